@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs every fuzz target for a share of a fixed time budget, from its seed corpus.
+set -euo pipefail
+dir=$1
+budget=${2:-60}
+root=$(cd "$(dirname "$0")/.." && pwd)
+targets=()
+for target in "$dir"/*_fuzz; do
+  [ -x "$target" ] && targets+=("$target")
+done
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "no fuzz targets"
+  exit 0
+fi
+each=$(( budget / ${#targets[@]} ))
+[ "$each" -lt 5 ] && each=5
+for target in "${targets[@]}"; do
+  name=$(basename "$target")
+  work=$(mktemp -d)
+  seeds="$root/fuzz/corpus/$name"
+  [ -d "$seeds" ] && cp -r "$seeds"/. "$work"/
+  echo "fuzzing $name for ${each}s"
+  "$target" -max_total_time="$each" -rss_limit_mb=2048 -print_final_stats=0 "$work" >"$work.log" 2>&1 || {
+    tail -n 60 "$work.log"
+    echo "fuzz target $name failed"
+    exit 1
+  }
+  rm -rf "$work" "$work.log"
+done
+echo "fuzz run passed"

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test: a normal build, an
+# AddressSanitizer + UndefinedBehaviorSanitizer build, and a short bounded fuzz run.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+jobs=$(nproc)
+
+scripts/install_deps.sh
+
+build() {  # build <dir> <cmake options...>
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+run_tests() {  # run_tests <dir>
+  (cd "$1" && "$root/scripts/with_display.sh" ctest --output-on-failure -j "$jobs" --timeout 600)
+}
+
+echo "== normal build"
+build build/normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_tests build/normal
+
+echo "== benchmarks (smoke run)"
+for bench in build/normal/bench/bench_*; do
+  [ -x "$bench" ] || continue
+  "$bench" --benchmark_min_time=0.01 >/dev/null
+done
+
+echo "== address + undefined sanitizer build"
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
+build build/asan -DCMAKE_BUILD_TYPE=Debug -DZEMBROLIA_SANITIZE=ON
+run_tests build/asan
+
+echo "== bounded fuzz run"
+build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMBROLIA_FUZZ=ON -DZEMBROLIA_TESTS=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+scripts/run_fuzzers.sh build/fuzz/fuzz 60
