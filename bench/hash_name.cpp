@@ -1,0 +1,82 @@
+// The name hash against zlib's crc32 over the same bytes. The name hash should
+// run at no less than half of zlib's speed; the ratio is printed at the end.
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "runtime/hash_name.h"
+
+namespace {
+
+std::vector<uint8_t> MakeBytes(size_t size) {
+  std::vector<uint8_t> bytes(size);
+  uint32_t state = 12345;
+  for (auto& b : bytes) {
+    state = state * 214013u + 2531011u;
+    b = static_cast<uint8_t>('a' + ((state >> 16) % 26));
+  }
+  return bytes;
+}
+
+void BM_HashNameBytes(benchmark::State& state) {
+  const auto bytes = MakeBytes(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(qon::HashNameBytes(bytes.data(), bytes.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
+void BM_HashNameText(benchmark::State& state) {
+  const auto bytes = MakeBytes(static_cast<size_t>(state.range(0)));
+  const std::string text(bytes.begin(), bytes.end());
+  for (auto _ : state) benchmark::DoNotOptimize(qon::HashName(text.c_str()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
+void BM_ZlibCrc32(benchmark::State& state) {
+  const auto bytes = MakeBytes(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
+BENCHMARK(BM_HashNameBytes)->Arg(16)->Arg(64)->Arg(4096);
+BENCHMARK(BM_HashNameText)->Arg(16)->Arg(64)->Arg(4096);
+BENCHMARK(BM_ZlibCrc32)->Arg(16)->Arg(64)->Arg(4096);
+
+// Seconds for `rounds` passes of `hash` over the same bytes.
+template <typename Hash>
+double TimeRounds(const std::vector<uint8_t>& bytes, int rounds, Hash hash) {
+  uint32_t sink = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < rounds; ++i) sink ^= hash(bytes);
+  const auto stop = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(sink);
+  return std::chrono::duration<double>(stop - start).count();
+}
+
+void PrintRatio() {
+  for (size_t size : {16u, 64u, 4096u}) {
+    const auto bytes = MakeBytes(size);
+    const int rounds = static_cast<int>((64u << 20) / size);
+    const double ours = TimeRounds(bytes, rounds, [](const std::vector<uint8_t>& b) {
+      return qon::HashNameBytes(b.data(), b.size());
+    });
+    const double zlib = TimeRounds(bytes, rounds, [](const std::vector<uint8_t>& b) {
+      return static_cast<uint32_t>(crc32(0, b.data(), static_cast<uInt>(b.size())));
+    });
+    std::printf("%5zu bytes: name hash speed / zlib crc32 speed = %.2f (aim: >= 0.50)\n", size, zlib / ours);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintRatio();
+  return 0;
+}

@@ -1,0 +1,162 @@
+#include "platform/file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// pread/pwrite take a signed offset; larger offsets cannot be addressed.
+constexpr uint64_t kMaxOffset = static_cast<uint64_t>(INT64_MAX);
+
+}  // namespace
+
+bool File::Open(const char* name, bool read, bool write, FileCreation creation) {
+  Close();
+  if (name == nullptr || name[0] == '\0' || (!read && !write)) {
+    return false;
+  }
+  int flags = O_CLOEXEC;
+  flags |= read && write ? O_RDWR : (write ? O_WRONLY : O_RDONLY);
+  switch (creation) {
+    case FileCreation::kOpenExisting:
+      break;
+    case FileCreation::kCreateAlways:
+      flags |= O_CREAT | O_TRUNC;
+      break;
+    case FileCreation::kOpenAlways:
+      flags |= O_CREAT;
+      break;
+    default:
+      return false;
+  }
+  // O_TRUNC needs write access; a read-only create-always open is refused as the
+  // system would refuse it, rather than truncating behind the caller's back.
+  if ((flags & O_TRUNC) != 0 && !write) {
+    return false;
+  }
+  int fd;
+  do {
+    fd = ::open(name, flags, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {  // a folder is not a file
+    ::close(fd);
+    return false;
+  }
+  descriptor_ = fd;
+  return true;
+}
+
+void File::Close() {
+  if (descriptor_ >= 0) {
+    ::close(descriptor_);
+    descriptor_ = -1;
+  }
+}
+
+uint64_t File::ReadAt(uint64_t offset, void* buffer, uint64_t count) const {
+  if (descriptor_ < 0 || buffer == nullptr) {
+    return 0;
+  }
+  uint64_t done = 0;
+  while (done < count && offset + done < kMaxOffset) {
+    const ssize_t got = ::pread(descriptor_, static_cast<char*>(buffer) + done, count - done,
+                                static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      break;  // end of file or an error: the caller sees the short count
+    }
+    done += static_cast<uint64_t>(got);
+  }
+  return done;
+}
+
+uint64_t File::WriteAt(uint64_t offset, const void* buffer, uint64_t count) const {
+  if (descriptor_ < 0 || buffer == nullptr) {
+    return 0;
+  }
+  uint64_t done = 0;
+  while (done < count && offset + done < kMaxOffset) {
+    const ssize_t put = ::pwrite(descriptor_, static_cast<const char*>(buffer) + done, count - done,
+                                 static_cast<off_t>(offset + done));
+    if (put < 0 && errno == EINTR) {
+      continue;
+    }
+    if (put <= 0) {
+      break;  // disk full or an error: the caller sees the short count
+    }
+    done += static_cast<uint64_t>(put);
+  }
+  return done;
+}
+
+bool File::GetSize(uint64_t* size) const {
+  struct stat info {};
+  if (descriptor_ < 0 || ::fstat(descriptor_, &info) != 0) {
+    return false;
+  }
+  *size = static_cast<uint64_t>(info.st_size);
+  return true;
+}
+
+bool File::Truncate(uint64_t size) const {
+  if (descriptor_ < 0 || size > kMaxOffset) {
+    return false;
+  }
+  int result;
+  do {
+    result = ::ftruncate(descriptor_, static_cast<off_t>(size));
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+bool File::Flush() const {
+  return descriptor_ >= 0 && ::fsync(descriptor_) == 0;
+}
+
+bool FileExists(const char* name) {
+  return name != nullptr && name[0] != '\0' && ::access(name, F_OK) == 0;
+}
+
+bool CreateDirectory(const char* name, uint32_t mode) {
+  if (name == nullptr || name[0] == '\0') {
+    return false;
+  }
+  if (::mkdir(name, static_cast<mode_t>(mode)) == 0) {
+    return true;
+  }
+  struct stat info {};
+  return errno == EEXIST && ::stat(name, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool CreateDirectories(const char* name, uint32_t mode) {
+  if (name == nullptr || name[0] == '\0') {
+    return false;
+  }
+  std::string partial(name);
+  // Create each ancestor in turn; a '/' at position 0 is the file-system root.
+  for (size_t slash = partial.find('/', 1); slash != std::string::npos; slash = partial.find('/', slash + 1)) {
+    partial[slash] = '\0';
+    if (!CreateDirectory(partial.c_str(), mode)) {
+      return false;
+    }
+    partial[slash] = '/';
+  }
+  if (partial.back() == '/') {
+    return true;
+  }
+  return CreateDirectory(partial.c_str(), mode);
+}
+
+}  // namespace platform

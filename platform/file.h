@@ -1,0 +1,44 @@
+#pragma once
+// Files over POSIX descriptors. Every transfer is positioned (pread/pwrite), so
+// a file object keeps its own position and two users of one file never move
+// each other's offset. Names are UTF-8 as Linux takes them; no name is changed here.
+
+#include <cstdint>
+
+namespace platform {
+
+enum class FileCreation : int32_t {
+  kOpenExisting,  // fails when the file is missing
+  kCreateAlways,  // creates, or truncates an existing file to 0 bytes
+  kOpenAlways,    // opens, creating an empty file when missing
+};
+
+class File {
+ public:
+  File() = default;
+  ~File() { Close(); }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  bool Open(const char* name, bool read, bool write, FileCreation creation);  // closes first; false when it failed
+  void Close();
+  bool IsOpen() const { return descriptor_ >= 0; }
+
+  // Both loop until the whole count moved, the end of the file was met or the
+  // system refused; the result is what actually moved (short on end or error).
+  uint64_t ReadAt(uint64_t offset, void* buffer, uint64_t count) const;
+  uint64_t WriteAt(uint64_t offset, const void* buffer, uint64_t count) const;
+
+  bool GetSize(uint64_t* size) const;  // false on a closed file or a failed query
+  bool Truncate(uint64_t size) const;  // sets the file's length (grows with zeros)
+  bool Flush() const;                  // data through to the device
+
+ private:
+  int descriptor_ = -1;
+};
+
+bool FileExists(const char* name);                        // any kind of entry under that name
+bool CreateDirectory(const char* name, uint32_t mode);    // true when created or already a folder
+bool CreateDirectories(const char* name, uint32_t mode);  // every missing folder along the name
+
+}  // namespace platform
