@@ -208,9 +208,14 @@ template <typename KeyArg, typename ValueArg>
 void SortedMap<K, V>::Place(uint32_t position, KeyArg&& key, ValueArg&& value) {
   assert(count_ < capacity_ && freeHead_ != kNoSlot);
   if (position < count_) {
-    new (keys_ + count_) K(std::move(keys_[count_ - 1]));
-    for (uint32_t i = count_ - 1; i > position; --i) keys_[i] = std::move(keys_[i - 1]);
-    keys_[position] = std::forward<KeyArg>(key);
+    if constexpr (std::is_trivially_copyable_v<K>) {
+      std::memmove(static_cast<void*>(keys_ + position + 1), keys_ + position, sizeof(K) * (count_ - position));
+      new (keys_ + position) K(std::forward<KeyArg>(key));
+    } else {
+      new (keys_ + count_) K(std::move(keys_[count_ - 1]));
+      for (uint32_t i = count_ - 1; i > position; --i) keys_[i] = std::move(keys_[i - 1]);
+      keys_[position] = std::forward<KeyArg>(key);
+    }
     std::memmove(index_ + position + 1, index_ + position, sizeof(uint16_t) * (count_ - position));
   } else {
     new (keys_ + position) K(std::forward<KeyArg>(key));
@@ -239,8 +244,12 @@ void SortedMap<K, V>::RemoveAt(uint32_t position) {
   Value(slot)->~V();
   SetLink(slot, freeHead_);
   freeHead_ = slot;
-  for (uint32_t i = position + 1; i < count_; ++i) keys_[i - 1] = std::move(keys_[i]);
-  keys_[count_ - 1].~K();
+  if constexpr (std::is_trivially_copyable_v<K>) {
+    std::memmove(static_cast<void*>(keys_ + position), keys_ + position + 1, sizeof(K) * (count_ - position - 1));
+  } else {
+    for (uint32_t i = position + 1; i < count_; ++i) keys_[i - 1] = std::move(keys_[i]);
+    keys_[count_ - 1].~K();
+  }
   std::memmove(index_ + position, index_ + position + 1, sizeof(uint16_t) * (count_ - position - 1));
   --count_;
 }

@@ -6,16 +6,11 @@
 #include <map>
 #include <string>
 
-#include "runtime/hash_name.h"
+#include "runtime/fixed_string.h"
+#include "runtime/string.h"
 
 namespace qon {
 namespace {
-
-// A name key with a cached name hash, as the string types provide.
-struct NameKey {
-  std::string text;
-  uint32_t GetHash() const { return HashName(text.c_str()); }
-};
 
 struct Tracked {
   static inline int live = 0;
@@ -98,15 +93,20 @@ TEST(SortedMap, RemovalFromTheMiddleFreesTheSlotForTheNextInsert) {
   EXPECT_EQ(*map.FindValue(45u), 450);
 }
 
-TEST(SortedMap, NameKeysThatHashAlikeAreOneKey) {
-  SortedMap<NameKey, int> map;
-  EXPECT_TRUE(map.Insert(NameKey{"Sprites/Icon"}, 1).inserted);
-  EXPECT_FALSE(map.Insert(NameKey{"SPRITES\\ICON"}, 2).inserted);
-  EXPECT_TRUE(map.Insert(NameKey{"sprites/other"}, 3).inserted);
+TEST(SortedMap, StringKeysThatHashAlikeAreOneKey) {
+  SortedMap<String, String> map;
+  EXPECT_TRUE(map.Insert(String("Sprites/Icon"), String("a value longer than fifteen characters")).inserted);
+  EXPECT_FALSE(map.Insert(String("SPRITES\\ICON"), String("other")).inserted);
+  EXPECT_TRUE(map.Insert(String("sprites/other"), String("3")).inserted);
   EXPECT_EQ(map.Count(), 2u);
-  EXPECT_EQ(*map.FindValue(NameKey{"sprites\\icon"}), 1);
-  EXPECT_TRUE(map.Remove(NameKey{"Sprites/ICON"}));
+  EXPECT_STREQ(map.FindValue(String("sprites\\icon"))->CStr(), "a value longer than fifteen characters");
+  EXPECT_NE(map.FindValue(FixedString<255>("SPRITES/OTHER")), nullptr);  // any string type finds by hash
+  // Keys are ordered by their name hash.
+  EXPECT_LT(map.KeyAt(0).GetHash(), map.KeyAt(1).GetHash());
+  EXPECT_TRUE(map.Remove(String("Sprites/ICON")));
   EXPECT_EQ(map.Count(), 1u);
+  for (int i = 0; i < 40; ++i) map.Insert(String(("a rather long resource name number " + std::to_string(i)).c_str()), String("v"));
+  EXPECT_EQ(map.Count(), 41u);
 }
 
 TEST(SortedMap, StopsAtTheLimitOfItsSixteenBitIndex) {
