@@ -11,12 +11,16 @@
 
 namespace platform {
 
+bool SetAffinityOf(pthread_t thread, uint32_t mask);
+
 // Handed to the new thread on the creator's stack; the creator waits until the
 // thread has copied it and published its id, so the record may die afterwards.
 struct Thread::Launch {
   Thread* owner;
   ThreadEntry entry;
   void* data;
+  int32_t nice;
+  uint32_t affinity;
   std::mutex mutex;
   std::condition_variable ready;
   bool published = false;
@@ -26,9 +30,15 @@ void* Thread::Run(void* opaque) {
   Launch* launch = static_cast<Launch*>(opaque);
   const ThreadEntry entry = launch->entry;
   void* const data = launch->data;
+  const uint32_t id = GetCurrentThreadId();
+  // Best effort: a refused niceness or affinity leaves the inherited one.
+  SetThreadNice(id, launch->nice);
+  if (launch->affinity != 0) {
+    SetAffinityOf(pthread_self(), launch->affinity);
+  }
   {
     std::lock_guard<std::mutex> lock(launch->mutex);
-    launch->owner->id_.store(GetCurrentThreadId());
+    launch->owner->id_.store(id);
     launch->published = true;
     launch->ready.notify_one();
   }
@@ -38,11 +48,11 @@ void* Thread::Run(void* opaque) {
 
 Thread::~Thread() { Reset(); }
 
-bool Thread::Start(ThreadEntry entry, void* data) {
+bool Thread::Start(ThreadEntry entry, void* data, int32_t nice, uint32_t affinity) {
   if (started_ || entry == nullptr) {
     return false;
   }
-  Launch launch{this, entry, data, {}, {}, false};
+  Launch launch{this, entry, data, nice, affinity, {}, {}, false};
   if (pthread_create(&thread_, nullptr, &Thread::Run, &launch) != 0) {
     return false;
   }
@@ -78,8 +88,10 @@ void Thread::Reset() {
   id_.store(0);
 }
 
-bool Thread::SetAffinity(uint32_t mask) {
-  if (!started_ || mask == 0) {
+bool Thread::SetAffinity(uint32_t mask) { return started_ && SetAffinityOf(thread_, mask); }
+
+bool SetAffinityOf(pthread_t thread, uint32_t mask) {
+  if (mask == 0) {
     return false;
   }
   cpu_set_t set;
@@ -89,7 +101,7 @@ bool Thread::SetAffinity(uint32_t mask) {
       CPU_SET(cpu, &set);
     }
   }
-  return pthread_setaffinity_np(thread_, sizeof(set), &set) == 0;
+  return pthread_setaffinity_np(thread, sizeof(set), &set) == 0;
 }
 
 uint32_t GetCurrentThreadId() { return static_cast<uint32_t>(syscall(SYS_gettid)); }

@@ -20,7 +20,10 @@ class Thread {
   Thread(const Thread&) = delete;
   Thread& operator=(const Thread&) = delete;
 
-  bool Start(ThreadEntry entry, void* data);  // false when already started or the system refused; returns once the thread has its id
+  // The new thread takes the niceness and the affinity (processors 0-31; 0 keeps
+  // the inherited set) before it calls the entry. False when already started or
+  // the system refused; returns once the thread has its id.
+  bool Start(ThreadEntry entry, void* data, int32_t nice = 0, uint32_t affinity = 0);
   bool Join();                                // waits for the end; true once ended (also on every later call); false when never started or called from the thread itself
   void Reset();                               // joins if needed, then back to "never started"
   bool IsStarted() const { return started_; }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "runtime/ref.h"
+
 namespace qon {
 
 class AsyncReadRef;
@@ -16,7 +18,7 @@ using AsyncCompletion = void (*)(AsyncReadRef* request);
 
 constexpr uint32_t kAsyncImmediate = 0xFFFFFFFFu;  // transfer now, on the calling thread
 
-struct AsyncRequest {
+struct AsyncRequest : RefCounted {  // the count (first word) is held by handles and lists
   enum Kind : int32_t { kRead = 1, kWrite = 2 };
   enum State : int32_t {
     kPending = 1,
@@ -26,7 +28,6 @@ struct AsyncRequest {
     kPendingAlt = 5, // treated as pending by the sort and by cancel; never set here
   };
 
-  volatile uint32_t references;  // first word: the count that handles and lists hold
   volatile uint32_t priority;    // larger is more urgent
   int32_t kind;
   volatile int32_t state;
@@ -42,7 +43,6 @@ struct AsyncRequest {
   AsyncRequest* allNext;
   AsyncRequest* queuePrevious;   // pending queue or completion list (never both)
   AsyncRequest* queueNext;
-  uint8_t inTransfer;            // the worker is moving bytes of this request (guarded by the service lock)
 };
 
 }  // namespace qon

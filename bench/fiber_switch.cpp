@@ -1,0 +1,95 @@
+// A fiber switch against a thread handoff: the cost of passing control once
+// there and back. Cooperative jobs rely on the first being far cheaper; the
+// ratio is printed at the end.
+
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/fiber.h"
+
+namespace {
+
+struct Bouncer {
+  platform::Fiber* home = nullptr;
+};
+
+void BounceForever(void* data) {
+  Bouncer* bouncer = static_cast<Bouncer*>(data);
+  for (;;) {
+    platform::SwitchToFiber(bouncer->home);
+  }
+}
+
+void BM_FiberSwitchRoundTrip(benchmark::State& state) {
+  Bouncer bouncer;
+  bouncer.home = platform::ConvertThreadToFiber(nullptr);
+  platform::Fiber* fiber = platform::CreateFiber(0, &BounceForever, &bouncer);
+  for (auto _ : state) {
+    platform::SwitchToFiber(fiber);  // there and back
+  }
+  platform::DeleteFiber(fiber);  // parked inside its loop; never resumed again
+  platform::ConvertFiberToThread();
+}
+BENCHMARK(BM_FiberSwitchRoundTrip);
+
+void BM_ThreadHandoffRoundTrip(benchmark::State& state) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int turn = 0;  // 0: main's, 1: the partner's, 2: stop
+  std::thread partner([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      changed.wait(lock, [&] { return turn != 0; });
+      if (turn == 2) return;
+      turn = 0;
+      changed.notify_all();
+    }
+  });
+  for (auto _ : state) {
+    std::unique_lock<std::mutex> lock(mutex);
+    turn = 1;
+    changed.notify_all();
+    changed.wait(lock, [&] { return turn == 0; });
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    turn = 2;
+  }
+  changed.notify_all();
+  partner.join();
+}
+BENCHMARK(BM_ThreadHandoffRoundTrip)->UseRealTime();
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration) {
+        nanoseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> nanoseconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto fiber = reporter.nanoseconds.find("BM_FiberSwitchRoundTrip");
+  const auto thread = reporter.nanoseconds.find("BM_ThreadHandoffRoundTrip");
+  if (fiber != reporter.nanoseconds.end() && thread != reporter.nanoseconds.end() && fiber->second > 0.0) {
+    std::printf("thread handoff / fiber switch: %.1fx\n", thread->second / fiber->second);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

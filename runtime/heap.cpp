@@ -1,0 +1,277 @@
+#include "runtime/heap.h"
+
+#include <algorithm>
+
+#include "runtime/memory_manager.h"
+#include "runtime/region_allocator.h"
+
+namespace qon {
+
+namespace {
+
+uint32_t SaturatingSum(uint64_t total) { return total > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(total); }
+
+void ResetRegion(HeapRegion& region) {
+  region = HeapRegion{};
+  region.options = AllocOptions::Default();
+}
+
+}  // namespace
+
+Heap::Heap() {
+  for (HeapRegion& region : regions_) region.options = AllocOptions::Default();
+}
+
+Heap::~Heap() {
+  if (initialized_) {
+    Lock();
+    DoReleaseAll();
+    Unlock();
+    if (manager_ != nullptr) manager_->UnlinkHeap(this);
+    initialized_ = false;
+  }
+}
+
+bool Heap::InitializeNoRegion(const char* name, uint32_t flags, Heap* parent, MemoryManager* manager) {
+  Shutdown();
+  name_ = name != nullptr ? name : "";
+  parent_ = parent;
+  flags_ = flags;
+  previous_ = next_ = nullptr;
+  regionCount_.store(0, std::memory_order_release);
+  initialized_ = true;
+  manager_ = manager;
+  if (parent != nullptr) {
+    if (manager_ == nullptr) manager_ = &MemoryManager::Instance();
+    manager_->LinkHeap(this);
+  }
+  return true;
+}
+
+bool Heap::Initialize(const char* name, uint32_t size, uint32_t flags, Heap* parent, MemoryManager* manager) {
+  InitializeNoRegion(name, flags, parent, manager);
+  if (size == 0) return true;
+  return AddRegion(size, AllocOptions::Default(), false);
+}
+
+void Heap::Shutdown() {
+  if (!initialized_) return;
+  Lock();
+  DoReleaseAll();
+  Unlock();
+  if (manager_ != nullptr && parent_ != nullptr) manager_->UnlinkHeap(this);
+  MarkShutDown();
+}
+
+void Heap::MarkShutDown() { initialized_ = false; }
+
+void* Heap::Allocate(size_t size, const AllocOptions& options) {
+  Lock();
+  void* p = DoAllocate(size, options);
+  Unlock();
+  return p;
+}
+
+void Heap::Free(void* p) {
+  if (p == nullptr || !initialized_) return;
+  Lock();
+  DoFree(p);
+  Unlock();
+}
+
+uint32_t Heap::GetUsableSize(const void* p) {
+  if (p == nullptr) return 0;
+  Lock();
+  const uint32_t size = DoGetUsableSize(p);
+  Unlock();
+  return size;
+}
+
+void Heap::ReleaseAll() {
+  Lock();
+  DoReleaseAll();
+  Unlock();
+}
+
+bool Heap::AddRegion(uint32_t size, const AllocOptions& options, bool growable) {
+  Lock();
+  bool added = false;
+  const uint32_t count = regionCount_.load(std::memory_order_relaxed);
+  bool matched = false;
+  for (uint32_t i = 0; i < count && !matched; ++i) matched = regions_[i].options.Matches(options);
+  if (!matched) added = DoAddRegion(size, options, growable);
+  Unlock();
+  return added;
+}
+
+const HeapRegion& Heap::GetRegion(uint32_t index) const {
+  static const HeapRegion kNoRegion{};
+  return index < regionCount_.load(std::memory_order_acquire) ? regions_[index] : kNoRegion;
+}
+
+uint32_t Heap::GetRegionCount() const { return regionCount_.load(std::memory_order_acquire); }
+
+uint32_t Heap::GetSize(const AllocOptions& options) {
+  uint64_t total = 0;
+  const uint32_t count = regionCount_.load(std::memory_order_acquire);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (regions_[i].options.Matches(options)) total += regions_[i].size;
+  }
+  return SaturatingSum(total);
+}
+
+uint32_t Heap::GetTotalSize() {
+  uint64_t total = 0;
+  const uint32_t count = regionCount_.load(std::memory_order_acquire);
+  for (uint32_t i = 0; i < count; ++i) total += regions_[i].size;
+  return SaturatingSum(total);
+}
+
+uint32_t Heap::GetFree(const AllocOptions& options) {
+  uint64_t total = 0;
+  const uint32_t count = regionCount_.load(std::memory_order_acquire);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (regions_[i].options.Matches(options)) total += regions_[i].free;
+  }
+  return SaturatingSum(total);
+}
+
+uint32_t Heap::GetTotalFree() {
+  uint64_t total = 0;
+  const uint32_t count = regionCount_.load(std::memory_order_acquire);
+  for (uint32_t i = 0; i < count; ++i) total += regions_[i].free;
+  return SaturatingSum(total);
+}
+
+uint32_t Heap::GetLargestFreeBlock(uint32_t region) {
+  Lock();
+  uint32_t largest = 0;
+  if (region < regionCount_.load(std::memory_order_relaxed)) {
+    largest = regions_[region].allocator->GetStatistics().largestFreeChunk;
+  }
+  Unlock();
+  return largest;
+}
+
+bool Heap::Contains(const void* p) const {
+  const char* address = static_cast<const char*>(p);
+  const uint32_t count = regionCount_.load(std::memory_order_acquire);
+  for (uint32_t i = 0; i < count; ++i) {
+    const HeapRegion& region = regions_[i];
+    if (address >= region.base && address < region.base + region.size) return true;
+  }
+  return false;
+}
+
+HeapRegion* Heap::FindRegion(const void* p) {
+  const char* address = static_cast<const char*>(p);
+  const uint32_t count = regionCount_.load(std::memory_order_relaxed);
+  for (uint32_t i = 0; i < count; ++i) {
+    HeapRegion& region = regions_[i];
+    if (address >= region.base && address < region.base + region.size) return &region;
+  }
+  return nullptr;
+}
+
+void* Heap::DoAllocate(size_t size, const AllocOptions& options) {
+  const uint32_t count = regionCount_.load(std::memory_order_relaxed);
+  HeapRegion* candidate = nullptr;
+  HeapRegion* served = nullptr;
+  void* block = nullptr;
+  // Older regions first: a grown heap tries its full regions before the new ones.
+  for (uint32_t i = 0; i < count; ++i) {
+    HeapRegion& region = regions_[i];
+    if (!region.options.Matches(options)) continue;
+    candidate = &region;
+    block = region.allocator->AllocateAligned(options.alignment, size);
+    if (block != nullptr) {
+      served = &region;
+      break;
+    }
+  }
+  if (block == nullptr && candidate != nullptr && candidate->growable && count < kMaxRegions) {
+    const uint32_t growth = GetGrowthSize(*candidate, size);
+    const AllocOptions regionOptions = candidate->options;
+    if (growth != 0 && DoAddRegion(growth, regionOptions, true)) {
+      served = &regions_[count];
+      block = served->allocator->AllocateAligned(options.alignment, size);
+    }
+  }
+  if (block == nullptr) return nullptr;
+  const uint32_t usable = RegionAllocator::GetUsableSize(block);
+  ++served->liveBlocks;
+  ++served->allocationCount;
+  served->free -= usable + kBlockCharge;
+  return block;
+}
+
+uint32_t Heap::GetGrowthSize(const HeapRegion& candidate, size_t request) const {
+  if (request > 0xFFFFFFFFu - kGrowthSlack) return 0;
+  return std::max<uint32_t>(candidate.size, static_cast<uint32_t>(request) + kGrowthSlack);
+}
+
+void Heap::DoFree(void* p) {
+  if (p == nullptr) return;
+  HeapRegion* region = FindRegion(p);
+  if (region == nullptr) return;
+  const uint32_t usable = RegionAllocator::GetUsableSize(p);
+  if (usable == 0) return;  // already free: keep the accounting whole
+  region->allocator->Free(p);
+  region->free += usable + kBlockCharge;
+  --region->liveBlocks;
+}
+
+uint32_t Heap::DoGetUsableSize(const void* p) {
+  if (p == nullptr || FindRegion(p) == nullptr) return 0;
+  return RegionAllocator::GetUsableSize(p);
+}
+
+void* Heap::AcquireRegionMemory(uint32_t size, const AllocOptions& options) {
+  return parent_ != nullptr ? parent_->Allocate(size, options) : nullptr;
+}
+
+void Heap::ReleaseRegionMemory(void* base, const AllocOptions& /*options*/) {
+  if (parent_ != nullptr) parent_->Free(base);
+}
+
+uint32_t Heap::GetRegionMemorySize(void* base, const AllocOptions& /*options*/) {
+  return parent_ != nullptr ? parent_->GetUsableSize(base) : 0;
+}
+
+void Heap::DoReleaseAll() {
+  const uint32_t count = regionCount_.load(std::memory_order_relaxed);
+  // Hide the regions from lock-free readers before their memory goes away.
+  regionCount_.store(0, std::memory_order_release);
+  for (uint32_t i = 0; i < count; ++i) {
+    HeapRegion& region = regions_[i];
+    RegionAllocator::Destroy(region.allocator);
+    ReleaseRegionMemory(region.base, region.options);
+    ResetRegion(region);
+  }
+}
+
+bool Heap::DoAddRegion(uint32_t size, const AllocOptions& options, bool growable) {
+  const uint32_t count = regionCount_.load(std::memory_order_relaxed);
+  if (count >= kMaxRegions) return false;
+  void* memory = AcquireRegionMemory(size, options);
+  if (memory == nullptr) return false;
+  const uint32_t real = GetRegionMemorySize(memory, options);
+  RegionAllocator* allocator = RegionAllocator::Create(memory, real, false);
+  if (allocator == nullptr) {
+    ReleaseRegionMemory(memory, options);
+    return false;
+  }
+  HeapRegion& region = regions_[count];
+  region.base = static_cast<char*>(memory);
+  region.size = real;
+  region.free = real;
+  region.liveBlocks = 0;
+  region.allocationCount = 1;
+  region.options = options;
+  region.allocator = allocator;
+  region.growable = growable;
+  regionCount_.store(count + 1, std::memory_order_release);
+  return true;
+}
+
+}  // namespace qon

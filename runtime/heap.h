@@ -1,0 +1,116 @@
+#pragma once
+// A named pool of memory made of up to 32 regions, each one contiguous block run
+// by its own region allocator. A heap takes its region memory from its parent;
+// the root, the system heap, takes it from virtual memory. Every initialised heap
+// with a parent is linked into the memory manager's list of all heaps, which is
+// how a freed block finds the heap that owns it.
+//
+// Locking: every operation that touches the region table or an allocator holds
+// the heap's recursive lock (unless the heap was created with non-zero flags).
+// A child calls into its parent while holding its own lock: child first, then
+// parent. Contains and the size sums read the table without the lock.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "runtime/alloc_options.h"
+#include "runtime/critical_section.h"
+
+namespace qon {
+
+class MemoryManager;
+class RegionAllocator;
+
+struct HeapRegion {
+  char* base = nullptr;
+  uint32_t size = 0;             // real size of the region memory (at least what was asked for)
+  uint32_t free = 0;             // bytes not charged to live blocks; each block costs usable size + kBlockCharge
+  uint32_t liveBlocks = 0;
+  uint32_t allocationCount = 0;  // starts at 1, one more per allocation, never decremented
+  AllocOptions options;
+  RegionAllocator* allocator = nullptr;
+  bool growable = false;         // when full, the heap may add further regions like it
+};
+
+class Heap {
+ public:
+  static constexpr uint32_t kMaxRegions = 32;
+  static constexpr uint32_t kBlockCharge = 8;        // charged per block on top of its usable size
+  static constexpr uint32_t kGrowthSlack = 1024;     // a grown region holds at least request + this
+
+  Heap();
+  virtual ~Heap();
+  Heap(const Heap&) = delete;
+  Heap& operator=(const Heap&) = delete;
+
+  // Releases everything first when already initialised. With size > 0 adds one
+  // fixed (not growable) region of that size with the default options and returns
+  // whether that worked. manager null = the process memory manager.
+  bool Initialize(const char* name, uint32_t size, uint32_t flags, Heap* parent, MemoryManager* manager = nullptr);
+  bool InitializeNoRegion(const char* name, uint32_t flags, Heap* parent, MemoryManager* manager = nullptr);
+
+  virtual void Shutdown();                                              // regions back to the parent, unlinked
+  virtual void* Allocate(size_t size, const AllocOptions& options);     // block or null
+  void* Allocate(size_t size) { return Allocate(size, AllocOptions::Default()); }
+  virtual void Free(void* p);                                           // null, foreign or uninitialised: nothing
+  virtual uint32_t GetUsableSize(const void* p);                        // 0 for null or foreign pointers
+  virtual void ReleaseAll();                                            // every live block becomes invalid
+  virtual bool AddRegion(uint32_t size, const AllocOptions& options, bool growable);  // false if one already matches
+  virtual const HeapRegion& GetRegion(uint32_t index) const;
+  virtual uint32_t GetRegionCount() const;
+  virtual uint32_t GetMaxRegions() const { return kMaxRegions; }
+  virtual uint32_t GetSize(const AllocOptions& options);               // sizes of matching regions (saturates)
+  virtual uint32_t GetTotalSize();
+  virtual uint32_t GetFree(const AllocOptions& options);
+  virtual uint32_t GetTotalFree();
+  virtual uint32_t GetLargestFreeBlock(uint32_t region);
+  virtual bool Contains(const void* p) const;                           // no lock
+
+  const char* GetName() const { return name_; }
+  Heap* GetParent() const { return parent_; }
+  Heap* GetNext() const { return next_; }
+  Heap* GetPrevious() const { return previous_; }
+  void SetNext(Heap* heap) { next_ = heap; }
+  void SetPrevious(Heap* heap) { previous_ = heap; }
+  bool IsInitialized() const { return initialized_; }
+  MemoryManager* GetManager() const { return manager_; }
+
+  void Lock() {
+    if (flags_ == 0) lock_.Enter();
+  }
+  void Unlock() {
+    if (flags_ == 0) lock_.Leave();
+  }
+
+ protected:
+  virtual void* DoAllocate(size_t size, const AllocOptions& options);
+  virtual void DoFree(void* p);
+  virtual uint32_t DoGetUsableSize(const void* p);
+  virtual void* AcquireRegionMemory(uint32_t size, const AllocOptions& options);  // parent's Allocate
+  virtual void ReleaseRegionMemory(void* base, const AllocOptions& options);      // parent's Free
+  virtual uint32_t GetRegionMemorySize(void* base, const AllocOptions& options);  // parent's usable size
+  virtual void MarkShutDown();
+  virtual void DoReleaseAll();
+  virtual bool DoAddRegion(uint32_t size, const AllocOptions& options, bool growable);
+  // Size of the region added when the growable `candidate` is full and `request`
+  // bytes are wanted.
+  virtual uint32_t GetGrowthSize(const HeapRegion& candidate, size_t request) const;
+
+  HeapRegion* FindRegion(const void* p);  // region whose range holds p, or null
+
+  CriticalSection lock_;
+  HeapRegion regions_[kMaxRegions];
+  // Published with release after the record is filled, so Contains can read the
+  // table without the lock while another thread adds a region.
+  std::atomic<uint32_t> regionCount_{0};
+  MemoryManager* manager_ = nullptr;
+  Heap* parent_ = nullptr;
+  Heap* previous_ = nullptr;
+  Heap* next_ = nullptr;
+  const char* name_ = "";
+  uint32_t flags_ = 0;
+  bool initialized_ = false;
+};
+
+}  // namespace qon

@@ -1,0 +1,256 @@
+#include "runtime/memory_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "runtime/system_heap.h"
+
+namespace qon {
+namespace {
+
+// The process manager's life cycle changes the process for good (Shutdown turns
+// the routing off), so those tests run in a child process: a failed check prints
+// and exits non-zero.
+#define CHILD_CHECK(condition)                                          \
+  do {                                                                  \
+    if (!(condition)) {                                                 \
+      std::fprintf(stderr, "child check failed: %s\n", #condition);    \
+      std::_Exit(1);                                                    \
+    }                                                                   \
+  } while (0)
+
+#define RUN_IN_CHILD(body) EXPECT_EXIT({ body; std::_Exit(0); }, ::testing::ExitedWithCode(0), "")
+
+#ifdef ZEMBROLIA_MALLOC_NEW
+constexpr bool kNewUsesHeaps = false;
+#else
+constexpr bool kNewUsesHeaps = true;
+#endif
+
+Heap* System() { return &MemoryManager::GetSystemHeap(); }
+
+uint32_t SystemLiveBlocks() {  // the system heap's sizes are the machine's; count its blocks instead
+  uint32_t live = 0;
+  for (uint32_t i = 0; i < System()->GetRegionCount(); ++i) live += System()->GetRegion(i).liveBlocks;
+  return live;
+}
+
+TEST(MemoryManager, RegistryKeepsIdsSortedAndBounded) {
+  MemoryManager manager;
+  Heap a;
+  Heap b;
+  EXPECT_TRUE(manager.RegisterHeap(5, &a));
+  EXPECT_TRUE(manager.RegisterHeap(1, &a));
+  EXPECT_TRUE(manager.RegisterHeap(3, &a));
+  EXPECT_EQ(manager.GetHeapById(3), nullptr);  // nothing while the manager is down
+  ASSERT_TRUE(manager.Initialize(0));
+  EXPECT_EQ(manager.GetHeapById(3), &a);
+  EXPECT_TRUE(manager.RegisterHeap(3, &b));  // replaces, keeps the count
+  EXPECT_EQ(manager.GetRegisteredHeapCount(), 3u);
+  EXPECT_EQ(manager.GetHeapById(3), &b);
+  EXPECT_EQ(manager.GetHeapById(1), &a);
+  EXPECT_EQ(manager.GetHeapById(2), nullptr);
+  EXPECT_EQ(manager.GetHeapById(6), nullptr);
+  for (uint32_t id = 100; manager.GetRegisteredHeapCount() < MemoryManager::kMaxRegisteredHeaps; id += 7) {
+    ASSERT_TRUE(manager.RegisterHeap(id, &a));
+  }
+  EXPECT_FALSE(manager.RegisterHeap(2, &b));  // the 65th distinct id
+  EXPECT_TRUE(manager.RegisterHeap(5, &b));   // replacing still works when full
+  EXPECT_EQ(manager.GetHeapById(5), &b);
+  EXPECT_EQ(manager.GetHeapById(2), nullptr);
+  EXPECT_EQ(manager.GetRegisteredHeapCount(), MemoryManager::kMaxRegisteredHeaps);
+}
+
+TEST(MemoryManager, FindHeapReturnsTheDeepestOwner) {
+  MemoryManager manager;
+  EXPECT_EQ(manager.GetGlobalHeap(), System());
+  ASSERT_TRUE(manager.Initialize(1024 * 1024));
+  Heap* global = manager.GetGlobalHeap();
+  ASSERT_NE(global, System());
+  EXPECT_STREQ(global->GetName(), "Global");
+  Heap child;
+  ASSERT_TRUE(child.Initialize("Child", 128 * 1024, 0, global, &manager));
+  Heap grandchild;
+  ASSERT_TRUE(grandchild.Initialize("Grandchild", 16 * 1024, 0, &child, &manager));
+  Heap sibling;
+  ASSERT_TRUE(sibling.Initialize("Sibling", 16 * 1024, 0, global, &manager));
+
+  void* fromGlobal = global->Allocate(100);
+  void* fromChild = child.Allocate(100);
+  void* fromGrandchild = grandchild.Allocate(100);
+  void* fromSibling = sibling.Allocate(100);
+  void* fromMalloc = std::malloc(100);
+  int onStack = 0;
+  struct Case {
+    const void* p;
+    Heap* owner;
+  };
+  const Case cases[] = {{fromGlobal, global},   {fromChild, &child},  {fromGrandchild, &grandchild},
+                        {fromSibling, &sibling}, {fromMalloc, System()}, {&onStack, System()},
+                        {nullptr, System()}};
+  for (const Case& c : cases) EXPECT_EQ(manager.FindHeap(c.p), c.owner) << c.owner->GetName();
+
+  // Freeing through the manager reaches the child, not its parents.
+  const uint32_t childFree = child.GetTotalFree();
+  const uint32_t globalFree = global->GetTotalFree();
+  manager.Free(fromGrandchild);
+  manager.Free(fromChild);
+  EXPECT_GT(child.GetTotalFree(), childFree);
+  EXPECT_EQ(global->GetTotalFree(), globalFree);
+  EXPECT_EQ(grandchild.GetRegion(0).liveBlocks, 0u);
+  manager.Free(fromMalloc);  // foreign: ignored
+  std::free(fromMalloc);
+
+  // A heap that is shut down leaves the list; its blocks no longer resolve to it.
+  sibling.Shutdown();
+  EXPECT_EQ(manager.FindHeap(fromSibling), global);
+  manager.Free(fromGlobal);
+}
+
+TEST(MemoryManager, ProcessLifeCycle) {
+  RUN_IN_CHILD({
+    MemoryManager& manager = MemoryManager::Instance();
+    CHILD_CHECK(!manager.IsUp());
+    CHILD_CHECK(manager.GetCurrentHeap() == System());
+    CHILD_CHECK(&manager.GetCurrentOptions() == &AllocOptions::Default());
+    CHILD_CHECK(manager.GetGlobalHeap() == System());
+    if (kNewUsesHeaps) {
+      int* early = new int(7);
+      CHILD_CHECK(System()->Contains(early));
+      CHILD_CHECK(manager.FindHeap(early) == System());
+      delete early;
+    }
+
+    CHILD_CHECK(manager.Initialize(1024 * 1024));
+    Heap* global = manager.GetGlobalHeap();
+    CHILD_CHECK(global != System());
+    CHILD_CHECK(manager.GetCurrentHeap() == global);
+    if (kNewUsesHeaps) {
+      const uint32_t before = global->GetTotalFree();
+      auto* block = new char[100];
+      CHILD_CHECK(manager.FindHeap(block) == global);
+      CHILD_CHECK(global->GetTotalFree() < before);
+      delete[] block;
+      CHILD_CHECK(global->GetTotalFree() == before);
+    }
+    // A thread that never allocated gets "Global" and the default options.
+    Heap* seen = nullptr;
+    AllocOptions options;
+    std::thread([&] {
+      seen = manager.GetCurrentHeap();
+      options = manager.GetCurrentOptions();
+    }).join();
+    CHILD_CHECK(seen == global);
+    CHILD_CHECK(options.alignment == AllocOptions::Default().alignment);
+    CHILD_CHECK(options.accessFlags == AllocOptions::Default().accessFlags);
+
+    manager.Shutdown();
+    CHILD_CHECK(!manager.IsUp());
+    CHILD_CHECK(!MemoryManager::IsRoutingEnabled());
+    CHILD_CHECK(manager.GetCurrentHeap() == System());
+    // After shutdown allocation falls back to malloc and frees do nothing.
+    void* late = Allocate(64, System(), AllocOptions::Default());
+    CHILD_CHECK(late != nullptr && !System()->Contains(late));
+    void* fromSystem = System()->Allocate(64);
+    const uint32_t liveBlocks = SystemLiveBlocks();
+    manager.Free(fromSystem);
+    CHILD_CHECK(SystemLiveBlocks() == liveBlocks);
+    std::free(late);
+  });
+}
+
+TEST(MemoryManager, GlobalWithoutRegionServesNothing) {
+  RUN_IN_CHILD({
+    MemoryManager& manager = MemoryManager::Instance();
+    CHILD_CHECK(manager.Initialize(0));
+    CHILD_CHECK(Allocate(10, manager.GetCurrentHeap(), manager.GetCurrentOptions()) == nullptr);
+    if (kNewUsesHeaps) CHILD_CHECK(new (std::nothrow) char[100] == nullptr);
+    CHILD_CHECK(manager.GetGlobalHeap()->AddRegion(64 * 1024, AllocOptions::Default(), true));
+    CHILD_CHECK(Allocate(10, manager.GetCurrentHeap(), manager.GetCurrentOptions()) != nullptr);
+  });
+}
+
+TEST(MemoryManager, ThrowingNewThatCannotBeServedEndsWithAMessage) {
+  if (!kNewUsesHeaps) GTEST_SKIP() << "new goes straight to malloc in this build";
+  EXPECT_DEATH(
+      {
+        MemoryManager::Instance().Initialize(0);
+        char* p = new char[100];
+        std::fprintf(stderr, "returned %p\n", static_cast<void*>(p));
+      },
+      "out of memory: heap \"Global\" cannot allocate 100 bytes");
+}
+
+TEST(MemoryManager, NewHonoursExtendedAlignment) {
+  struct alignas(128) Wide {
+    char bytes[200];
+  };
+  std::vector<Wide*> blocks;
+  for (int i = 0; i < 20; ++i) {
+    blocks.push_back(new Wide);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(blocks.back()) % 128, 0u);
+  }
+  for (int i = 0; i < 20; ++i) {
+    auto* small = new char[i + 1];
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(small) % 16, 0u);
+    delete[] small;
+  }
+  for (Wide* w : blocks) delete w;
+}
+
+// Heaps come and go on some threads while others allocate and free through the
+// manager: the list of heaps changes under the manager lock, so no free walks a
+// heap that is being unlinked, and every block reaches its owner.
+TEST(MemoryManager, HeapsComeAndGoWhileOtherThreadsFree) {
+  MemoryManager& manager = MemoryManager::Instance();
+  Heap shared;
+  ASSERT_TRUE(shared.Initialize("SharedForFree", 1024 * 1024, 0, System()));
+  const uint32_t sharedFree = shared.GetTotalFree();
+  std::atomic<bool> stop{false};
+  std::atomic<int> failures{0};
+  auto churn = [&] {
+    for (int round = 0; round < 300; ++round) {
+      Heap heap;
+      if (!heap.Initialize("Churn", 32 * 1024, 0, System())) {
+        ++failures;
+        continue;
+      }
+      const uint32_t before = heap.GetTotalFree();
+      void* blocks[16];
+      for (void*& p : blocks) p = heap.Allocate(100);
+      for (void* p : blocks) {
+        if (manager.FindHeap(p) != &heap) ++failures;
+        manager.Free(p);
+      }
+      if (heap.GetTotalFree() != before) ++failures;
+    }
+  };
+  auto user = [&] {
+    while (!stop.load()) {
+      void* blocks[32];
+      for (void*& p : blocks) p = shared.Allocate(48);
+      for (void* p : blocks) manager.Free(p);
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.emplace_back(user);
+  threads.emplace_back(user);
+  threads.emplace_back(churn);
+  threads.emplace_back(churn);
+  threads[3].join();
+  threads[2].join();
+  stop = true;
+  threads[1].join();
+  threads[0].join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(shared.GetTotalFree(), sharedFree);
+}
+
+}  // namespace
+}  // namespace qon

@@ -1,0 +1,116 @@
+// Global operator new and delete. In the normal build every form goes through
+// the memory manager: the calling thread's current heap and options, blocks at
+// least 16-byte aligned. Builds that define ZEMBROLIA_MALLOC_NEW (sanitizers,
+// fuzzing) send them straight to malloc and free so the sanitizer sees every block.
+//
+// A throwing new that cannot be served ends the program with a message naming
+// the heap and the size: returning null into a constructor would only move the
+// crash somewhere harder to read. The nothrow forms return null.
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include <unistd.h>
+
+#ifndef ZEMBROLIA_MALLOC_NEW
+#include "runtime/alloc_options.h"
+#include "runtime/heap.h"
+#include "runtime/memory_manager.h"
+#endif
+
+namespace {
+
+constexpr size_t kNewAlignment = 16;
+
+[[noreturn]] void OutOfMemory(const char* heapName, size_t size) {
+  // No allocation here: format into the stack and write straight to stderr.
+  char text[256];
+  const int length = std::snprintf(text, sizeof(text), "qon: out of memory: heap \"%s\" cannot allocate %zu bytes\n",
+                                   heapName != nullptr ? heapName : "?", size);
+  if (length > 0) {
+    const ssize_t written = write(2, text, static_cast<size_t>(length) < sizeof(text) ? length : sizeof(text) - 1);
+    (void)written;
+  }
+  std::abort();
+}
+
+#ifdef ZEMBROLIA_MALLOC_NEW
+
+void* TryNew(size_t size, size_t alignment, const char** heapName) {
+  *heapName = "malloc";
+  if (alignment <= kNewAlignment) return std::malloc(size != 0 ? size : 1);
+  const size_t rounded = (size + alignment - 1) & ~(alignment - 1);
+  return std::aligned_alloc(alignment, rounded != 0 ? rounded : alignment);
+}
+
+void RoutedDelete(void* p) { std::free(p); }
+
+#else
+
+void* TryNew(size_t size, size_t alignment, const char** heapName) {
+  if (!qon::MemoryManager::IsRoutingEnabled()) {
+    *heapName = "malloc";
+    if (alignment <= kNewAlignment) return std::malloc(size != 0 ? size : 1);
+    const size_t rounded = (size + alignment - 1) & ~(alignment - 1);
+    return std::aligned_alloc(alignment, rounded != 0 ? rounded : alignment);
+  }
+  qon::MemoryManager& manager = qon::MemoryManager::Instance();
+  qon::Heap* heap = manager.GetCurrentHeap();
+  *heapName = heap->GetName();
+  const qon::AllocOptions& current = manager.GetCurrentOptions();
+  if (alignment <= current.alignment || alignment <= kNewAlignment) return heap->Allocate(size, current);
+  qon::AllocOptions options = current;
+  options.alignment = static_cast<uint32_t>(alignment);
+  return heap->Allocate(size, options);
+}
+
+void RoutedDelete(void* p) {
+  if (p == nullptr || !qon::MemoryManager::IsRoutingEnabled()) return;
+  qon::MemoryManager::Instance().Free(p);
+}
+
+#endif
+
+void* NewOrDie(size_t size, size_t alignment) {
+  const char* heapName = nullptr;
+  void* p = TryNew(size, alignment, &heapName);
+  if (p == nullptr) OutOfMemory(heapName, size);
+  return p;
+}
+
+void* NewOrNull(size_t size, size_t alignment) noexcept {
+  const char* heapName = nullptr;
+  return TryNew(size, alignment, &heapName);
+}
+
+}  // namespace
+
+void* operator new(size_t size) { return NewOrDie(size, kNewAlignment); }
+void* operator new[](size_t size) { return NewOrDie(size, kNewAlignment); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return NewOrNull(size, kNewAlignment); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return NewOrNull(size, kNewAlignment); }
+void* operator new(size_t size, std::align_val_t alignment) { return NewOrDie(size, static_cast<size_t>(alignment)); }
+void* operator new[](size_t size, std::align_val_t alignment) {
+  return NewOrDie(size, static_cast<size_t>(alignment));
+}
+void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  return NewOrNull(size, static_cast<size_t>(alignment));
+}
+void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  return NewOrNull(size, static_cast<size_t>(alignment));
+}
+
+void operator delete(void* p) noexcept { RoutedDelete(p); }
+void operator delete[](void* p) noexcept { RoutedDelete(p); }
+void operator delete(void* p, size_t) noexcept { RoutedDelete(p); }
+void operator delete[](void* p, size_t) noexcept { RoutedDelete(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { RoutedDelete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { RoutedDelete(p); }
+void operator delete(void* p, std::align_val_t) noexcept { RoutedDelete(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { RoutedDelete(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { RoutedDelete(p); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { RoutedDelete(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { RoutedDelete(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { RoutedDelete(p); }
