@@ -1,0 +1,124 @@
+// Small-block allocation: a heap with its own region against glibc malloc, in the
+// same run. Target: the heap at least as fast as malloc for blocks up to 256
+// bytes. Two patterns: one block allocated and freed at once, and a batch of 64
+// live blocks of mixed sizes freed in a shuffled order. The last lines print the
+// time ratio heap / malloc per pattern (below 1 means the heap is faster).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "runtime/heap.h"
+#include "runtime/memory_manager.h"
+
+namespace {
+
+constexpr int kBatch = 64;
+
+qon::Heap& BenchHeap() {
+  static qon::Heap* heap = [] {
+    auto* h = new qon::Heap;
+    h->Initialize("Bench", 64u * 1024 * 1024, 0, &qon::MemoryManager::GetSystemHeap());
+    return h;
+  }();
+  return *heap;
+}
+
+struct HeapApi {
+  static void* Allocate(size_t n) { return BenchHeap().Allocate(n); }
+  static void Free(void* p) { BenchHeap().Free(p); }
+};
+struct RoutedApi {  // what delete pays on top: finding the owning heap
+  static void* Allocate(size_t n) { return BenchHeap().Allocate(n); }
+  static void Free(void* p) { qon::MemoryManager::Instance().Free(p); }
+};
+struct MallocApi {
+  static void* Allocate(size_t n) { return std::malloc(n); }
+  static void Free(void* p) { std::free(p); }
+};
+
+template <typename Api>
+void BM_Pair(benchmark::State& state) {
+  const auto size = static_cast<size_t>(state.range(0));
+  for (auto _ : state) {
+    void* p = Api::Allocate(size);
+    benchmark::DoNotOptimize(p);
+    Api::Free(p);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+template <typename Api>
+void BM_Batch(benchmark::State& state) {
+  size_t sizes[kBatch];
+  int order[kBatch];
+  uint32_t x = 7;
+  for (int i = 0; i < kBatch; ++i) {
+    x = x * 1664525u + 1013904223u;
+    sizes[i] = 8 + (x >> 8) % 249;  // 8..256 bytes
+    order[i] = i;
+  }
+  for (int i = kBatch - 1; i > 0; --i) {
+    x = x * 1664525u + 1013904223u;
+    std::swap(order[i], order[(x >> 8) % (i + 1)]);
+  }
+  void* blocks[kBatch];
+  for (auto _ : state) {
+    for (int i = 0; i < kBatch; ++i) blocks[i] = Api::Allocate(sizes[i]);
+    benchmark::DoNotOptimize(blocks);
+    for (int i = 0; i < kBatch; ++i) Api::Free(blocks[order[i]]);
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+BENCHMARK_TEMPLATE(BM_Pair, HeapApi)->Arg(16)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Pair, RoutedApi)->Arg(16)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Pair, MallocApi)->Arg(16)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Batch, HeapApi);
+BENCHMARK_TEMPLATE(BM_Batch, RoutedApi);
+BENCHMARK_TEMPLATE(BM_Batch, MallocApi);
+
+// Remembers each run's time per iteration so the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatios() const {
+    const char* patterns[] = {"BM_Pair<{}>/16", "BM_Pair<{}>/64", "BM_Pair<{}>/256", "BM_Batch<{}>"};
+    for (const char* pattern : patterns) {
+      for (const char* api : {"HeapApi", "RoutedApi"}) {
+        const std::string heap = Fill(pattern, api);
+        const std::string malloc = Fill(pattern, "MallocApi");
+        auto h = times_.find(heap);
+        auto m = times_.find(malloc);
+        if (h == times_.end() || m == times_.end() || m->second <= 0) continue;
+        std::printf("ratio %-24s / malloc: %.2f\n", heap.c_str(), h->second / m->second);
+      }
+    }
+  }
+
+ private:
+  static std::string Fill(std::string pattern, const char* api) {
+    pattern.replace(pattern.find("{}"), 2, api);
+    return pattern;
+  }
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}
