@@ -2,6 +2,7 @@
 
 #include "render/gl_api.h"
 #include "render/render_state.h"
+#include "render/rnative_render_target.h"
 
 namespace Renderer {
 
@@ -115,6 +116,9 @@ void ApplyViewport() {
   ResetMatrix(kMatrixProjection);
 }
 
-void ResetDevice() { Device() = DeviceModule{}; }
+void ResetDevice() {
+  Device() = DeviceModule{};
+  ResetRenderTargetBinding();
+}
 
 }  // namespace Renderer

@@ -97,6 +97,18 @@ bool TextureRecord::UpdatePixels(const void* pixels, uint32_t w, uint32_t h) {
   return SetData(width, height, 1, format, kTextureDynamic, buffer.data(), buffer.size());
 }
 
+bool TextureRecord::LoadFromFile(const char* name, qon::ResourceLoadContext* context) {
+  Imaging::ImageReader* reader = Imaging::CreateImageReader(name);
+  if (!reader) {
+    qon::DebugLog("Renderer::TextureRecord::LoadFromFile: no image reader for %s\n", name);
+    return false;
+  }
+  const bool ok = reader->Open(name, context) && LoadFromReader(*reader);
+  reader->Close();
+  delete reader;
+  return ok;
+}
+
 bool TextureRecord::LoadFromReader(Imaging::ImageReader& reader) {
   const uint32_t w = reader.GetWidth();
   const uint32_t h = reader.GetHeight();

@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace qon {
+class ResourceLoadContext;
+}
+
 namespace Renderer {
 
 namespace Imaging {
@@ -34,6 +38,10 @@ class TextureRecord {
   // is cropped or padded with zeros to the record's size. Block-compressed
   // records refuse a new size (false).
   bool UpdatePixels(const void* pixels, uint32_t width, uint32_t height);
+  // Reads the picture file `name` with the reader its extension selects and
+  // uploads level 0 as a static texture. False (the record stays empty) when no
+  // reader fits, the file does not open or it does not decode.
+  bool LoadFromFile(const char* name, qon::ResourceLoadContext* context);
   // Uploads level 0 of an opened reader's picture as a static texture.
   bool LoadFromReader(Imaging::ImageReader& reader);
   bool HasMipmaps() const { return levels > 1; }

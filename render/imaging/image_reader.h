@@ -11,6 +11,11 @@
 #include <cstdint>
 #include <string_view>
 
+namespace qon {
+class IStream;
+class ResourceLoadContext;
+}  // namespace qon
+
 namespace Renderer::Imaging {
 
 class ImageReader {
@@ -29,8 +34,25 @@ class ImageReader {
   virtual bool Decode(const uint8_t* file, size_t size) = 0;
   virtual bool Release() = 0;                 // frees the decoded data
 
+  // Opens the file `name` for reading and decodes it; false when a stream is
+  // already set, the file does not open, or it does not decode.
+  bool Open(const char* name, qon::ResourceLoadContext* context);
+  // Takes the stream (owned unless SetOwnsStream(false)) and decodes it.
+  bool SetStream(qon::IStream* stream);
+  void SetOwnsStream(bool owns) { ownsStream_ = owns; }
+  // Reads the whole stream into memory and decodes it.
+  virtual bool Read();
+  // Releases the decoded data and the stream (deleting it when owned); false
+  // without a stream. A reader must be closed before it is destroyed.
+  bool Close();
+
   // Largest side any reader accepts; bigger pictures are refused as corrupt.
   static constexpr uint32_t kMaxSide = 16384;
+
+ protected:
+  qon::IStream* stream_ = nullptr;
+  bool ownsStream_ = true;
+  qon::ResourceLoadContext* context_ = nullptr;
 };
 
 // The reader for a file name's extension ("png", "dxt" or "ftx", compared
