@@ -63,6 +63,14 @@ void File::Close() {
   }
 }
 
+void File::Adopt(File& other) {
+  if (&other != this) {
+    Close();
+    descriptor_ = other.descriptor_;
+    other.descriptor_ = -1;
+  }
+}
+
 uint64_t File::ReadAt(uint64_t offset, void* buffer, uint64_t count) const {
   if (descriptor_ < 0 || buffer == nullptr) {
     return 0;

@@ -22,6 +22,7 @@ class File {
 
   bool Open(const char* name, bool read, bool write, FileCreation creation);  // closes first; false when it failed
   void Close();
+  void Adopt(File& other);  // closes this file, then takes over other's open file (other ends closed)
   bool IsOpen() const { return descriptor_ >= 0; }
 
   // Both loop until the whole count moved, the end of the file was met or the

@@ -1,18 +1,23 @@
 #include "runtime/string.h"
 
 #include <cstring>
-#include <new>
+
+#include "runtime/alloc_options.h"
+#include "runtime/memory_manager.h"
 
 namespace qon {
 namespace {
 
-// Every buffer of a String comes from and goes back through these two.
+// Every buffer of a String comes from and goes back through these two. The
+// free is what the global delete does in the routed build, called directly so
+// that builds which send new and delete to malloc still pair heap blocks with
+// their heap.
 char* AllocateStringBuffer(size_t size, Heap* heap) {
-  (void)heap;
-  return static_cast<char*>(::operator new(size, std::nothrow));
+  if (heap == nullptr) heap = MemoryManager::Instance().GetCurrentHeap();
+  return static_cast<char*>(Allocate(size, heap, AllocOptions::Default()));
 }
 
-void FreeStringBuffer(char* buffer) { ::operator delete(buffer); }
+void FreeStringBuffer(char* buffer) { MemoryManager::Instance().Free(buffer); }
 
 }  // namespace
 

@@ -11,8 +11,8 @@
 //
 // The heap: buffers come from the string's heap, or from the calling
 // thread's current heap at the time of growth when the string has none. A
-// heap buffer is returned through the global operator delete, which finds the
-// owning heap.
+// heap buffer goes back to the heap that owns it (found by the memory
+// manager), whichever heap the string names now.
 
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "runtime/hash_name.h"
+#include "runtime/heap.h"
+#include "runtime/memory_manager.h"
 
 namespace {
 
@@ -99,6 +101,39 @@ TEST(String, TextBeyondSixteenBitsIsCutNotWrapped) {
   EXPECT_EQ(t.GetLength(), qon::String::kMaxCapacity);
   const qon::String u(65536, nullptr);  // refused: stays inline
   EXPECT_EQ(u.GetCapacity(), 15);
+}
+
+TEST(String, GrowsOnItsOwnHeapAndGivesTheBufferBack) {
+  qon::Heap heap;
+  ASSERT_TRUE(heap.Initialize("Strings", 64 * 1024, 0, &qon::MemoryManager::GetSystemHeap()));
+  const uint32_t before = heap.GetTotalFree();
+  {
+    qon::String s("a name longer than the inline buffer", &heap);
+    EXPECT_TRUE(heap.Contains(s.CStr()));
+    EXPECT_EQ(qon::MemoryManager::Instance().FindHeap(s.CStr()), &heap);
+    EXPECT_LT(heap.GetTotalFree(), before);
+    s.Reserve(200);  // moves to a larger block; the old one goes back
+    EXPECT_TRUE(heap.Contains(s.CStr()));
+    EXPECT_STREQ(s.CStr(), "a name longer than the inline buffer");
+  }
+  EXPECT_EQ(heap.GetTotalFree(), before);
+
+  qon::String s("short", &heap);  // fits inline: the heap is not touched
+  EXPECT_FALSE(heap.Contains(s.CStr()));
+  EXPECT_EQ(heap.GetTotalFree(), before);
+}
+
+TEST(String, ReserveFailsCleanlyWhenTheHeapIsEmpty) {
+  qon::Heap empty;
+  ASSERT_TRUE(empty.Initialize("Empty", 0, 0, &qon::MemoryManager::GetSystemHeap()));
+  qon::String s("inline text", &empty);
+  EXPECT_FALSE(s.Reserve(100));
+  EXPECT_EQ(s.GetCapacity(), 15);
+  EXPECT_STREQ(s.CStr(), "inline text");
+
+  // A constructor that cannot grow keeps what fits inline.
+  const qon::String cut("0123456789abcdefghi", &empty);
+  EXPECT_STREQ(cut.CStr(), "0123456789abcde");
 }
 
 }  // namespace

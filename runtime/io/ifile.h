@@ -4,12 +4,14 @@
 // member files implement it too. An IFile has no lock of its own: its owner
 // (the file stream) locks around every use.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "runtime/io/stream.h"
 
 namespace qon {
 
+class Heap;
 class Path;
 
 // How an open treats an existing or missing file.
@@ -30,6 +32,16 @@ namespace impl {
 
 class IFile {
  public:
+  // File objects live on the heaps in every build: `new (heap) RegularFile`
+  // takes the block from that heap (the calling thread's current heap when
+  // null, as plain `new` does), and `delete` returns it to the heap that owns
+  // it. Whoever holds an IFile may therefore delete it without knowing its kind.
+  // An exhausted heap makes the new-expression yield null.
+  static void* operator new(size_t size) noexcept;
+  static void* operator new(size_t size, Heap* heap) noexcept;
+  static void operator delete(void* p);
+  static void operator delete(void* p, Heap* heap);
+
   virtual uint32_t Read(void* buffer, uint32_t count) = 0;         // bytes read; short at the end
   virtual uint32_t Write(const void* buffer, uint32_t count) = 0;  // bytes written; short on failure
   virtual uint32_t Seek(int64_t offset, SeekOrigin origin) = 0;    // returns the new position

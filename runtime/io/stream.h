@@ -26,6 +26,9 @@ namespace qon {
 
 class TypeDescriptor;  // the class record every stream kind returns
 
+// Class flags of every stream type's descriptor.
+constexpr uint32_t kStreamTypeFlags = 0x10002004u;
+
 enum class SeekOrigin : uint32_t {
   Begin = 1,    // offset from position 0
   Current = 2,  // offset from the current position

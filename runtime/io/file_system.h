@@ -1,0 +1,63 @@
+#pragma once
+// qon::FileSystem: the process-wide entry point for opening files. A name is
+// served by a loose file on disk when one exists, otherwise by a member of the
+// packed archive mounted at the root; writes always go to loose files. Loose
+// files win over archive members of the same name, so single files can be
+// replaced without rebuilding the archive.
+//
+// Paths that are refused (absolute data names, names that climb out with "..",
+// names cut at the length limit) open nothing and exist nowhere.
+
+#include <cstdint>
+
+#include "runtime/array.h"
+#include "runtime/critical_section.h"
+#include "runtime/io/ifile.h"
+#include "runtime/io/path.h"
+
+namespace qon {
+
+class Heap;
+class PackedArchive;
+
+struct MountEntry {
+  PackedArchive* archive;  // owned
+  Path mountPoint;
+};
+
+class FileSystem {
+ public:
+  static FileSystem& Instance();  // never destroyed: streams may close during static destruction
+  static const Path& RootMountPoint();  // "/", which normalises to the empty path
+
+  void Initialize(Heap* heap, bool looseFileCheck);  // shuts down first
+  void Shutdown();                                   // destroys every mount
+  bool IsUp() const { return up_; }
+
+  // Null for a missing file (OpenExisting, neither loose nor packed), a refused
+  // path, a bad open mode or a failed system open. The caller owns the file.
+  impl::IFile* OpenFile(const Path& path, int32_t openMode, int32_t access);
+  bool Exists(const Path& path);
+  bool Mount(const Path& archivePath, const Path& mountPoint);  // false: missing, taken, or bad archive
+  bool Unmount(const Path& mountPoint);                         // false when not mounted there
+  bool IsMounted(const Path& mountPoint);
+
+  Heap* GetHeap() const { return heap_; }
+
+ private:
+  FileSystem() = default;
+  ~FileSystem() = default;
+
+  bool ExistsLoose(const Path& path) const;
+  bool ExistsInArchives(const Path& path, const Path& mountPoint);
+  impl::IFile* OpenPackedFile(const Path& path, const Path& mountPoint);
+  MountEntry* FindMount(const Path& path);
+
+  Heap* heap_ = nullptr;
+  Array<MountEntry> mounts_;  // in mount order
+  bool looseFileCheck_ = false;
+  CriticalSection lock_;
+  bool up_ = false;
+};
+
+}  // namespace qon
