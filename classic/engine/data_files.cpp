@@ -1,5 +1,6 @@
 #include "classic/engine/data_files.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -57,8 +58,11 @@ bool nextIndexBlock(IndexBlock* block) {
   return true;
 }
 
+// A length that reaches past what a seek can name goes to the end of the file
+// (the seek clamps), so the walk always moves forward and ends.
 void skipToEnd(const IndexBlock& block) {
-  engineSeek(dataHandle(), static_cast<int32_t>(block.start + block.length), 0);
+  const uint64_t end = static_cast<uint64_t>(block.start) + block.length;
+  engineSeek(dataHandle(), static_cast<int32_t>(end > INT32_MAX ? INT32_MAX : end), 0);
 }
 
 // Refuses a block too short for the fields the engine is about to read from it.
@@ -93,8 +97,8 @@ void readDirectory(const IndexBlock& block, int type) {
 }
 
 void readArrayDirectory(const IndexBlock& block) {
-  const uint32_t end = block.start + block.length;
-  while (engineTell(dataHandle()) + 8 <= end) {
+  const uint64_t end = static_cast<uint64_t>(block.start) + block.length;
+  while (engineTell(dataHandle()) + 8ull <= end && !engineReadError()) {
     const int variable = readU16LE();
     if (variable == 0) break;
     const int a = readU16LE();
@@ -392,7 +396,8 @@ int loadResource(int type, int number) {
       io.error = false;
       const uint32_t roomOffset = openRoomFile(room);
       const int handle = dataHandle();
-      engineSeek(handle, static_cast<int32_t>(roomOffset + resourceOffset), 0);
+      const uint64_t position = static_cast<uint64_t>(roomOffset) + resourceOffset;
+      engineSeek(handle, static_cast<int32_t>(position > INT32_MAX ? INT32_MAX : position), 0);
       const uint32_t tag = readTag();
       if (!io.error) {
         const bool tagMatches = tag == table.tag || (type == kResCostume && tag == format::kTagANIM);

@@ -174,6 +174,11 @@ TEST_F(DataFilesTest, DamagedIndexStopsWithItsMessage) {
          qon::StoreLE16(plain.data() + blockStart(blocks, fmt::kTagMAXS) + 8 + 2 * (fmt::kMaxsVerbs - 1), 3000);
        },
        "Too many verbs (3000) in directory"},
+      {"block longer than any file",
+       [](std::vector<uint8_t>& plain, const auto& blocks) {
+         qon::StoreBE32(plain.data() + blockStart(blocks, fmt::kTagDOBJ) + 4, 0xFFFFFFF0u);
+       },
+       "Not enough blocks read from directory max"},
       {"block shorter than its header",
        [](std::vector<uint8_t>& plain, const auto& blocks) {
          qon::StoreBE32(plain.data() + blockStart(blocks, fmt::kTagDOBJ) + 4, 3);
