@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/fiber.h"
+#include "runtime/fiber_manager.h"
 
 namespace {
 
@@ -37,6 +38,27 @@ void BM_FiberSwitchRoundTrip(benchmark::State& state) {
   platform::ConvertFiberToThread();
 }
 BENCHMARK(BM_FiberSwitchRoundTrip);
+
+int32_t YieldForever(void*) {
+  while (qon::Job::GetCurrent().GetState() != qon::Job::kCancelRequested) {
+    qon::Job::Yield();
+  }
+  return 0;
+}
+
+// One scheduling pass over a single yielding job: what a frame pays per job.
+void BM_JobPass(benchmark::State& state) {
+  qon::FiberManager manager;
+  manager.Initialize();
+  qon::JobHandle job = manager.CreateJob("bench", &YieldForever, nullptr);
+  for (auto _ : state) {
+    manager.RunOnce();
+  }
+  job.Cancel();
+  job.Reset();
+  manager.Shutdown();
+}
+BENCHMARK(BM_JobPass);
 
 void BM_ThreadHandoffRoundTrip(benchmark::State& state) {
   std::mutex mutex;
@@ -89,6 +111,10 @@ int main(int argc, char** argv) {
   const auto thread = reporter.nanoseconds.find("BM_ThreadHandoffRoundTrip");
   if (fiber != reporter.nanoseconds.end() && thread != reporter.nanoseconds.end() && fiber->second > 0.0) {
     std::printf("thread handoff / fiber switch: %.1fx\n", thread->second / fiber->second);
+  }
+  const auto pass = reporter.nanoseconds.find("BM_JobPass");
+  if (pass != reporter.nanoseconds.end() && thread != reporter.nanoseconds.end() && pass->second > 0.0) {
+    std::printf("thread handoff / job pass: %.1fx\n", thread->second / pass->second);
   }
   benchmark::Shutdown();
   return 0;

@@ -18,6 +18,7 @@
 #endif
 
 #if defined(ZEM_FIBER_ASAN)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -210,6 +211,12 @@ Fiber* CreateFiber(size_t stackSize, FiberEntry entry, void* data) {
     munmap(mapping, mappingSize);
     return nullptr;
   }
+#if defined(ZEM_FIBER_ASAN)
+  // A fiber that ended never returned from its frames, so their red zones stay
+  // marked in the sanitizer's shadow; the system may hand the same addresses
+  // out again for this stack.
+  __asan_unpoison_memory_region(mapping, mappingSize);
+#endif
   Fiber* fiber = new Fiber;
   fiber->entry = entry;
   fiber->data = data;

@@ -43,11 +43,15 @@ TEST(Stopwatch, SwitchingModesCarriesElapsedTimeBothWays) {
   EXPECT_LT(watch.GetElapsedSeconds(), frozen + 30.0);
 }
 
-TEST(ProcessClock, StartsAtZeroAndGrows) {
+TEST(ProcessClock, IsMonotonicAndCountsRealTime) {
+  // Another test in the same process may have made the first call already, so
+  // only the growth is checked here; the zero start is seen by the first caller.
   const double first = GetElapsedProcessSeconds();
-  EXPECT_LT(first, 1.0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_GT(GetElapsedProcessSeconds(), first);
+  EXPECT_GE(first, 0.0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const double second = GetElapsedProcessSeconds();
+  EXPECT_GE(second - first, 0.015);
+  EXPECT_LT(second - first, 30.0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "runtime/atomics.h"
 #include "runtime/debug_log.h"
 #include "runtime/io/stream.h"
+#include "runtime/memory_manager.h"
 #include "runtime/thread_manager.h"
 
 namespace qon {
@@ -62,6 +63,9 @@ bool ServedBefore(const AsyncRequest* a, const AsyncRequest* b) {
 }  // namespace
 
 AsyncIO& AsyncIO::Instance() {
+  // The memory and thread managers come first so that they outlive the service.
+  MemoryManager::Instance();
+  ThreadManager::Instance();
   alignas(AsyncIO) static unsigned char storage[sizeof(AsyncIO)];
   static AsyncIO* instance = new (storage) AsyncIO();
   return *instance;

@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "runtime/io/file_stream.h"
+#include "runtime/io/file_system.h"
+#include "runtime/io/io_test_support.h"
 #include "runtime/io/memory_stream.h"
+#include "runtime/io/path.h"
 #include "runtime/memory_manager.h"
 #include "runtime/thread_manager.h"
 
@@ -332,6 +336,39 @@ TEST_F(AsyncIOTest, RaisedPriorityOvertakesAndStoppedServiceRefuses) {
   io_.Shutdown();
   EXPECT_TRUE(a.ReadAsync(out[1], 4, 0, 2, nullptr, nullptr).IsNull());
   EXPECT_TRUE(a.ReadAsync(out[1], 4, 0, kAsyncImmediate, nullptr, nullptr).IsNull());
+}
+
+TEST_F(AsyncIOTest, WorkerAndAnotherReaderShareOneFileStream) {
+  ScratchFolder data;
+  std::string bytes(3000000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<char>((i * 131) >> 3);
+  }
+  data.WriteFile("shared.bin", bytes);
+  FileSystem::Instance().Initialize(MemoryManager::Instance().GetGlobalHeap(), true);
+  {
+    FileStream stream(Path("shared.bin"), OpenExisting);
+    ASSERT_TRUE(stream.IsOpen());
+    std::vector<char> out(2000000);
+    AsyncReadRef read = stream.ReadAsync(out.data(), 2000000, 1000000, 5, nullptr, nullptr);
+    // Meanwhile this thread reads other parts of the same stream, keeping each
+    // seek and read together under the stream's lock.
+    char piece[4096];
+    uint32_t rounds = 0;
+    while (read.IsPending() || rounds < 50) {
+      const uint32_t at = (rounds * 7919u) % (3000000u - sizeof(piece));
+      stream.Lock();
+      ASSERT_EQ(stream.Seek(at, SeekOrigin::Begin), at);
+      ASSERT_EQ(stream.Read(piece, sizeof(piece)), sizeof(piece));
+      stream.Unlock();
+      ASSERT_EQ(std::memcmp(piece, bytes.data() + at, sizeof(piece)), 0) << at;
+      ++rounds;
+    }
+    EXPECT_EQ(read.GetState(), AsyncRequest::kDone);
+    EXPECT_EQ(read.BytesTransferred(), 2000000u);
+    EXPECT_EQ(std::memcmp(out.data(), bytes.data() + 1000000, out.size()), 0);
+  }
+  FileSystem::Instance().Shutdown();
 }
 
 }  // namespace

@@ -1,0 +1,122 @@
+#include "render/imaging/png_reader.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+
+#include "render/imaging/ycocg.h"
+#include "render/pixel_format.h"
+#include "runtime/debug_log.h"
+
+namespace Renderer::Imaging {
+
+struct PngReadCallbacks {
+  static void Read(png_structp png, png_bytep out, png_size_t count) {
+    auto* reader = static_cast<PngReader*>(png_get_io_ptr(png));
+    if (count > reader->remaining_) png_error(png, "truncated file");
+    std::memcpy(out, reader->cursor_, count);
+    reader->cursor_ += count;
+    reader->remaining_ -= count;
+  }
+  static void Error(png_structp png, png_const_charp message) {
+    qon::DebugLog("Renderer::Imaging::PngReader: %s\n", message);
+    png_longjmp(png, 1);
+  }
+  static void Warning(png_structp, png_const_charp) {}
+};
+
+namespace {
+
+// Runs libpng's whole read. Kept free of C++ objects with destructors: an error
+// leaves it through longjmp.
+bool ReadWithLibpng(png_structp png, png_infop info) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  // Expand palettes, low-bit grey and tRNS; cut 16-bit samples to 8; grey to RGB;
+  // blue before red (the byte order ConvertPixel expects).
+  png_read_png(png, info,
+               PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_STRIP_16 | PNG_TRANSFORM_GRAY_TO_RGB | PNG_TRANSFORM_BGR |
+                   PNG_TRANSFORM_PACKING,
+               nullptr);
+  return true;
+}
+
+}  // namespace
+
+PngReader::~PngReader() { Release(); }
+
+void PngReader::ConvertPixel(uint8_t* p) {
+  const int b = p[0], g = p[1], r = p[2], a = p[3];
+  RgbaToCoCgAY(r, g, b, a, p);
+}
+
+bool PngReader::Decode(const uint8_t* file, size_t size) {
+  Release();
+  if (size < 8 || png_sig_cmp(file, 0, 8) != 0) {
+    qon::DebugLog("Renderer::Imaging::PngReader: not a PNG file\n");
+    return false;
+  }
+  png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, PngReadCallbacks::Error, PngReadCallbacks::Warning);
+  if (!png_) return false;
+  info_ = png_create_info_struct(png_);
+  if (!info_) {
+    Release();
+    return false;
+  }
+  png_set_user_limits(png_, kMaxSide, kMaxSide);
+  cursor_ = file;
+  remaining_ = size;
+  png_set_read_fn(png_, this, PngReadCallbacks::Read);
+  if (!ReadWithLibpng(png_, info_)) {
+    Release();
+    return false;
+  }
+  const int colourType = png_get_color_type(png_, info_);
+  const int bitDepth = png_get_bit_depth(png_, info_);
+  if (bitDepth != 8 || (colourType != PNG_COLOR_TYPE_RGB && colourType != PNG_COLOR_TYPE_RGB_ALPHA)) {
+    qon::DebugLog("Renderer::Imaging::PngReader: colour type %d at %d bits is not supported\n", colourType, bitDepth);
+    Release();
+    return false;
+  }
+  width_ = png_get_image_width(png_, info_);
+  height_ = png_get_image_height(png_, info_);
+  rows_ = png_get_rows(png_, info_);
+  hasAlpha_ = colourType == PNG_COLOR_TYPE_RGB_ALPHA;
+  format_ = hasAlpha_ ? kFormatPngRgba : kFormatPngRgb;
+  if (!hasAlpha_) scratch_.resize(size_t{width_} * 4);
+  row_ = 0;
+  cursor_ = nullptr;
+  remaining_ = 0;
+  return true;
+}
+
+const uint8_t* PngReader::NextRow() {
+  if (!rows_ || row_ >= height_) return nullptr;
+  uint8_t* row = rows_[row_++];
+  if (!hasAlpha_) {
+    for (uint32_t x = 0; x < width_; ++x) {
+      scratch_[x * 4 + 0] = row[x * 3 + 0];
+      scratch_[x * 4 + 1] = row[x * 3 + 1];
+      scratch_[x * 4 + 2] = row[x * 3 + 2];
+      scratch_[x * 4 + 3] = 255;
+    }
+    row = scratch_.data();
+  }
+  for (uint32_t x = 0; x < width_; ++x) ConvertPixel(row + x * 4);
+  return row;
+}
+
+bool PngReader::Release() {
+  if (png_) png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr);
+  png_ = nullptr;
+  info_ = nullptr;
+  rows_ = nullptr;
+  width_ = height_ = format_ = row_ = 0;
+  hasAlpha_ = false;
+  scratch_.clear();
+  cursor_ = nullptr;
+  remaining_ = 0;
+  return true;
+}
+
+}  // namespace Renderer::Imaging

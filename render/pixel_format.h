@@ -1,0 +1,44 @@
+#pragma once
+// Pixel-format codes shared by the image readers, the texture upload and the
+// texture cache, with what each code uploads as. Block-compressed levels count
+// their 4x4 blocks rounded up (a 6-pixel side is 2 blocks), as GL requires.
+
+#include <cstdint>
+
+#include "render/gl_api.h"
+
+namespace Renderer {
+
+enum PixelFormat : uint32_t {
+  kFormatRgb565 = 1,
+  kFormatRgba4444 = 2,
+  kFormatRgb888 = 3,
+  kFormatRgba8 = 4,     // 4, 5, 6 and 7 are all four bytes per pixel
+  kFormatRgba8b = 5,
+  kFormatPngRgb = 6,    // from PNG files without alpha (converted to four bytes)
+  kFormatPngRgba = 7,   // from PNG files with alpha
+  kFormatDxt1 = 10,
+  kFormatDxt1Alpha = 11,  // has no upload: the texture stays without an image
+  kFormatDxt5 = 12,
+  kFormatR8 = 13,
+  kFormatRg8 = 14,
+};
+
+struct UploadFormat {
+  bool uploads = false;      // false: GL gets no image for this code
+  bool compressed = false;
+  GLint internalFormat = 0;
+  GLenum format = 0;         // uncompressed only
+  GLenum type = 0;           // uncompressed only
+  uint32_t bytesPerPixel = 0;  // uncompressed only
+  uint32_t blockBytes = 0;     // compressed only: bytes per 4x4 block
+};
+
+UploadFormat UploadFormatFor(uint32_t code);
+uint32_t BitsPerPixel(uint32_t code);        // used by the resize copy of UpdatePixels
+uint32_t CompressedBlocks(uint32_t side);    // 4x4 blocks along one side: ceil(side / 4), at least 1
+// Bytes one level of the code takes (0 for codes without an upload); 64-bit so
+// that hostile sizes cannot wrap.
+uint64_t LevelByteSize(uint32_t code, uint32_t width, uint32_t height);
+
+}  // namespace Renderer

@@ -1,0 +1,48 @@
+#pragma once
+// A render target: two colour surfaces (RGBA8), each with its framebuffer and
+// an optional depth buffer. Every bind after another target or the back buffer
+// moves drawing to the other half, so the half drawn last frame stays readable
+// while the next one is drawn.
+
+#include <cstdint>
+#include <memory>
+
+#include "render/rnative_surface.h"
+
+namespace Renderer {
+
+struct RenderTargetHalf {
+  std::unique_ptr<RNativeSurface> colour;
+  uint32_t framebuffer = 0;
+  uint32_t depthBuffer = 0;  // 0 without depth
+};
+
+struct RenderTargetRecord {
+  SurfaceDesc desc;
+  RenderTargetHalf halves[2];
+  uint32_t current = 0;
+};
+
+class RNativeRenderTarget {
+ public:
+  explicit RNativeRenderTarget(const SurfaceDesc& desc);
+  virtual ~RNativeRenderTarget();
+  RNativeRenderTarget(const RNativeRenderTarget&) = delete;
+  RNativeRenderTarget& operator=(const RNativeRenderTarget&) = delete;
+
+  RNativeSurface* GetSurface() const;  // the colour surface of the current half
+  const RenderTargetRecord& Record() const { return *record_; }
+  RenderTargetRecord& Record() { return *record_; }
+
+ private:
+  std::unique_ptr<RenderTargetRecord> record_;
+};
+
+// Binds the target (null: the back buffer with the device's viewport size),
+// switching its half unless it is already the bound target; sets the viewport
+// and scissor to the bound size. Returns true.
+bool BindRenderTarget(RNativeRenderTarget* target);
+RNativeRenderTarget* GetBoundRenderTarget();
+void ResetRenderTargetBinding();  // forgets the bound target without touching GL (tests, shutdown)
+
+}  // namespace Renderer

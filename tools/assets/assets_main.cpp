@@ -1,0 +1,113 @@
+// zem_asset_builder: writes the picture and effect files the renderer reads.
+//   solid-png <width> <height> <RRGGBBAA> <out.png>
+//   png <in.png> <out.png>                        re-encode any PNG as 8-bit RGB(A)
+//   dxt <in.png> <out.dxt> [dxt1|dxt1a|dxt5] [mips] [plain]
+//   ftx <in.png> <out.ftx> <1|2>
+//   effect <manifest> <out.fx.gl>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tools/assets/dxt_file.h"
+#include "tools/assets/effect_manifest.h"
+#include "tools/assets/ftx_file.h"
+#include "tools/assets/png_file.h"
+
+namespace {
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const std::filesystem::path target(path);
+  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path());
+  // Written beside the target and renamed over it, so a failed build leaves no half file.
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+      return false;
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  return !error;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "zem_asset_builder: %s\n", message.c_str());
+  return 1;
+}
+
+bool LoadPng(const std::string& path, Assets::AssetImage& image, std::string& error) {
+  std::vector<uint8_t> file;
+  if (!ReadFile(path, file)) return error = "cannot read " + path, false;
+  return Assets::DecodePng(file, image, error);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return Fail("usage: solid-png | png | dxt | ftx | effect ...");
+  const std::string& command = args[0];
+  std::vector<uint8_t> out;
+  std::string error;
+  std::string target;
+  if (command == "solid-png" && args.size() == 5) {
+    const uint32_t rgba = static_cast<uint32_t>(std::strtoul(args[3].c_str(), nullptr, 16));
+    const Assets::AssetImage image = Assets::AssetImage::Solid(
+        static_cast<uint32_t>(std::atoi(args[1].c_str())), static_cast<uint32_t>(std::atoi(args[2].c_str())), rgba);
+    if (!Assets::EncodePng(image, out, error)) return Fail(error);
+    target = args[4];
+  } else if (command == "png" && args.size() == 3) {
+    Assets::AssetImage image;
+    if (!LoadPng(args[1], image, error) || !Assets::EncodePng(image, out, error)) return Fail(error);
+    target = args[2];
+  } else if (command == "dxt" && args.size() >= 3) {
+    Assets::AssetImage image;
+    if (!LoadPng(args[1], image, error)) return Fail(error);
+    Assets::DxtOptions options;
+    for (size_t i = 3; i < args.size(); ++i) {
+      if (args[i] == "dxt1") options.kind = Assets::DxtKind::Dxt1;
+      else if (args[i] == "dxt1a") options.kind = Assets::DxtKind::Dxt1Alpha;
+      else if (args[i] == "dxt5") options.kind = Assets::DxtKind::Dxt5;
+      else if (args[i] == "mips") options.mipmaps = true;
+      else if (args[i] == "plain") options.spriteColours = false;
+      else return Fail("unknown dxt option " + args[i]);
+    }
+    if (!Assets::EncodeDxt(image, options, out, error)) return Fail(error);
+    target = args[2];
+  } else if (command == "ftx" && args.size() == 4) {
+    Assets::AssetImage image;
+    if (!LoadPng(args[1], image, error) ||
+        !Assets::EncodeFtx(image, static_cast<uint32_t>(std::atoi(args[3].c_str())), out, error))
+      return Fail(error);
+    target = args[2];
+  } else if (command == "effect" && args.size() == 3) {
+    std::vector<uint8_t> manifestBytes, vertex, fragment;
+    if (!ReadFile(args[1], manifestBytes)) return Fail("cannot read " + args[1]);
+    Assets::EffectManifest manifest;
+    if (!Assets::ParseEffectManifest(std::string(manifestBytes.begin(), manifestBytes.end()), manifest, error))
+      return Fail(args[1] + ": " + error);
+    const std::filesystem::path folder = std::filesystem::path(args[1]).parent_path();
+    if (!ReadFile((folder / manifest.vertexFile).string(), vertex) ||
+        !ReadFile((folder / manifest.fragmentFile).string(), fragment))
+      return Fail("cannot read the shader texts of " + args[1]);
+    if (!Assets::EncodeEffect(manifest, std::string(vertex.begin(), vertex.end()),
+                              std::string(fragment.begin(), fragment.end()), out, error))
+      return Fail(args[1] + ": " + error);
+    target = args[2];
+  } else {
+    return Fail("bad arguments for " + command);
+  }
+  if (!WriteFile(target, out)) return Fail("cannot write " + target);
+  return 0;
+}
