@@ -1,0 +1,250 @@
+#include "classic/engine/engine_heap.h"
+
+#include <cstring>
+
+#include "classic/engine/fatal_error.h"
+#include "classic/engine/resource_memory.h"
+#include "classic/engine/vrask_state.h"
+#include "classic/host/host_hooks.h"
+#include "runtime/byte_order.h"
+
+namespace vrask {
+
+// Sections: free-list access, init and release, allocation, free, compaction, checks.
+
+namespace {
+
+EngineHeapState& heap() { return vraskState().heap; }
+
+// Free block: u32 next (offset from the base, 0 = none: a successor always lies
+// above its block, so offset 0 never follows anything), u32 size.
+uint32_t nextOf(uint32_t block) { return qon::LoadLE32(heap().base + block); }
+uint32_t sizeOf(uint32_t block) { return qon::LoadLE32(heap().base + block + 4); }
+void setFree(uint32_t block, uint32_t next, uint32_t size) {
+  qon::StoreLE32(heap().base + block, next);
+  qon::StoreLE32(heap().base + block + 4, size);
+}
+uint32_t linkValue(uint32_t block) { return block == kHeapNoBlock ? 0 : block; }
+uint32_t followLink(uint32_t next) { return next == 0 ? kHeapNoBlock : next; }
+
+void setNext(uint32_t previous, uint32_t next) {
+  if (previous == kHeapNoBlock) {
+    heap().head = next;
+  } else {
+    qon::StoreLE32(heap().base + previous, linkValue(next));
+  }
+}
+
+uint32_t roundBlock(uint32_t size) {
+  uint32_t blockSize = size + kHeapBlockHeader;
+  if (blockSize < kHeapBlockHeader) blockSize = kHeapBlockHeader;
+  return (blockSize + 7) & ~7u;
+}
+
+// Takes the front of free block `block` (whose predecessor is `previous`).
+// Returns the size actually taken: the whole block when 7 bytes or fewer would remain.
+uint32_t takeFront(uint32_t previous, uint32_t block, uint32_t blockSize) {
+  const uint32_t freeSize = sizeOf(block);
+  const uint32_t next = followLink(nextOf(block));
+  if (freeSize - blockSize > 7) {
+    const uint32_t rest = block + blockSize;
+    setFree(rest, linkValue(next), freeSize - blockSize);
+    setNext(previous, rest);
+    return blockSize;
+  }
+  setNext(previous, next);
+  return freeSize;
+}
+
+uint8_t* finishBlock(uint32_t block, uint32_t blockSize, int type, int number) {
+  uint8_t* address = heap().base + block;
+  qon::StoreLE32(address, blockSize);
+  qon::StoreLE16(address + 4, static_cast<uint16_t>(type));
+  qon::StoreLE16(address + 6, static_cast<uint16_t>(number));
+  ResourceTypeTable& table = vraskState().resources.types[type];
+  if (type > 0 && type < kResourceTypeLimit && static_cast<uint32_t>(number) < table.address.size()) {
+    table.address[number] = address;
+  }
+  return address + kHeapBlockHeader;
+}
+
+void fixPointers(uint32_t from, uint32_t to) {
+  for (uint32_t block = from; block < to;) {
+    uint8_t* address = heap().base + block;
+    const int type = qon::LoadLE16(address + 4);
+    const int number = qon::LoadLE16(address + 6);
+    checkGlobType(type, number, "HEAP FixPointers");
+    vraskState().resources.types[type].address[number] = address;
+    block += qon::LoadLE32(address);
+  }
+}
+
+[[noreturn]] void consistencyError(uint32_t block) {
+  fatalError("TFH Heap Consistency Error %p mondo %p", static_cast<void*>(heap().base + block),
+             static_cast<void*>(heap().base + heap().size));
+}
+
+// Slides the used blocks in [from, to) down to `target`. A sound the driver is
+// playing moves alone, with the sound system suspended around the move.
+void slideUsedBlocks(uint32_t target, uint32_t from, uint32_t to) {
+  const EngineQueries& queries = vraskState().queries;
+  bool playingSound = false;
+  for (uint32_t block = from; block < to;) {
+    const uint32_t size = qon::LoadLE32(heap().base + block);
+    if (size < kHeapBlockHeader || size > to - block) consistencyError(block);
+    const int type = qon::LoadLE16(heap().base + block + 4);
+    if (type == kResSound && queries.soundPlaying && queries.soundPlaying(qon::LoadLE16(heap().base + block + 6))) {
+      playingSound = true;
+    }
+    block += size;
+  }
+  if (!playingSound) {
+    std::memmove(heap().base + target, heap().base + from, to - from);
+    return;
+  }
+  uint32_t runStart = from;
+  uint32_t destination = target;
+  for (uint32_t block = from; block < to;) {
+    const uint32_t size = qon::LoadLE32(heap().base + block);
+    const int type = qon::LoadLE16(heap().base + block + 4);
+    const bool playing =
+        type == kResSound && queries.soundPlaying && queries.soundPlaying(qon::LoadLE16(heap().base + block + 6));
+    if (playing) {
+      std::memmove(heap().base + destination, heap().base + runStart, block - runStart);
+      destination += block - runStart;
+      if (queries.suspendSound) queries.suspendSound();
+      std::memmove(heap().base + destination, heap().base + block, size);
+      if (queries.resumeSound) queries.resumeSound();
+      destination += size;
+      runStart = block + size;
+    }
+    block += size;
+  }
+  std::memmove(heap().base + destination, heap().base + runStart, to - runStart);
+}
+
+}  // namespace
+
+void initHeap(int kb) {
+  EngineHeapState& h = heap();
+  // A size below the probe needs no probe: the probe could only confirm it.
+  uint32_t probe = kHeapProbeStart;
+  if (kb <= 0 || static_cast<int64_t>(kb) * 1024 >= probe) {
+    void* trial = nullptr;
+    while (probe > 0 && (trial = SysMalloc(probe)) == nullptr) probe -= kHeapProbeStep;
+    if (trial) SysFree(trial);
+  }
+  int64_t size = probe;
+  if (kb > 0 && static_cast<int64_t>(kb) * 1024 < probe) size = static_cast<int64_t>(kb) * 1024;
+  if (kb < 0) {
+    size = static_cast<int64_t>(probe) - static_cast<int64_t>(-static_cast<int64_t>(kb)) * 1024;
+    if (size < 0) size = probe;
+  }
+  size &= ~static_cast<int64_t>(7);
+  h.base = size > 0 ? static_cast<uint8_t*>(SysMalloc(static_cast<size_t>(size))) : nullptr;
+  if (!h.base) fatalError("SysMalloc failed");
+  h.size = static_cast<uint32_t>(size);
+  h.head = 0;
+  setFree(0, 0, h.size);
+  h.sizeKb = static_cast<int>(h.size / 1024);
+}
+
+void releaseHeap() {
+  EngineHeapState& h = heap();
+  if (h.base) SysFree(h.base);
+  h = EngineHeapState{};
+}
+
+uint8_t* heapAlloc(int type, int number, uint32_t size) {
+  if (!heap().base) return nullptr;
+  const uint32_t blockSize = roundBlock(size);
+  uint32_t previous = kHeapNoBlock;
+  for (uint32_t block = heap().head; block != kHeapNoBlock; block = followLink(nextOf(block))) {
+    if (sizeOf(block) >= blockSize) {
+      return finishBlock(block, takeFront(previous, block, blockSize), type, number);
+    }
+    previous = block;
+  }
+  uint8_t* compacted = compactHeap(blockSize);
+  if (!compacted) return nullptr;
+  const uint32_t block = static_cast<uint32_t>(compacted - heap().base);
+  return finishBlock(block, qon::LoadLE32(compacted), type, number);
+}
+
+void heapFree(uint8_t* address) {
+  EngineHeapState& h = heap();
+  const uint32_t block = static_cast<uint32_t>(address - h.base);
+  uint32_t size = qon::LoadLE32(address);
+  uint32_t previous = kHeapNoBlock;
+  uint32_t next = h.head;
+  while (next != kHeapNoBlock && next < block) {
+    previous = next;
+    next = followLink(nextOf(next));
+  }
+  uint32_t following = next;
+  if (next != kHeapNoBlock && block + size == next) {
+    size += sizeOf(next);
+    following = followLink(nextOf(next));
+  }
+  if (previous != kHeapNoBlock && previous + sizeOf(previous) == block) {
+    setFree(previous, linkValue(following), sizeOf(previous) + size);
+    return;
+  }
+  setFree(block, linkValue(following), size);
+  setNext(previous, block);
+}
+
+uint8_t* compactHeap(uint32_t blockSize) {
+  EngineHeapState& h = heap();
+  if (h.head == kHeapNoBlock) return nullptr;
+  for (;;) {
+    const uint32_t first = h.head;
+    const uint32_t firstSize = sizeOf(first);
+    const uint32_t second = followLink(nextOf(first));
+    if (second == kHeapNoBlock) return nullptr;
+    const uint32_t usedStart = first + firstSize;
+    const uint32_t usedLength = second - usedStart;
+    slideUsedBlocks(first, usedStart, second);
+    fixPointers(first, first + usedLength);
+    const uint32_t merged = first + usedLength;
+    setFree(merged, nextOf(second), firstSize + sizeOf(second));
+    h.head = merged;
+    if (blockSize != 0 && sizeOf(merged) >= blockSize) break;
+  }
+  const uint32_t block = h.head;
+  const uint32_t taken = takeFront(kHeapNoBlock, block, blockSize);
+  qon::StoreLE32(h.base + block, taken);
+  return h.base + block;
+}
+
+uint32_t heapTotalFree() {
+  EngineHeapState& h = heap();
+  uint32_t total = 0;
+  for (uint32_t block = h.head; block != kHeapNoBlock;) {
+    if (block > h.size || h.size - block < kHeapBlockHeader) consistencyError(block);
+    const uint32_t size = sizeOf(block);
+    if (size == 0) {
+      fatalError("TFH size error of 0 at %p mondo %p", static_cast<void*>(h.base + block),
+                 static_cast<void*>(h.base + h.size));
+    }
+    if (size > h.size - block) consistencyError(block);
+    total += size;
+    const uint32_t next = nextOf(block);
+    if (next != 0 && next <= block) {
+      fatalError("TFH curBlock %p curBlock->next %p\n", static_cast<void*>(h.base + block),
+                 static_cast<void*>(h.base + next));
+    }
+    block = followLink(next);
+  }
+  return total;
+}
+
+uint32_t heapBlockSize(const uint8_t* block) { return qon::LoadLE32(block); }
+
+int heapFreeBlockCount() {
+  int count = 0;
+  for (uint32_t block = heap().head; block != kHeapNoBlock; block = followLink(nextOf(block))) ++count;
+  return count;
+}
+
+}  // namespace vrask

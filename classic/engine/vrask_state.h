@@ -1,0 +1,58 @@
+#pragma once
+// Every global of one Vrask engine lives in this one record, so that a test can
+// run many engines one after another in one process: resetVraskState() releases
+// what the engine holds and starts again from the initial values.
+
+#include <cstdint>
+
+#include "classic/engine/chunk_search.h"
+#include "classic/engine/data_files.h"
+#include "classic/engine/engine_heap.h"
+#include "classic/engine/engine_io.h"
+#include "classic/engine/engine_tables.h"
+#include "classic/engine/fatal_error.h"
+#include "classic/engine/resource_memory.h"
+#include "classic/host/classic_localization.h"
+#include "classic/host/classic_screen.h"
+#include "classic/host/host_hooks.h"
+
+namespace vrask {
+
+// Questions the data layer asks of engine parts that sit above it. Null answers "no".
+struct EngineQueries {
+  bool (*scriptInSlot)(int number) = nullptr;        // some script slot holds the script
+  bool (*costumeWorn)(int number) = nullptr;         // an actor in the current room wears it
+  bool (*soundBusy)(int number) = nullptr;           // the sound system reports it busy
+  bool (*soundPlaying)(int number) = nullptr;        // the sound driver reads its block now
+  void (*suspendSound)() = nullptr;
+  void (*resumeSound)() = nullptr;
+  void (*shutdownSound)() = nullptr;
+  // Shows a message box (kind 0 message, 1 error, 2 system message); the
+  // message screen sets it. Null logs the text through the host.
+  int (*showMessageBox)(const char* text, int kind, int wait) = nullptr;
+};
+
+struct VraskState {
+  IoState io;
+  ChunkCursor chunkA;
+  ChunkCursor chunkB;
+  EngineHeapState heap;
+  ResourceMemoryState resources;
+  EngineTables tables;
+  DataFileState data;
+  HostState host;
+  ClassicScreenState screen;
+  ClassicLocalizationState localization;
+  EngineQueries queries;
+  uint32_t tickCounter = 0;
+  bool quit = false;
+  int currentRoom = 0;
+  char fatalText[kFatalTextSize] = {};
+};
+
+VraskState& vraskState();
+// Releases the heap, the tables, the localisation and every open file, then
+// puts every field back to its initial value.
+void resetVraskState();
+
+}  // namespace vrask

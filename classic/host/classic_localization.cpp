@@ -1,0 +1,193 @@
+#include "classic/host/classic_localization.h"
+
+#include <cstring>
+
+#include "classic/engine/classic_data_format.h"
+#include "classic/engine/vrask_state.h"
+#include "classic/host/classic_file_shim.h"
+#include "classic/host/host_hooks.h"
+#include "runtime/byte_order.h"
+#include "runtime/hash_name.h"
+
+namespace vrask {
+
+// Sections: built-in verb data, file loading and validation, lookups.
+
+namespace {
+
+constexpr int kVerbCount = 9;
+constexpr int kLanguages = format::kLocalizationLanguages;
+// The localisation file is small; anything larger than this is refused as corrupt.
+constexpr uint32_t kMaxLocalizationBytes = 16u << 20;
+
+struct VerbText {
+  const char* text;
+  uint32_t length;  // counts the terminating zero (and, for language 0, the zero padding)
+};
+
+struct BuiltInVerb {
+  uint32_t key;
+  VerbText languages[kLanguages];
+};
+
+// Language 0 is one glyph of the classic charset followed by zeros; the other
+// texts are in the classic charset's encoding (0x81, 0x85, 0x99, 0xE1 are letters).
+const BuiltInVerb kBuiltInVerbs[kVerbCount] = {
+    {0xe9f07aac, {{"\xF2\0\0\0\0", 6}, {"Donner", 7}, {"Dai", 4}, {"Gib", 4}, {"Dar", 4}}},
+    {0x0905ed9a, {{"\xF3\0\0\0", 5}, {"Ouvrir", 7}, {"Apri", 5}, {"\x99" "ffne", 6}, {"Abrir", 6}}},
+    {0x344cae48, {{"\xF4\0\0\0\0", 6}, {"Fermer", 7}, {"Chiudi", 7}, {"Schlie\xE1" "e", 9}, {"Cerrar", 7}}},
+    {0xf29663f9, {{"\xF5\0\0\0\0\0\0", 8}, {"Prendre", 8}, {"Raccogli", 9}, {"Nimm", 5}, {"Coger", 6}}},
+    {0x1e611fb1, {{"\xF6\0\0\0\0\0", 7}, {"Regarder", 9}, {"Esamina", 8}, {"Schau an", 9}, {"Mirar", 6}}},
+    {0x78fdf518, {{"\xF7\0\0\0\0\0\0", 8}, {"Parler \x85", 9}, {"Parla con", 10}, {"Rede mit", 9}, {"Hablar con", 11}}},
+    {0x1f27d439, {{"\xF8\0\0", 4}, {"Utiliser", 9}, {"Usa", 4}, {"Benutze", 8}, {"Usar", 5}}},
+    {0x929a65bf, {{"\xF9\0\0\0", 5}, {"Pousser", 8}, {"Spingi", 7}, {"Dr\x81" "cke", 6}, {"Empujar", 8}}},
+    {0x18e2e3eb, {{"\xFA\0\0", 4}, {"Tirer", 6}, {"Tira", 5}, {"Ziehe", 6}, {"Tirar", 6}}},
+};
+
+struct VerbBox {
+  int16_t left, top, right, bottom;
+};
+
+// Verb slots 2-10 per language, in classic screen pixels.
+const VerbBox kVerbLayout[kLanguages][9] = {
+    {{20, 168, 38, 183}, {20, 184, 38, 199}, {20, 152, 36, 167}, {124, 168, 142, 183}, {124, 184, 139, 199},
+     {124, 152, 136, 167}, {72, 168, 101, 183}, {72, 152, 88, 167}, {72, 184, 101, 199}},
+    {{20, 152, 38, 164}, {20, 168, 39, 180}, {124, 152, 144, 164}, {72, 184, 96, 196}, {124, 184, 138, 196},
+     {72, 168, 93, 180}, {72, 152, 97, 165}, {124, 168, 144, 180}, {20, 184, 37, 196}},
+    {{20, 168, 32, 181}, {20, 184, 38, 196}, {20, 152, 29, 164}, {124, 168, 142, 182}, {124, 184, 136, 196},
+     {124, 152, 134, 164}, {72, 168, 95, 180}, {72, 152, 95, 165}, {72, 184, 87, 196}},
+    {{20, 168, 38, 182}, {72, 168, 102, 183}, {124, 168, 135, 183}, {72, 184, 99, 199}, {20, 184, 38, 199},
+     {72, 152, 102, 167}, {20, 152, 38, 167}, {124, 152, 142, 167}, {124, 184, 140, 198}},
+    {{124, 184, 142, 196}, {72, 184, 95, 196}, {20, 184, 31, 196}, {72, 168, 99, 182}, {124, 168, 142, 180},
+     {124, 152, 139, 164}, {20, 152, 38, 164}, {72, 152, 99, 166}, {20, 168, 38, 180}},
+};
+
+// The 3 x 3 verb grid without its first cell: (left, top) of cells 1-8.
+const int16_t kVerbCells[8][2] = {{72, 152}, {124, 152}, {20, 168}, {72, 168},
+                                  {124, 168}, {20, 184}, {72, 184}, {124, 184}};
+
+ClassicLocalizationState& loc() { return vraskState().localization; }
+
+int currentLanguage() {
+  const int language = hostLanguageIndex();
+  return language >= 0 && language < kLanguages ? language : 0;
+}
+
+}  // namespace
+
+bool validateClassicLocalization(const uint8_t* data, uint32_t size, uint32_t* entryCount) {
+  if (size < static_cast<uint32_t>(format::kLocalizationHeaderSize)) return false;
+  const uint32_t n = qon::LoadLE32(data + 4);
+  const uint32_t count = qon::LoadLE32(data + 8);
+  if (n < 4 || n > kMaxLocalizationBytes || size - 8 < n) return false;
+  const uint32_t tableBytes = n - 4;
+  if (count > tableBytes / format::kLocalizationEntrySize) return false;
+  const uint8_t* table = data + format::kLocalizationHeaderSize;
+  uint32_t previousKey = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* entry = table + i * format::kLocalizationEntrySize;
+    const uint32_t key = qon::LoadLE32(entry);
+    if (i > 0 && key < previousKey) return false;  // the lookup bisects
+    previousKey = key;
+    for (int pair = 0; pair < kLanguages; ++pair) {
+      const uint32_t offset = qon::LoadLE32(entry + 4 + 8 * pair);
+      const uint32_t length = qon::LoadLE32(entry + 8 + 8 * pair);
+      if (offset > tableBytes || length > tableBytes - offset) return false;
+    }
+  }
+  *entryCount = count;
+  return true;
+}
+
+bool loadClassicLocalization() {
+  ClassicLocalizationState& s = loc();
+  if (s.loaded) return true;
+  ClassicFileHandle* file = ClassicFileShim::Open(format::kLocalizationName, 0);
+  if (!file) return false;
+  std::vector<uint8_t> image(format::kLocalizationHeaderSize);
+  bool ok = ClassicFileShim::Read(image.data(), format::kLocalizationHeaderSize, file) ==
+            static_cast<uint32_t>(format::kLocalizationHeaderSize);
+  const uint32_t n = ok ? qon::LoadLE32(image.data() + 4) : 0;
+  ok = ok && n >= 4 && n <= kMaxLocalizationBytes;
+  if (ok) {
+    image.resize(format::kLocalizationHeaderSize + n - 4, 0);
+    ok = ClassicFileShim::Read(image.data() + format::kLocalizationHeaderSize, n - 4, file) == n - 4;
+  }
+  ClassicFileShim::Close(file);
+  uint32_t count = 0;
+  if (!ok || !validateClassicLocalization(image.data(), static_cast<uint32_t>(image.size()), &count)) return false;
+  s.table.assign(image.begin() + format::kLocalizationHeaderSize, image.end());
+  s.entryCount = count;
+  s.loaded = true;
+  return true;
+}
+
+bool freeClassicLocalization() {
+  ClassicLocalizationState& s = loc();
+  const bool wasLoaded = s.loaded;
+  s.table.clear();
+  s.table.shrink_to_fit();
+  s.entryCount = 0;
+  s.loaded = false;
+  return wasLoaded;
+}
+
+bool findClassicLocalizedText(const uint8_t* text, uint32_t length, const uint8_t** outText, uint32_t* outLength) {
+  ClassicLocalizationState& s = loc();
+  const uint32_t key = qon::HashNameBytes(text, length);
+  const int language = s.firstLanguage ? 0 : currentLanguage();
+  if (s.builtInVerbTexts) {
+    for (const BuiltInVerb& verb : kBuiltInVerbs) {
+      if (verb.key != key) continue;
+      *outText = reinterpret_cast<const uint8_t*>(verb.languages[language].text);
+      *outLength = verb.languages[language].length;
+      return true;
+    }
+    return false;
+  }
+  if (!s.loaded) return false;
+  uint32_t low = 0;
+  uint32_t high = s.entryCount;
+  while (low < high) {
+    const uint32_t middle = low + (high - low) / 2;
+    const uint8_t* entry = s.table.data() + middle * format::kLocalizationEntrySize;
+    const uint32_t entryKey = qon::LoadLE32(entry);
+    if (entryKey < key) {
+      low = middle + 1;
+    } else if (entryKey > key) {
+      high = middle;
+    } else {
+      const int pair = format::kLocalizationPairOfLanguage[language];
+      *outText = s.table.data() + qon::LoadLE32(entry + 4 + 8 * pair);
+      *outLength = qon::LoadLE32(entry + 8 + 8 * pair);
+      return true;
+    }
+  }
+  return false;
+}
+
+void classicVerbLayout(int slot, int16_t* left, int16_t* top, int16_t* right, int16_t* bottom) {
+  if (slot < 2 || slot > 10) return;
+  const VerbBox& box = kVerbLayout[currentLanguage()][slot - 2];
+  *left = box.left;
+  *top = box.top;
+  *right = box.right;
+  *bottom = box.bottom;
+}
+
+int classicVerbCell(int slot) {
+  if (slot < 2 || slot > 10) return 0;
+  const VerbBox& box = kVerbLayout[currentLanguage()][slot - 2];
+  for (int cell = 0; cell < 8; ++cell) {
+    if (kVerbCells[cell][0] == box.left && kVerbCells[cell][1] == box.top) return cell + 1;
+  }
+  return 0;
+}
+
+const uint8_t* classicCharsetBlock(int charset) {
+  // No replacement charsets are supplied yet: every language uses the data files' charsets.
+  (void)charset;
+  return nullptr;
+}
+
+}  // namespace vrask

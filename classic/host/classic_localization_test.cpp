@@ -1,0 +1,130 @@
+#include "classic/host/classic_localization.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "classic/engine/vrask_state.h"
+#include "classic/host/classic_host_services.h"
+#include "classic/host/headless_host.h"
+#include "runtime/byte_order.h"
+#include "tools/classic/classic_test_data.h"
+
+namespace vrask {
+namespace {
+
+using classic_builder::BuildTestData;
+using classic_builder::ScopedDataFolder;
+
+class ClassicLocalizationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetVraskState();
+    SetClassicHostServices({&shell_, nullptr, nullptr});
+  }
+  void TearDown() override {
+    SetClassicHostServices({});
+    resetVraskState();
+  }
+
+  // Looks a text up (with its terminating zero, as the message code passes it).
+  std::string lookup(const std::string& text, bool* hit = nullptr) {
+    const uint8_t* out = reinterpret_cast<const uint8_t*>("untouched");
+    uint32_t length = 10;
+    const bool found = findClassicLocalizedText(reinterpret_cast<const uint8_t*>(text.c_str()),
+                                                static_cast<uint32_t>(text.size() + 1), &out, &length);
+    if (hit) *hit = found;
+    return std::string(reinterpret_cast<const char*>(out), length - 1);
+  }
+
+  HeadlessClassicShell shell_;
+  ScopedDataFolder folder_;
+};
+
+TEST_F(ClassicLocalizationTest, LooksUpEachLanguageAndKeepsTheTextOnAMiss) {
+  folder_.Write(BuildTestData(std::string(classic_builder::StandardTestSource()) +
+                              "text \"Look\" en=\"Look!\" fr=\"Regarde\" it=\"Guarda\" de=\"Schau\" es=\"Mira\"\n"));
+  ASSERT_TRUE(loadClassicLocalization());
+  const char* expected[5] = {"Look!", "Regarde", "Guarda", "Schau", "Mira"};
+  for (int language = 0; language < 5; ++language) {
+    shell_.localization.languageIndex = language;
+    EXPECT_EQ(lookup("Look"), expected[language]) << language;
+    EXPECT_EQ(lookup("LOOK"), expected[language]) << "keys fold case";
+  }
+  shell_.localization.languageIndex = 2;
+  EXPECT_EQ(lookup("Hello"), "Ciao");
+  bool hit = true;
+  EXPECT_EQ(lookup("Goodbye", &hit), "untouched");
+  EXPECT_FALSE(hit);
+  vraskState().localization.firstLanguage = true;
+  EXPECT_EQ(lookup("Look"), "Look!");
+  EXPECT_TRUE(freeClassicLocalization());
+  EXPECT_FALSE(freeClassicLocalization());
+}
+
+TEST_F(ClassicLocalizationTest, WithoutTheFileEveryLookupMisses) {
+  EXPECT_FALSE(loadClassicLocalization());
+  bool hit = true;
+  EXPECT_EQ(lookup("Hello", &hit), "untouched");
+  EXPECT_FALSE(hit);
+}
+
+TEST_F(ClassicLocalizationTest, DamagedFilesAreRefusedWhole) {
+  const std::vector<uint8_t> good = BuildTestData(classic_builder::StandardTestSource()).localization;
+  uint32_t count = 0;
+  ASSERT_TRUE(validateClassicLocalization(good.data(), static_cast<uint32_t>(good.size()), &count));
+  EXPECT_EQ(count, 1u);
+  struct Case {
+    const char* name;
+    void (*damage)(std::vector<uint8_t>&);
+  };
+  const Case cases[] = {
+      {"cut short", [](std::vector<uint8_t>& b) { b.resize(b.size() - 1); }},
+      {"size below four", [](std::vector<uint8_t>& b) { qon::StoreLE32(b.data() + 4, 3); }},
+      {"more entries than bytes", [](std::vector<uint8_t>& b) { qon::StoreLE32(b.data() + 8, 1000); }},
+      {"text past the end", [](std::vector<uint8_t>& b) { qon::StoreLE32(b.data() + 12 + 4, 0xFFFFFFF0); }},
+      {"length past the end", [](std::vector<uint8_t>& b) { qon::StoreLE32(b.data() + 12 + 8, 0x7FFFFFFF); }},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bad = good;
+    c.damage(bad);
+    EXPECT_FALSE(validateClassicLocalization(bad.data(), static_cast<uint32_t>(bad.size()), &count)) << c.name;
+    folder_.WriteFile("localization/classicloc.bin", bad);
+    EXPECT_FALSE(loadClassicLocalization()) << c.name;
+  }
+}
+
+TEST_F(ClassicLocalizationTest, BuiltInVerbTextsFollowTheLanguage) {
+  vraskState().localization.builtInVerbTexts = true;
+  shell_.localization.languageIndex = 3;
+  EXPECT_EQ(lookup("give"), "Gib");
+  EXPECT_EQ(lookup("open"), "\x99" "ffne");
+  shell_.localization.languageIndex = 0;
+  const uint8_t* out = nullptr;
+  uint32_t length = 0;
+  ASSERT_TRUE(findClassicLocalizedText(reinterpret_cast<const uint8_t*>("close"), 6, &out, &length));
+  EXPECT_EQ(out[0], 0xF4);
+  EXPECT_EQ(length, 6u);
+  bool hit = true;
+  lookup("Hello", &hit);
+  EXPECT_FALSE(hit);  // verb mode answers only the nine verbs
+}
+
+TEST_F(ClassicLocalizationTest, VerbLayoutAndCells) {
+  int16_t left = -1, top = -1, right = -1, bottom = -1;
+  shell_.localization.languageIndex = 1;
+  classicVerbLayout(4, &left, &top, &right, &bottom);
+  EXPECT_EQ(std::vector<int>({left, top, right, bottom}), std::vector<int>({124, 152, 144, 164}));
+  EXPECT_EQ(classicVerbCell(4), 2);
+  EXPECT_EQ(classicVerbCell(2), 0);  // (20, 152): the grid's first cell has no number
+  classicVerbLayout(11, &left, &top, &right, &bottom);
+  EXPECT_EQ(left, 124);              // other slots leave the outputs alone
+  EXPECT_EQ(classicVerbCell(1), 0);
+  shell_.localization.languageIndex = 0;
+  EXPECT_EQ(classicVerbCell(10), 7);  // (72, 184)
+  EXPECT_EQ(classicCharsetBlock(1), nullptr);
+}
+
+}  // namespace
+}  // namespace vrask

@@ -1,0 +1,251 @@
+#include "classic/host/host_hooks.h"
+
+#include <cmath>
+
+#include "classic/engine/vrask_state.h"
+#include "classic/host/classic_host_services.h"
+#include "classic/host/classic_screen.h"
+#include "runtime/memory_manager.h"
+
+namespace vrask {
+
+// Sections: waits and the timer, input, services, slot 0, memory, audio.
+
+namespace {
+
+HostState& host() { return vraskState().host; }
+
+constexpr int kTimerRate = 240;
+
+// The gate steps shared by both waits: yield once, then keep yielding while the
+// gate holds the job; a positive gate counts one wait down.
+void yieldThroughGate() {
+  HostState& h = host();
+  if (h.yieldJob) h.yieldJob();
+  while (h.runGate == 0) {
+    if (!h.yieldJob) return;  // nothing to hand control to: a held gate cannot be waited out
+    h.yieldJob();
+  }
+  if (h.runGate > 0) --h.runGate;
+}
+
+bool framePublishWanted() {
+  IClassicShellServices& shell = ClassicShell();
+  return shell.ClassicPictureShown() != 0 || shell.ArtFadeCurrent() != shell.ArtFadeTarget() ||
+         shell.GetInterfaceFlagA() != 0;
+}
+
+class AudioCall {
+ public:
+  AudioCall() : lock_(ClassicAudio().AudioLock()) {}
+  IClassicAudioClient& client() { return *ClassicAudio().GetAudioClient(); }
+
+ private:
+  qon::ScopedLock lock_;
+};
+
+float pitchFactor(double steps) {
+  const double factor = std::pow(2.0, std::fabs(steps) / 12.0);
+  return static_cast<float>(steps < 0 ? 1.0 / factor : factor);
+}
+
+}  // namespace
+
+void hostWaitTick() {
+  HostState& h = host();
+  if (h.runHostCommands) h.runHostCommands();
+  if (framePublishWanted()) {
+    convertClassicFrame();
+    h.publishedFrame = vraskState().screen.classicFrame;
+  }
+  yieldThroughGate();
+}
+
+void hostYieldTick() { yieldThroughGate(); }
+
+int hostInstallTimer(void (*callback)()) {
+  HostState& h = host();
+  h.timerCallback = callback;
+  h.timerRate = kTimerRate;
+  h.secondCallback = nullptr;
+  h.secondRate = 0;
+  h.frameSize = kClassicFrameBytes;
+  h.publishedFrame = nullptr;
+  h.timerInstalled = 1;
+  return kClassicFrameBytes;
+}
+
+void hostRemoveTimer() {
+  host().timerInstalled = 0;
+  host().publishedFrame = nullptr;
+}
+
+int hostGetKey() {
+  const int key = host().pendingKey;
+  host().pendingKey = 0;
+  return key;
+}
+
+void hostPostKey(int code) { host().pendingKey = code; }
+
+void hostGetMouse(int16_t* x, int16_t* y, int16_t* buttons) {
+  HostState& h = host();
+  *x = static_cast<int16_t>(h.mouseX);
+  *y = static_cast<int16_t>(h.mouseY);
+  *buttons = static_cast<int16_t>(h.heldButtons | h.latchedButtons);
+  h.latchedButtons = 0;
+}
+
+void hostGetMousePos(int* x, int* y) {
+  *x = host().mouseX;
+  *y = host().mouseY;
+}
+
+void hostSetMousePos(int x, int y) {
+  host().mouseX = x;
+  host().mouseY = y;
+}
+
+int hostLanguageIndex() {
+  IClassicLocalization* localization = ClassicShell().GetLocalization();
+  return localization ? localization->GetLanguageIndex() : 0;
+}
+
+bool hostSubtitlesOn() { return ClassicShell().GetSubtitles() != 0; }
+
+int hostSpeechIdle() {
+  bool speaking = false;
+  {
+    AudioCall call;
+    speaking = call.client().IsSpeechPlaying();
+  }
+  float seconds = 0;
+  const bool subtitleShown = ClassicPresentation().SpecialSubtitlesTime(&seconds) && seconds > 0;
+  return !speaking && !subtitleShown ? 1 : 0;
+}
+
+int hostSyncAudio() {
+  qon::ScopedLock barrier(ClassicAudio().AudioLock());
+  return 1;
+}
+
+int hostSyncAudioAndConfirm() { return hostSyncAudio(); }
+
+void hostStopSoundEffects() {
+  AudioCall call;
+  call.client().StopSfxGroup();
+}
+
+void hostStopAllSounds() {
+  AudioCall call;
+  call.client().StopAllMusicCues();
+}
+
+int hostSlotZeroSaved() { return host().slotZeroFlag; }
+void hostSetSlotZeroSaved(int value) { host().slotZeroFlag = value > 0 ? 1 : 0; }
+
+void hostMarkSlotZeroSaved() {
+  host().slotZeroStash = host().roomChangeTarget;
+  host().slotZeroFlag = 1;
+}
+
+void hostMarkSlotZeroLoaded() {
+  host().roomChangeTarget = host().slotZeroStash;
+  host().slotZeroFlag = 0;
+}
+
+void hostSetClassicCursorVisible(int flag) { host().classicCursorVisible = flag; }
+int hostClassicCursorVisible() { return host().classicCursorVisible; }
+
+void hostDebugPrint(const char*, const char*) {}
+
+void* SysMalloc(size_t size) {
+  qon::MemoryManager& manager = qon::MemoryManager::Instance();
+  // The game shell registers the classic heap before it starts the engine job;
+  // tools and tests that run the engine without a shell use the current heap.
+  qon::Heap* heap = manager.GetHeapById(kClassicHeapId);
+  if (!heap) heap = manager.GetCurrentHeap();
+  return qon::Allocate(size, heap, qon::AllocOptions::Default());
+}
+
+void SysFree(void* block) { qon::MemoryManager::Instance().Free(block); }
+
+int hostIsSpeechPlaying() {
+  AudioCall call;
+  return call.client().IsSpeechPlaying() ? 1 : 0;
+}
+
+void hostStopMusicGroup() {
+  AudioCall call;
+  call.client().StopMusicGroup();
+}
+
+void hostStopSfxGroup() {
+  AudioCall call;
+  call.client().StopSfxGroup();
+}
+
+void hostStopSpeech() {
+  AudioCall call;
+  call.client().StopSpeech();
+}
+
+void hostStartSound(int voiceId, int kind) {
+  AudioCall call;
+  call.client().StartSound(voiceId, kind);
+}
+
+void hostStartMusicCue(const void* player, int sound) {
+  AudioCall call;
+  call.client().StartMusicCue(player, sound);
+}
+
+void hostStopMusicCue(const void* player, int sound) {
+  AudioCall call;
+  call.client().StopMusicCue(player, sound);
+}
+
+void hostStopAllMusicCues() {
+  AudioCall call;
+  call.client().StopAllMusicCues();
+}
+
+void hostSetMusicCueVolume(const void* player, int sound, int volume) {
+  AudioCall call;
+  call.client().SetMusicCueVolume(player, sound, static_cast<float>(volume) / 127.0f);
+}
+
+void hostSetMusicCueLayerOn(const void* player, int sound, int channel, int on) {
+  AudioCall call;
+  call.client().SetMusicCueLayerOn(player, sound, channel, on);
+}
+
+void hostSetMusicCueLayerVolume(const void* player, int sound, int channel, int volume) {
+  AudioCall call;
+  call.client().SetMusicCueLayerVolume(player, sound, channel, static_cast<float>(volume) / 127.0f);
+}
+
+void hostSetMusicCueSpeed(const void* player, int sound, int newIncrement, int baseIncrement) {
+  AudioCall call;
+  // A zero base would divide by zero: the cue keeps its normal speed.
+  const float speed = baseIncrement != 0 ? static_cast<float>(newIncrement) / static_cast<float>(baseIncrement) : 1.0f;
+  call.client().SetMusicCueSpeed(player, sound, speed);
+}
+
+void hostSetMusicCueTranspose(const void* player, int sound, int, int semitones) {
+  AudioCall call;
+  call.client().SetMusicCuePitch(player, sound, pitchFactor(semitones));
+}
+
+void hostSetMusicCueDetune(const void* player, int sound, int, int detune) {
+  AudioCall call;
+  call.client().SetMusicCuePitch(player, sound, pitchFactor(detune / 32.0));
+}
+
+void hostJumpMusicCue(const void* player, int sound, int track, int, int targetTicks, int tempo) {
+  AudioCall call;
+  const float milliseconds = static_cast<float>(tempo) / 480.0f * static_cast<float>(targetTicks) / 1000.0f;
+  call.client().JumpMusicCue(player, sound, track, milliseconds);
+}
+
+}  // namespace vrask

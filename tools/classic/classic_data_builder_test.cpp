@@ -1,0 +1,116 @@
+#include "tools/classic/classic_data_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "classic/engine/classic_data_format.h"
+#include "runtime/byte_order.h"
+#include "runtime/hash_name.h"
+#include "tools/classic/classic_source.h"
+#include "tools/classic/classic_test_data.h"
+
+namespace classic_builder {
+namespace {
+
+namespace fmt = vrask::format;
+
+const char kMaxs[] =
+    "maxs variables=100 bit-variables=64 room-objects=10 arrays=5 verbs=10 flobjects=4 inventory=10\n"
+    "maxs rooms=10 scripts=10 sounds=10 charsets=4 costumes=10 objects=20\n";
+
+bool build(const std::string& text, ClassicData* data, std::string* error) {
+  ClassicSource source;
+  return ParseClassicSource(text, "", &source, error) && BuildClassicData(source, data, error);
+}
+
+TEST(ClassicDataBuilderTest, DiskFileListsItsRoomsAtTheirOffsets) {
+  const ClassicData data = BuildTestData(StandardTestSource());
+  ASSERT_EQ(data.disks.size(), 1u);
+  std::vector<uint8_t> disk = data.disks.at(1);
+  for (uint8_t& b : disk) b ^= fmt::kDataFileKey;
+  EXPECT_EQ(qon::LoadLE32(disk.data()), fmt::kTagDISK);
+  EXPECT_EQ(qon::LoadBE32(disk.data() + 4), disk.size());
+  EXPECT_EQ(qon::LoadLE32(disk.data() + fmt::kRoomOffsetListPosition), fmt::kTagROFF);
+  ASSERT_EQ(disk[fmt::kRoomOffsetCountPosition], 2);
+  for (int i = 0; i < 2; ++i) {
+    const uint8_t* entry = disk.data() + fmt::kRoomOffsetCountPosition + 1 + 5 * i;
+    EXPECT_EQ(entry[0], i + 1);
+    const uint32_t offset = qon::LoadLE32(entry + 1);
+    ASSERT_LT(offset, disk.size());
+    EXPECT_EQ(qon::LoadLE32(disk.data() + offset), fmt::kTagROOM);
+  }
+  // The index starts with RNAM and holds the nine blocks in order.
+  const auto blocks = IndexBlocks(data.index, fmt::kDataFileKey);
+  const uint32_t order[] = {fmt::kTagRNAM, fmt::kTagMAXS, fmt::kTagDOBJ, fmt::kTagDROO, fmt::kTagDSCR,
+                            fmt::kTagDCHR, fmt::kTagDCOS, fmt::kTagDSOU, fmt::kTagAARY};
+  ASSERT_EQ(blocks.size(), 9u);
+  for (size_t i = 0; i < 9; ++i) EXPECT_EQ(blocks[i].tag, order[i]);
+  EXPECT_EQ(blocks.back().start + blocks.back().length, data.index.size());
+}
+
+TEST(ClassicDataBuilderTest, LocalizationEntriesAreSortedAndPointAtTheirTexts) {
+  std::string source = kMaxs;
+  source += "text \"b\" fr=\"B1\"\ntext \"a\" fr=\"A1\" de=\"A3\"\ntext \"c\"\n";
+  ClassicData data;
+  std::string error;
+  ASSERT_TRUE(build(source, &data, &error)) << error;
+  const std::vector<uint8_t>& loc = data.localization;
+  ASSERT_GE(loc.size(), 12u);
+  EXPECT_EQ(qon::LoadLE32(loc.data() + 4), loc.size() - 8);
+  ASSERT_EQ(qon::LoadLE32(loc.data() + 8), 3u);
+  const uint8_t* table = loc.data() + fmt::kLocalizationHeaderSize;
+  uint32_t previous = 0;
+  for (int i = 0; i < 3; ++i) {
+    const uint8_t* entry = table + i * fmt::kLocalizationEntrySize;
+    EXPECT_GE(qon::LoadLE32(entry), previous);
+    previous = qon::LoadLE32(entry);
+  }
+  const uint32_t keyA = qon::HashNameBytes("a", 2);
+  for (int i = 0; i < 3; ++i) {
+    const uint8_t* entry = table + i * fmt::kLocalizationEntrySize;
+    if (qon::LoadLE32(entry) != keyA) continue;
+    // German (language 3) sits in the second pair.
+    const uint32_t offset = qon::LoadLE32(entry + 4 + 8);
+    const uint32_t length = qon::LoadLE32(entry + 8 + 8);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(table + offset), length), std::string("A3", 3));
+  }
+}
+
+TEST(ClassicDataBuilderTest, RefusesSourcesBeyondTheEnginesLimits) {
+  struct Case {
+    const char* name;
+    std::string lines;
+    const char* error;  // a part of the message
+  };
+  const Case cases[] = {
+      {"unknown keyword", "rom 1 name=a disk=1\n", "line 3: unknown keyword 'rom'"},
+      {"room beyond maxs", "room 10 name=a disk=1\n", "room 10 is not below maxs rooms 10"},
+      {"room name too long", "room 1 name=abcdefghij disk=1\n", "room name 'abcdefghij'"},
+      {"room name in capitals", "room 1 name=Intro disk=1\n", "room name 'Intro'"},
+      {"neither disk nor loose", "room 1 name=a\n", "needs either disk"},
+      {"disk and loose", "room 1 name=a disk=1 loose\n", "needs either disk"},
+      {"same name twice", "room 1 name=a disk=1\nroom 2 name=a disk=1\n", "declared twice"},
+      {"resource in no room", "script 1 room=4 hex=00\n", "room 4 is not declared"},
+      {"script beyond maxs", "room 1 name=a disk=1\nscript 10 room=1 hex=00\n", "script 10 is not below maxs scripts 10"},
+      {"resource too large", "room 1 name=a disk=1\nsound 1 room=1 size=299993\n", "above 300000"},
+      {"count over 512", "maxs costumes=513\n", "maxs costumes 513 is above 512"},
+      {"variable table wraps", "maxs variables=40000\n", "more than 16 bits"},
+      {"object beyond maxs", "object 20\n", "object 20 is not below maxs objects 20"},
+      {"too many arrays", "array 1 b=1\narray 2 b=1\narray 3 b=1\narray 4 b=1\narray 5 b=1\n", "5 arrays need"},
+      {"array variable beyond maxs", "array 100 b=1\n", "array variable 100"},
+      {"costume tag", "room 1 name=a disk=1\ncostume 1 room=1 tag=XXXX hex=00\n", "unknown field 'tag'"},
+      {"texts with one key", "text \"Hello\"\ntext \"HELLO\"\n", "has the same key as line 3"},
+      {"bad hex", "room 1 name=a disk=1\nscript 1 room=1 hex=0g\n", "bad hex"},
+      {"open quote", "text \"Hello\n", "unterminated"},
+  };
+  for (const Case& c : cases) {
+    ClassicData data;
+    std::string error;
+    EXPECT_FALSE(build(std::string(kMaxs) + c.lines, &data, &error)) << c.name;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+  }
+}
+
+}  // namespace
+}  // namespace classic_builder

@@ -1,0 +1,365 @@
+#include "tools/classic/classic_source.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "classic/engine/classic_data_format.h"
+#include "classic/engine/resource_memory.h"
+
+namespace classic_builder {
+
+// Sections: tokens, values, resource contents, one line per keyword.
+
+namespace {
+
+namespace fmt = vrask::format;
+
+struct Token {
+  std::string key;    // empty for a bare word
+  std::string value;
+  bool quoted = false;
+};
+
+// Splits a line into words and key=value pairs; values may be "quoted" with
+// \\, \", \n and \xNN escapes. '#' outside quotes starts a comment.
+bool tokenize(const std::string& line, std::vector<Token>* tokens, std::string* error) {
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    if (i >= line.size() || line[i] == '#') break;
+    Token token;
+    std::string word;
+    bool inValue = false;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+      const char c = line[i];
+      if (c == '=' && !inValue) {
+        token.key = word;
+        word.clear();
+        inValue = true;
+        ++i;
+        continue;
+      }
+      if (c == '"') {
+        token.quoted = true;
+        ++i;
+        while (i < line.size() && line[i] != '"') {
+          char ch = line[i++];
+          if (ch == '\\' && i < line.size()) {
+            const char escape = line[i++];
+            if (escape == 'n') {
+              ch = '\n';
+            } else if (escape == 'x' && i + 2 <= line.size()) {
+              ch = static_cast<char>(std::strtol(line.substr(i, 2).c_str(), nullptr, 16));
+              i += 2;
+            } else {
+              ch = escape;
+            }
+          }
+          word.push_back(ch);
+        }
+        if (i >= line.size()) {
+          *error = "unterminated quoted text";
+          return false;
+        }
+        ++i;
+        continue;
+      }
+      word.push_back(c);
+      ++i;
+    }
+    token.value = word;
+    tokens->push_back(token);
+  }
+  return true;
+}
+
+bool parseNumber(const std::string& text, int64_t* value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long parsed = std::strtoll(text.c_str(), &end, 0);
+  if (errno != 0 || *end != 0) return false;
+  *value = parsed;
+  return true;
+}
+
+bool parseHex(const std::string& text, std::vector<uint8_t>* out) {
+  if (text.size() % 2 != 0) return false;
+  for (size_t i = 0; i < text.size(); i += 2) {
+    char* end = nullptr;
+    const std::string pair = text.substr(i, 2);
+    const long byte = std::strtol(pair.c_str(), &end, 16);
+    if (*end != 0) return false;
+    out->push_back(static_cast<uint8_t>(byte));
+  }
+  return true;
+}
+
+class LineParser {
+ public:
+  LineParser(const std::string& baseFolder, ClassicSource* source) : baseFolder_(baseFolder), source_(source) {}
+
+  bool Parse(int lineNumber, const std::vector<Token>& tokens, std::string* error) {
+    line_ = lineNumber;
+    error_ = error;
+    tokens_ = &tokens;
+    const std::string& keyword = tokens[0].value;
+    if (keyword == "maxs") return Maxs();
+    if (keyword == "room") return Room();
+    if (keyword == "chunk") return Chunk();
+    if (keyword == "script") return Resource(vrask::kResScript, fmt::kTagSCRP);
+    if (keyword == "costume") return Resource(vrask::kResCostume, fmt::kTagCOST);
+    if (keyword == "sound") return Resource(vrask::kResSound, fmt::kTagSOUN);
+    if (keyword == "charset") return Resource(vrask::kResCharset, fmt::kTagCHAR);
+    if (keyword == "object") return Object();
+    if (keyword == "array") return Array();
+    if (keyword == "text") return Text();
+    return Fail("unknown keyword '" + keyword + "'");
+  }
+
+ private:
+  bool Fail(const std::string& message) {
+    *error_ = message;
+    return false;
+  }
+
+  // The number after the keyword.
+  bool Number(int64_t minimum, int64_t maximum, int* out) {
+    int64_t value = 0;
+    if (tokens_->size() < 2 || !(*tokens_)[1].key.empty() || !parseNumber((*tokens_)[1].value, &value)) {
+      return Fail("'" + (*tokens_)[0].value + "' needs a number");
+    }
+    if (value < minimum || value > maximum) {
+      return Fail("number " + std::to_string(value) + " out of range " + std::to_string(minimum) + ".." +
+                  std::to_string(maximum));
+    }
+    *out = static_cast<int>(value);
+    return true;
+  }
+
+  bool Value(const Token& token, int64_t minimum, int64_t maximum, int64_t* out) {
+    if (!parseNumber(token.value, out)) return Fail("'" + token.key + "' needs a number");
+    if (*out < minimum || *out > maximum) {
+      return Fail("'" + token.key + "' value " + token.value + " out of range " + std::to_string(minimum) + ".." +
+                  std::to_string(maximum));
+    }
+    return true;
+  }
+
+  // Appends the bytes a data argument names; false when the token is not one.
+  bool Contents(const Token& token, std::vector<uint8_t>* out, bool* handled) {
+    *handled = true;
+    if (token.key == "hex") {
+      if (!parseHex(token.value, out)) return Fail("bad hex bytes");
+      return true;
+    }
+    if (token.key == "text") {
+      out->insert(out->end(), token.value.begin(), token.value.end());
+      return true;
+    }
+    if (token.key == "size") {
+      int64_t size = 0;
+      if (!Value(token, 0, fmt::kMaxResourceSize, &size)) return false;
+      out->insert(out->end(), static_cast<size_t>(size), 0);
+      return true;
+    }
+    if (token.key == "file") {
+      const std::string path = baseFolder_.empty() ? token.value : baseFolder_ + "/" + token.value;
+      std::ifstream file(path, std::ios::binary);
+      if (!file) return Fail("cannot read '" + path + "'");
+      out->insert(out->end(), std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+      return true;
+    }
+    *handled = false;
+    return true;
+  }
+
+  bool Maxs() {
+    static const char* const kNames[16] = {"",         "variables", "reserved", "bit-variables", "room-objects",
+                                           "arrays",   "ignored",   "verbs",    "flobjects",     "inventory",
+                                           "rooms",    "scripts",   "sounds",   "charsets",      "costumes",
+                                           "objects"};
+    for (size_t i = 1; i < tokens_->size(); ++i) {
+      const Token& token = (*tokens_)[i];
+      int field = 0;
+      for (int f = 1; f <= fmt::kMaxsFieldCount; ++f) {
+        if (token.key == kNames[f]) field = f;
+      }
+      if (field == 0) return Fail("unknown maxs field '" + token.key + "'");
+      int64_t value = 0;
+      if (!Value(token, 0, 0xFFFF, &value)) return false;
+      source_->maxs[field] = static_cast<uint32_t>(value);
+    }
+    return true;
+  }
+
+  bool Room() {
+    SourceRoom room;
+    room.line = line_;
+    if (!Number(1, 255, &room.number)) return false;
+    for (size_t i = 2; i < tokens_->size(); ++i) {
+      const Token& token = (*tokens_)[i];
+      int64_t value = 0;
+      if (token.key.empty() && token.value == "loose") {
+        room.loose = true;
+      } else if (token.key == "name") {
+        room.name = token.value;
+      } else if (token.key == "disk") {
+        if (!Value(token, 1, 255, &value)) return false;
+        room.disk = static_cast<int>(value);
+      } else if (token.key == "width" || token.key == "height" || token.key == "objects") {
+        if (!Value(token, 0, 0xFFFF, &value)) return false;
+        (token.key == "width" ? room.width : token.key == "height" ? room.height : room.objects) =
+            static_cast<uint16_t>(value);
+      } else {
+        return Fail("unknown room field '" + token.key + token.value + "'");
+      }
+    }
+    source_->rooms.push_back(room);
+    return true;
+  }
+
+  bool Chunk() {
+    int room = 0;
+    if (!Number(1, 255, &room)) return false;
+    uint32_t tag = 0;
+    std::vector<uint8_t> contents;
+    for (size_t i = 2; i < tokens_->size(); ++i) {
+      const Token& token = (*tokens_)[i];
+      bool handled = false;
+      if (!Contents(token, &contents, &handled)) return false;
+      if (handled) continue;
+      if (token.key != "tag" || token.value.size() != 4) return Fail("a chunk needs tag=XXXX and its data");
+      tag = qon::MakeTag(token.value[0], token.value[1], token.value[2], token.value[3]);
+    }
+    if (tag == 0) return Fail("a chunk needs tag=XXXX");
+    for (SourceRoom& r : source_->rooms) {
+      if (r.number == room) {
+        r.chunks.emplace_back(tag, contents);
+        return true;
+      }
+    }
+    return Fail("chunk for room " + std::to_string(room) + " before the room is declared");
+  }
+
+  bool Resource(int type, uint32_t tag) {
+    SourceResource resource;
+    resource.type = type;
+    resource.tag = tag;
+    resource.line = line_;
+    if (!Number(1, 0xFFFF, &resource.number)) return false;
+    for (size_t i = 2; i < tokens_->size(); ++i) {
+      const Token& token = (*tokens_)[i];
+      bool handled = false;
+      if (!Contents(token, &resource.contents, &handled)) return false;
+      if (handled) continue;
+      int64_t value = 0;
+      if (token.key == "room") {
+        if (!Value(token, 1, 255, &value)) return false;
+        resource.room = static_cast<int>(value);
+      } else if (token.key == "tag" && type == vrask::kResCostume && (token.value == "ANIM" || token.value == "COST")) {
+        resource.tag = qon::MakeTag(token.value[0], token.value[1], token.value[2], token.value[3]);
+      } else {
+        return Fail("unknown field '" + token.key + "'");
+      }
+    }
+    if (resource.room == 0) return Fail("a resource needs room=<n>");
+    source_->resources.push_back(resource);
+    return true;
+  }
+
+  bool Object() {
+    SourceObject object;
+    object.line = line_;
+    if (!Number(1, 0xFFFF, &object.number)) return false;
+    for (size_t i = 2; i < tokens_->size(); ++i) {
+      const Token& token = (*tokens_)[i];
+      int64_t value = 0;
+      if (token.key == "owner" || token.key == "state") {
+        if (!Value(token, 0, 15, &value)) return false;
+        (token.key == "owner" ? object.owner : object.state) = static_cast<int>(value);
+      } else if (token.key == "class") {
+        if (!Value(token, 0, 0xFFFFFFFFll, &value)) return false;
+        object.classes = static_cast<uint32_t>(value);
+      } else {
+        return Fail("unknown object field '" + token.key + "'");
+      }
+    }
+    source_->objects.push_back(object);
+    return true;
+  }
+
+  bool Array() {
+    SourceArray array;
+    array.line = line_;
+    if (!Number(1, 0x0FFF, &array.variable)) return false;
+    for (size_t i = 2; i < tokens_->size(); ++i) {
+      const Token& token = (*tokens_)[i];
+      int64_t value = 0;
+      if (token.key == "a" || token.key == "b") {
+        if (!Value(token, 0, 0xFFFE, &value)) return false;
+        (token.key == "a" ? array.a : array.b) = static_cast<int>(value);
+      } else if (token.key == "kind" && (token.value == "byte" || token.value == "word")) {
+        array.kind = token.value == "byte" ? fmt::kArrayKindBytes : 2;
+      } else {
+        return Fail("unknown array field '" + token.key + "'");
+      }
+    }
+    source_->arrays.push_back(array);
+    return true;
+  }
+
+  bool Text() {
+    static const char* const kLanguageKeys[5] = {"en", "fr", "it", "de", "es"};
+    if (tokens_->size() < 2 || !(*tokens_)[1].key.empty() || !(*tokens_)[1].quoted) {
+      return Fail("'text' needs the quoted text it replaces");
+    }
+    SourceText text;
+    text.line = line_;
+    text.key = (*tokens_)[1].value;
+    for (std::string& language : text.languages) language = text.key;
+    for (size_t i = 2; i < tokens_->size(); ++i) {
+      const Token& token = (*tokens_)[i];
+      int language = -1;
+      for (int l = 0; l < 5; ++l) {
+        if (token.key == kLanguageKeys[l]) language = l;
+      }
+      if (language < 0) return Fail("unknown language '" + token.key + "'");
+      text.languages[language] = token.value;
+    }
+    source_->texts.push_back(text);
+    return true;
+  }
+
+  std::string baseFolder_;
+  ClassicSource* source_;
+  const std::vector<Token>* tokens_ = nullptr;
+  std::string* error_ = nullptr;
+  int line_ = 0;
+};
+
+}  // namespace
+
+bool ParseClassicSource(const std::string& text, const std::string& baseFolder, ClassicSource* source,
+                        std::string* error) {
+  LineParser parser(baseFolder, source);
+  std::istringstream lines(text);
+  std::string line;
+  int lineNumber = 0;
+  while (std::getline(lines, line)) {
+    ++lineNumber;
+    std::vector<Token> tokens;
+    std::string message;
+    bool ok = tokenize(line, &tokens, &message);
+    if (ok && !tokens.empty()) ok = parser.Parse(lineNumber, tokens, &message);
+    if (!ok) {
+      *error = "line " + std::to_string(lineNumber) + ": " + message;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace classic_builder

@@ -1,0 +1,72 @@
+#pragma once
+// The readable source of a classic game's data files, as the classic data
+// builder reads it (format: docs/formats/classic-source.md). A source is a list
+// of lines; ParseClassicSource turns its text into this record and
+// ClassicDataBuilder checks it against the engine's limits.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace classic_builder {
+
+struct SourceRoom {
+  int number = 0;
+  std::string name;          // at most nine characters: a-z, 0-9, '_' and '-'
+  int disk = 0;              // 1-255; 0 for a loose room
+  bool loose = false;        // lives in "<name>.lfl", read without the scramble
+  uint16_t width = 320;
+  uint16_t height = 200;
+  uint16_t objects = 0;
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> chunks;  // further children of the ROOM block, in order
+  int line = 0;
+};
+
+// A resource stored with a room: a script, costume, sound or charset.
+struct SourceResource {
+  int type = 0;              // the engine's resource type number
+  int number = 0;
+  int room = 0;
+  uint32_t tag = 0;          // the block tag (costumes may say "ANIM")
+  std::vector<uint8_t> contents;
+  int line = 0;
+};
+
+struct SourceObject {
+  int number = 0;
+  int owner = 15;
+  int state = 0;
+  uint32_t classes = 0;
+  int line = 0;
+};
+
+struct SourceArray {
+  int variable = 0;
+  int a = 0;
+  int b = 0;
+  int kind = 2;              // 1 byte elements, otherwise 16-bit
+  int line = 0;
+};
+
+struct SourceText {
+  std::string key;           // the text as the data files print it
+  std::string languages[5];  // 0 the data files' language, 1 French, 2 Italian, 3 German, 4 Spanish
+  int line = 0;
+};
+
+struct ClassicSource {
+  uint32_t maxs[16] = {};    // fields 1-15
+  std::vector<SourceRoom> rooms;
+  std::vector<SourceResource> resources;
+  std::vector<SourceObject> objects;
+  std::vector<SourceArray> arrays;
+  std::vector<SourceText> texts;
+};
+
+// Parses source text; baseFolder resolves "file=" paths. False with a message
+// naming the line on the first error.
+bool ParseClassicSource(const std::string& text, const std::string& baseFolder, ClassicSource* source,
+                        std::string* error);
+
+}  // namespace classic_builder
