@@ -49,6 +49,14 @@ bool InitDevice() {
 
 bool IsDeviceInitialised() { return Device().initialised; }
 
+bool Shutdown() {
+  if (Device().isFullscreen) {
+    Device().isFullscreen = false;
+    ApplyViewport();
+  }
+  return true;
+}
+
 bool BindBackBuffer() {
   Gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
   return true;

@@ -12,6 +12,7 @@
 #include "render/imaging/png_reader.h"
 #include "render/pixel_format.h"
 #include "runtime/byte_order.h"
+#include "runtime/io/memory_stream.h"
 #include "tools/assets/dxt_file.h"
 #include "tools/assets/ftx_file.h"
 #include "tools/assets/png_file.h"
@@ -301,6 +302,32 @@ TEST(ImageReaders, RefuseCorruptInput) {
   check(pngReader, png);
   check(dxtReader, dxt);
   check(ftxReader, ftx);
+}
+
+}  // namespace
+}  // namespace Renderer::Imaging
+
+namespace Renderer::Imaging {
+namespace {
+
+TEST(ImageReaderStreams, DecodesFromAMemoryStreamAndCloses) {
+  std::vector<uint8_t> file;
+  std::string error;
+  ASSERT_TRUE(Assets::EncodeDxt(Assets::AssetImage::Solid(8, 8, 0xFFFFFFFF), {Assets::DxtKind::Dxt5, true, true},
+                                file, error));
+  auto* stream = new qon::MemoryStream(reinterpret_cast<char*>(file.data()), static_cast<uint32_t>(file.size()), false);
+  DxtReader reader;
+  ASSERT_TRUE(reader.SetStream(stream));  // the reader owns the stream and deletes it on Close
+  EXPECT_EQ(reader.GetLevelCount(), 4u);
+  EXPECT_TRUE(reader.Close());
+  EXPECT_FALSE(reader.Close()) << "nothing left to close";
+  EXPECT_EQ(reader.NextRow(), nullptr);
+
+  std::vector<uint8_t> truncated(file.begin(), file.end() - 3);
+  qon::MemoryStream borrowed(reinterpret_cast<char*>(truncated.data()), static_cast<uint32_t>(truncated.size()), false);
+  reader.SetOwnsStream(false);
+  EXPECT_FALSE(reader.SetStream(&borrowed));
+  EXPECT_TRUE(reader.Close());
 }
 
 }  // namespace
