@@ -6,7 +6,7 @@
 
 #include "classic/engine/classic_data_format.h"
 #include "classic/engine/data_files.h"
-#include "classic/engine/engine_main.h"
+#include "classic/engine/main_loop.h"
 #include "classic/engine/fatal_error.h"
 #include "classic/engine/input_ops.h"
 #include "classic/engine/object_ops.h"

@@ -23,9 +23,15 @@ const uint8_t* tableAddress(int type, int number) {
   return table.address[number];
 }
 
+// The code block's own length (its header's big-endian length), never more
+// than the heap block that holds it: the heap rounds blocks up, and the
+// padding is not code.
 uint32_t codeSize() {
   ScriptState& s = scriptState();
-  return getGlobSize(s.codeType, s.codeNumber);
+  const uint32_t held = getGlobSize(s.codeType, s.codeNumber);
+  if (held < 8 || !s.codeBase) return 0;
+  const uint32_t own = qon::LoadBE32(s.codeBase + 4);
+  return own < held ? own : held;
 }
 
 // Re-bases when the heap moved the block; the position is kept, so the next

@@ -1,4 +1,4 @@
-#include "classic/engine/engine_main.h"
+#include "classic/engine/main_loop.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +47,16 @@ ScriptState& st() { return scriptState(); }
 struct EngineRestart {};
 
 void runHostCommands() { ClassicCommandRing::Run(); }
+
+// Resource memory asks whether a script block is in use before purging it.
+bool scriptHeldBySlot(int number) {
+  for (const ScriptSlot& slot : st().slots) {
+    if (slot.status != kSlotFree && slot.where == kWhereGlobal && slot.number == number) return true;
+  }
+  return false;
+}
+
+void installEngineQueries() { vraskState().queries.scriptInSlot = scriptHeldBySlot; }
 
 EngineExit& exitRecord() {
   static EngineExit record;
@@ -226,7 +236,10 @@ void runEnginePass() {
   ScriptState& s = st();
   writeVariable(46, static_cast<int>(v.tickCounter / 4));
   int elapsed = static_cast<int>(v.tickCounter / 4);
-  while (elapsed < readVariable(19) && !v.quit) {
+  // A pass lasts at least one unit even when variable 19 says less: otherwise
+  // the engine would never reach a wait and the host would never run again.
+  auto passLength = [] { return readVariable(19) < 1 ? 1 : readVariable(19); };
+  while (elapsed < passLength() && !v.quit) {
     hostWaitTick();
     elapsed = static_cast<int>(v.tickCounter / 4);
   }
@@ -305,6 +318,7 @@ int engineMain(int argc, const char* const* argv) {
   ClassicMessageRing::CreateAll();
   ClassicCommandRing::Create();
   v.host.runHostCommands = runHostCommands;
+  installEngineQueries();
   exitRecord() = runEngineJob([&] {
     initEngine();
     if (v.quit) return;
@@ -343,6 +357,7 @@ void resetWholeEngine() {
   resetActorTable();
   resetCamera();
   resetVerbs();
+  installEngineQueries();
 }
 
 }  // namespace vrask
