@@ -1,8 +1,10 @@
-// Small-block allocation: a heap with its own region against glibc malloc, in the
-// same run. Target: the heap at least as fast as malloc for blocks up to 256
-// bytes. Two patterns: one block allocated and freed at once, and a batch of 64
-// live blocks of mixed sizes freed in a shuffled order. The last lines print the
-// time ratio heap / malloc per pattern (below 1 means the heap is faster).
+// Small-block allocation against glibc malloc, in the same run. Target: global
+// new and delete (the program's path: the current heap with the per-thread cache
+// of parked blocks) at least as fast as malloc and free for blocks up to 256
+// bytes. The locked heap interface and a free through the manager's owner search
+// are measured beside them. Two patterns: one block allocated and freed at once,
+// and a batch of 64 live blocks of mixed sizes freed in a shuffled order. The last
+// lines print the time ratio to malloc per pattern (below 1 means faster).
 
 #include <benchmark/benchmark.h>
 
@@ -34,6 +36,10 @@ struct HeapApi {
 struct RoutedApi {  // what delete pays on top: finding the owning heap
   static void* Allocate(size_t n) { return BenchHeap().Allocate(n); }
   static void Free(void* p) { qon::MemoryManager::Instance().Free(p); }
+};
+struct NewDeleteApi {
+  static void* Allocate(size_t n) { return ::operator new(n); }
+  static void Free(void* p) { ::operator delete(p); }
 };
 struct MallocApi {
   static void* Allocate(size_t n) { return std::malloc(n); }
@@ -76,9 +82,11 @@ void BM_Batch(benchmark::State& state) {
 
 BENCHMARK_TEMPLATE(BM_Pair, HeapApi)->Arg(16)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Pair, RoutedApi)->Arg(16)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Pair, NewDeleteApi)->Arg(16)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Pair, MallocApi)->Arg(16)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Batch, HeapApi);
 BENCHMARK_TEMPLATE(BM_Batch, RoutedApi);
+BENCHMARK_TEMPLATE(BM_Batch, NewDeleteApi);
 BENCHMARK_TEMPLATE(BM_Batch, MallocApi);
 
 // Remembers each run's time per iteration so the ratios can be printed at the end.
@@ -93,13 +101,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void PrintRatios() const {
     const char* patterns[] = {"BM_Pair<{}>/16", "BM_Pair<{}>/64", "BM_Pair<{}>/256", "BM_Batch<{}>"};
     for (const char* pattern : patterns) {
-      for (const char* api : {"HeapApi", "RoutedApi"}) {
+      for (const char* api : {"NewDeleteApi", "HeapApi", "RoutedApi"}) {
         const std::string heap = Fill(pattern, api);
         const std::string malloc = Fill(pattern, "MallocApi");
         auto h = times_.find(heap);
         auto m = times_.find(malloc);
         if (h == times_.end() || m == times_.end() || m->second <= 0) continue;
-        std::printf("ratio %-24s / malloc: %.2f\n", heap.c_str(), h->second / m->second);
+        std::printf("ratio %-26s / malloc: %.2f\n", heap.c_str(), h->second / m->second);
       }
     }
   }

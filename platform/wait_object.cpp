@@ -9,7 +9,7 @@ namespace platform {
 
 class WaitObject {
  public:
-  enum class Kind { kCounter, kManualFlag, kAutoFlag };
+  enum class Kind { kCounter, kFlag };
 
   WaitObject(Kind kind, int32_t count, int32_t maximum) : kind_(kind), count_(count), maximum_(maximum) {}
 
@@ -48,11 +48,7 @@ class WaitObject {
       count_ = signalled ? 1 : 0;
     }
     if (signalled) {
-      if (kind_ == Kind::kManualFlag) {
-        changed_.notify_all();
-      } else {
-        changed_.notify_one();
-      }
+      changed_.notify_all();
     }
     return true;
   }
@@ -66,7 +62,7 @@ class WaitObject {
                                     ready)) {
       return WaitResult::kTimedOut;
     }
-    if (kind_ != Kind::kManualFlag) {
+    if (kind_ == Kind::kCounter) {
       --count_;
     }
     return WaitResult::kSignalled;
@@ -97,10 +93,7 @@ WaitObject* CreateCounter(int32_t initial, int32_t maximum) {
   return new WaitObject(WaitObject::Kind::kCounter, initial, maximum);
 }
 
-WaitObject* CreateFlag(bool manualReset, bool signalled) {
-  return new WaitObject(manualReset ? WaitObject::Kind::kManualFlag : WaitObject::Kind::kAutoFlag, signalled ? 1 : 0,
-                        1);
-}
+WaitObject* CreateFlag(bool signalled) { return new WaitObject(WaitObject::Kind::kFlag, signalled ? 1 : 0, 1); }
 
 bool Add(WaitObject* object, int32_t units) { return object != nullptr && object->Add(units); }
 

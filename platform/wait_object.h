@@ -23,8 +23,8 @@ namespace wait_object {
 // A counting object: each successful wait takes one unit; `maximum` caps the count.
 // Null when maximum <= 0, initial < 0 or initial > maximum.
 WaitObject* CreateCounter(int32_t initial, int32_t maximum);
-// A flag object: manual reset stays signalled until Reset; auto reset lets exactly one waiter through.
-WaitObject* CreateFlag(bool manualReset, bool signalled);
+// A manual-reset flag: once set it lets every waiter through until Reset.
+WaitObject* CreateFlag(bool signalled);
 
 bool Add(WaitObject* object, int32_t units);  // counter: false (and no change) when the maximum would be passed
 bool Set(WaitObject* object);                 // flag

@@ -17,7 +17,7 @@ void Event::Destroy() {
 
 bool Event::Create() {
   Destroy();
-  Open(platform::wait_object::CreateFlag(true, false));
+  Open(platform::wait_object::CreateFlag(false));
   return true;
 }
 

@@ -10,6 +10,9 @@
 //
 // Passes may nest: a job of one manager may run a pass of another manager on
 // the same thread; the calling job is current again when that pass returns.
+//
+// Threads: a manager belongs to the thread that creates jobs on it and runs its
+// passes. Only job handles (state changes, Wait) may be used from other threads.
 
 #include <cstdint>
 

@@ -163,6 +163,38 @@ bool Heap::Contains(const void* p) const {
   return false;
 }
 
+void Heap::NoteChildRegion(const void* base, uint32_t size, bool added) {
+  Lock();
+  const uint32_t sequence = childRegionSequence_.load(std::memory_order_relaxed);
+  childRegionSequence_.store(sequence + 1, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+  const auto begin = reinterpret_cast<uintptr_t>(base);
+  const uint32_t count = childRegionCount_.load(std::memory_order_relaxed);
+  if (added) {
+    if (count < kMaxChildRegions) {
+      childRegions_[count].begin.store(begin, std::memory_order_relaxed);
+      childRegions_[count].end.store(begin + size, std::memory_order_relaxed);
+      childRegionCount_.store(count + 1, std::memory_order_relaxed);
+    } else {
+      untrackedChildRegions_.fetch_add(1, std::memory_order_relaxed);
+    }
+  } else {
+    uint32_t i = 0;
+    while (i < count && childRegions_[i].begin.load(std::memory_order_relaxed) != begin) ++i;
+    if (i < count) {
+      childRegions_[i].begin.store(childRegions_[count - 1].begin.load(std::memory_order_relaxed),
+                                   std::memory_order_relaxed);
+      childRegions_[i].end.store(childRegions_[count - 1].end.load(std::memory_order_relaxed),
+                                 std::memory_order_relaxed);
+      childRegionCount_.store(count - 1, std::memory_order_relaxed);
+    } else if (untrackedChildRegions_.load(std::memory_order_relaxed) != 0) {
+      untrackedChildRegions_.fetch_sub(1, std::memory_order_relaxed);
+    }
+  }
+  childRegionSequence_.store(sequence + 2, std::memory_order_release);
+  Unlock();
+}
+
 HeapRegion* Heap::FindRegion(const void* p) {
   const char* address = static_cast<const char*>(p);
   const uint32_t count = regionCount_.load(std::memory_order_relaxed);
@@ -242,9 +274,11 @@ void Heap::DoReleaseAll() {
   const uint32_t count = regionCount_.load(std::memory_order_relaxed);
   // Hide the regions from lock-free readers before their memory goes away.
   regionCount_.store(0, std::memory_order_release);
+  incarnation_.fetch_add(1, std::memory_order_acq_rel);
   for (uint32_t i = 0; i < count; ++i) {
     HeapRegion& region = regions_[i];
     RegionAllocator::Destroy(region.allocator);
+    if (parent_ != nullptr) parent_->NoteChildRegion(region.base, region.size, false);
     ReleaseRegionMemory(region.base, region.options);
     ResetRegion(region);
   }
@@ -261,6 +295,9 @@ bool Heap::DoAddRegion(uint32_t size, const AllocOptions& options, bool growable
     ReleaseRegionMemory(memory, options);
     return false;
   }
+  // Before any block of the region exists, so the parent's fast owner check never
+  // takes one of them for its own.
+  if (parent_ != nullptr) parent_->NoteChildRegion(memory, real, true);
   HeapRegion& region = regions_[count];
   region.base = static_cast<char*>(memory);
   region.size = real;

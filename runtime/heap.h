@@ -67,6 +67,14 @@ class Heap {
   virtual uint32_t GetLargestFreeBlock(uint32_t region);
   virtual bool Contains(const void* p) const;                           // no lock
 
+  // Lock-free owner check for the allocation fast path: the region of this heap
+  // that holds p, provided p lies in no region that a child heap carved out of
+  // this heap's blocks; null when p is elsewhere or the answer is not certain.
+  const HeapRegion* FindOwnRegion(const void* p) const;
+  // Bumped whenever the heap's regions are released: blocks cached against an
+  // older value are gone.
+  uint32_t GetIncarnation() const { return incarnation_.load(std::memory_order_acquire); }
+
   const char* GetName() const { return name_; }
   Heap* GetParent() const { return parent_; }
   Heap* GetNext() const { return next_; }
@@ -98,6 +106,8 @@ class Heap {
   virtual uint32_t GetGrowthSize(const HeapRegion& candidate, size_t request) const;
 
   HeapRegion* FindRegion(const void* p);  // region whose range holds p, or null
+  // A child heap took [base, base + size) from this heap as region memory (or gave it back).
+  void NoteChildRegion(const void* base, uint32_t size, bool added);
 
   CriticalSection lock_;
   HeapRegion regions_[kMaxRegions];
@@ -111,6 +121,47 @@ class Heap {
   const char* name_ = "";
   uint32_t flags_ = 0;
   bool initialized_ = false;
+
+ private:
+  // Regions of child heaps inside this heap's blocks, read without the lock under a
+  // sequence count (odd while a writer changes the table). When the table is full
+  // the extra regions are only counted, and the fast check gives up.
+  static constexpr uint32_t kMaxChildRegions = 64;
+  struct ChildRegion {
+    std::atomic<uintptr_t> begin{0};
+    std::atomic<uintptr_t> end{0};
+  };
+  ChildRegion childRegions_[kMaxChildRegions];
+  std::atomic<uint32_t> childRegionCount_{0};
+  std::atomic<uint32_t> untrackedChildRegions_{0};
+  std::atomic<uint32_t> childRegionSequence_{0};
+  std::atomic<uint32_t> incarnation_{1};
 };
+
+inline const HeapRegion* Heap::FindOwnRegion(const void* p) const {
+  const char* address = static_cast<const char*>(p);
+  const HeapRegion* found = nullptr;
+  const uint32_t count = regionCount_.load(std::memory_order_acquire);
+  for (uint32_t i = 0; i < count; ++i) {
+    const HeapRegion& region = regions_[i];
+    if (address >= region.base && address < region.base + region.size) {
+      found = &region;
+      break;
+    }
+  }
+  if (found == nullptr) return nullptr;
+  const uint32_t before = childRegionSequence_.load(std::memory_order_acquire);
+  if ((before & 1) != 0 || untrackedChildRegions_.load(std::memory_order_relaxed) != 0) return nullptr;
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  const uint32_t children = childRegionCount_.load(std::memory_order_relaxed);
+  for (uint32_t i = 0; i < children && i < kMaxChildRegions; ++i) {
+    if (at >= childRegions_[i].begin.load(std::memory_order_relaxed) &&
+        at < childRegions_[i].end.load(std::memory_order_relaxed)) {
+      return nullptr;
+    }
+  }
+  std::atomic_thread_fence(std::memory_order_acquire);
+  return childRegionSequence_.load(std::memory_order_relaxed) == before ? found : nullptr;
+}
 
 }  // namespace qon

@@ -3,14 +3,24 @@
 #include <cstdlib>
 #include <new>
 
+#include "runtime/region_allocator.h"
 #include "runtime/system_heap.h"
 
 namespace qon {
 
+namespace memory_detail {
+// On from program load; cleared by the process manager's Shutdown or a failed Initialize.
+constinit std::atomic<bool> g_routing{true};
+constinit std::atomic<MemoryManager*> g_processManager{nullptr};
+}  // namespace memory_detail
+
+using memory_detail::g_routing;
+
 namespace {
 
-// On from program load; cleared by the process manager's Shutdown or a failed Initialize.
-std::atomic<bool> g_routing{true};
+SystemHeap* g_systemHeap = nullptr;   // set once the root exists
+AllocOptions g_defaultOptions;        // copy of AllocOptions::Default(), for the hot paths
+
 
 // Each thread's stack of current heaps and options. Zero-initialised, so reading
 // it never needs a constructor or an allocation.
@@ -20,6 +30,55 @@ struct ThreadHeapStack {
   AllocOptions options[MemoryManager::kThreadHeapStackDepth];
 };
 constinit thread_local ThreadHeapStack t_heapStack{};
+
+// Parked small blocks of one heap (the thread's current heap), one list per chunk
+// size, linked through each block's first word. The second word carries a mark so
+// that deleting a block twice is caught before it could be handed out twice.
+constexpr uint32_t kCacheBins = MemoryManager::kCachedChunkLimit / RegionAllocator::kAlignment - 1;
+constexpr uintptr_t kParkedMark = 0x9E3779B97F4A7C15u;
+
+struct ThreadBlockCache {
+  Heap* heap;
+  uint32_t incarnation;
+  bool closed;  // the thread is ending: no more parking
+  uint32_t bytes;  // chunk bytes parked
+  uint8_t count[kCacheBins];  // blocks parked per chunk size
+  void* head[kCacheBins];
+};
+constinit thread_local ThreadBlockCache t_cache{};
+
+inline uint32_t CacheBin(size_t chunkSize) {
+  return static_cast<uint32_t>(chunkSize / RegionAllocator::kAlignment) - 2;
+}
+
+void EmptyCache(ThreadBlockCache& cache) {
+  Heap* heap = cache.heap;
+  const bool alive = heap != nullptr && cache.incarnation == heap->GetIncarnation();
+  for (uint32_t bin = 0; bin < kCacheBins; ++bin) {
+    void* block = cache.head[bin];
+    while (alive && block != nullptr) {
+      void* next = static_cast<void**>(block)[0];
+      static_cast<uintptr_t*>(block)[1] = 0;
+      heap->Free(block);
+      block = next;
+    }
+    cache.head[bin] = nullptr;
+    cache.count[bin] = 0;
+  }
+  cache.heap = nullptr;
+  cache.bytes = 0;
+}
+
+// Returns the thread's parked blocks when the thread ends. Armed on first parking,
+// so threads that never delete pay nothing.
+struct ThreadCacheFlusher {
+  bool armed = false;
+  ~ThreadCacheFlusher() {
+    EmptyCache(t_cache);
+    t_cache.closed = true;
+  }
+};
+thread_local ThreadCacheFlusher t_cacheFlusher;
 
 }  // namespace
 
@@ -31,18 +90,18 @@ SystemHeap& MemoryManager::GetSystemHeap() {
   return *heap;
 }
 
-MemoryManager& MemoryManager::Instance() {
+MemoryManager& MemoryManager::CreateInstance() {
   alignas(MemoryManager) static unsigned char storage[sizeof(MemoryManager)];
   static MemoryManager* manager = [] {
-    GetSystemHeap();
+    g_systemHeap = &GetSystemHeap();
+    g_defaultOptions = AllocOptions::Default();
     auto* created = new (storage) MemoryManager();
     created->isProcessManager_ = true;
+    memory_detail::g_processManager.store(created, std::memory_order_release);
     return created;
   }();
   return *manager;
 }
-
-bool MemoryManager::IsRoutingEnabled() { return g_routing.load(std::memory_order_relaxed); }
 
 MemoryManager::MemoryManager() { GetSystemHeap(); }
 
@@ -73,6 +132,94 @@ void MemoryManager::Free(void* p) {
   if (p == nullptr || !IsRoutingEnabled()) return;
   FindHeap(p)->Free(p);
 }
+
+inline Heap* MemoryManager::CurrentHeapOfProcess() {
+  if (!up_.load(std::memory_order_acquire)) return g_systemHeap;
+  ThreadHeapStack& stack = t_heapStack;
+  if (stack.depth == 0) InitializeThread();
+  return stack.heaps[stack.depth - 1];
+}
+
+void* MemoryManager::AllocateForNew(size_t size, size_t alignment, const char** heapName) {
+  if (!isProcessManager_) {
+    Heap* heap = GetCurrentHeap();
+    *heapName = heap->GetName();
+    AllocOptions options = GetCurrentOptions();
+    if (alignment > options.alignment) options.alignment = static_cast<uint32_t>(alignment);
+    return heap->Allocate(size, options);
+  }
+  Heap* heap = CurrentHeapOfProcess();
+  if (alignment <= RegionAllocator::kAlignment && size <= kCachedChunkLimit - RegionAllocator::kBlockOverhead) {
+    ThreadBlockCache& cache = t_cache;
+    if (cache.heap == heap && cache.incarnation == heap->GetIncarnation()) {
+      const uint32_t bin = CacheBin(RegionAllocator::ChunkSizeForRequest(size));
+      void* block = cache.head[bin];
+      if (block != nullptr) {
+        cache.head[bin] = static_cast<void**>(block)[0];
+        static_cast<uintptr_t*>(block)[1] = 0;
+        --cache.count[bin];
+        cache.bytes -= static_cast<uint32_t>((bin + 2) * RegionAllocator::kAlignment);
+        return block;
+      }
+    }
+  }
+  *heapName = heap->GetName();
+  const AllocOptions& current = GetCurrentOptions();
+  if (alignment <= current.alignment || alignment <= RegionAllocator::kAlignment) return heap->Allocate(size, current);
+  AllocOptions options = current;
+  options.alignment = static_cast<uint32_t>(alignment);
+  return heap->Allocate(size, options);
+}
+
+void MemoryManager::FreeForDelete(void* p) {
+  if (p == nullptr || !IsRoutingEnabled()) return;
+  ThreadBlockCache& cache = t_cache;
+  if (isProcessManager_ && !cache.closed) {
+    // Park the block only when it certainly belongs to the process's "System" or
+    // "Global" (never destroyed), as the bound or the current heap of this thread.
+    // A block of the heap the cache is bound to may be parked whatever the current
+    // heap is: new hands parked blocks out only while the two agree.
+    Heap* heap = cache.heap;
+    const HeapRegion* region = nullptr;
+    if (heap != nullptr && cache.incarnation == heap->GetIncarnation()) region = heap->FindOwnRegion(p);
+    if (region == nullptr) {
+      heap = CurrentHeapOfProcess();
+      region = heap->FindOwnRegion(p);
+    }
+    if (region != nullptr && region->options.memoryKind == g_defaultOptions.memoryKind &&
+        region->options.accessFlags == g_defaultOptions.accessFlags &&
+        region->options.granularity == g_defaultOptions.granularity) {
+      const uint32_t usable = RegionAllocator::GetUsableSize(p);
+      const size_t chunk = size_t{usable} + RegionAllocator::kBlockOverhead;
+      if (usable != 0 && chunk <= kCachedChunkLimit) {
+        if (cache.heap != heap || cache.incarnation != heap->GetIncarnation()) {
+          EmptyCache(cache);
+          cache.heap = heap;
+          cache.incarnation = heap->GetIncarnation();
+          t_cacheFlusher.armed = true;
+        }
+        const uint32_t bin = CacheBin(chunk);
+        auto* words = static_cast<uintptr_t*>(p);
+        if (words[1] == kParkedMark) {
+          for (void* parked = cache.head[bin]; parked != nullptr; parked = static_cast<void**>(parked)[0]) {
+            if (parked == p) return;  // deleted twice: already parked
+          }
+        }
+        if (cache.count[bin] < kCachedBlocksPerSize && cache.bytes + chunk <= kCachedBytesLimit) {
+          static_cast<void**>(p)[0] = cache.head[bin];
+          words[1] = kParkedMark;
+          cache.head[bin] = p;
+          ++cache.count[bin];
+          cache.bytes += static_cast<uint32_t>(chunk);
+          return;
+        }
+      }
+    }
+  }
+  FindHeap(p)->Free(p);
+}
+
+void MemoryManager::FlushThreadCache() { EmptyCache(t_cache); }
 
 void MemoryManager::InitializeThread() {
   t_heapStack.heaps[0] = &global_;

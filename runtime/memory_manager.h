@@ -25,6 +25,13 @@
 
 namespace qon {
 
+class MemoryManager;
+
+namespace memory_detail {
+extern std::atomic<bool> g_routing;                  // on from program load
+extern std::atomic<MemoryManager*> g_processManager;  // set once by Instance()
+}  // namespace memory_detail
+
 class MemoryManager {
  public:
   static constexpr uint32_t kMaxRegisteredHeaps = 64;
@@ -35,9 +42,14 @@ class MemoryManager {
   MemoryManager(const MemoryManager&) = delete;
   MemoryManager& operator=(const MemoryManager&) = delete;
 
-  static MemoryManager& Instance();   // built on first use, after "System"; never destroyed
+  static MemoryManager& Instance() {  // built on first use, after "System"; never destroyed
+    MemoryManager* manager = memory_detail::g_processManager.load(std::memory_order_acquire);
+    return manager != nullptr ? *manager : CreateInstance();
+  }
   static SystemHeap& GetSystemHeap(); // the root heap, built on first use; never destroyed
-  static bool IsRoutingEnabled();     // false once the process manager was shut down
+  static bool IsRoutingEnabled() {    // false once the process manager was shut down
+    return memory_detail::g_routing.load(std::memory_order_relaxed);
+  }
 
   bool Initialize(uint32_t size = 0);  // "Global" with a first region of size bytes (0 = none); returns IsUp()
   void Shutdown();                     // routing off, "Global" released, not up
@@ -50,6 +62,19 @@ class MemoryManager {
   Heap* GetHeapById(uint32_t id);      // null when unknown or not up
   uint32_t GetRegisteredHeapCount();
   void LinkHeap(Heap* heap);           // append to the list of all heaps (not "System"); under the lock
+
+  // Global new and delete. Small blocks that delete gives back to the thread's
+  // current heap are parked in a per-thread cache (kCachedBlocksPerSize per chunk
+  // size, chunks up to kCachedChunkLimit bytes, kCachedBytesLimit in all) and
+  // handed out again by new on the same thread without a lock. Parked blocks stay charged to their region, so a
+  // heap's free bytes read low by what threads hold parked; FlushThreadCache
+  // returns the calling thread's share, and a thread's share returns when it ends.
+  void* AllocateForNew(size_t size, size_t alignment, const char** heapName);  // null when the heap cannot serve
+  void FreeForDelete(void* p);
+  static void FlushThreadCache();
+  static constexpr uint32_t kCachedBlocksPerSize = 16;
+  static constexpr size_t kCachedChunkLimit = 1024;
+  static constexpr size_t kCachedBytesLimit = 64 * 1024;
   void UnlinkHeap(Heap* heap);         // remove from the list; nothing if not in it
   bool IsUp() const { return up_.load(std::memory_order_acquire); }
 
@@ -59,7 +84,9 @@ class MemoryManager {
     Heap* heap;
   };
 
+  static MemoryManager& CreateInstance();
   void InitializeThread();
+  Heap* CurrentHeapOfProcess();  // GetCurrentHeap of the process manager, inlined on the hot paths
   uint32_t LowerBound(uint32_t id) const;
 
   CriticalSection lock_;

@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <random>
 #include <thread>
 #include <vector>
+#include <cstring>
+#include <algorithm>
 
 #include "runtime/system_heap.h"
 
@@ -25,7 +28,16 @@ namespace {
     }                                                                   \
   } while (0)
 
-#define RUN_IN_CHILD(body) EXPECT_EXIT({ body; std::_Exit(0); }, ::testing::ExitedWithCode(0), "")
+template <typename Body>
+void RunInChild(Body body) {
+  EXPECT_EXIT(
+      {
+        body();
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+#define RUN_IN_CHILD(...) RunInChild([&] { __VA_ARGS__; })
 
 #ifdef ZEMBROLIA_MALLOC_NEW
 constexpr bool kNewUsesHeaps = false;
@@ -137,6 +149,7 @@ TEST(MemoryManager, ProcessLifeCycle) {
       CHILD_CHECK(manager.FindHeap(block) == global);
       CHILD_CHECK(global->GetTotalFree() < before);
       delete[] block;
+      MemoryManager::FlushThreadCache();
       CHILD_CHECK(global->GetTotalFree() == before);
     }
     // A thread that never allocated gets "Global" and the default options.
@@ -202,6 +215,182 @@ TEST(MemoryManager, NewHonoursExtendedAlignment) {
     delete[] small;
   }
   for (Wide* w : blocks) delete w;
+}
+
+uint32_t LiveBlocks(Heap* heap) {
+  uint32_t live = 0;
+  for (uint32_t i = 0; i < heap->GetRegionCount(); ++i) live += heap->GetRegion(i).liveBlocks;
+  return live;
+}
+
+// Small blocks that delete gives back are parked per thread and reused by new on
+// that thread; flushing, or the thread ending, returns them to the heap exactly.
+TEST(MemoryManager, DeleteParksSmallBlocksPerThread) {
+  if (!kNewUsesHeaps) GTEST_SKIP() << "new goes straight to malloc in this build";
+  RUN_IN_CHILD({
+    MemoryManager& manager = MemoryManager::Instance();
+    CHILD_CHECK(manager.Initialize(4 * 1024 * 1024));
+    Heap* global = manager.GetGlobalHeap();
+    MemoryManager::FlushThreadCache();
+    const uint32_t freeAtStart = global->GetTotalFree();
+    const uint32_t liveAtStart = LiveBlocks(global);
+
+    char* a = new char[40];
+    delete[] a;
+    char* b = new char[33];  // the same chunk size: the parked block comes back
+    CHILD_CHECK(b == a);
+    delete[] b;
+    CHILD_CHECK(LiveBlocks(global) == liveAtStart + 1);  // parked blocks stay charged
+    MemoryManager::FlushThreadCache();
+    CHILD_CHECK(LiveBlocks(global) == liveAtStart);
+    CHILD_CHECK(global->GetTotalFree() == freeAtStart);
+
+    // Deleting a parked block again does not let it out twice.
+    char* c = new char[40];
+    delete[] c;
+    delete[] c;
+    char* d = new char[40];
+    char* e = new char[40];
+    CHILD_CHECK(d != e);
+    delete[] d;
+    delete[] e;
+
+    // Large and over-aligned blocks are never parked.
+    char* large = new char[1000];
+    delete[] large;
+    struct alignas(64) Wide {
+      char bytes[64];
+    };
+    Wide* wide = new Wide;
+    delete wide;
+
+    // A thread's parked blocks go back when it ends.
+    std::thread([] {
+      std::vector<int*> blocks;
+      for (int i = 0; i < 100; ++i) blocks.push_back(new int(i));
+      for (int* p : blocks) delete p;
+    }).join();
+    MemoryManager::FlushThreadCache();
+    CHILD_CHECK(LiveBlocks(global) == liveAtStart);
+    CHILD_CHECK(global->GetTotalFree() == freeAtStart);
+
+    // A block of a child heap inside "Global" is freed through the child, never parked.
+    {
+      Heap child;
+      CHILD_CHECK(child.Initialize("Child", 64 * 1024, 0, global));
+      const uint32_t childFree = child.GetTotalFree();
+      void* fromChild = Allocate(48, &child, AllocOptions::Default());
+      CHILD_CHECK(global->FindOwnRegion(fromChild) == nullptr);
+      ::operator delete(fromChild);
+      CHILD_CHECK(child.GetTotalFree() == childFree);
+    }
+
+    // Blocks parked before the heap released its regions are dropped, not reused.
+    int* parked = new int(1);
+    delete parked;
+    global->ReleaseAll();
+    CHILD_CHECK(global->AddRegion(1024 * 1024, AllocOptions::Default(), true));
+    int* fresh = new int(2);
+    CHILD_CHECK(global->Contains(fresh) && LiveBlocks(global) == 1);
+    delete fresh;
+  });
+}
+
+// Several threads allocate, reallocate and free through new and delete against a
+// shadow copy of each block; afterwards "Global" (its own region, nothing else
+// allocating) is back to its starting accounting.
+TEST(MemoryManager, ThreadsNewAndDeleteAgainstAShadowModel) {
+  if (!kNewUsesHeaps) GTEST_SKIP() << "new goes straight to malloc in this build";
+  RUN_IN_CHILD({
+    MemoryManager& manager = MemoryManager::Instance();
+    CHILD_CHECK(manager.Initialize(32 * 1024 * 1024));
+    Heap* global = manager.GetGlobalHeap();
+    // Everything the workers need is allocated before the starting figures are taken.
+    constexpr int kThreads = 4;
+    constexpr int kSlots = 256;
+    struct Slot {
+      unsigned char* p = nullptr;
+      size_t size = 0;
+      size_t alignment = 16;
+      unsigned char seed = 0;
+    };
+    std::vector<std::vector<Slot>> slots(kThreads, std::vector<Slot>(kSlots));
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    threads.reserve(kThreads);
+    MemoryManager::FlushThreadCache();
+    const uint32_t freeAtStart = global->GetTotalFree();
+    const uint32_t liveAtStart = LiveBlocks(global);
+    auto fill = [](Slot& s) {
+      for (size_t i = 0; i < s.size; ++i) s.p[i] = static_cast<unsigned char>(s.seed + i * 31);
+    };
+    auto intact = [](const Slot& s) {
+      for (size_t i = 0; i < s.size; ++i) {
+        if (s.p[i] != static_cast<unsigned char>(s.seed + i * 31)) return false;
+      }
+      return reinterpret_cast<uintptr_t>(s.p) % s.alignment == 0;
+    };
+    auto release = [](Slot& s) {
+      if (s.alignment > 16) {
+        ::operator delete[](s.p, std::align_val_t(s.alignment));
+      } else {
+        delete[] s.p;
+      }
+      s.p = nullptr;
+    };
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        uint32_t x = 77u + static_cast<uint32_t>(t);
+        auto next = [&x] { return x = x * 1664525u + 1013904223u, x >> 8; };
+        for (int step = 0; step < 30000; ++step) {
+          Slot& s = slots[t][next() % kSlots];
+          if (s.p != nullptr && !intact(s)) ++failures;
+          const size_t size = next() % 8 == 0 ? next() % 5000 : next() % 300;
+          const size_t alignment = next() % 10 == 0 ? size_t{64} << (next() % 3) : 16;
+          unsigned char* fresh = alignment > 16 ? static_cast<unsigned char*>(::operator new[](size, std::align_val_t(alignment)))
+                                                : new unsigned char[size];
+          if (s.p != nullptr && next() % 2 == 0) {
+            // Reallocate: carry the old contents over.
+            const size_t keep = std::min(size, s.size);
+            if (keep != 0) std::memcpy(fresh, s.p, keep);
+            for (size_t i = 0; i < keep; ++i) {
+              if (fresh[i] != static_cast<unsigned char>(s.seed + i * 31)) ++failures;
+            }
+          }
+          if (s.p != nullptr) release(s);
+          s.p = fresh;
+          s.size = size;
+          s.alignment = alignment;
+          s.seed = static_cast<unsigned char>(next());
+          fill(s);
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    // Every thread's last blocks are live together: none may overlap another.
+    std::vector<std::pair<uintptr_t, uintptr_t>> spans;
+    for (auto& perThread : slots) {
+      for (Slot& s : perThread) {
+        if (s.p == nullptr) continue;
+        if (!intact(s)) ++failures;
+        spans.emplace_back(reinterpret_cast<uintptr_t>(s.p), reinterpret_cast<uintptr_t>(s.p) + s.size);
+      }
+    }
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 0; i + 1 < spans.size(); ++i) {
+      if (spans[i].second > spans[i + 1].first) ++failures;
+    }
+    std::vector<std::pair<uintptr_t, uintptr_t>>().swap(spans);
+    for (auto& perThread : slots) {
+      for (Slot& s : perThread) {
+        if (s.p != nullptr) release(s);
+      }
+    }
+    CHILD_CHECK(failures.load() == 0);
+    MemoryManager::FlushThreadCache();
+    CHILD_CHECK(LiveBlocks(global) == liveAtStart);
+    CHILD_CHECK(global->GetTotalFree() == freeAtStart);
+  });
 }
 
 // Heaps come and go on some threads while others allocate and free through the

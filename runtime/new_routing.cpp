@@ -15,8 +15,6 @@
 #include <unistd.h>
 
 #ifndef ZEMBROLIA_MALLOC_NEW
-#include "runtime/alloc_options.h"
-#include "runtime/heap.h"
 #include "runtime/memory_manager.h"
 #endif
 
@@ -56,19 +54,12 @@ void* TryNew(size_t size, size_t alignment, const char** heapName) {
     const size_t rounded = (size + alignment - 1) & ~(alignment - 1);
     return std::aligned_alloc(alignment, rounded != 0 ? rounded : alignment);
   }
-  qon::MemoryManager& manager = qon::MemoryManager::Instance();
-  qon::Heap* heap = manager.GetCurrentHeap();
-  *heapName = heap->GetName();
-  const qon::AllocOptions& current = manager.GetCurrentOptions();
-  if (alignment <= current.alignment || alignment <= kNewAlignment) return heap->Allocate(size, current);
-  qon::AllocOptions options = current;
-  options.alignment = static_cast<uint32_t>(alignment);
-  return heap->Allocate(size, options);
+  return qon::MemoryManager::Instance().AllocateForNew(size, alignment, heapName);
 }
 
 void RoutedDelete(void* p) {
   if (p == nullptr || !qon::MemoryManager::IsRoutingEnabled()) return;
-  qon::MemoryManager::Instance().Free(p);
+  qon::MemoryManager::Instance().FreeForDelete(p);
 }
 
 #endif

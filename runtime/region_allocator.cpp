@@ -14,7 +14,7 @@ namespace qon {
 // chunk's prevFoot too, so that a free can coalesce backwards.
 struct RegionAllocator::Chunk {
   size_t prevFoot;
-  size_t head;
+  size_t head;  // GetUsableSize in the header reads this word: keep it just before the user data
   Chunk* fd;
   Chunk* bk;
 };
@@ -562,12 +562,6 @@ void RegionAllocator::Free(void* mem) {
     SetFreeWithPinuse(p, size, next);
   }
   InsertChunk(p, size);
-}
-
-uint32_t RegionAllocator::GetUsableSize(const void* mem) {
-  if (mem == nullptr) return 0;
-  const Chunk* p = MemToChunk(mem);
-  return Cinuse(p) ? static_cast<uint32_t>(ChunkSize(p) - kOverhead) : 0;
 }
 
 // ---- statistics ---------------------------------------------------------------

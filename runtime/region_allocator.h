@@ -47,7 +47,14 @@ class RegionAllocator {
   void* Allocate(size_t n);                          // null when the region cannot serve n
   void* AllocateAligned(size_t alignment, size_t n); // alignment <= 16 is Allocate; else a power of two >= 32
   void Free(void* p);                                // null is ignored
-  static uint32_t GetUsableSize(const void* p);      // 0 for null or a free chunk
+  static uint32_t GetUsableSize(const void* p) {     // 0 for null or a free chunk
+    if (p == nullptr) return 0;
+    const size_t head = static_cast<const size_t*>(p)[-1];  // the chunk's size word, with its in-use bit 2
+    return (head & 2) != 0 ? static_cast<uint32_t>((head & ~size_t{7}) - kBlockOverhead) : 0;
+  }
+  static constexpr size_t ChunkSizeForRequest(size_t n) {  // for n below kMaxRequest
+    return n < kMinChunkSize - kBlockOverhead - 1 ? kMinChunkSize : (n + kBlockOverhead + kAlignment - 1) & ~(kAlignment - 1);
+  }
   RegionStatistics GetStatistics() const;
 
   struct Chunk;      // boundary tag of every chunk

@@ -1,0 +1,175 @@
+#include "runtime/io/packed_archive.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+
+#include "runtime/debug_log.h"
+#include "runtime/io/compressed_stream.h"
+#include "runtime/io/file_stream.h"
+#include "runtime/io/packed_file.h"
+#include "runtime/io/packed_file_stream.h"
+
+namespace qon {
+
+PackedArchive::~PackedArchive() { Close(); }
+
+bool PackedArchive::Open(IStream* stream, const Path& archivePath, Heap* heap) {
+  Close();
+  ScopedLock guard(lock_);
+  archivePath_ = archivePath;
+  stream_ = stream;
+  heap_ = heap;
+  open_ = true;
+  openError_.clear();
+  if (stream_ == nullptr || !stream_->IsOpen() || !ReadDirectory()) {
+    if (openError_.empty()) {
+      openError_ = "archive stream is not open";
+    }
+    DebugLog("PackedArchive::Open: '%s' refused: %s", archivePath_.GetText(), openError_.c_str());
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void PackedArchive::Close() {
+  ScopedLock guard(lock_);
+  for (impl::PackedFile* member : openMembers_) {
+    member->Orphan();
+  }
+  openMembers_.clear();
+  hashes_.clear();
+  hashes_.shrink_to_fit();
+  entries_.clear();
+  entries_.shrink_to_fit();
+  count_ = 0;
+  if (stream_ != nullptr) {
+    stream_->Close();
+    delete stream_;
+    stream_ = nullptr;
+  }
+  if (open_) {
+    archivePath_.Clear();
+  }
+  open_ = false;
+}
+
+bool PackedArchive::Refuse(const char* what, uint64_t value) {
+  char line[160];
+  std::snprintf(line, sizeof(line), "%s (%" PRIu64 ")", what, value);
+  openError_ = line;
+  return false;
+}
+
+bool PackedArchive::ReadDirectory() {
+  const uint64_t fileSize = stream_->GetSize();
+  uint8_t headerBytes[packed::kHeaderSize] = {};
+  stream_->Lock();  // the seeks and reads below belong together
+  struct Unlocker {
+    IStream* s;
+    ~Unlocker() { s->Unlock(); }
+  } unlocker{stream_};
+
+  if (stream_->Seek(0, SeekOrigin::Begin) != 0 || stream_->Read(headerBytes, sizeof(headerBytes)) != sizeof(headerBytes)) {
+    header_ = packed::Header{};
+    return Refuse("file is shorter than the 40-byte header; size", fileSize);
+  }
+  header_ = packed::LoadHeader(headerBytes);
+  if (header_.magic != packed::kMagic) {
+    return Refuse("magic is not KAPQ; read", header_.magic);
+  }
+  if (!(header_.version == packed::kVersion)) {  // a NaN fails too
+    return Refuse("version is not 1.0; bits", LoadLE32(headerBytes + packed::kHeaderVersionAt));
+  }
+  // Only whole records are read: a table size that is not a multiple of its
+  // record size leaves the remainder unread (12 and 61 bytes hold 3 members).
+  const uint32_t count = header_.hashTableBytes / packed::kHashRecordSize;
+  if (header_.entryTableBytes / packed::kEntrySize != count) {
+    return Refuse("entry table size does not match the member count; entry table bytes", header_.entryTableBytes);
+  }
+  const uint64_t hashBytes = static_cast<uint64_t>(count) * packed::kHashRecordSize;
+  const uint64_t entryBytes = static_cast<uint64_t>(count) * packed::kEntrySize;
+  if (header_.hashTableOffset + hashBytes > fileSize) {
+    return Refuse("hash table passes the end of the file; offset", header_.hashTableOffset);
+  }
+  if (header_.entryTableOffset + entryBytes > fileSize) {
+    return Refuse("entry table passes the end of the file; offset", header_.entryTableOffset);
+  }
+  if (header_.dataOffset > fileSize) {
+    return Refuse("data area starts past the end of the file; offset", header_.dataOffset);
+  }
+
+  std::vector<uint8_t> raw(static_cast<size_t>(std::max(hashBytes, entryBytes)));
+  if (stream_->Seek(header_.hashTableOffset, SeekOrigin::Begin) != header_.hashTableOffset ||
+      stream_->Read(raw.data(), static_cast<uint32_t>(hashBytes)) != hashBytes) {
+    return Refuse("hash table could not be read; offset", header_.hashTableOffset);
+  }
+  hashes_.resize(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    hashes_[i] = LoadLE32(raw.data() + i * packed::kHashRecordSize);
+    if (i > 0 && hashes_[i] < hashes_[i - 1]) {
+      return Refuse("hashes are not in ascending order; at member", i);
+    }
+  }
+  if (stream_->Seek(header_.entryTableOffset, SeekOrigin::Begin) != header_.entryTableOffset ||
+      stream_->Read(raw.data(), static_cast<uint32_t>(entryBytes)) != entryBytes) {
+    return Refuse("entry table could not be read; offset", header_.entryTableOffset);
+  }
+  entries_.resize(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    entries_[i] = packed::LoadEntry(raw.data() + i * packed::kEntrySize);
+    const uint64_t end = static_cast<uint64_t>(header_.dataOffset) + entries_[i].offset + entries_[i].storedSize;
+    if (end > fileSize) {
+      return Refuse("member passes the end of the file; at member", i);
+    }
+  }
+  count_ = count;
+  return true;
+}
+
+const packed::Entry* PackedArchive::Find(const Path& path) const {
+  const uint32_t hash = path.GetHash();
+  const auto at = std::lower_bound(hashes_.begin(), hashes_.end(), hash);
+  if (at == hashes_.end() || *at != hash) {
+    return nullptr;
+  }
+  return &entries_[static_cast<size_t>(at - hashes_.begin())];
+}
+
+bool PackedArchive::Contains(const Path& path) {
+  ScopedLock guard(lock_);
+  return open_ && Find(path) != nullptr;
+}
+
+impl::PackedFile* PackedArchive::OpenMember(const Path& path, int32_t, int32_t) {
+  ScopedLock guard(lock_);
+  const packed::Entry* entry = open_ ? Find(path) : nullptr;
+  if (entry == nullptr) {
+    return nullptr;
+  }
+  // Validated at open: start and start + stored size both fit in the file, hence in 32 bits.
+  const uint32_t start = header_.dataOffset + entry->offset;
+  IStream* memberStream = nullptr;
+  if (entry->IsCompressed()) {
+    auto* compressed = CompressedStream<FileStream>::Create(archivePath_, start, entry->storedSize,
+                                                            kCompressedBlockSize, entry->unpackedSize, heap_);
+    if (!compressed->IsOpen()) {
+      delete compressed;
+      return nullptr;
+    }
+    memberStream = compressed;
+  } else {
+    memberStream = new PackedFileStream(stream_, start, entry->storedSize);
+  }
+  auto* file = new impl::PackedFile(this, memberStream, path);
+  openMembers_.push_back(file);
+  return file;
+}
+
+void PackedArchive::ForgetMember(impl::PackedFile* file) {
+  ScopedLock guard(lock_);
+  openMembers_.erase(std::remove(openMembers_.begin(), openMembers_.end(), file), openMembers_.end());
+}
+
+}  // namespace qon
