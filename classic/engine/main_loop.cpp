@@ -286,6 +286,7 @@ void runEnginePass() {
     updateSound();
     s.lastCameraX = cameraX();
     endClassicPass();
+    ++s.passCount;
     if (v.quit) return;
     endClassicPass();
     return;
@@ -307,6 +308,7 @@ void runEnginePass() {
   updateSound();
   s.lastCameraX = cameraX();
   endClassicPass();
+  ++s.passCount;
 }
 
 int engineMain(int argc, const char* const* argv) {

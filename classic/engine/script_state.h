@@ -145,6 +145,7 @@ struct ScriptState {
   int inputCounter = 0;
   int pendingTransition = 129;
   bool walkBlocked = false;               // set by the room-56 start of script 207
+  uint32_t passCount = 0;                 // passes ended since the start (tools watch it)
   int argc = 0;
   const char* argv[7] = {};
 };
