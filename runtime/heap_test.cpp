@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -158,6 +159,35 @@ TEST(Heap, LargestFreeBlockComesFromTheRegionStatistics) {
   heap.Free(p);
   EXPECT_EQ(heap.GetLargestFreeBlock(0), fresh);
   EXPECT_EQ(heap.GetLargestFreeBlock(5), 0u);
+}
+
+// The lock-free owner check answers only when it is sure: a block of the heap's
+// own, outside every child region; with more child regions than its table holds it
+// gives up rather than guess.
+TEST(Heap, OwnRegionCheckNeverClaimsAChildsBlock) {
+  Heap parent;
+  ASSERT_TRUE(parent.Initialize("Parent", 4 * 1024 * 1024, 0, &SystemRoot()));
+  void* own = parent.Allocate(100);
+  int local = 0;
+  EXPECT_EQ(parent.FindOwnRegion(own), &parent.GetRegion(0));
+  EXPECT_EQ(parent.FindOwnRegion(&local), nullptr);
+
+  std::vector<std::unique_ptr<Heap>> children;
+  std::vector<void*> childBlocks;
+  for (int i = 0; i < 70; ++i) {
+    children.push_back(std::make_unique<Heap>());
+    ASSERT_TRUE(children.back()->Initialize("Child", 4096, 0, &parent));
+    childBlocks.push_back(children.back()->Allocate(16));
+    ASSERT_NE(childBlocks.back(), nullptr);
+  }
+  for (void* p : childBlocks) EXPECT_EQ(parent.FindOwnRegion(p), nullptr);
+  EXPECT_EQ(parent.FindOwnRegion(own), nullptr);  // untracked child regions: not sure
+  children.resize(10);
+  EXPECT_EQ(parent.FindOwnRegion(own), &parent.GetRegion(0));
+  for (size_t i = 0; i < children.size(); ++i) EXPECT_EQ(parent.FindOwnRegion(childBlocks[i]), nullptr);
+  children.clear();
+  EXPECT_EQ(parent.FindOwnRegion(childBlocks[0]), &parent.GetRegion(0));  // the memory is the parent's again
+  parent.Free(own);
 }
 
 TEST(AllocOptions, MatchingComparesKindGranularityAndAccess) {

@@ -248,6 +248,10 @@ Heap* MemoryManager::FindHeap(const void* p) {
   // "System" ignores). This holds before Initialize too: heaps made as children
   // of "System" before it must still get their blocks back.
   if (p == nullptr || firstHeap_.load(std::memory_order_acquire) == nullptr) return result;
+  // Most blocks belong to "Global" or "System" directly, outside every region a
+  // child heap carved from them: then that heap is the owner, found without the lock.
+  if (IsUp() && global_.FindOwnRegion(p) != nullptr) return &global_;
+  if (result->FindOwnRegion(p) != nullptr) return result;
   ScopedLock guard(lock_);
   for (Heap* heap = firstHeap_.load(std::memory_order_relaxed); heap != nullptr; heap = heap->GetNext()) {
     if (!heap->Contains(p)) continue;

@@ -90,6 +90,9 @@ TEST_F(DataFilesTest, IndexFillsTablesNamesAndArrays) {
     EXPECT_EQ(s.resources.types[kResRoom].offsets[3], fmt::kLooseRoomOffset);
     EXPECT_EQ(s.resources.types[kResScript].rooms[7], 3);
     EXPECT_EQ(s.resources.types[kResScript].rooms[5], 0);  // undefined entries stay 0
+    // A script not in memory is loaded on first use; its address is its tag.
+    ASSERT_FALSE(isGlobLoaded(kResScript, 2));
+    EXPECT_EQ(qon::LoadLE32(getGlob(kResScript, 2)), fmt::kTagSCRP);
     EXPECT_STREQ(getRoomName(2), "street");
     EXPECT_STREQ(getRoomName(3), "cellar");
     // "array 100 a=4 b=9 kind=word": header kind 5, row length 10, 5 rows.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -122,6 +123,41 @@ TEST_F(ResourceMemoryTest, CompactionKeepsContentsAndRepointsTables) {
       EXPECT_EQ(std::count(bytes, bytes + size, value), static_cast<long>(size)) << number;
       EXPECT_EQ(qon::LoadLE16(bytes - 4), kResScript);
       EXPECT_EQ(qon::LoadLE16(bytes - 2), number);
+    }
+  });
+}
+
+int g_suspends = 0;
+int g_resumes = 0;
+TEST_F(ResourceMemoryTest, PlayingSoundMovesAloneWithTheSoundSystemSuspended) {
+  g_suspends = 0;
+  g_resumes = 0;
+  run([] {
+    start(16);
+    registerResourceType(kResSound, fmt::kTagSOUN, 10, "sound", true);
+    vraskState().queries.soundPlaying = [](int number) { return number == 2; };
+    vraskState().queries.suspendSound = [] {
+      EXPECT_EQ(g_suspends, g_resumes);
+      ++g_suspends;
+    };
+    vraskState().queries.resumeSound = [] { ++g_resumes; };
+    allocGlob(kResScript, 1, 3000);
+    allocGlob(kResSound, 1, 2000);
+    allocGlob(kResSound, 2, 2000);
+    allocGlob(kResScript, 3, 2000);
+    fill(kResSound, 1, 0x51);
+    fill(kResSound, 2, 0x52);
+    fill(kResScript, 3, 0x33);
+    freeGlob(kResScript, 1);
+    compactHeap(0);
+    EXPECT_EQ(g_suspends, 1);
+    EXPECT_EQ(g_resumes, 1);
+    EXPECT_EQ(heapFreeBlockCount(), 1);
+    for (auto [type, number, value] : {std::tuple{kResSound, 1, 0x51}, std::tuple{kResSound, 2, 0x52},
+                                       std::tuple{kResScript, 3, 0x33}}) {
+      const uint8_t* bytes = getGlob(type, number);
+      EXPECT_EQ(std::count(bytes, bytes + getGlobSize(type, number), value),
+                static_cast<long>(getGlobSize(type, number)));
     }
   });
 }

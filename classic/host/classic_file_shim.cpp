@@ -10,6 +10,7 @@
 #include "runtime/io/ifile.h"
 #include "runtime/io/memory_stream.h"
 #include "runtime/io/path.h"
+#include "runtime/job.h"
 
 // A handle holds both kinds of stream; `active` is the one in use.
 class ClassicFileHandle {
@@ -20,6 +21,8 @@ class ClassicFileHandle {
 };
 
 namespace {
+
+constexpr uint32_t kRegisterPriority = 0x80000000u;  // an ordinary start-up read
 
 // A file registered in memory at start-up; newest first.
 struct MemoryFileNode {
@@ -133,11 +136,14 @@ bool ClassicFileShim::RegisterMemoryFile(const char* name) {
   node->name = path;
   node->size = file.GetSize();
   node->bytes = std::make_unique<char[]>(node->size ? node->size : 1);
-  // Transferred at once on this thread through the I/O service, so the job never
-  // waits on another thread. Without a running service (tools, tests) the stream
-  // is read directly. A short transfer refuses the registration.
-  const qon::AsyncReadRef request =
-      file.ReadAsync(node->bytes.get(), node->size, 0, qon::kAsyncImmediate, nullptr, nullptr);
+  // Inside a job the read goes to the I/O service and the job yields until it is
+  // done; outside one it is transferred at once on this thread. Without a
+  // running service (tools, tests) the stream is read directly. A short
+  // transfer refuses the registration.
+  const bool inJob = qon::Job::GetCurrent().GetState() != 0;
+  const qon::AsyncReadRef request = file.ReadAsync(node->bytes.get(), node->size, 0,
+                                                   inJob ? kRegisterPriority : qon::kAsyncImmediate, nullptr, nullptr);
+  while (inJob && !request.IsNull() && request.IsPending()) qon::Job::Yield();
   const bool complete =
       request.IsNull() ? file.Read(node->bytes.get(), node->size) == node->size
                        : request.GetState() == qon::AsyncRequest::kDone && request.BytesTransferred() == node->size;

@@ -5,6 +5,7 @@
 #include "classic/engine/vrask_state.h"
 #include "classic/host/classic_host_services.h"
 #include "classic/host/classic_screen.h"
+#include "runtime/job.h"
 #include "runtime/memory_manager.h"
 
 namespace vrask {
@@ -17,14 +18,26 @@ HostState& host() { return vraskState().host; }
 
 constexpr int kTimerRate = 240;
 
+// One yield: the host's own yield when it set one, else the running job's.
+// False outside a job: there is nothing to hand control to.
+bool yieldOnce() {
+  HostState& h = host();
+  if (h.yieldJob) {
+    h.yieldJob();
+    return true;
+  }
+  if (qon::Job::GetCurrent().GetState() == 0) return false;
+  qon::Job::Yield();
+  return true;
+}
+
 // The gate steps shared by both waits: yield once, then keep yielding while the
 // gate holds the job; a positive gate counts one wait down.
 void yieldThroughGate() {
   HostState& h = host();
-  if (h.yieldJob) h.yieldJob();
+  yieldOnce();
   while (h.runGate == 0) {
-    if (!h.yieldJob) return;  // nothing to hand control to: a held gate cannot be waited out
-    h.yieldJob();
+    if (!yieldOnce()) return;  // outside a job a held gate cannot be waited out
   }
   if (h.runGate > 0) --h.runGate;
 }

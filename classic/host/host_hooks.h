@@ -31,8 +31,8 @@ struct HostState {
   const uint16_t* publishedFrame = nullptr;
   uint8_t timerInstalled = 0;
   int16_t roomChangeTarget = 0;     // the engine's room-change target (stashed with slot 0)
-  // Yield point: hands control back to the host. The program sets the job's
-  // yield; tests set their own. Null means nothing to yield to.
+  // Yield point: null yields the running job (qon::Job::Yield); a host or a
+  // test may put its own here.
   void (*yieldJob)() = nullptr;
   // Runs the host commands queued for the engine (set by the command ring).
   void (*runHostCommands)() = nullptr;

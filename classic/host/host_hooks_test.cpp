@@ -8,6 +8,7 @@
 #include "classic/engine/vrask_state.h"
 #include "classic/host/classic_host_services.h"
 #include "classic/host/headless_host.h"
+#include "runtime/fiber_manager.h"
 
 namespace vrask {
 namespace {
@@ -142,6 +143,54 @@ TEST_F(HostHooksTest, SlotZeroStashesTheRoomChangeTarget) {
   EXPECT_EQ(hostSlotZeroSaved(), 1);
   hostSetSlotZeroSaved(-1);
   EXPECT_EQ(hostSlotZeroSaved(), 0);
+}
+
+}  // namespace
+}  // namespace vrask
+
+namespace vrask {
+namespace {
+
+// The engine as the game shell runs it: a job on a fiber manager, held by the
+// run gate, ending through a fatal error caught inside its own job.
+struct JobProbe {
+  int passes = 0;
+  EngineExit exit;
+};
+
+int32_t engineJobBody(void* data) {
+  auto* probe = static_cast<JobProbe*>(data);
+  probe->exit = runEngineJob([probe] {
+    for (;;) {
+      hostWaitTick();
+      if (++probe->passes == 3) fatalError("Room %d not a valid room", 99);
+    }
+  });
+  return 0;
+}
+
+TEST(HostHooksJobTest, GateHoldsTheEngineJobAndAFatalErrorEndsIt) {
+  resetVraskState();
+  qon::FiberManager manager;
+  ASSERT_TRUE(manager.Initialize());
+  JobProbe probe;
+  qon::JobHandle job = manager.CreateJob("Vrask", engineJobBody, &probe);
+  vraskState().host.runGate = 0;
+  manager.RunOnce();  // runs to its first wait and stays there
+  manager.RunOnce();
+  EXPECT_EQ(probe.passes, 0);
+  vraskState().host.runGate = 2;  // two more waits, then held again
+  for (int i = 0; i < 4; ++i) manager.RunOnce();
+  EXPECT_EQ(probe.passes, 2);
+  EXPECT_FALSE(job.IsDone());
+  vraskState().host.runGate = -1;
+  manager.RunUntilIdle();
+  EXPECT_TRUE(job.IsDone());
+  EXPECT_EQ(probe.passes, 3);
+  EXPECT_TRUE(probe.exit.fatal);
+  EXPECT_EQ(probe.exit.message, "[TREMK] Error: Room 99 not a valid room");
+  manager.Shutdown();
+  resetVraskState();
 }
 
 }  // namespace

@@ -1,0 +1,344 @@
+#include "runtime/resource_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "runtime/fixed_string.h"
+#include "runtime/io/async_io.h"
+#include "runtime/io/file_stream.h"
+#include "runtime/io/file_system.h"
+#include "runtime/io/path.h"
+#include "runtime/memory_manager.h"
+#include "runtime/thread_manager.h"
+
+namespace qon {
+namespace {
+
+// Each loaded object is a std::string holding the resource name; the hooks
+// below record what the manager asked for.
+struct Log {
+  std::vector<std::string> loads;
+  std::vector<std::string> frees;
+  std::vector<std::string> completions;
+  int failuresLeft = 0;
+  ResourceHandle nested;  // what the nested loader asked for
+  bool nestedReady = false;
+};
+Log* g_log = nullptr;
+
+void* LoadName(ResourceManager*, const String* name, ResourceLoadContext*) {
+  g_log->loads.push_back(name->CStr());
+  if (g_log->failuresLeft > 0) {
+    --g_log->failuresLeft;
+    return nullptr;
+  }
+  return new std::string(name->CStr());
+}
+
+// Yields a few times as a loader waiting for data would.
+void* LoadSlowly(ResourceManager* manager, const String* name, ResourceLoadContext* context) {
+  for (int i = 0; i < 3 && context->HasJob(); ++i) Job::Yield();
+  return LoadName(manager, name, context);
+}
+
+// Reads the whole file of that name through the context.
+void* LoadFile(ResourceManager*, const String* name, ResourceLoadContext* context) {
+  FileStream stream(Path(name->CStr()), OpenExisting);
+  if (!stream.IsOpen()) return nullptr;
+  std::string bytes(stream.GetSize(), '\0');
+  if (context->Read(&stream, bytes.data(), stream.GetSize(), 0, nullptr, nullptr) != bytes.size()) return nullptr;
+  g_log->loads.push_back(name->CStr());
+  return new std::string(bytes);
+}
+
+// Asks for another resource and waits for it inside its own job.
+void* LoadWithDependency(ResourceManager* manager, const String* name, ResourceLoadContext* context) {
+  g_log->nested = manager->GetByClass("Thing", String("dependency"));
+  g_log->nestedReady = manager->EnsureLoaded(g_log->nested);
+  return LoadName(manager, name, context);
+}
+
+void FreeName(void* object) {
+  auto* text = static_cast<std::string*>(object);
+  g_log->frees.push_back(*text);
+  delete text;
+}
+
+void OnLoaded(ResourceLoadedArgs* args) {
+  g_log->completions.push_back(std::string(args->name.CStr()) + "#" + std::to_string(args->value));
+}
+
+std::string Text(const ResourceHandle& handle) {
+  return handle.Get() != nullptr ? *static_cast<std::string*>(handle.Get()) : "<null>";
+}
+
+const char kThing[] = "thing";
+const char kSlow[] = "slow";
+const char kFile[] = "file";
+const char kNesting[] = "nesting";
+
+class ResourceManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_log = &log_;
+    manager_.RegisterType(kThing, "Thing", &LoadName, &FreeName);
+    manager_.RegisterType(kSlow, "Slow", &LoadSlowly, &FreeName);
+    manager_.RegisterType(kFile, "File", &LoadFile, &FreeName);
+    manager_.RegisterType(kNesting, "Nesting", &LoadWithDependency, &FreeName);
+  }
+  void TearDown() override {
+    log_.nested.Reset();
+    manager_.Shutdown();
+    g_log = nullptr;
+  }
+  // Updates until the handle is ready; returns the number of updates it took (-1: never).
+  int UpdateUntilReady(const ResourceHandle& handle, int limit = 1000) {
+    for (int updates = 1; updates <= limit; ++updates) {
+      manager_.Update();
+      if (handle.IsReady()) return updates;
+    }
+    return -1;
+  }
+
+  Log log_;
+  ResourceManager manager_{nullptr};
+};
+
+TEST_F(ResourceManagerTest, SynchronousLoadAndKeys) {
+  ResourceHandle handle = manager_.GetByClass("Thing", String("textures/white4x4.png"));
+  ASSERT_FALSE(handle.IsNull());
+  EXPECT_FALSE(handle.IsReady());  // Get never loads
+  EXPECT_TRUE(log_.loads.empty());
+  EXPECT_TRUE(manager_.LoadLocked(handle, ResourceManager::kSynchronous, &OnLoaded, 7));
+  EXPECT_EQ(Text(handle), "textures/white4x4.png");
+  EXPECT_EQ(log_.completions, std::vector<std::string>{"textures/white4x4.png#7"});
+  // Loaded: true at once, no second load and no second callback.
+  EXPECT_TRUE(manager_.LoadLocked(handle, 5, &OnLoaded, 8));
+  EXPECT_EQ(log_.loads.size(), 1u);
+  EXPECT_EQ(log_.completions.size(), 1u);
+
+  FixedString<255> printed;
+  handle.GetEntry()->key.Print(printed);
+  EXPECT_STREQ(printed.CStr(), "thing://textures/white4x4.png");
+  // Names with one hash are one entry; an unknown class or an empty name gives an empty handle.
+  EXPECT_EQ(manager_.GetByClass("Thing", String("TEXTURES\\WHITE4X4.PNG")).GetEntry(), handle.GetEntry());
+  EXPECT_TRUE(manager_.GetByClass("Unregistered", String("x")).IsNull());
+  EXPECT_TRUE(manager_.GetByClass("Thing", String("")).IsNull());
+}
+
+TEST_F(ResourceManagerTest, RegisteringTwiceKeepsTheFirst) {
+  EXPECT_FALSE(manager_.RegisterType(kThing, "Other", &LoadSlowly, &FreeName));
+  static const char kSecond[] = "thing2";
+  manager_.RegisterType(kSecond, "Thing", &LoadSlowly, &FreeName);
+  EXPECT_EQ(manager_.MakeKey(String("a"), "Thing").GetType(), kThing);
+}
+
+TEST_F(ResourceManagerTest, DynamicKeysAndAdd) {
+  EXPECT_STREQ(manager_.MakeDynamicKey(nullptr, "Thing").name.CStr(), "dynamic:1");
+  EXPECT_STREQ(manager_.MakeDynamicKey("target", "Thing").name.CStr(), "dynamic:target");
+  EXPECT_STREQ(manager_.MakeDynamicKey(nullptr, "Thing").name.CStr(), "dynamic:2");
+  EXPECT_TRUE(manager_.MakeDynamicKey(nullptr, "Unregistered").IsNull());
+
+  auto* one = new std::string("one");
+  ResourceHandle first = manager_.AddByClass("Thing", one, "same");
+  ResourceHandle second = manager_.AddByClass("Thing", new std::string("two"), "same");
+  EXPECT_EQ(first.GetEntry(), second.GetEntry());
+  EXPECT_EQ(Text(first), "two");
+  first.Reset();
+  second.Reset();
+  manager_.Update();
+  EXPECT_EQ(log_.frees, std::vector<std::string>{"two"});  // "one" is no longer reachable: its owner frees it
+  delete one;
+}
+
+TEST_F(ResourceManagerTest, FreeRunsOnceAfterTheLastHandleGoes) {
+  ResourceHandle handle = manager_.GetByClass("Thing", String("a"));
+  ASSERT_TRUE(manager_.EnsureLoaded(handle));
+  ResourceHandle copy = handle;
+  ResourceHandle assigned;
+  assigned = copy;
+  handle.Reset();
+  copy.Reset();
+  manager_.Update();
+  EXPECT_TRUE(log_.frees.empty());
+  EXPECT_TRUE(assigned.IsReady());
+  assigned.Reset();
+  EXPECT_TRUE(log_.frees.empty());  // releasing frees nothing at once
+  EXPECT_EQ(manager_.GetEntryCount(), 1u);
+  manager_.Update();
+  EXPECT_EQ(log_.frees, std::vector<std::string>{"a"});
+  EXPECT_EQ(manager_.GetEntryCount(), 0u);
+  manager_.Update();
+  EXPECT_EQ(log_.frees.size(), 1u);
+}
+
+TEST_F(ResourceManagerTest, FailedLoadLeavesTheEntryUnloadedAndTriesAgain) {
+  log_.failuresLeft = 1;
+  ResourceHandle handle = manager_.GetByClass("Thing", String("flaky"));
+  EXPECT_FALSE(manager_.LoadLocked(handle, ResourceManager::kSynchronous, &OnLoaded, 1));
+  EXPECT_FALSE(handle.IsReady());
+  EXPECT_TRUE(log_.completions.empty());
+  EXPECT_TRUE(manager_.EnsureLoaded(handle));
+  EXPECT_EQ(log_.loads.size(), 2u);
+}
+
+TEST_F(ResourceManagerTest, CancelLoadFreesAReferencedObjectButKeepsTheEntry) {
+  ResourceHandle handle = manager_.GetByClass("Thing", String("kept"));
+  ASSERT_TRUE(manager_.EnsureLoaded(handle));
+  {
+    ScopedLock guard(manager_.GetLock());
+    manager_.CancelLoad(handle.GetEntry());
+  }
+  EXPECT_FALSE(handle.IsReady());  // unload requested, object still there
+  EXPECT_NE(handle.Get(), nullptr);
+  manager_.Update();
+  EXPECT_EQ(log_.frees, std::vector<std::string>{"kept"});
+  EXPECT_EQ(handle.Get(), nullptr);
+  EXPECT_EQ(manager_.GetEntryCount(), 1u);
+  EXPECT_TRUE(manager_.EnsureLoaded(handle));  // reloads
+  EXPECT_EQ(log_.loads.size(), 2u);
+}
+
+TEST_F(ResourceManagerTest, CancellingAWaitingLoadReleasesItsEntry) {
+  ResourceHandle handle = manager_.GetByClass("Slow", String("never"));
+  ASSERT_TRUE(manager_.LoadLocked(handle, 100));
+  {
+    ScopedLock guard(manager_.GetLock());
+    manager_.CancelLoad(handle.GetEntry());
+  }
+  handle.Reset();
+  for (int i = 0; i < 10 && manager_.IsLoading(); ++i) manager_.Update();
+  EXPECT_FALSE(manager_.IsLoading());
+  manager_.Update();
+  EXPECT_TRUE(log_.loads.empty());  // the loader never ran
+  EXPECT_EQ(manager_.GetEntryCount(), 0u);
+}
+
+TEST_F(ResourceManagerTest, AsynchronousLoadsRunOneAtATimeOverSeveralUpdates) {
+  ResourceHandle a = manager_.GetByClass("Slow", String("a"));
+  ResourceHandle b = manager_.GetByClass("Slow", String("b"));
+  EXPECT_TRUE(manager_.LoadLocked(a, 100, &OnLoaded, 1));
+  EXPECT_TRUE(manager_.LoadLocked(a, 200, &OnLoaded, 2));  // the same job; the first callback stays
+  EXPECT_TRUE(manager_.LoadLocked(b, 100, &OnLoaded, 3));
+  EXPECT_TRUE(manager_.IsLoading());
+  EXPECT_FALSE(a.IsReady());  // still loading
+  const int updates = UpdateUntilReady(a);
+  EXPECT_GT(updates, 1);
+  EXPECT_TRUE(UpdateUntilReady(b) > 0);
+  while (manager_.IsLoading()) manager_.Update();
+  EXPECT_EQ(log_.loads.size(), 2u);
+  std::sort(log_.completions.begin(), log_.completions.end());
+  EXPECT_EQ(log_.completions, (std::vector<std::string>{"a#1", "b#3"}));
+}
+
+TEST_F(ResourceManagerTest, SynchronousLoadWhileAnAsynchronousOneIsPending) {
+  ResourceHandle handle = manager_.GetByClass("Slow", String("pending"));
+  ASSERT_TRUE(manager_.LoadLocked(handle, 100));
+  manager_.Update();
+  EXPECT_FALSE(handle.IsReady());
+  EXPECT_TRUE(manager_.LoadLocked(handle, ResourceManager::kSynchronous));  // pumps the pending load
+  EXPECT_TRUE(handle.IsReady());
+  EXPECT_EQ(handle.GetEntry()->context, nullptr);
+  EXPECT_FALSE(manager_.IsLoading());
+  EXPECT_EQ(log_.loads.size(), 1u);
+}
+
+TEST_F(ResourceManagerTest, ALoaderWaitsForTheResourceItRequests) {
+  ResourceHandle handle = manager_.GetByClass("Nesting", String("outer"));
+  ASSERT_TRUE(manager_.LoadLocked(handle, 100));
+  EXPECT_GT(UpdateUntilReady(handle), 0);
+  EXPECT_TRUE(log_.nestedReady);
+  EXPECT_EQ(Text(log_.nested), "dependency");
+}
+
+TEST_F(ResourceManagerTest, LoaderReadsThroughTheAsynchronousService) {
+  if (!ThreadManager::Instance().IsInitialized()) {
+    ASSERT_TRUE(ThreadManager::Instance().Initialize());
+  }
+  ASSERT_TRUE(AsyncIO::Instance().Initialize(MemoryManager::Instance().GetGlobalHeap()));
+  char templ[] = "/tmp/zem_resource_XXXXXX";
+  ASSERT_NE(mkdtemp(templ), nullptr);
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
+  ASSERT_EQ(chdir(templ), 0);
+  const std::string bytes(300000, 'r');
+  std::FILE* f = std::fopen("blob.bin", "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+
+  ResourceHandle handle = manager_.GetByClass("File", String("blob.bin"));
+  ASSERT_TRUE(manager_.LoadLocked(handle, 100));
+  EXPECT_GT(UpdateUntilReady(handle, 100000), 0);
+  EXPECT_EQ(Text(handle), bytes);
+  handle.Reset();
+  manager_.Update();
+  AsyncIO::Instance().Shutdown();
+  ThreadManager::Instance().ReleaseFinishedThreads();
+  ASSERT_EQ(chdir(previous), 0);
+  std::system((std::string("rm -rf ") + templ).c_str());
+}
+
+TEST(ResourceManagerShutdown, HandlesMayOutliveTheManager) {
+  Log log;
+  g_log = &log;
+  ResourceHandle survivor;
+  {
+    ResourceManager manager(nullptr);
+    manager.RegisterType(kThing, "Thing", &LoadName, &FreeName);
+    survivor = manager.GetByClass("Thing", String("late"));
+    ASSERT_TRUE(manager.EnsureLoaded(survivor));
+  }
+  EXPECT_TRUE(log.frees.empty());  // referenced objects are not freed by the shutdown
+  delete static_cast<std::string*>(survivor.Get());
+  survivor.Reset();  // touches the entry record, which must still be valid
+  g_log = nullptr;
+}
+
+TEST(ResourceLoadContext, PriorityAndCancelledReads) {
+  ResourceLoadContext sync(0xFFFFFFFFu, JobHandle());
+  EXPECT_EQ(sync.AdjustPriority(1), 0xFFFFFFFFu);
+  EXPECT_EQ(sync.AdjustPriority(-1), 0xFFFFFFFEu);
+  EXPECT_FALSE(sync.HasJob());
+  EXPECT_FALSE(sync.Cancel());  // nothing to cancel without a job
+  EXPECT_TRUE(sync.SetPriority(5));
+  EXPECT_EQ(sync.GetPriority(), 5u);
+
+  // Inside a job that was asked to cancel, Read returns 0 before issuing anything.
+  FiberManager fibers;
+  ASSERT_TRUE(fibers.Initialize());
+  struct Probe {
+    ResourceLoadContext* context = nullptr;
+    uint32_t got = 99;
+  } probe;
+  JobHandle job = fibers.CreateJob("probe", [](void* data) -> int32_t {
+    auto* p = static_cast<Probe*>(data);
+    Job::Yield();  // the test cancels the job here
+    char buffer[4];
+    p->got = p->context->Read(nullptr, buffer, 4, 0, nullptr, nullptr);  // a null stream: must not be touched
+    return 0;
+  }, &probe);
+  ResourceLoadContext context(100, job);
+  probe.context = &context;
+  EXPECT_TRUE(fibers.RunOnce());  // the job runs up to its yield
+  EXPECT_TRUE(context.Cancel());
+  EXPECT_TRUE(context.IsCancelled());
+  EXPECT_FALSE(context.Cancel());
+  fibers.RunUntilIdle();
+  EXPECT_EQ(probe.got, 0u);
+  job.Reset();
+  fibers.Shutdown();
+}
+
+TEST(ResourceHandle, EmptyHandle) {
+  ResourceHandle handle;
+  EXPECT_TRUE(handle.IsNull());
+  EXPECT_FALSE(handle.IsReady());
+  EXPECT_EQ(handle.Get(), nullptr);
+  EXPECT_EQ(handle.GetIfReady(), nullptr);
+}
+
+}  // namespace
+}  // namespace qon
