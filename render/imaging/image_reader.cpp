@@ -9,6 +9,7 @@
 #include "runtime/io/file_stream.h"
 #include "runtime/io/ifile.h"
 #include "runtime/io/path.h"
+#include "runtime/resource_load_context.h"
 
 namespace Renderer::Imaging {
 
@@ -47,7 +48,12 @@ bool ImageReader::Read() {
   // Whole files in one read: decoding then works on memory.
   std::vector<uint8_t> file(stream_->GetSize());
   stream_->SetPosition(0);
-  const uint32_t got = stream_->Read(file.data(), static_cast<uint32_t>(file.size()));
+  // Inside a loader job the context reads asynchronously while the job yields;
+  // decoding then runs here, on the job, once the bytes are in. A cancelled load
+  // reads nothing and fails as a short read.
+  const uint32_t size = static_cast<uint32_t>(file.size());
+  const uint32_t got = context_ ? context_->Read(stream_, file.data(), size, 0, nullptr, nullptr)
+                                : stream_->Read(file.data(), size);
   if (got != file.size()) {
     qon::DebugLog("Renderer::Imaging::ImageReader: short read, %u of %zu bytes\n", got, file.size());
     Release();
