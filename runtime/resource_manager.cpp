@@ -2,6 +2,11 @@
 
 #include <atomic>
 
+#if defined(ZEMBROLIA_SANITIZE)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include "runtime/debug_log.h"
 #include "runtime/fixed_string.h"
 #include "runtime/format.h"
 #include "runtime/memory_manager.h"
@@ -71,8 +76,21 @@ void ResourceManager::Shutdown() {
   types_.Clear();
   pending_.Clear();
   if (entries_ != nullptr) {
-    entries_->DestroyAll();
-    delete entries_;
+    uint32_t referenced = 0;
+    for (uint32_t i = 0; i < entries_->GetMap().Count(); ++i) {
+      referenced += entries_->GetMap().ValueAt(i)->GetReferenceCount() != 0;
+    }
+    if (referenced == 0) {
+      entries_->DestroyAll();
+      delete entries_;
+    } else {
+      // Handles that outlive the manager still release their entry's count:
+      // those records must stay valid, so the table is given up, not freed.
+      DebugLog("ResourceManager::Shutdown: %u entries still referenced; their records are kept", referenced);
+#if defined(ZEMBROLIA_SANITIZE)
+      __lsan_ignore_object(entries_);
+#endif
+    }
     entries_ = nullptr;
   }
   initialised_ = false;

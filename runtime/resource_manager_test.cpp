@@ -281,6 +281,22 @@ TEST_F(ResourceManagerTest, LoaderReadsThroughTheAsynchronousService) {
   std::system((std::string("rm -rf ") + templ).c_str());
 }
 
+TEST(ResourceManagerShutdown, HandlesMayOutliveTheManager) {
+  Log log;
+  g_log = &log;
+  ResourceHandle survivor;
+  {
+    ResourceManager manager(nullptr);
+    manager.RegisterType(kThing, "Thing", &LoadName, &FreeName);
+    survivor = manager.GetByClass("Thing", String("late"));
+    ASSERT_TRUE(manager.EnsureLoaded(survivor));
+  }
+  EXPECT_TRUE(log.frees.empty());  // referenced objects are not freed by the shutdown
+  delete static_cast<std::string*>(survivor.Get());
+  survivor.Reset();  // touches the entry record, which must still be valid
+  g_log = nullptr;
+}
+
 TEST(ResourceLoadContext, PriorityAndCancelledReads) {
   ResourceLoadContext sync(0xFFFFFFFFu, JobHandle());
   EXPECT_EQ(sync.AdjustPriority(1), 0xFFFFFFFFu);

@@ -8,11 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "runtime/io/async_io.h"
 #include "runtime/io/file_stream.h"
 #include "runtime/io/file_system.h"
 #include "runtime/io/path.h"
+#include "runtime/memory_manager.h"
+#include "runtime/thread_manager.h"
 #include "tools/packer/packed_archive_writer.h"
 
 namespace packer {
@@ -99,6 +103,39 @@ TEST_F(PackedArchiveRoundTrip, MountedAtTheRootWithLooseFilesTakingPrecedence) {
   EXPECT_TRUE(qon::FileSystem::Instance().Unmount(qon::FileSystem::RootMountPoint()));
   EXPECT_EQ(ReadMember("ui/font.png", 64), "<missing>");
   EXPECT_EQ(ReadMember("ui/x.png", 64), "loose x");
+}
+
+TEST_F(PackedArchiveRoundTrip, TheIOWorkerAndAnotherThreadReadOneArchiveAtOnce) {
+  if (!qon::ThreadManager::Instance().IsInitialized()) {
+    ASSERT_TRUE(qon::ThreadManager::Instance().Initialize());
+  }
+  ASSERT_TRUE(qon::AsyncIO::Instance().Initialize(qon::MemoryManager::Instance().GetGlobalHeap()));
+  const std::string first = Pattern(1 << 20, 21);
+  const std::string second = Pattern(1 << 20, 22);
+  PackedArchiveWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.AddMember("first.bin", std::vector<uint8_t>(first.begin(), first.end()), Storage::kStored,
+                               &error));
+  ASSERT_TRUE(writer.AddMember("second.bin", std::vector<uint8_t>(second.begin(), second.end()),
+                               Storage::kStored, &error));
+  ASSERT_TRUE(writer.WriteFile("quorb.ant", &error)) << error;
+  ASSERT_TRUE(qon::FileSystem::Instance().Mount(qon::Path("quorb.ant"), qon::FileSystem::RootMountPoint()));
+
+  for (int round = 0; round < 4; ++round) {
+    qon::FileStream async(qon::Path("first.bin"), qon::OpenExisting);
+    ASSERT_TRUE(async.IsOpen());
+    std::string viaWorker(first.size(), '\0');
+    qon::AsyncReadRef request = async.ReadAsync(viaWorker.data(), static_cast<uint32_t>(first.size()), 0, 10,
+                                                nullptr, nullptr);
+    ASSERT_FALSE(request.IsNull());
+    // Meanwhile this thread reads the other member in small pieces through the same archive stream.
+    EXPECT_EQ(ReadMember("second.bin", 777), second);
+    while (request.IsPending()) std::this_thread::yield();
+    EXPECT_EQ(request.BytesTransferred(), first.size());
+    EXPECT_EQ(viaWorker, first);
+  }
+  qon::AsyncIO::Instance().Shutdown();
+  qon::ThreadManager::Instance().ReleaseFinishedThreads();
 }
 
 TEST_F(PackedArchiveRoundTrip, ACorruptArchiveDoesNotMount) {
