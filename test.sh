@@ -8,6 +8,11 @@ jobs=$(nproc)
 
 scripts/install_deps.sh
 
+# Tests write settings and saves into the per-user folder: keep them out of the real home.
+XDG_DATA_HOME=$(mktemp -d)
+export XDG_DATA_HOME
+trap 'rm -rf "$XDG_DATA_HOME"' EXIT
+
 build() {  # build <dir> <cmake options...>
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null

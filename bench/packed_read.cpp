@@ -1,7 +1,8 @@
 // Reading archive members against the plain ways of reading the same bytes:
 //   compressed member through qon::CompressedStream  vs  fread + zlib inflate (target: at least 0.9x)
 //   stored member through qon::PackedFileStream      vs  fread of the same range of a plain file
-// Prints the speed ratios (plain time / archive time; above 1 means the archive is faster).
+// Prints the speed ratios (plain time / archive time; above 1 means the archive is faster),
+// from the medians when run with --benchmark_repetitions.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -151,7 +152,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.iterations > 0) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      // With repetitions the median stands for the benchmark; it is reported after the single runs.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      if (run.iterations > 0) times[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }

@@ -5,11 +5,9 @@
 #include "platform/file.h"
 #include "runtime/io/async_io.h"
 #include "runtime/io/file_stream.h"
-#include "runtime/io/regular_file.h"
-#if __has_include("runtime/io/packed_archive.h")
 #include "runtime/io/packed_archive.h"
-#define ZEM_HAVE_PACKED_ARCHIVE 1
-#endif
+#include "runtime/io/packed_file.h"
+#include "runtime/io/regular_file.h"
 
 namespace qon {
 
@@ -40,11 +38,9 @@ void FileSystem::Shutdown() {
   if (!up_) {
     return;
   }
-#ifdef ZEM_HAVE_PACKED_ARCHIVE
   for (MountEntry& entry : mounts_) {
     delete entry.archive;
   }
-#endif
   mounts_.FreeStorage();
   up_ = false;
 }
@@ -97,29 +93,17 @@ MountEntry* FileSystem::FindMount(const Path& path) {
 }
 
 bool FileSystem::ExistsInArchives(const Path& path, const Path& mountPoint) {
-#ifdef ZEM_HAVE_PACKED_ARCHIVE
   Path lookup(mountPoint);
   lookup.Append(path.GetText());
   MountEntry* entry = FindMount(lookup);
   return entry != nullptr && entry->archive->Contains(path);
-#else
-  (void)path;
-  (void)mountPoint;
-  return false;
-#endif
 }
 
 impl::IFile* FileSystem::OpenPackedFile(const Path& path, const Path& mountPoint) {
-#ifdef ZEM_HAVE_PACKED_ARCHIVE
   Path lookup(mountPoint);
   lookup.Append(path.GetText());
   MountEntry* entry = FindMount(lookup);
   return entry != nullptr ? entry->archive->OpenMember(path, OpenExisting, AccessRead) : nullptr;
-#else
-  (void)path;
-  (void)mountPoint;
-  return nullptr;
-#endif
 }
 
 bool FileSystem::Mount(const Path& archivePath, const Path& mountPoint) {
@@ -127,7 +111,6 @@ bool FileSystem::Mount(const Path& archivePath, const Path& mountPoint) {
   if (!Exists(archivePath) || FindMount(mountPoint) != nullptr) {
     return false;
   }
-#ifdef ZEM_HAVE_PACKED_ARCHIVE
   FileStream* stream = new (std::nothrow) FileStream(archivePath, OpenExisting, AccessRead);
   if (stream == nullptr) {
     return false;
@@ -147,9 +130,6 @@ bool FileSystem::Mount(const Path& archivePath, const Path& mountPoint) {
   }
   mounts_.PushBack(MountEntry{archive, mountPoint});
   return true;
-#else
-  return false;
-#endif
 }
 
 bool FileSystem::Unmount(const Path& mountPoint) {
@@ -160,10 +140,8 @@ bool FileSystem::Unmount(const Path& mountPoint) {
   }
   for (uint32_t i = 0; i < mounts_.Count(); ++i) {
     if (mounts_[i].mountPoint == mountPoint) {
-#ifdef ZEM_HAVE_PACKED_ARCHIVE
       mounts_[i].archive->Close();
       delete mounts_[i].archive;
-#endif
       mounts_.Erase(i);  // later entries move down
       return true;
     }

@@ -1,0 +1,124 @@
+#include "runtime/io/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/io/file_stream.h"
+#include "runtime/io/io_test_support.h"
+#include "runtime/io/packed_archive_format.h"
+#include "runtime/memory_manager.h"
+
+namespace qon {
+namespace {
+
+// A packed archive of stored members, laid out header, hashes, entries, data.
+std::string BuildArchive(std::vector<std::pair<std::string, std::string>> members) {
+  std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) {
+    return packed::MemberNameHash(a.first.c_str()) < packed::MemberNameHash(b.first.c_str());
+  });
+  const uint32_t count = static_cast<uint32_t>(members.size());
+  packed::Header header;
+  header.magic = packed::kMagic;
+  header.version = packed::kVersion;
+  header.hashTableOffset = packed::kHeaderSize;
+  header.hashTableBytes = count * packed::kHashRecordSize;
+  header.entryTableOffset = header.hashTableOffset + header.hashTableBytes;
+  header.entryTableBytes = count * packed::kEntrySize;
+  header.memberCount = count;
+  header.dataOffset = header.entryTableOffset + header.entryTableBytes;
+  std::string bytes(header.dataOffset, '\0');
+  packed::StoreHeader(header, reinterpret_cast<uint8_t*>(bytes.data()));
+  uint32_t offset = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    StoreLE32(reinterpret_cast<uint8_t*>(bytes.data()) + header.hashTableOffset + i * 4,
+              packed::MemberNameHash(members[i].first.c_str()));
+    packed::Entry entry;
+    entry.offset = offset;
+    entry.storedSize = static_cast<uint32_t>(members[i].second.size());
+    entry.unpackedSize = entry.storedSize;
+    packed::StoreEntry(entry, reinterpret_cast<uint8_t*>(bytes.data()) + header.entryTableOffset + i * packed::kEntrySize);
+    offset += entry.storedSize;
+  }
+  for (const auto& member : members) {
+    bytes += member.second;
+  }
+  return bytes;
+}
+
+std::string ReadAll(const char* name) {
+  FileStream stream(Path(name), OpenExisting);
+  std::string out(stream.GetSize(), '\0');
+  out.resize(stream.Read(out.data(), static_cast<uint32_t>(out.size())));
+  return stream.IsOpen() ? out : "<not open>";
+}
+
+class FileSystemTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    FileSystem::Instance().Initialize(MemoryManager::Instance().GetGlobalHeap(), true);
+    data_.WriteFile("quorb.ant", BuildArchive({{"ui/x.png", "packed x"}, {"ui/y.png", "packed y"}}));
+  }
+  void TearDown() override { FileSystem::Instance().Shutdown(); }
+
+  FileSystem& files_ = FileSystem::Instance();
+  ScratchFolder data_;
+};
+
+TEST_F(FileSystemTest, LooseFilesWinOverArchiveMembers) {
+  ASSERT_TRUE(files_.Mount(Path("quorb.ant"), FileSystem::RootMountPoint()));
+  data_.WriteFile("ui/x.png", "loose x");
+  EXPECT_EQ(ReadAll("UI/X.png"), "loose x");
+  EXPECT_EQ(ReadAll("ui/y.png"), "packed y");
+  EXPECT_TRUE(files_.Exists(Path("ui\\Y.PNG")));
+  EXPECT_FALSE(files_.Exists(Path("ui/z.png")));
+  EXPECT_EQ(ReadAll("ui/z.png"), "<not open>");
+
+  impl::IFile* member = files_.OpenFile(Path("ui/y.png"), OpenExisting, AccessReadWrite);
+  ASSERT_NE(member, nullptr);
+  EXPECT_FALSE(member->CanWrite());  // members are read-only whatever was asked
+  EXPECT_EQ(member->GetOpenMode(), OpenExisting);
+  delete member;
+}
+
+TEST_F(FileSystemTest, WritesGoToLooseFilesEvenOverMembers) {
+  ASSERT_TRUE(files_.Mount(Path("quorb.ant"), FileSystem::RootMountPoint()));
+  data_.WriteFile("ui/other.txt", "");  // the folder exists on disk
+  {
+    FileStream writer(Path("ui/y.png"), CreateAlways);
+    ASSERT_TRUE(writer.IsOpen());
+    EXPECT_EQ(writer.Write("new", 3), 3u);
+  }
+  EXPECT_EQ(data_.ReadFile("ui/y.png"), "new");
+  EXPECT_EQ(ReadAll("ui/y.png"), "new");
+}
+
+TEST_F(FileSystemTest, MountPointsAreExclusive) {
+  data_.WriteFile("other.ant", BuildArchive({{"a", "1"}}));
+  data_.WriteFile("broken.ant", "KAPQ but not an archive at all, and long enough for a header");
+  EXPECT_FALSE(files_.Mount(Path("missing.ant"), FileSystem::RootMountPoint()));
+  EXPECT_FALSE(files_.Mount(Path("broken.ant"), FileSystem::RootMountPoint()));
+  EXPECT_FALSE(files_.IsMounted(FileSystem::RootMountPoint()));
+
+  ASSERT_TRUE(files_.Mount(Path("quorb.ant"), FileSystem::RootMountPoint()));
+  EXPECT_TRUE(files_.IsMounted(FileSystem::RootMountPoint()));
+  EXPECT_FALSE(files_.Mount(Path("other.ant"), FileSystem::RootMountPoint()));
+  EXPECT_FALSE(files_.Mount(Path("other.ant"), Path("extra")));  // the root answers for every name
+  EXPECT_FALSE(files_.Unmount(Path("extra")));
+
+  EXPECT_TRUE(files_.Unmount(FileSystem::RootMountPoint()));
+  EXPECT_FALSE(files_.Unmount(FileSystem::RootMountPoint()));
+  EXPECT_FALSE(files_.Exists(Path("ui/x.png")));
+}
+
+TEST_F(FileSystemTest, RefusedNamesAreNotLookedUpInArchives) {
+  ASSERT_TRUE(files_.Mount(Path("quorb.ant"), FileSystem::RootMountPoint()));
+  EXPECT_FALSE(files_.Exists(Path("../ui/x.png")));
+  EXPECT_EQ(files_.OpenFile(Path("ui/../../ui/x.png"), OpenExisting, AccessRead), nullptr);
+}
+
+}  // namespace
+}  // namespace qon

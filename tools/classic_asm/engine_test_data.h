@@ -1,0 +1,65 @@
+#pragma once
+// Test data for the script engine's tests: a small classic data source with
+// assembled scripts, written by the classic data builder into a fresh working
+// folder. Header-only so that engine and tool tests can use it.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tools/classic/classic_data_builder.h"
+#include "tools/classic/classic_source.h"
+#include "tools/classic/classic_test_data.h"
+#include "tools/classic_asm/script_assembler.h"
+
+namespace classic_asm {
+
+// Two rooms on disk 1 and the tables the engine sizes from "maxs".
+inline const char* ScriptTestSource() {
+  return R"(maxs variables=200 bit-variables=256 room-objects=20 arrays=20 verbs=30 flobjects=4 inventory=20
+maxs rooms=10 scripts=120 sounds=4 charsets=4 costumes=4 objects=100
+room 1 name=first disk=1 width=320 height=144
+room 2 name=second disk=1 width=640 height=144
+charset 1 room=1 size=300
+)";
+}
+
+// Builds data from a source and an assembly file; aborts loudly when either is refused.
+inline classic_builder::ClassicData BuildScriptData(const std::string& scripts,
+                                                    const std::string& sourceText = ScriptTestSource()) {
+  classic_builder::ClassicSource source;
+  classic_builder::ClassicData data;
+  std::vector<AssembledUnit> units;
+  std::string error;
+  if (!classic_builder::ParseClassicSource(sourceText, "", &source, &error) || !AssembleUnits(scripts, &units, &error) ||
+      !AddUnitsToSource(units, &source, &error) || !classic_builder::BuildClassicData(source, &data, &error)) {
+    std::fprintf(stderr, "script test data refused: %s\n", error.c_str());
+    std::abort();
+  }
+  return data;
+}
+
+// The same with global scripts given as raw bytes (for code the assembler refuses).
+inline classic_builder::ClassicData BuildRawScriptData(const std::vector<std::pair<int, std::vector<uint8_t>>>& scripts) {
+  classic_builder::ClassicSource source;
+  classic_builder::ClassicData data;
+  std::string error;
+  if (!classic_builder::ParseClassicSource(ScriptTestSource(), "", &source, &error)) std::abort();
+  for (const auto& script : scripts) {
+    classic_builder::SourceResource resource;
+    resource.type = 2;
+    resource.number = script.first;
+    resource.room = 1;
+    resource.tag = qon::MakeTag('S', 'C', 'R', 'P');
+    resource.contents = script.second;
+    source.resources.push_back(resource);
+  }
+  if (!classic_builder::BuildClassicData(source, &data, &error)) {
+    std::fprintf(stderr, "script test data refused: %s\n", error.c_str());
+    std::abort();
+  }
+  return data;
+}
+
+}  // namespace classic_asm

@@ -1,0 +1,21 @@
+// vrask_runner <data folder> [--frames N] [--ticks N] [--heap KB] [--vars a,b,..]
+//              [--key F:CODE] [--click F:X,Y[,BUTTONS]] [--gate F:G]
+// Runs the classic engine headless and prints each pass's messages and variables.
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "tools/vrask_runner/vrask_runner.h"
+
+int main(int argc, char** argv) {
+  vrask_runner::RunnerOptions options;
+  std::string error;
+  if (!vrask_runner::ParseRunnerArguments(argc, argv, &options, &error)) {
+    std::fprintf(stderr,
+                 "vrask_runner: %s\nusage: vrask_runner <data folder> [--frames N] [--ticks N] [--heap KB] "
+                 "[--vars a,b,..] [--key F:CODE] [--click F:X,Y[,BUTTONS]] [--gate F:G]\n",
+                 error.c_str());
+    return 2;
+  }
+  return vrask_runner::RunVrask(options, std::cout);
+}

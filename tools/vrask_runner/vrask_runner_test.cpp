@@ -1,0 +1,86 @@
+#include "tools/vrask_runner/vrask_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "tools/classic_asm/engine_test_data.h"
+
+namespace vrask_runner {
+namespace {
+
+TEST(VraskRunner, PrintsMessagesAndVariablesAndInjectsTheEscapeKey) {
+  const char scripts[] = R"(
+script 1 room=1
+  push 27
+  set v24
+  push 1
+  set v19
+  push 0
+  begin_cutscene
+  begin_override
+  jmp escaped
+body:
+  inc v110
+  break
+  jmp body
+escaped:
+  print_text 75 "Skipped"
+  push 99
+  set v111
+  end_override
+  end_cutscene
+  end_script
+end
+)";
+  classic_builder::ScopedDataFolder folder;
+  folder.Write(classic_asm::BuildScriptData(scripts));
+  RunnerOptions options;
+  const char* argv[] = {"vrask_runner", folder.path().c_str(), "--frames", "6", "--heap", "512", "--vars", "110,111",
+                        "--key", "4:27"};
+  std::string error;
+  ASSERT_TRUE(ParseRunnerArguments(10, argv, &options, &error)) << error;
+  std::ostringstream out;
+  EXPECT_EQ(RunVrask(options, out), 0);
+  const std::string text = out.str();
+  EXPECT_NE(text.find("frame 2 message 6 script 1 args 0"), std::string::npos) << text;
+  EXPECT_NE(text.find("frame 2 pass 1 v110=2 v111=0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("frame 4 message 11 actor 255 kind 1 \"Skipped\"\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("frame 4 pass 3 v110=3 v111=99\n"), std::string::npos) << text;
+}
+
+TEST(VraskRunner, ReportsAFatalEngineErrorWithExitCodeOne) {
+  classic_builder::ScopedDataFolder folder;
+  folder.Write(classic_asm::BuildScriptData("script 1 room=1\n  push 1\n  push 0\n  div\nend\n"));
+  RunnerOptions options;
+  options.dataFolder = folder.path();
+  options.heapKb = 512;
+  std::ostringstream out;
+  EXPECT_EQ(RunVrask(options, out), 1);
+  EXPECT_NE(out.str().find("[TREMK] Error: Division by zero in script 1\n"), std::string::npos) << out.str();
+}
+
+TEST(VraskRunner, RefusesBadArguments) {
+  struct Case {
+    std::vector<const char*> argv;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"r"}, "no data folder given"},
+      {{"r", "d", "--frames"}, "--frames needs a value"},
+      {{"r", "d", "--frames", "x"}, "--frames needs a number, not 'x'"},
+      {{"r", "d", "--key", "27"}, "--key needs FRAME:VALUES, not '27'"},
+      {{"r", "d", "--click", "3:1"}, "--click has the wrong number of values in '3:1'"},
+      {{"r", "d", "--bogus"}, "unknown argument '--bogus'"},
+  };
+  for (const Case& c : cases) {
+    RunnerOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseRunnerArguments(static_cast<int>(c.argv.size()), c.argv.data(), &options, &error));
+    EXPECT_EQ(error, c.message);
+  }
+}
+
+}  // namespace
+}  // namespace vrask_runner
