@@ -97,6 +97,7 @@ struct ScriptState {
   int codeType = 0;
   int codeNumber = 0;
   const uint8_t* codeBase = nullptr;
+  uint32_t codeLimit = 0;                  // the block's code length, read when the base is found
   uint32_t codePosition = 0;
   uint8_t lastOpcode = 0;
   uint32_t opcodeStart = 0;                // position of the opcode being run (waits go back onto it)

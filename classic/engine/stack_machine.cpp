@@ -25,14 +25,16 @@ const uint8_t* tableAddress(int type, int number) {
 
 // The code block's own length (its header's big-endian length), never more
 // than the heap block that holds it: the heap rounds blocks up, and the
-// padding is not code.
-uint32_t codeSize() {
+// padding is not code. Read once per base change.
+uint32_t measureCode() {
   ScriptState& s = scriptState();
   const uint32_t held = getGlobSize(s.codeType, s.codeNumber);
   if (held < 8 || !s.codeBase) return 0;
   const uint32_t own = qon::LoadBE32(s.codeBase + 4);
   return own < held ? own : held;
 }
+
+uint32_t codeSize() { return scriptState().codeLimit; }
 
 // Re-bases when the heap moved the block; the position is kept, so the next
 // fetch reads the same code byte in its new place.
@@ -71,6 +73,7 @@ void refreshScriptBase() {
   }
   s.codeBase = getGlob(s.codeType, s.codeNumber);
   if (!s.codeBase) fatalError("Code of script %d is not in memory", slot.number);
+  s.codeLimit = measureCode();
 }
 
 void loadSlotCode(int slot) {
