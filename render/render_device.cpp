@@ -49,14 +49,6 @@ bool InitDevice() {
 
 bool IsDeviceInitialised() { return Device().initialised; }
 
-bool Shutdown() {
-  if (Device().isFullscreen) {
-    Device().isFullscreen = false;
-    ApplyViewport();
-  }
-  return true;
-}
-
 bool BindBackBuffer() {
   Gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
   return true;

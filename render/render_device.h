@@ -16,7 +16,6 @@ struct ViewportRecord {
 };
 
 bool InitDevice();  // loads GL entry points, binds the vertex array object, applies the defaults
-bool Shutdown();    // leaves fullscreen, re-applying the viewport
 bool BindBackBuffer();
 void Clear();       // whole framebuffer, scissor or not; the colour mask is restored afterwards
 void DrawTriangles(uint32_t first, uint32_t triangleCount);

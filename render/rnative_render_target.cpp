@@ -2,6 +2,7 @@
 
 #include "render/gl_api.h"
 #include "render/render_device.h"
+#include "render/render_resources.h"
 
 namespace Renderer {
 
@@ -12,7 +13,12 @@ bool g_anythingBound = false;  // the back buffer counts as bound once something
 
 RNativeRenderTarget::RNativeRenderTarget(const SurfaceDesc& desc) : record_(std::make_unique<RenderTargetRecord>()) {
   record_->desc = desc;
-  for (RenderTargetHalf& half : record_->halves) half.colour = std::make_unique<RNativeSurface>(desc);
+  for (RenderTargetHalf& half : record_->halves) {
+    auto* surface = new RNativeSurface(desc);
+    half.colour = surface;
+    if (GetRenderResourceManager()) half.handle = AddSurface(surface);
+    if (half.handle.IsNull()) half.owned.reset(surface);
+  }
   GlApi& gl = Gl();
   for (RenderTargetHalf& half : record_->halves) {
     if (desc.depth) {
@@ -36,14 +42,18 @@ RNativeRenderTarget::~RNativeRenderTarget() {
   if (g_boundTarget == this) g_boundTarget = nullptr;  // the next bind of anything rebinds
   GlApi& gl = Gl();
   for (RenderTargetHalf& half : record_->halves) {
-    half.colour.reset();
+    half.handle.Reset();
+    half.owned.reset();
+    half.colour = nullptr;
     if (half.framebuffer) gl.DeleteFramebuffer(half.framebuffer);
     if (half.depthBuffer) gl.DeleteRenderbuffer(half.depthBuffer);
   }
 }
 
-RNativeSurface* RNativeRenderTarget::GetSurface() const {
-  return record_->halves[record_->current].colour.get();
+RNativeSurface* RNativeRenderTarget::GetSurface() const { return record_->halves[record_->current].colour; }
+
+const qon::ResourceHandle& RNativeRenderTarget::GetSurfaceHandle() const {
+  return record_->halves[record_->current].handle;
 }
 
 bool BindRenderTarget(RNativeRenderTarget* target) {

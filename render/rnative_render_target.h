@@ -8,11 +8,17 @@
 #include <memory>
 
 #include "render/rnative_surface.h"
+#include "runtime/resource_handle.h"
 
 namespace Renderer {
 
+// With a resource manager recorded, each colour surface is a dynamic "surface"
+// resource (held by `handle`, freed by the manager's collection); without one
+// the half owns it.
 struct RenderTargetHalf {
-  std::unique_ptr<RNativeSurface> colour;
+  RNativeSurface* colour = nullptr;
+  qon::ResourceHandle handle;
+  std::unique_ptr<RNativeSurface> owned;
   uint32_t framebuffer = 0;
   uint32_t depthBuffer = 0;  // 0 without depth
 };
@@ -31,6 +37,7 @@ class RNativeRenderTarget {
   RNativeRenderTarget& operator=(const RNativeRenderTarget&) = delete;
 
   RNativeSurface* GetSurface() const;  // the colour surface of the current half
+  const qon::ResourceHandle& GetSurfaceHandle() const;  // its "surface" handle (empty without a manager)
   const RenderTargetRecord& Record() const { return *record_; }
   RenderTargetRecord& Record() { return *record_; }
 
