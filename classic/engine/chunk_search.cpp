@@ -65,7 +65,7 @@ const uint8_t* findOffsetEntry(const uint8_t* container, int n) {
 }
 
 const char* tagText(uint32_t tag) {
-  static char text[5];
+  char* text = vraskState().tagTextBuffer;
   for (int i = 0; i < 4; ++i) text[i] = static_cast<char>(tag >> (8 * i));
   text[4] = 0;
   return text;

@@ -48,6 +48,7 @@ struct VraskState {
   bool quit = false;
   int currentRoom = 0;
   char fatalText[kFatalTextSize] = {};
+  char tagTextBuffer[5] = {};  // tagText's result
 };
 
 VraskState& vraskState();
