@@ -141,6 +141,9 @@ script 1 room=1
   push 1
   start_script
   print_text 75 "Hello"
+  push 3
+  print_actor 254
+  print_talk 75 "A"
   push 0
   push 7
   push 0
@@ -157,10 +160,10 @@ end
   Start(BuildScriptData(scripts));
   driver_->Frame(0);  // boot ran; the first pass is waiting for its 4 units
   EXPECT_TRUE(Drain().empty());
-  EXPECT_EQ(ClassicMessageRing::Staging()->Pending(), 4);
+  EXPECT_EQ(ClassicMessageRing::Staging()->Pending(), 5);
   for (int frame = 0; frame < 4; ++frame) driver_->Frame(4);
   const std::vector<Posted> messages = Drain();
-  ASSERT_EQ(messages.size(), 4u);
+  ASSERT_EQ(messages.size(), 5u);
   EXPECT_EQ(messages[0].type, kMsgScriptStarted);
   EXPECT_EQ(qon::LoadLE16(messages[0].payload.data()), 1);
   EXPECT_EQ(messages[1].type, kMsgScriptStarted);
@@ -169,8 +172,10 @@ end
   EXPECT_EQ(messages[2].type, kMsgTalkText);
   EXPECT_EQ(messages[2].payload[1], 1);                          // print kind: string slot 1
   EXPECT_STREQ(reinterpret_cast<const char*>(messages[2].payload.data() + 4), "Hello");
-  EXPECT_EQ(messages[3].type, kMsgScriptStarted);
-  EXPECT_EQ(qon::LoadLE16(messages[3].payload.data()), 7);
+  EXPECT_EQ(messages[3].type, kMsgTalkText);
+  EXPECT_EQ(messages[3].payload[0], 255);  // the plain slot-0 print talks as no actor
+  EXPECT_EQ(messages[4].type, kMsgScriptStarted);
+  EXPECT_EQ(qon::LoadLE16(messages[4].payload.data()), 7);
 }
 
 int g_commandCalls = 0;

@@ -321,6 +321,11 @@ void opPanCamera() { panCameraTo(stackPop()); }
 void opActorFollowCamera() {
   const int actor = stackPop();
   checkActor(actor);
+  const ActorRecord& a = actorRecord(actor);
+  if (a.room != vraskState().currentRoom) {
+    startScene(a.room, 0, 0);
+    setCameraAt(a.x);
+  }
   cameraFollowActor(actor);
   markAllActorsForRedraw();
   runNotifyScript(0);

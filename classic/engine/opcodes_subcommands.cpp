@@ -103,7 +103,8 @@ void printCommand(int slotNumber, int actorSource) {
     case 75: {
       const std::vector<uint8_t> text = fetchInlineText();
       const uint32_t length = static_cast<uint32_t>(text.size());
-      const int actor = slotNumber == 0 ? st().printActor : 255;
+      // Only the actor forms (B8, B9) talk as an actor; the plain slot-0 form talks as 255.
+      const int actor = slotNumber == 0 && actorSource != 0 ? st().printActor : 255;
       postTalkText(actor, slotNumber, text.data(), length);
       switch (slotNumber) {
         case 0: actorTalk(actor, text.data(), length); break;
