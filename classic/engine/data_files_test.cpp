@@ -68,10 +68,10 @@ TEST_F(DataFilesTest, LoadsEveryResourceWithItsTagAndLength) {
     // Fields read back through the chunk search.
     const uint8_t* street = findChunk(fmt::kTagRMHD, getGlob(kResRoom, 2));
     ASSERT_NE(street, nullptr);
-    EXPECT_EQ(readLE16(street + 8), 640);
+    EXPECT_EQ(readLE16(street + 8), 640 / 8);  // stored in 8-pixel units
     EXPECT_EQ(readLE16(street + 12), 3);
     EXPECT_EQ(std::memcmp(getGlob(kResScript, 2) + 8, "second script", 13), 0);
-    EXPECT_EQ(readLE16(findChunk(fmt::kTagRMHD, getGlob(kResRoom, 3)) + 8), 480);
+    EXPECT_EQ(readLE16(findChunk(fmt::kTagRMHD, getGlob(kResRoom, 3)) + 8), 480 / 8);
   });
   EXPECT_FALSE(exit.fatal) << exit.message;
 }

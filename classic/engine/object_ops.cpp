@@ -2,15 +2,25 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
+#include "classic/engine/chunk_search.h"
 #include "classic/engine/classic_data_format.h"
+#include "classic/engine/data_files.h"
 #include "classic/engine/fatal_error.h"
+#include "classic/engine/resource_memory.h"
+#include "classic/engine/room_ops.h"
 #include "classic/engine/vrask_state.h"
 #include "runtime/byte_order.h"
 
 namespace vrask {
 
 namespace {
+
+constexpr uint32_t kTagCDHD = qon::MakeTag('C', 'D', 'H', 'D');
+constexpr uint32_t kTagOBIM = qon::MakeTag('O', 'B', 'I', 'M');
+constexpr uint32_t kTagIMHD = qon::MakeTag('I', 'M', 'H', 'D');
+constexpr uint32_t kTagFLOB = qon::MakeTag('F', 'L', 'O', 'B');
 
 int objectCount() { return vraskState().data.maxs[format::kMaxsGlobalObjects]; }
 int inventorySize() { return vraskState().data.maxs[format::kMaxsInventory]; }
@@ -78,31 +88,172 @@ int inventoryIndexOf(int object) {
   return -1;
 }
 
+int roomObjectCapacity() { return vraskState().data.maxs[format::kMaxsRoomObjects]; }
+
+uint8_t* roomObjectEntry(int index) { return vraskState().tables.roomObjects + kRoomObjectEntryBytes * index; }
+
+namespace {
+
+// Searched from the last entry down, so a flobject added later answers first.
+int roomTableIndex(int object) {
+  if (!vraskState().tables.roomObjects) return -1;
+  for (int i = vraskState().room.objectCount; i >= 1; --i) {
+    if (qon::LoadLE16(roomObjectEntry(i) + 8) == object) return i;
+  }
+  return -1;
+}
+
+uint32_t chunkSize(const uint8_t* chunk) { return qon::LoadBE32(chunk + 4); }
+
+// The CDHD object number of an OBCD chunk, -1 without one.
+int codeObjectNumber(const uint8_t* obcd) {
+  const uint8_t* header = findChunkB(kTagCDHD, obcd);
+  if (!header || chunkSize(header) < 10) return -1;
+  return qon::LoadLE16(header + 8);
+}
+
+int imageObjectNumber(const uint8_t* obim) {
+  const uint8_t* header = findChunkB(kTagIMHD, obim);
+  if (!header || chunkSize(header) < 10) return -1;
+  return qon::LoadLE16(header + 8);
+}
+
+// The room's object count from RMHD, checked against the table.
+const uint8_t* residentRoom(int room, const char* noneText, const char* tooManyText, int* count) {
+  const int resource = roomResourceOf(room);
+  ensureLoaded(kResRoom, resource);
+  const uint8_t* block = getGlob(kResRoom, resource);
+  if (!block) fatalError("Room %d is not in the data files", room);
+  const uint8_t* header = findChunk(format::kTagRMHD, block);
+  *count = header && chunkSize(header) >= 14 ? qon::LoadLE16(header + 12) : 0;
+  if (*count == 0) fatalError(noneText, room);
+  if (*count > roomObjectCapacity()) fatalError(tooManyText, roomObjectCapacity(), room);
+  return block;
+}
+
+// Walks up to count chunks of one tag and returns the offset of the one whose
+// header names the object, or 0.
+uint32_t findObjectChunk(const uint8_t* block, uint32_t tag, int count, int object, int (*numberOf)(const uint8_t*),
+                         const char* shortText, int room) {
+  for (int i = 0; i < count; ++i) {
+    const uint8_t* chunk = findChunk(tag, i == 0 ? block : nullptr);
+    if (!chunk) fatalError(shortText, room);
+    if (numberOf(chunk) == object) return static_cast<uint32_t>(chunk - block);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void fillRoomObjectFromCode(uint8_t* entry, const uint8_t* obcd) {
+  const uint8_t* header = findChunkB(kTagCDHD, obcd);
+  if (!header || chunkSize(header) < 25) fatalError("Object code block without a whole header (%d bytes)", header ? static_cast<int>(chunkSize(header)) : 0);
+  qon::StoreLE16(entry + 8, qon::LoadLE16(header + 8));
+  qon::StoreLE16(entry + 10, static_cast<uint16_t>(qon::LoadLE16(header + 10) >> 3));
+  qon::StoreLE16(entry + 12, static_cast<uint16_t>(static_cast<int16_t>(qon::LoadLE16(header + 12)) >> 3));
+  qon::StoreLE16(entry + 14, static_cast<uint16_t>(qon::LoadLE16(header + 14) >> 3));
+  qon::StoreLE16(entry + 16, static_cast<uint16_t>(qon::LoadLE16(header + 16) >> 3));
+  entry[18] = header[24];
+  entry[19] = header[19];
+  entry[20] = header[18] == 0x80 ? 0x10 : static_cast<uint8_t>(header[18] << 4);
+}
+
 int objectLocation(int object) {
-  if (object < 0 || object >= objectCount()) return -1;
-  if (getOwner(object) == 15) return -1;  // the room-object table is not built yet
+  if (object < 0 || object >= objectCount() || !vraskState().tables.objectOwnerState) return -1;
+  if (getOwner(object) == 15) {
+    const int index = roomTableIndex(object);
+    if (index < 0) return -1;
+    return roomObjectEntry(index)[22] != 0 ? 4 : 1;
+  }
   return inventoryIndexOf(object) >= 0 ? 0 : -1;
 }
 
-int flobjectNumberOf(int) { return 0; }
-uint32_t objectCodeOffset(int) { return 0; }
-uint32_t objectVerbEntry(int, int) { return 0; }
+int objectTableIndex(int object) {
+  if (object < 0 || object >= objectCount() || !vraskState().tables.objectOwnerState) return -1;
+  return getOwner(object) == 15 ? roomTableIndex(object) : inventoryIndexOf(object);
+}
+
+int flobjectNumberOf(int object) {
+  const int index = roomTableIndex(object);
+  return index < 0 ? 0 : roomObjectEntry(index)[22];
+}
+
+const uint8_t* objectCodeBlock(int object) {
+  switch (objectLocation(object)) {
+    case 4: {
+      const uint8_t* flob = getGlob(kResFlobject, flobjectNumberOf(object));
+      return flob ? flob + 8 : nullptr;
+    }
+    case 1: {
+      const uint8_t* room = getGlob(kResRoom, resourceRoom());
+      const uint32_t offset = qon::LoadLE32(roomObjectEntry(roomTableIndex(object)) + 4);
+      return room && offset != 0 ? room + offset : nullptr;
+    }
+    case 0:
+      return getGlob(kResInventory, inventoryIndexOf(object));
+    default:
+      return nullptr;
+  }
+}
+
+uint32_t objectCodeOffset(int object) {
+  switch (objectLocation(object)) {
+    case 1: return qon::LoadLE32(roomObjectEntry(roomTableIndex(object)) + 4);
+    case 4: return 8;
+    default: return 0;
+  }
+}
+
+uint32_t objectVerbEntry(int object, int verb) {
+  if (objectLocation(object) == -1) return 0;
+  const uint8_t* code = objectCodeBlock(object);
+  if (!code) return 0;
+  const uint8_t* verbs = findChunkB(format::kTagVERB, code);
+  if (!verbs) fatalError("No verb block in object %d", object);
+  const uint8_t* end = verbs + chunkSize(verbs);
+  for (const uint8_t* p = verbs + 8; p + 3 <= end; p += 3) {
+    if (p[0] == 0) return 0;
+    if (p[0] == verb || p[0] == 0xFF) return static_cast<uint32_t>(verbs - code) + qon::LoadLE16(p + 1);
+  }
+  return 0;
+}
 
 void clearOwnership(int object) {
   const int slot = inventoryIndexOf(object);
-  if (slot >= 0) qon::StoreLE16(vraskState().tables.inventory + 2 * slot, 0);
+  if (slot < 0) return;
+  qon::StoreLE16(vraskState().tables.inventory + 2 * slot, 0);
+  if (slot > 0) freeGlob(kResInventory, slot);
 }
 
-void takeIntoInventory(int object, int) {
-  uint8_t* inventory = vraskState().tables.inventory;
-  if (!inventory || inventoryIndexOf(object) >= 0) return;
-  for (int slot = 0; slot < inventorySize(); ++slot) {
-    if (qon::LoadLE16(inventory + 2 * slot) == 0) {
-      qon::StoreLE16(inventory + 2 * slot, static_cast<uint16_t>(object));
-      return;
-    }
+int freeInventorySlot() {
+  const uint8_t* inventory = vraskState().tables.inventory;
+  for (int slot = 1; inventory && slot < inventorySize(); ++slot) {
+    if (qon::LoadLE16(inventory + 2 * slot) == 0) return slot;
   }
   fatalError("Inventory full, %d max items", inventorySize());
+}
+
+void takeIntoInventory(int object, int room) {
+  if (objectLocation(object) == 4) {
+    const int flobject = flobjectNumberOf(object);
+    const uint32_t size = chunkSize(getGlob(kResFlobject, flobject) + 8);
+    const int slot = freeInventorySlot();
+    uint8_t* copy = allocGlob(kResInventory, slot, static_cast<int32_t>(size));
+    std::memcpy(copy, getGlob(kResFlobject, flobject) + 8, size);
+    qon::StoreLE16(vraskState().tables.inventory + 2 * slot, static_cast<uint16_t>(object));
+    return;
+  }
+  int count = 0;
+  const uint8_t* block = residentRoom(room, "No object found in room %d", "b) More than %d objects in room %d", &count);
+  const uint32_t offset =
+      findObjectChunk(block, format::kTagOBCD, count, object, codeObjectNumber, "Not enough code blocks in room %d", room);
+  if (offset == 0) fatalError("Object %d not found in room %d", object, room);
+  const uint32_t size = chunkSize(block + offset);
+  const int slot = freeInventorySlot();
+  uint8_t* copy = allocGlob(kResInventory, slot, static_cast<int32_t>(size));
+  block = getGlob(kResRoom, roomResourceOf(room));  // the room may have moved
+  std::memcpy(copy, block + offset, size);
+  qon::StoreLE16(vraskState().tables.inventory + 2 * slot, static_cast<uint16_t>(object));
 }
 
 int inventoryObject(int owner, int n) {
@@ -134,8 +285,41 @@ void clearDrawQueue() {}
 bool objectPosition(int, int*, int*, int*) { return false; }
 int objectOrActorDistance(int, int) { return 0xFF; }
 int pointDistance(int x1, int y1, int x2, int y2) { return std::max(std::abs(x2 - x1), std::abs(y2 - y1)); }
-void loadFlobject(int, int) {}
-bool objectHasCode(int) { return false; }
+void loadFlobject(int object, int room) {
+  int count = 0;
+  const uint8_t* block =
+      residentRoom(room, "LoadFlobject %d No objects found in room %d", "c) More than %d objects in room %d", &count);
+  const uint32_t code = findObjectChunk(block, format::kTagOBCD, count, object, codeObjectNumber,
+                                        "Not enough flobject code blocks in room %d", room);
+  if (code == 0) fatalError("Object %d code not found in room %d", object, room);
+  const uint32_t image = findObjectChunk(block, kTagOBIM, count, object, imageObjectNumber,
+                                         "Not enough flobject image blocks in room %d", room);
+  if (image == 0) fatalError("Object %d image not found in room %d", object, room);
+  const uint32_t codeSize = chunkSize(block + code);
+  const uint32_t imageSize = chunkSize(block + image);
+  // Entry 0 is never used, so the last entry the table holds is capacity - 1.
+  RoomState& current = vraskState().room;
+  if (current.objectCount + 1 >= roomObjectCapacity()) fatalError("Too many objects in current room");
+  int slot = 1;
+  const int slots = vraskState().data.maxs[format::kMaxsFlobjects];
+  while (slot < slots && isGlobLoaded(kResFlobject, slot)) ++slot;
+  if (slot >= slots) fatalError("Flobject table full, %d max items", slots);
+  const uint32_t total = codeSize + imageSize + 8;
+  uint8_t* flob = allocGlob(kResFlobject, slot, static_cast<int32_t>(total));
+  block = getGlob(kResRoom, roomResourceOf(room));
+  qon::StoreLE32(flob, kTagFLOB);  // tags read in file order
+  qon::StoreBE32(flob + 4, total);
+  std::memcpy(flob + 8, block + code, codeSize);
+  std::memcpy(flob + 8 + codeSize, block + image, imageSize);
+  ++current.objectCount;
+  uint8_t* entry = roomObjectEntry(current.objectCount);
+  std::memset(entry, 0, kRoomObjectEntryBytes);
+  fillRoomObjectFromCode(entry, flob + 8);
+  entry[22] = static_cast<uint8_t>(slot);
+  entry[23] = static_cast<uint8_t>(room);
+}
+
+bool objectHasCode(int object) { return objectCodeBlock(object) != nullptr; }
 void setObjectNewName(int, const uint8_t*, uint32_t) {}
 
 }  // namespace vrask

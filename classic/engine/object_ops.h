@@ -1,9 +1,10 @@
 #pragma once
 // Objects as the script commands reach them: the global class, owner and state
-// tables, the inventory, and the entry points of the room-object table (code,
-// positions, drawing, flobjects, names). The room-object table is filled by
-// the object parts; until then room objects are found nowhere and have no
-// code, which every caller already handles.
+// tables, the inventory with its copied code blocks, the current room's object
+// table (24-byte stored entries, numbered from 1) and flobjects, objects copied
+// out of another room into a "FLOB" resource and listed in the room table.
+// Drawing, positions and names still answer "nothing" until the drawing and
+// walk-box code reach them.
 
 #include <cstdint>
 
@@ -19,10 +20,22 @@ void putState(int object, int state);
 int objectLocation(int object);                 // -1 nowhere, 0 inventory, 1 room, 4 flobject
 int inventoryIndexOf(int object);               // inventory slot, or -1
 int flobjectNumberOf(int object);               // flobject resource number, or 0
+int objectTableIndex(int object);               // room-table entry (owner 15) or inventory slot, else -1
+const uint8_t* objectCodeBlock(int object);     // its OBCD chunk, or null; valid until the next allocation
+
+// The room-object table. Entry 0 is never used, so a table of capacity n holds
+// n - 1 objects; a room may not list more.
+inline constexpr int kRoomObjectEntryBytes = 24;
+int roomObjectCapacity();
+uint8_t* roomObjectEntry(int index);            // 1..capacity-1
+// Fills the entry from an OBCD chunk's CDHD (numbers, box in 8-pixel units,
+// parent, parent state, direction); offsets and flobject fields are left alone.
+void fillRoomObjectFromCode(uint8_t* entry, const uint8_t* obcd);
 uint32_t objectCodeOffset(int object);          // code offset inside its block
 uint32_t objectVerbEntry(int object, int verb); // 0 when the verb has no code
 void clearOwnership(int object);
-void takeIntoInventory(int object, int room);
+int freeInventorySlot();                        // first free slot 1..size-1; fatal when full
+void takeIntoInventory(int object, int room);   // copies its OBCD into the next free slot
 int inventoryObject(int owner, int n);          // n-th (from 1) object owned, else 0
 int inventoryCount(int owner);
 int objectAtPoint(int x, int y);                // 0 when none

@@ -1,9 +1,12 @@
 #include "classic/engine/room_ops.h"
 
+#include <cstring>
+
 #include "classic/engine/chunk_search.h"
 #include "classic/engine/classic_data_format.h"
 #include "classic/engine/data_files.h"
 #include "classic/engine/fatal_error.h"
+#include "classic/engine/object_ops.h"
 #include "classic/engine/resource_memory.h"
 #include "classic/engine/script_state.h"
 #include "classic/engine/scripts.h"
@@ -19,13 +22,22 @@ constexpr uint32_t kTagLSCR = qon::MakeTag('L', 'S', 'C', 'R');
 constexpr uint32_t kTagENCD = qon::MakeTag('E', 'N', 'C', 'D');
 constexpr uint32_t kTagEXCD = qon::MakeTag('E', 'X', 'C', 'D');
 
-int g_roomWidth = 320;
-uint32_t g_entryOffset = 0;
-uint32_t g_exitOffset = 0;
+constexpr uint32_t kTagOBIM = qon::MakeTag('O', 'B', 'I', 'M');
+constexpr uint32_t kTagIMHD = qon::MakeTag('I', 'M', 'H', 'D');
+constexpr uint32_t kTagCDHD = qon::MakeTag('C', 'D', 'H', 'D');
+constexpr uint32_t kTagPALS = qon::MakeTag('P', 'A', 'L', 'S');
+constexpr uint32_t kTagTRNS = qon::MakeTag('T', 'R', 'N', 'S');
 
-int mapRoom(int room) {
-  if (room > 127) return vraskState().data.roomMap[room & 0x7F];
-  return room;
+RoomState& room() { return vraskState().room; }
+
+const uint8_t* roomBlock() {
+  const uint8_t* block = getGlob(kResRoom, room().resourceRoom);
+  if (!block) fatalError("Room %d is not in the data files", vraskState().currentRoom);
+  return block;
+}
+
+uint32_t offsetOf(const uint8_t* chunk, const uint8_t* block) {
+  return chunk ? static_cast<uint32_t>(chunk - block) : 0;
 }
 
 // Entry and exit code run in a fresh slot as script 10001 / 10002.
@@ -37,7 +49,7 @@ void runRoomCode(uint32_t offset, int number) {
   s.number = static_cast<uint16_t>(number);
   s.status = kSlotRunning;
   s.where = kWhereLocal;
-  s.offset = offset + 8;
+  s.offset = offset + 8;  // past the chunk header
   runNested(slot);
 }
 
@@ -48,9 +60,14 @@ void runScriptVariable(int variable) {
 
 }  // namespace
 
-int resourceRoom() { return mapRoom(vraskState().currentRoom); }
+int roomResourceOf(int number) {
+  if (number > 127) return vraskState().data.roomMap[number & 0x7F];
+  return number;
+}
 
-int roomWidthPixels() { return g_roomWidth; }
+int resourceRoom() { return room().resourceRoom; }
+
+int roomWidthPixels() { return room().widthPixels; }
 
 void stopRoomScripts() {
   for (int i = 0; i < kScriptSlotCount; ++i) {
@@ -64,48 +81,140 @@ void stopRoomScripts() {
     }
     slot.status = kSlotFree;
   }
+  if (vraskState().tables.roomObjects) {
+    for (int i = 0; i <= room().objectCount && i < roomObjectCapacity(); ++i) {
+      const int flobject = roomObjectEntry(i)[22];
+      if (flobject != 0) freeGlob(kResFlobject, flobject);
+    }
+  }
+  if (uint8_t* names = vraskState().tables.newNames) {
+    for (int i = 1; i < 50; ++i) {
+      const int object = qon::LoadLE16(names + 2 * i);
+      if (object == 0 || getOwner(object) != 15) continue;
+      freeGlob(kResNewName, i);
+      qon::StoreLE16(names + 2 * i, 0);
+    }
+  }
 }
 
-void startScene(int room, int, int) {
+void runExitScripts() {
+  runScriptVariable(30);
+  runRoomCode(room().exitCode, kExitCodeScript);
+  runScriptVariable(31);
+}
+
+void runEntryScripts() {
+  runScriptVariable(28);
+  runRoomCode(room().entryCode, kEntryCodeScript);
+  runScriptVariable(29);
+}
+
+void loadRoomHeader() {
+  RoomState& r = room();
+  r.exitCode = r.entryCode = r.image = r.palettes = 0;
+  const uint8_t* block = roomBlock();
+  const uint8_t* header = findChunk(format::kTagRMHD, block);
+  if (!header || qon::LoadBE32(header + 4) < 12) fatalError("Room %d has no room header", vraskState().currentRoom);
+  r.widthPixels = qon::LoadLE16(header + 8) * 8;
+  r.height = qon::LoadLE16(header + 10);
+  if (const uint8_t* images = findChunk(format::kTagRMIM, block)) r.image = offsetOf(findChunkB(format::kTagIM00, images), block);
+  r.exitCode = offsetOf(findChunk(kTagEXCD, block), block);
+  r.entryCode = offsetOf(findChunk(kTagENCD, block), block);
   ScriptState& s = scriptState();
-  if (s.currentSlot != kNoSlot) {
+  for (uint32_t& entry : s.localScripts) entry = 0;
+  for (const uint8_t* chunk = findChunk(kTagLSCR, block); chunk; chunk = findChunk(kTagLSCR, nullptr)) {
+    const int number = chunk[8];
+    if (number >= kFirstLocalScript && number - kFirstLocalScript < kLocalScriptEntries) {
+      s.localScripts[number - kFirstLocalScript] = offsetOf(chunk, block);
+    }
+  }
+  r.palettes = offsetOf(findChunk(kTagPALS, block), block);
+  const uint8_t* transparent = findChunk(kTagTRNS, block);
+  r.transparentColour = transparent && qon::LoadBE32(transparent + 4) > 8 ? transparent[8] : 255;
+}
+
+void loadRoomObjects() {
+  RoomState& r = room();
+  const int number = vraskState().currentRoom;
+  const uint8_t* block = roomBlock();
+  const uint8_t* header = findChunk(format::kTagRMHD, block);
+  const int count = header && qon::LoadBE32(header + 4) > 12 ? header[12] : 0;
+  // Entries are numbered from 1, so a table of capacity n holds n - 1 objects.
+  if (count >= roomObjectCapacity()) fatalError("More than %d objects in room %d", roomObjectCapacity() - 1, number);
+  r.objectCount = 0;
+  std::memset(vraskState().tables.roomObjects, 0, static_cast<size_t>(kRoomObjectEntryBytes) * roomObjectCapacity());
+  for (int i = 1; i <= count; ++i) {
+    const uint8_t* code = findChunk(format::kTagOBCD, i == 1 ? block : nullptr);
+    if (!code) fatalError("Room %d missing object code block(s)", number);
+    uint8_t* entry = roomObjectEntry(i);
+    qon::StoreLE32(entry + 4, offsetOf(code, block));
+    const uint8_t* codeHeader = findChunkB(kTagCDHD, code);
+    if (!codeHeader) fatalError("Room %d missing object code block(s)", number);
+    qon::StoreLE16(entry + 8, qon::LoadLE16(codeHeader + 8));
+  }
+  for (int i = 1; i <= count; ++i) {
+    const uint8_t* image = findChunk(kTagOBIM, i == 1 ? block : nullptr);
+    if (!image) fatalError("Room %d missing object image block(s)", number);
+    const uint8_t* imageHeader = findChunkB(kTagIMHD, image);
+    if (!imageHeader) fatalError("Room %d missing object image block(s)", number);
+    const int object = qon::LoadLE16(imageHeader + 8);
+    for (int j = 1; j <= count; ++j) {
+      if (qon::LoadLE16(roomObjectEntry(j) + 8) == object) qon::StoreLE32(roomObjectEntry(j), offsetOf(image, block));
+    }
+  }
+  for (int i = 1; i <= count; ++i) {
+    uint8_t* entry = roomObjectEntry(i);
+    fillRoomObjectFromCode(entry, block + qon::LoadLE32(entry + 4));
+    entry[22] = 0;
+  }
+  r.objectCount = count;
+}
+
+void startScene(int number, int, int) {
+  RoomState& r = room();
+  r.targetRoom = static_cast<int16_t>(number);
+  ScriptState& s = scriptState();
+  if (s.currentSlot == kNoSlot) {
+    r.changerScript = 0;
+    r.changerOffset = -1;
+  } else {
     const ScriptSlot& slot = s.slots[s.currentSlot];
-    if (slot.where != kWhereGlobal && slot.cutsceneCount != 0) {
+    r.changerScript = slot.number;
+    r.changerOffset = slot.number != 0 ? static_cast<int32_t>(slot.offset) - 8 : -1;
+    if (slot.where != kWhereGlobal && slot.where != kWhereInventory && slot.cutsceneCount != 0) {
       fatalError(slot.where == kWhereLocal ? "Script %d stopped with active cutscene/override in exit"
                                            : "Object %d stopped with active cutscene/override in exit",
                  slot.number);
     }
-    if (slot.where != kWhereGlobal) s.currentSlot = kNoSlot;
+    if (slot.where != kWhereGlobal && slot.where != kWhereInventory) s.currentSlot = kNoSlot;
   }
-  writeVariable(72, room);
-  runScriptVariable(30);
-  runRoomCode(g_exitOffset, 10001);
-  runScriptVariable(31);
+  writeVariable(72, number);
+  runExitScripts();
   stopRoomScripts();
+  writeVariable(4, number);
   VraskState& v = vraskState();
-  v.currentRoom = room;
-  writeVariable(4, room);
-  const int resource = mapRoom(room);
-  writeVariable(22, resource);
+  v.currentRoom = 0;
+  ageGlobs();
+  v.currentRoom = number;
+  writeVariable(4, number);
+  r.resourceRoom = roomResourceOf(number);
+  writeVariable(22, r.resourceRoom);
+  r.exitCode = r.entryCode = 0;
+  r.objectCount = 0;
   for (uint32_t& entry : s.localScripts) entry = 0;
-  g_entryOffset = g_exitOffset = 0;
-  if (room == 0) return;
-  ensureLoaded(kResRoom, resource);
-  const uint8_t* block = getGlob(kResRoom, resource);
-  if (!block) fatalError("Room %d is not in the data files", room);
-  if (const uint8_t* header = findChunk(format::kTagRMHD, block)) g_roomWidth = qon::LoadLE16(header + 8);
-  for (const uint8_t* chunk = findChunk(kTagLSCR, block); chunk; chunk = findChunk(kTagLSCR, nullptr)) {
-    const int number = chunk[8];
-    if (number >= kFirstLocalScript && number - kFirstLocalScript < kLocalScriptEntries) {
-      s.localScripts[number - kFirstLocalScript] = static_cast<uint32_t>(chunk - block);
-    }
+  if (number == 0) return;  // no objects, no entry code; the target stays 0
+  ensureLoaded(kResRoom, r.resourceRoom);
+  loadRoomHeader();
+  loadRoomObjects();
+  writeVariable(41, r.widthPixels);
+  writeVariable(54, r.height);
+  if (r.resourceRoom != 0) {
+    writeVariable(18, r.widthPixels - 160);
+    writeVariable(17, 160);
   }
-  if (const uint8_t* chunk = findChunk(kTagENCD, block)) g_entryOffset = static_cast<uint32_t>(chunk - block);
-  if (const uint8_t* chunk = findChunk(kTagEXCD, block)) g_exitOffset = static_cast<uint32_t>(chunk - block);
-  writeVariable(41, g_roomWidth);
-  runScriptVariable(28);
-  runRoomCode(g_entryOffset, 10002);
-  runScriptVariable(29);
+  r.egoPlaced = false;
+  runEntryScripts();
+  r.targetRoom = -1;
 }
 
 }  // namespace vrask

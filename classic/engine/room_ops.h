@@ -1,15 +1,23 @@
 #pragma once
-// Room entry points: the current room's resource number and size, and the
-// room change. Until the room part is built, a room change loads the room,
-// stops the old room's scripts, reads the local script table and runs the
-// room's exit and entry code; objects, boxes, palettes and announcements to
-// the host come with that part.
+// The room change and the current room's header, objects and local scripts.
+// A room change runs the old room's exit code as script 10001, loads the new
+// room and runs its entry code as script 10002; the room variables 4, 22, 41,
+// 54, 17 and 18 follow the room. Walk boxes, scale tables, palettes, colour
+// cycles, actors and the host announcements are not loaded here yet.
 
 namespace vrask {
 
+inline constexpr int kExitCodeScript = 10001;
+inline constexpr int kEntryCodeScript = 10002;
+
 int resourceRoom();                 // the room resource that holds the current room (room map applied)
+int roomResourceOf(int room);       // numbers above 127 go through the room map
 int roomWidthPixels();
 void startScene(int room, int actor, int object);
+void loadRoomHeader();              // also used after a savegame load
+void loadRoomObjects();
+void runExitScripts();
+void runEntryScripts();
 void stopRoomScripts();
 
 }  // namespace vrask

@@ -32,6 +32,24 @@ struct EngineQueries {
   int (*showMessageBox)(const char* text, int kind, int wait) = nullptr;
 };
 
+// The current room as the room change left it. Offsets count from the room's
+// ROOM block; 0 means the chunk is absent.
+struct RoomState {
+  int resourceRoom = 0;
+  int widthPixels = 320;
+  int height = 0;
+  uint32_t image = 0;        // IM00 inside RMIM
+  uint32_t exitCode = 0;     // EXCD
+  uint32_t entryCode = 0;    // ENCD
+  uint32_t palettes = 0;     // PALS
+  int objectCount = 0;       // room-object entries 1..objectCount are in use
+  int transparentColour = 255;
+  int16_t targetRoom = -1;   // -1 when no room change is under way
+  int changerScript = 0;
+  int32_t changerOffset = -1;
+  bool egoPlaced = false;
+};
+
 struct VraskState {
   IoState io;
   ChunkCursor chunkA;
@@ -47,6 +65,7 @@ struct VraskState {
   uint32_t tickCounter = 0;
   bool quit = false;
   int currentRoom = 0;
+  RoomState room;
   char fatalText[kFatalTextSize] = {};
   char tagTextBuffer[5] = {};  // tagText's result
 };

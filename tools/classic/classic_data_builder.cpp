@@ -114,7 +114,7 @@ bool buildRoomImage(const ClassicSource& source, const SourceRoom& room,
                     std::map<std::pair<int, int>, uint32_t>* resourceOffsets, RoomImage* image, std::string* error) {
   std::vector<uint8_t> contents;
   std::vector<uint8_t> header;
-  putU16(&header, room.width);
+  putU16(&header, static_cast<uint16_t>(room.width / 8));  // stored in 8-pixel units
   putU16(&header, room.height);
   putU16(&header, room.objects);
   append(&contents, MakeBlock(fmt::kTagRMHD, header));

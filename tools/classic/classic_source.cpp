@@ -109,6 +109,7 @@ class LineParser {
     if (keyword == "maxs") return Maxs();
     if (keyword == "room") return Room();
     if (keyword == "chunk") return Chunk();
+    if (keyword == "room-object") return RoomObject();
     if (keyword == "script") return Resource(vrask::kResScript, fmt::kTagSCRP);
     if (keyword == "costume") return Resource(vrask::kResCostume, fmt::kTagCOST);
     if (keyword == "sound") return Resource(vrask::kResSound, fmt::kTagSOUN);
@@ -242,6 +243,108 @@ class LineParser {
       }
     }
     return Fail("chunk for room " + std::to_string(room) + " before the room is declared");
+  }
+
+  // An object of a room: its OBCD (CDHD, VERB, OBNA) and OBIM (IMHD) chunks
+  // join the room's children and the room's object count grows by one.
+  bool RoomObject() {
+    int number = 0;
+    if (!Number(1, 0xFFFF, &number)) return false;
+    int room = 0;
+    int64_t x = 0, y = 0, width = 0, height = 0, flags = 0, parent = 0, direction = 0, hotX = 0, hotY = 0;
+    std::string name;
+    std::vector<std::pair<int, std::vector<uint8_t>>> verbs;
+    for (size_t i = 2; i < tokens_->size(); ++i) {
+      const Token& token = (*tokens_)[i];
+      int64_t value = 0;
+      struct Field {
+        const char* key;
+        int64_t minimum, maximum;
+        int64_t* out;
+      };
+      const Field fields[] = {{"x", 0, 0xFFFF, &x},           {"y", -32768, 32767, &y},
+                              {"width", 0, 0xFFFF, &width},   {"height", 0, 0xFFFF, &height},
+                              {"flags", 0, 255, &flags},      {"parent", 0, 255, &parent},
+                              {"direction", 0, 255, &direction}, {"hotspot-x", -32768, 32767, &hotX},
+                              {"hotspot-y", -32768, 32767, &hotY}};
+      bool handled = false;
+      for (const Field& field : fields) {
+        if (token.key != field.key) continue;
+        if (!Value(token, field.minimum, field.maximum, field.out)) return false;
+        handled = true;
+      }
+      if (handled) continue;
+      if (token.key == "room") {
+        if (!Value(token, 1, 255, &value)) return false;
+        room = static_cast<int>(value);
+      } else if (token.key == "name") {
+        name = token.value;
+      } else if (token.key == "verb") {
+        // verb=<number>:<hex code>
+        const size_t colon = token.value.find(':');
+        std::vector<uint8_t> code;
+        if (colon == std::string::npos || !parseHex(token.value.substr(colon + 1), &code)) {
+          return Fail("a verb needs verb=<number>:<hex code>");
+        }
+        const int verb = std::atoi(token.value.substr(0, colon).c_str());
+        if (verb < 1 || verb > 255) return Fail("verb number outside 1..255");
+        verbs.emplace_back(verb, code);
+      } else {
+        return Fail("unknown room-object field '" + token.key + token.value + "'");
+      }
+    }
+    SourceRoom* target = nullptr;
+    for (SourceRoom& r : source_->rooms) {
+      if (r.number == room) target = &r;
+    }
+    if (!target) return Fail("room-object for room " + std::to_string(room) + " before the room is declared");
+    std::vector<uint8_t> header;
+    for (int64_t v : {static_cast<int64_t>(number), x, y, width, height}) putLE16(&header, static_cast<uint16_t>(v));
+    header.push_back(static_cast<uint8_t>(flags));
+    header.push_back(static_cast<uint8_t>(parent));
+    header.resize(16, 0);
+    header.push_back(static_cast<uint8_t>(direction));
+    std::vector<uint8_t> verbTable;
+    uint32_t codeAt = 8 + 3 * static_cast<uint32_t>(verbs.size()) + 1;
+    std::vector<uint8_t> code;
+    for (const auto& verb : verbs) {
+      verbTable.push_back(static_cast<uint8_t>(verb.first));
+      putLE16(&verbTable, static_cast<uint16_t>(codeAt));
+      codeAt += static_cast<uint32_t>(verb.second.size());
+      code.insert(code.end(), verb.second.begin(), verb.second.end());
+    }
+    verbTable.push_back(0);
+    verbTable.insert(verbTable.end(), code.begin(), code.end());
+    std::vector<uint8_t> nameBytes(name.begin(), name.end());
+    nameBytes.push_back(0);
+    std::vector<uint8_t> obcd = block("CDHD", header);
+    appendBytes(&obcd, block("VERB", verbTable));
+    appendBytes(&obcd, block("OBNA", nameBytes));
+    std::vector<uint8_t> image;
+    putLE16(&image, static_cast<uint16_t>(number));
+    image.resize(18, 0);
+    putLE16(&image, static_cast<uint16_t>(hotX));
+    putLE16(&image, static_cast<uint16_t>(hotY));
+    target->chunks.emplace_back(qon::MakeTag('O', 'B', 'C', 'D'), obcd);
+    target->chunks.emplace_back(qon::MakeTag('O', 'B', 'I', 'M'), block("IMHD", image));
+    ++target->objects;
+    return true;
+  }
+
+  static void putLE16(std::vector<uint8_t>* out, uint16_t value) {
+    out->push_back(static_cast<uint8_t>(value));
+    out->push_back(static_cast<uint8_t>(value >> 8));
+  }
+  static void appendBytes(std::vector<uint8_t>* out, const std::vector<uint8_t>& more) {
+    out->insert(out->end(), more.begin(), more.end());
+  }
+  // A chunk: the tag in file order, the big-endian size with the header, then the bytes.
+  static std::vector<uint8_t> block(const char* tag, const std::vector<uint8_t>& contents) {
+    std::vector<uint8_t> out(tag, tag + 4);
+    const uint32_t size = static_cast<uint32_t>(contents.size()) + 8;
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(size >> shift));
+    appendBytes(&out, contents);
+    return out;
   }
 
   bool Resource(int type, uint32_t tag) {

@@ -1,0 +1,284 @@
+#include "classic/engine/room_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "classic/engine/engine_heap.h"
+#include "classic/engine/main_loop.h"
+#include "classic/engine/object_ops.h"
+#include "classic/engine/resource_memory.h"
+#include "classic/engine/script_state.h"
+#include "classic/engine/scripts.h"
+#include "classic/engine/variables.h"
+#include "classic/engine/vrask_state.h"
+#include "runtime/byte_order.h"
+#include "tools/classic_asm/engine_test_data.h"
+
+namespace vrask {
+namespace {
+
+// Room 1 holds two objects, room 2 (wider) a third one that can float.
+std::string RoomSource(int roomObjectCapacity = 20, int extraRoomOneObjects = 0) {
+  std::string text = "maxs variables=200 bit-variables=256 room-objects=" + std::to_string(roomObjectCapacity) +
+                     " arrays=20 verbs=30 flobjects=4 inventory=20\n"
+                     "maxs rooms=10 scripts=120 sounds=4 charsets=4 costumes=4 objects=100\n"
+                     "room 1 name=first disk=1 width=320 height=144\n"
+                     "room 2 name=second disk=1 width=640 height=136\n"
+                     "charset 1 room=1 size=300\n"
+                     "object 50 owner=15\nobject 51 owner=15\nobject 70 owner=15\n"
+                     "room-object 50 room=1 x=80 y=-16 width=24 height=40 flags=0x80 parent=2 direction=7 "
+                     "name=\"key\" verb=3:0102 verb=255:03 hotspot-x=4 hotspot-y=5\n"
+                     "room-object 51 room=1 x=8 y=16 width=8 height=8 flags=3 name=\"door\" verb=3:01\n"
+                     "room-object 70 room=2 x=160 y=24 width=16 height=16 name=\"lamp\" verb=4:0A0B\n";
+  for (int i = 0; i < extraRoomOneObjects; ++i) {
+    text += "room-object " + std::to_string(80 + i) + " room=1 x=0 y=0 width=8 height=8\n";
+  }
+  return text;
+}
+
+class RoomOpsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { resetWholeEngine(); }
+  void TearDown() override { resetWholeEngine(); }
+  EngineExit Run(const std::string& scripts, const std::string& source, const std::function<void()>& body) {
+    folder_.Write(classic_asm::BuildScriptData(scripts, source));
+    return runEngineJob([&] {
+      readMaxsBlock();
+      initHeap(256);
+      readRoomNames();
+      readIndex();
+      body();
+    });
+  }
+  classic_builder::ScopedDataFolder folder_;
+};
+
+const char kNoScripts[] = "script 1 room=1\n  end_script\nend\n";
+
+TEST_F(RoomOpsTest, RoomChangeRunsExitThenEntryCodeAndSetsTheRoomVariables) {
+  const char scripts[] = R"(
+exit room=1
+  push v4
+  set v91
+  end_script
+end
+entry room=2
+  push v4
+  set v90
+  push 100
+  delay
+  end_script
+end
+)";
+  const EngineExit exit = Run(scripts, RoomSource(), [] {
+    startScene(1, 0, 0);
+    EXPECT_EQ(readVariable(91), 0);
+    startScene(2, 0, 0);
+    EXPECT_EQ(readVariable(91), 1);  // the exit code ran while room 1 was current
+    EXPECT_EQ(readVariable(90), 2);
+    for (const auto& [variable, value] :
+         {std::pair{4, 2}, {72, 2}, {22, 2}, {41, 640}, {54, 136}, {17, 160}, {18, 480}}) {
+      EXPECT_EQ(readVariable(variable), value) << "variable " << variable;
+    }
+    bool entrySlot = false;
+    for (const ScriptSlot& slot : scriptState().slots) {
+      if (slot.number == kEntryCodeScript && slot.status != kSlotFree && slot.where == kWhereLocal) entrySlot = true;
+    }
+    EXPECT_TRUE(entrySlot);
+    EXPECT_EQ(vraskState().room.targetRoom, -1);
+    EXPECT_EQ(objectLocation(70), 1);
+    EXPECT_EQ(objectLocation(50), -1);
+  });
+  ASSERT_FALSE(exit.fatal) << exit.message;
+}
+
+TEST_F(RoomOpsTest, EnteringRoomZeroRunsTheExitCodeAndLoadsNothing) {
+  const char scripts[] = "exit room=1\n  inc v91\n  end_script\nend\nentry room=1\n  inc v90\n  end_script\nend\n";
+  const EngineExit exit = Run(scripts, RoomSource(), [] {
+    startScene(1, 0, 0);
+    startScene(0, 0, 0);
+    EXPECT_EQ(readVariable(91), 1);
+    EXPECT_EQ(readVariable(90), 1);
+    EXPECT_EQ(readVariable(4), 0);
+    EXPECT_EQ(vraskState().room.objectCount, 0);
+    EXPECT_EQ(vraskState().room.targetRoom, 0);
+    EXPECT_EQ(objectLocation(50), -1);
+  });
+  ASSERT_FALSE(exit.fatal) << exit.message;
+}
+
+TEST_F(RoomOpsTest, RoomObjectEntriesFollowTheirCodeHeaders) {
+  const EngineExit exit = Run(kNoScripts, RoomSource(), [] {
+    startScene(1, 0, 0);
+    ASSERT_EQ(vraskState().room.objectCount, 2);
+    const uint8_t* key = roomObjectEntry(1);
+    EXPECT_EQ(qon::LoadLE16(key + 8), 50);
+    EXPECT_EQ(qon::LoadLE16(key + 10), 10);
+    EXPECT_EQ(static_cast<int16_t>(qon::LoadLE16(key + 12)), -2);
+    EXPECT_EQ(qon::LoadLE16(key + 14), 3);
+    EXPECT_EQ(qon::LoadLE16(key + 16), 5);
+    EXPECT_EQ(key[18], 7);
+    EXPECT_EQ(key[19], 2);
+    EXPECT_EQ(key[20], 0x10);            // flags 0x80
+    EXPECT_EQ(roomObjectEntry(2)[20], 0x30);  // flags 3
+    const uint8_t* room = getGlob(kResRoom, 1);
+    EXPECT_EQ(qon::LoadLE32(room + qon::LoadLE32(key + 4)), qon::MakeTag('O', 'B', 'C', 'D'));
+    EXPECT_EQ(qon::LoadLE32(room + qon::LoadLE32(key)), qon::MakeTag('O', 'B', 'I', 'M'));
+    EXPECT_EQ(objectCodeOffset(50), qon::LoadLE32(key + 4));
+    EXPECT_EQ(objectLocation(51), 1);
+  });
+  ASSERT_FALSE(exit.fatal) << exit.message;
+}
+
+TEST_F(RoomOpsTest, RoomObjectCountAgainstTheTableCapacity) {
+  // Entries are numbered from 1: a table of 4 entries holds 3 objects.
+  struct Case {
+    int extra;
+    bool fatal;
+  } cases[] = {{1, false}, {2, true}};
+  for (const Case& c : cases) {
+    SetUp();
+    const EngineExit exit = Run(kNoScripts, RoomSource(4, c.extra), [] { startScene(1, 0, 0); });
+    EXPECT_EQ(exit.fatal, c.fatal) << c.extra;
+    if (c.fatal) {
+      EXPECT_NE(exit.message.find("More than 3 objects in room 1"), std::string::npos) << exit.message;
+    } else {
+      EXPECT_EQ(vraskState().room.objectCount, 3);
+    }
+  }
+}
+
+TEST_F(RoomOpsTest, VerbEntriesIncludingTheDefault) {
+  const EngineExit exit = Run(kNoScripts, RoomSource(), [] {
+    startScene(1, 0, 0);
+    const uint8_t* code = objectCodeBlock(50);
+    ASSERT_NE(code, nullptr);
+    const uint32_t verb3 = objectVerbEntry(50, 3);
+    const uint32_t other = objectVerbEntry(50, 9);
+    ASSERT_NE(verb3, 0u);
+    ASSERT_NE(other, 0u);
+    EXPECT_EQ(code[verb3], 0x01);
+    EXPECT_EQ(code[other], 0x03);   // the 0xFF entry answers any verb
+    EXPECT_EQ(objectVerbEntry(51, 9), 0u);  // no default before the end marker
+    EXPECT_EQ(objectVerbEntry(70, 4), 0u);  // not in this room
+  });
+  ASSERT_FALSE(exit.fatal) << exit.message;
+}
+
+TEST_F(RoomOpsTest, ScriptPicksUpAnObjectIntoSlotOne) {
+  const char scripts[] = R"(
+script 1 room=1
+  push 50
+  push 0
+  pickup
+  push 50
+  get_owner
+  set v80
+  push 50
+  get_state
+  set v81
+  end_script
+end
+)";
+  const EngineExit exit = Run(scripts, RoomSource(), [] {
+    writeVariable(1, 3);
+    startScene(1, 0, 0);
+    startScript(1, 0, 0, nullptr);
+    EXPECT_EQ(qon::LoadLE16(vraskState().tables.inventory + 2), 50);
+    EXPECT_EQ(readVariable(80), 3);
+    EXPECT_EQ(readVariable(81), 1);
+    EXPECT_EQ(getClass(50, 32), 1);
+    EXPECT_EQ(objectLocation(50), 0);
+    EXPECT_EQ(objectTableIndex(50), 1);
+    const uint8_t* code = objectCodeBlock(50);
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(qon::LoadLE32(code), qon::MakeTag('O', 'B', 'C', 'D'));
+    EXPECT_NE(objectVerbEntry(50, 3), 0u);  // the verb table came with the copy
+  });
+  ASSERT_FALSE(exit.fatal) << exit.message;
+}
+
+TEST_F(RoomOpsTest, ClassesOwnersAndStatesThroughTheOpcodes) {
+  const char scripts[] = R"(
+script 1 room=1
+  push 51
+  push 9
+  set_state
+  push 51
+  push 4
+  set_owner
+  push 51
+  push 0x85
+  push 0x82
+  push 2
+  set_class
+  push 51
+  get_state
+  set v80
+  push 51
+  get_owner
+  set v81
+  end_script
+end
+)";
+  const EngineExit exit = Run(scripts, RoomSource(), [] {
+    startScript(1, 0, 0, nullptr);
+    EXPECT_EQ(readVariable(80), 9);   // the owner write kept the state
+    EXPECT_EQ(readVariable(81), 4);
+    EXPECT_EQ(getClass(51, 5), 1);
+    EXPECT_EQ(getClass(51, 0x82), 1);  // the polarity flag addresses the same bit
+    EXPECT_EQ(getClass(51, 3), 0);
+  });
+  ASSERT_FALSE(exit.fatal) << exit.message;
+  for (const char* bad : {"push 51\n  push 16\n  set_state", "push 51\n  push 16\n  set_owner"}) {
+    SetUp();
+    const EngineExit refused = Run(std::string("script 1 room=1\n  ") + bad + "\n  end_script\nend\n", RoomSource(),
+                                   [] { startScript(1, 0, 0, nullptr); });
+    EXPECT_TRUE(refused.fatal) << bad;
+    EXPECT_NE(refused.message.find("16 out of range"), std::string::npos) << refused.message;
+  }
+}
+
+TEST_F(RoomOpsTest, FlobjectKeepsItsLayoutAndItsCodeInTheInventory) {
+  const EngineExit exit = Run(kNoScripts, RoomSource(), [] {
+    startScene(1, 0, 0);
+    loadFlobject(70, 2);
+    ASSERT_EQ(vraskState().room.objectCount, 3);
+    const uint8_t* entry = roomObjectEntry(3);
+    EXPECT_EQ(qon::LoadLE16(entry + 8), 70);
+    EXPECT_EQ(qon::LoadLE16(entry + 10), 20);
+    EXPECT_EQ(qon::LoadLE32(entry), 0u);
+    EXPECT_EQ(qon::LoadLE32(entry + 4), 0u);
+    EXPECT_EQ(entry[22], 1);
+    EXPECT_EQ(entry[23], 2);
+    const uint8_t* flob = getGlob(kResFlobject, 1);
+    ASSERT_NE(flob, nullptr);
+    const uint32_t codeSize = qon::LoadBE32(flob + 12);
+    const uint8_t* image = flob + 8 + codeSize;
+    EXPECT_EQ(qon::LoadLE32(flob), qon::MakeTag('F', 'L', 'O', 'B'));
+    EXPECT_EQ(qon::LoadLE32(flob + 8), qon::MakeTag('O', 'B', 'C', 'D'));
+    EXPECT_EQ(qon::LoadLE32(image), qon::MakeTag('O', 'B', 'I', 'M'));
+    EXPECT_EQ(qon::LoadBE32(flob + 4), codeSize + qon::LoadBE32(image + 4) + 8);
+    EXPECT_EQ(objectLocation(70), 4);
+    EXPECT_EQ(objectCodeOffset(70), 8u);
+    const uint32_t verb4 = objectVerbEntry(70, 4);
+    ASSERT_NE(verb4, 0u);
+    EXPECT_EQ(flob[8 + verb4], 0x0A);
+    freeGlob(kResRoom, 2);  // the copy does not need its room
+    takeIntoInventory(70, 2);
+    putOwner(70, 1);
+    EXPECT_EQ(objectLocation(70), 0);
+    const uint8_t* code = objectCodeBlock(70);
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code[objectVerbEntry(70, 4)], 0x0A);
+    startScene(2, 0, 0);  // leaving the room frees the flobject
+    EXPECT_FALSE(isGlobLoaded(kResFlobject, 1));
+  });
+  ASSERT_FALSE(exit.fatal) << exit.message;
+}
+
+}  // namespace
+}  // namespace vrask
