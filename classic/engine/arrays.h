@@ -10,9 +10,6 @@ namespace vrask {
 inline constexpr int kArrayKindByte = 4;
 inline constexpr int kArrayKindWord = 5;
 
-// Defines an array for a global variable (the index defines its arrays this
-// way, before any script runs). Bit variables are refused.
-void defineArray(int variable, int kind, int a, int b);
 int findFreeArray();
 int16_t readGlobalVariable(int variable);
 void writeGlobalVariable(int variable, int16_t value);

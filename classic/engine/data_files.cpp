@@ -8,6 +8,7 @@
 #include "classic/engine/chunk_search.h"
 #include "classic/engine/classic_data_format.h"
 #include "classic/engine/engine_tables.h"
+#include "classic/engine/script_arrays.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/host/classic_file_shim.h"
 #include "classic/host/classic_localization.h"
@@ -104,7 +105,7 @@ void readArrayDirectory(const IndexBlock& block) {
     const int a = readU16LE();
     const int b = readU16LE();
     const int kind = readU16LE();
-    defineArray(variable, kind == format::kArrayKindBytes ? kArrayKindByte : kArrayKindWord, a, b);
+    defineVariableArray(variable, kind == format::kArrayKindBytes ? kArrayKindByte : kArrayKindWord, a, b);
   }
 }
 
