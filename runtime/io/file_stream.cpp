@@ -88,21 +88,7 @@ uint32_t FileStream::Seek(int64_t offset, SeekOrigin origin) {
     return 0;
   }
   if (file_->CanSeek()) {
-    int64_t target;
-    switch (origin) {
-      case SeekOrigin::Begin:
-        target = offset;
-        break;
-      case SeekOrigin::Current:
-        target = static_cast<int64_t>(TellLocked()) + offset;
-        break;
-      case SeekOrigin::End:
-        target = static_cast<int64_t>(size_) + offset;
-        break;
-      default:
-        target = 0;
-        break;
-    }
+    int64_t target = SeekTarget(offset, origin, TellLocked(), size_).value_or(0);
     target = std::clamp<int64_t>(target, 0, size_);
     file_->Seek(static_cast<int64_t>(rangeStart_) + target, SeekOrigin::Begin);
   }

@@ -63,20 +63,11 @@ uint32_t MemoryStream::Write(const void* buffer, uint32_t count) {
 
 uint32_t MemoryStream::Seek(int64_t offset, SeekOrigin origin) {
   ScopedLock hold(lock_);
-  int64_t target;
-  switch (origin) {
-    case SeekOrigin::Begin:
-      target = offset;
-      break;
-    case SeekOrigin::Current:
-      target = static_cast<int64_t>(position_) + offset;
-      break;
-    case SeekOrigin::End:
-      target = static_cast<int64_t>(size_) + offset;
-      break;
-    default:
-      return position_;
+  const std::optional<int64_t> resolved = SeekTarget(offset, origin, position_, size_);
+  if (!resolved) {
+    return position_;
   }
+  const int64_t target = *resolved;
   position_ = static_cast<uint32_t>(std::clamp<int64_t>(target, 0, size_));
   return position_;
 }

@@ -63,21 +63,7 @@ uint32_t PackedFileStream::Seek(int64_t offset, SeekOrigin origin) {
   if (!CanSeek()) {
     return position_;
   }
-  int64_t target = 0;
-  switch (origin) {
-    case SeekOrigin::Begin:
-      target = offset;
-      break;
-    case SeekOrigin::Current:
-      target = static_cast<int64_t>(position_) + offset;
-      break;
-    case SeekOrigin::End:
-      target = static_cast<int64_t>(size_) + offset;
-      break;
-    default:
-      target = 0;
-      break;
-  }
+  int64_t target = SeekTarget(offset, origin, position_, size_).value_or(0);
   position_ = static_cast<uint32_t>(std::clamp<int64_t>(target, 0, size_));
   return position_;
 }

@@ -81,21 +81,7 @@ uint32_t RegularFile::Write(const void* buffer, uint32_t count) {
 }
 
 uint32_t RegularFile::Seek(int64_t offset, SeekOrigin origin) {
-  int64_t target;
-  switch (origin) {
-    case SeekOrigin::Begin:
-      target = offset;
-      break;
-    case SeekOrigin::Current:
-      target = static_cast<int64_t>(Tell()) + offset;
-      break;
-    case SeekOrigin::End:
-      target = static_cast<int64_t>(GetSize()) + offset;
-      break;
-    default:
-      target = 0;
-      break;
-  }
+  int64_t target = SeekTarget(offset, origin, Tell(), GetSize()).value_or(0);
   target = std::clamp<int64_t>(target, 0, 0xFFFFFFFF);
   if (open_) {
     position_ = static_cast<uint32_t>(target);

@@ -23,4 +23,16 @@ uint32_t ScopedStream::Seek(int64_t offset, SeekOrigin origin) {
   return stream_ != nullptr ? stream_->Seek(offset, origin) : 0;
 }
 
+std::optional<int64_t> SeekTarget(int64_t offset, SeekOrigin origin, uint32_t position, uint32_t size) {
+  switch (origin) {
+    case SeekOrigin::Begin:
+      return offset;
+    case SeekOrigin::Current:
+      return static_cast<int64_t>(position) + offset;
+    case SeekOrigin::End:
+      return static_cast<int64_t>(size) + offset;
+  }
+  return std::nullopt;
+}
+
 }  // namespace qon

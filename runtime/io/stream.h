@@ -19,6 +19,7 @@
 //   may be called on a closed stream.
 
 #include <cstdint>
+#include <optional>
 
 #include "runtime/io/async_read_ref.h"
 
@@ -34,6 +35,10 @@ enum class SeekOrigin : uint32_t {
   Current = 2,  // offset from the current position
   End = 3,      // offset from the size
 };
+
+// The unclamped target of a seek; nullopt for an origin outside 1..3, whose
+// meaning each stream kind decides (memory streams stay, file streams go to 0).
+std::optional<int64_t> SeekTarget(int64_t offset, SeekOrigin origin, uint32_t position, uint32_t size);
 
 class IStream {
  public:
