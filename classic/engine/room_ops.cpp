@@ -12,6 +12,7 @@
 #include "classic/engine/scripts.h"
 #include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
+#include "classic/graphics/actor_ops.h"
 #include "runtime/byte_order.h"
 
 namespace vrask {
@@ -38,6 +39,28 @@ const uint8_t* roomBlock() {
 
 uint32_t offsetOf(const uint8_t* chunk, const uint8_t* block) {
   return chunk ? static_cast<uint32_t>(chunk - block) : 0;
+}
+
+constexpr uint32_t kTagBOXD = qon::MakeTag('B', 'O', 'X', 'D');
+constexpr uint32_t kTagBOXM = qon::MakeTag('B', 'O', 'X', 'M');
+
+// The whole chunk, header included, becomes boxes resource n.
+void copyChunkInto(uint32_t tag, int boxes) {
+  const uint8_t* chunk = findChunk(tag, roomBlock());
+  if (!chunk) return;
+  const uint32_t offset = offsetOf(chunk, roomBlock());
+  const uint32_t size = qon::LoadBE32(chunk + 4);
+  uint8_t* copy = allocGlob(kResBoxes, boxes, static_cast<int32_t>(size));
+  std::memcpy(copy, roomBlock() + offset, size);  // the room may have moved
+}
+
+// Puts the actor at the object's approach point, facing away from it when animated.
+void placeActorAtObject(int actor, int object, bool animate) {
+  int x = 0, y = 0, direction = 0;
+  getObjectImagePosition(object, &x, &y, &direction);
+  putActor(actor, x, y, vraskState().currentRoom);
+  if (animate) startActorAnimation(actor, 62, direction ^ 1);
+  actorRecord(actor).moving = 0;
 }
 
 // Entry and exit code run in a fresh slot as script 10001 / 10002.
@@ -112,6 +135,11 @@ void runEntryScripts() {
 void loadRoomHeader() {
   RoomState& r = room();
   r.exitCode = r.entryCode = r.image = r.palettes = 0;
+  freeGlob(kResBoxes, 1);
+  freeGlob(kResBoxes, 2);
+  for (int slot = 1; slot <= 4; ++slot) freeGlob(kResScaleTable, slot);
+  copyChunkInto(kTagBOXD, 2);
+  copyChunkInto(kTagBOXM, 1);
   const uint8_t* block = roomBlock();
   const uint8_t* header = findChunk(format::kTagRMHD, block);
   if (!header || qon::LoadBE32(header + 4) < 12) fatalError("Room %d has no room header", vraskState().currentRoom);
@@ -131,6 +159,21 @@ void loadRoomHeader() {
   r.palettes = offsetOf(findChunk(kTagPALS, block), block);
   const uint8_t* transparent = findChunk(kTagTRNS, block);
   r.transparentColour = transparent && qon::LoadBE32(transparent + 4) > 8 ? transparent[8] : 255;
+  allocZPlaneBuffer();
+}
+
+void allocZPlaneBuffer() {
+  RoomState& r = room();
+  int planes = 1;
+  if (const uint8_t* images = findChunk(format::kTagRMIM, roomBlock())) {
+    const uint8_t* header = findChunkB(format::kTagRMIH, images);
+    if (header && qon::LoadBE32(header + 4) >= 10) planes = qon::LoadLE16(header + 8) + 1;
+  }
+  const uint32_t planeBytes = static_cast<uint32_t>(r.height + 5) * 40;
+  // Sized in full: a 16-bit size would cut a tall room's last planes short.
+  uint8_t* buffer = allocGlob(kResBuffer, 9, static_cast<int32_t>(planeBytes * static_cast<uint32_t>(planes)));
+  std::memset(buffer, 0, static_cast<size_t>(planeBytes) * planes);
+  for (int i = 0; i < 4; ++i) r.zPlaneOffsets[i] = planeBytes * static_cast<uint32_t>(i);
 }
 
 void loadRoomObjects() {
@@ -170,7 +213,7 @@ void loadRoomObjects() {
   r.objectCount = count;
 }
 
-void startScene(int number, int, int) {
+void startScene(int number, int actor, int object) {
   RoomState& r = room();
   r.targetRoom = static_cast<int16_t>(number);
   ScriptState& s = scriptState();
@@ -191,6 +234,7 @@ void startScene(int number, int, int) {
   writeVariable(72, number);
   runExitScripts();
   stopRoomScripts();
+  for (int actor = 1; actor < kActorTableSize; ++actor) actorRecord(actor).shown = false;
   writeVariable(4, number);
   VraskState& v = vraskState();
   v.currentRoom = 0;
@@ -212,8 +256,15 @@ void startScene(int number, int, int) {
     writeVariable(18, r.widthPixels - 160);
     writeVariable(17, 160);
   }
+  if (actor != 0) {
+    const int where = objectLocation(object);
+    if (where != 1 && where != 4) fatalError("Object %d not in room %d", object, number);
+    placeActorAtObject(actor, object, true);
+  }
+  for (int a = 1; a < kActorTableSize; ++a) actorRecord(a).shown = actorRecord(a).room == number;
   r.egoPlaced = false;
   runEntryScripts();
+  if (actor != 0 && !r.egoPlaced) placeActorAtObject(actor, object, false);
   r.targetRoom = -1;
 }
 

@@ -16,6 +16,7 @@ int roomWidthPixels();
 void startScene(int room, int actor, int object);
 void loadRoomHeader();              // also used after a savegame load
 void loadRoomObjects();
+void allocZPlaneBuffer();           // buffer 9: one zeroed plane per RMIH plane count + 1
 void runExitScripts();
 void runEntryScripts();
 void stopRoomScripts();

@@ -281,6 +281,31 @@ TEST_F(RoomOpsTest, FlobjectKeepsItsLayoutAndItsCodeInTheInventory) {
   ASSERT_FALSE(exit.fatal) << exit.message;
 }
 
+TEST_F(RoomOpsTest, EgoIsPlacedAtTheObjectUnlessTheEntryCodePlacedIt) {
+  struct Case {
+    const char* entry;
+    int x, y;
+  } cases[] = {{"  end_script\n", 84, -11},
+               {"  push 1\n  push 33\n  push 44\n  push 1\n  put_actor\n  end_script\n", 33, 44}};
+  for (const Case& c : cases) {
+    SetUp();
+    const EngineExit exit = Run(std::string("entry room=1\n") + c.entry + "end\n", RoomSource(), [&] {
+      writeVariable(1, 1);
+      writeVariable(8, 12);
+      startScene(1, 1, 50);
+      const ActorRecord& ego = actorRecord(1);
+      EXPECT_EQ(ego.x, c.x);
+      EXPECT_EQ(ego.y, c.y);
+      EXPECT_EQ(ego.room, 1);
+      EXPECT_TRUE(ego.shown);
+    });
+    ASSERT_FALSE(exit.fatal) << exit.message;
+  }
+  SetUp();
+  const EngineExit refused = Run(kNoScripts, RoomSource(), [] { startScene(1, 1, 70); });
+  EXPECT_NE(refused.message.find("Object 70 not in room 1"), std::string::npos) << refused.message;
+}
+
 TEST_F(RoomOpsTest, ApproachPointsAndDistances) {
   const EngineExit exit = Run(kNoScripts, RoomSource(), [] {
     writeVariable(8, 12);

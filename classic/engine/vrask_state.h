@@ -47,7 +47,8 @@ struct RoomState {
   int16_t targetRoom = -1;   // -1 when no room change is under way
   int changerScript = 0;
   int32_t changerOffset = -1;
-  bool egoPlaced = false;
+  bool egoPlaced = false;    // putActor placed the current actor (variable 1)
+  uint32_t zPlaneOffsets[4] = {};  // inside buffer 9
 };
 
 struct VraskState {

@@ -1,6 +1,8 @@
 #include "classic/graphics/actor_ops.h"
 
 #include "classic/engine/fatal_error.h"
+#include "classic/engine/variables.h"
+#include "classic/engine/vrask_state.h"
 
 namespace vrask {
 
@@ -56,6 +58,7 @@ void putActor(int actor, int x, int y, int room) {
   a.y = y;
   if (room != 0) a.room = room;
   a.needRedraw = true;
+  if (actor == readVariable(1)) vraskState().room.egoPlaced = true;
 }
 
 void walkActorTo(int actor, int x, int y, int direction) {
