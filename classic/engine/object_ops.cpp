@@ -8,6 +8,8 @@
 #include "classic/engine/classic_data_format.h"
 #include "classic/engine/data_files.h"
 #include "classic/engine/fatal_error.h"
+#include "classic/engine/variables.h"
+#include "classic/graphics/actor_ops.h"
 #include "classic/engine/resource_memory.h"
 #include "classic/engine/room_ops.h"
 #include "classic/engine/vrask_state.h"
@@ -282,8 +284,75 @@ void queueObjectDraw(int, int) {}
 void setObjectDrawPosition(int, int, int) {}
 void markObjectForRedraw(int) {}
 void clearDrawQueue() {}
-bool objectPosition(int, int*, int*, int*) { return false; }
-int objectOrActorDistance(int, int) { return 0xFF; }
+bool getObjectImagePosition(int object, int* x, int* y, int* direction) {
+  const int where = objectLocation(object);
+  if (where != 1 && where != 4) return false;
+  const uint8_t* entry = roomObjectEntry(roomTableIndex(object));
+  const uint8_t* image = nullptr;
+  if (where == 4) {
+    const uint8_t* flob = getGlob(kResFlobject, entry[22]);
+    if (flob) image = flob + 8 + chunkSize(flob + 8);
+  } else if (const uint8_t* room = getGlob(kResRoom, resourceRoom()); room && qon::LoadLE32(entry) != 0) {
+    image = room + qon::LoadLE32(entry);
+  }
+  checkObject(object, "object %d out of range in getState");
+  const int state = getState(object);
+  const uint32_t pair = 26 + 4 * static_cast<uint32_t>(state >= 1 ? state - 1 : 0);
+  int hotX = 0, hotY = 0;
+  if (const uint8_t* header = image ? findChunkB(kTagIMHD, image) : nullptr; header && chunkSize(header) >= pair + 4) {
+    hotX = static_cast<int16_t>(qon::LoadLE16(header + pair));
+    hotY = static_cast<int16_t>(qon::LoadLE16(header + pair + 2));
+  }
+  *x = hotX + 8 * qon::LoadLE16(entry + 10);
+  *y = hotY + 8 * static_cast<int16_t>(qon::LoadLE16(entry + 12));
+  *direction = entry[18] & 3;
+  return true;
+}
+
+namespace {
+
+bool isActor(int number) { return number >= 0 && number <= readVariable(8) && number < kActorTableSize; }
+
+bool actorHere(int actor, int* x, int* y) {
+  const ActorRecord& a = actorRecord(actor);
+  if (a.room != vraskState().currentRoom) return false;
+  *x = a.x;
+  *y = a.y;
+  return true;
+}
+
+}  // namespace
+
+bool objectPosition(int number, int* x, int* y, int* direction) {
+  if (isActor(number)) {
+    *direction = actorRecord(number).facing;
+    return actorHere(number, x, y);
+  }
+  switch (objectLocation(number)) {
+    case 1:
+    case 4:
+      return getObjectImagePosition(number, x, y, direction);
+    case 0: {
+      const int owner = getOwner(number);
+      if (!isActor(owner)) return false;
+      *direction = actorRecord(owner).facing;
+      return actorHere(owner, x, y);
+    }
+    default:
+      return false;
+  }
+}
+
+int objectOrActorDistance(int a, int b) {
+  int ax = 0, ay = 0, bx = 0, by = 0, direction = 0;
+  if (!objectPosition(a, &ax, &ay, &direction) || !objectPosition(b, &bx, &by, &direction)) return -1;
+  // Only actors below the actor count carry a scale; the last actor number does not.
+  const auto scale = [](int number) {
+    return number >= 0 && number < readVariable(8) && number < kActorTableSize ? actorRecord(number).scaleX & 0xFF : 255;
+  };
+  const int divisor = std::max(1, (scale(a) + scale(b)) >> 1);  // two zero scales would divide by zero
+  return std::max(std::abs(ax - bx), std::abs(ay - by)) * 255 / divisor;
+}
 int pointDistance(int x1, int y1, int x2, int y2) { return std::max(std::abs(x2 - x1), std::abs(y2 - y1)); }
 void loadFlobject(int object, int room) {
   int count = 0;

@@ -43,8 +43,12 @@ void queueObjectDraw(int object, int state);
 void setObjectDrawPosition(int object, int x, int y);
 void markObjectForRedraw(int object);
 void clearDrawQueue();
-bool objectPosition(int object, int* x, int* y, int* direction);  // false when it is found nowhere
-int objectOrActorDistance(int a, int b);
+// An actor in the current room, an object's approach point (its state's
+// hotspot plus its place), or the owning actor's place for an inventory
+// object; false when the thing has no place in the current room.
+bool objectPosition(int object, int* x, int* y, int* direction);
+bool getObjectImagePosition(int object, int* x, int* y, int* direction);  // room objects and flobjects only
+int objectOrActorDistance(int a, int b);          // -1 when either has no place; scaled by the actors' scales
 int pointDistance(int x1, int y1, int x2, int y2);  // in pixels, scale 255
 void loadFlobject(int object, int room);
 bool objectHasCode(int object);

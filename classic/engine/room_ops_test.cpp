@@ -14,6 +14,7 @@
 #include "classic/engine/scripts.h"
 #include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
+#include "classic/graphics/actor_ops.h"
 #include "runtime/byte_order.h"
 #include "tools/classic_asm/engine_test_data.h"
 
@@ -276,6 +277,43 @@ TEST_F(RoomOpsTest, FlobjectKeepsItsLayoutAndItsCodeInTheInventory) {
     EXPECT_EQ(code[objectVerbEntry(70, 4)], 0x0A);
     startScene(2, 0, 0);  // leaving the room frees the flobject
     EXPECT_FALSE(isGlobLoaded(kResFlobject, 1));
+  });
+  ASSERT_FALSE(exit.fatal) << exit.message;
+}
+
+TEST_F(RoomOpsTest, ApproachPointsAndDistances) {
+  const EngineExit exit = Run(kNoScripts, RoomSource(), [] {
+    writeVariable(8, 12);
+    startScene(1, 0, 0);
+    int x = 0, y = 0, direction = 0;
+    ASSERT_TRUE(objectPosition(50, &x, &y, &direction));
+    EXPECT_EQ(x, 80 + 4);   // state 0 uses the first hotspot
+    EXPECT_EQ(y, -16 + 5);
+    EXPECT_EQ(direction, 3);
+    struct Case {
+      int scaleA, scaleB, expected;
+    } cases[] = {{255, 255, 30}, {128, 128, 59}, {0, 0, 30 * 255}};
+    for (const Case& c : cases) {
+      ActorRecord& a = actorRecord(1);
+      ActorRecord& b = actorRecord(2);
+      a.room = b.room = 1;
+      a.x = 10;
+      b.x = 40;
+      a.y = b.y = 100;
+      a.scaleX = c.scaleA;
+      b.scaleX = c.scaleB;
+      EXPECT_EQ(objectOrActorDistance(1, 2), c.expected) << c.scaleA;
+    }
+    putOwner(51, 3);  // held by an actor who is elsewhere
+    qon::StoreLE16(vraskState().tables.inventory + 2, 51);
+    actorRecord(3).room = 2;
+    EXPECT_FALSE(objectPosition(51, &x, &y, &direction));
+    EXPECT_EQ(objectOrActorDistance(51, 1), -1);
+    actorRecord(1).scaleX = 255;
+    actorRecord(3).room = 1;
+    actorRecord(3).x = 70;
+    actorRecord(3).y = 100;
+    EXPECT_EQ(objectOrActorDistance(51, 1), 60);
   });
   ASSERT_FALSE(exit.fatal) << exit.message;
 }
