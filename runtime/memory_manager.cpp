@@ -5,6 +5,7 @@
 
 #include "runtime/region_allocator.h"
 #include "runtime/system_heap.h"
+#include "runtime/thread_manager.h"
 
 namespace qon {
 
@@ -98,6 +99,10 @@ MemoryManager& MemoryManager::CreateInstance() {
     auto* created = new (storage) MemoryManager();
     created->isProcessManager_ = true;
     memory_detail::g_processManager.store(created, std::memory_order_release);
+    // The thread manager exists from the moment memory does, so that every
+    // thread that allocates can be adopted. Published first: its construction
+    // may allocate and must find this manager, not build another.
+    ThreadManager::Instance();
     return created;
   }();
   return *manager;
