@@ -13,6 +13,7 @@
 #include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/graphics/actor_ops.h"
+#include "classic/host/message_hooks.h"
 #include "runtime/byte_order.h"
 
 namespace vrask {
@@ -216,6 +217,7 @@ void loadRoomObjects() {
 void startScene(int number, int actor, int object) {
   RoomState& r = room();
   r.targetRoom = static_cast<int16_t>(number);
+  postRoomChangeAndWait(number);  // the host hears of the change before anything of the old room stops
   ScriptState& s = scriptState();
   if (s.currentSlot == kNoSlot) {
     r.changerScript = 0;

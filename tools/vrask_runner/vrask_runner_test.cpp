@@ -10,6 +10,53 @@
 namespace vrask_runner {
 namespace {
 
+TEST(VraskRunner, RoomChangesAndAPickupReachTheHostAtOnce) {
+  const char scripts[] = R"(
+script 1 room=1
+  push 1
+  load_room
+  push 60
+  push 0
+  pickup
+  push 1
+  delay
+  push 2
+  load_room
+  end_script
+end
+exit room=1
+  push 4
+  set v82
+  end_script
+end
+entry room=2
+  push v82
+  set v83
+  end_script
+end
+)";
+  const std::string source = std::string(classic_asm::ScriptTestSource()) +
+                             "object 60 owner=15\nroom-object 60 room=1 x=8 y=8 width=8 height=8 name=\"key\"\n";
+  classic_builder::ScopedDataFolder folder;
+  folder.Write(classic_asm::BuildScriptData(scripts, source));
+  RunnerOptions options;
+  const char* argv[] = {"vrask_runner", folder.path().c_str(), "--frames", "5", "--heap", "512", "--vars", "4,83"};
+  std::string error;
+  ASSERT_TRUE(ParseRunnerArguments(8, argv, &options, &error)) << error;
+  std::ostringstream out;
+  EXPECT_EQ(RunVrask(options, out), 0);
+  const std::string text = out.str();
+  const size_t enterFirst = text.find("message 4 1 ");
+  const size_t pickup = text.find("message 9 60 ");
+  const size_t enterSecond = text.find("message 4 2 ");
+  ASSERT_NE(enterFirst, std::string::npos) << text;
+  ASSERT_NE(pickup, std::string::npos) << text;
+  ASSERT_NE(enterSecond, std::string::npos) << text;
+  EXPECT_LT(enterFirst, pickup);
+  EXPECT_LT(pickup, enterSecond);
+  EXPECT_NE(text.find("v4=2 v83=4"), std::string::npos) << text;  // exit code, then entry code
+}
+
 TEST(VraskRunner, PrintsMessagesAndVariablesAndInjectsTheEscapeKey) {
   const char scripts[] = R"(
 script 1 room=1

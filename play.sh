@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what the build needs, builds, writes the demo game's data and plays
+# it headless: every message the engine posts to the host and the demo's
+# variables are printed pass by pass.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/install_deps.sh
+cmake -S . -B build/play -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build/play -j3 --target vrask_runner demo_data
+
+cat <<'TEXT'
+Demo tour: the boot script enters the hall (room 1), picks up the key (object
+100), then goes through the door into the garden (room 2).
+Variables: v4 current room, v80 owner of the key (1 = the ego),
+v81 hall entry code ran, v82 hall exit code ran, v83 garden entry code ran.
+Messages: 6 script started, 4 room change, 9 object picked up.
+TEXT
+build/play/tools/vrask_runner/vrask_runner build/play/demo-data --frames 6 --vars 4,80,81,82,83
