@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "classic/engine/chunk_search.h"
 #include "classic/engine/classic_data_format.h"
@@ -389,6 +390,55 @@ void loadFlobject(int object, int room) {
 }
 
 bool objectHasCode(int object) { return objectCodeBlock(object) != nullptr; }
-void setObjectNewName(int, const uint8_t*, uint32_t) {}
+namespace {
+
+constexpr int kNewNameEntries = 50;
+constexpr uint32_t kTagOBNA = qon::MakeTag('O', 'B', 'N', 'A');
+
+// The zero-terminated text of a string resource, cut at its end.
+std::string resourceText(int type, int number) {
+  const uint8_t* text = getGlob(type, number);
+  if (!text) return std::string();
+  const uint32_t size = getGlobSize(type, number);
+  uint32_t length = 0;
+  while (length < size && text[length] != 0) ++length;
+  return std::string(reinterpret_cast<const char*>(text), length);
+}
+
+int newNameIndex(int object) {
+  const uint8_t* names = vraskState().tables.newNames;
+  for (int i = 1; names && i < kNewNameEntries; ++i) {
+    if (qon::LoadLE16(names + 2 * i) == object) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void setObjectNewName(int object, const uint8_t* text, uint32_t length) {
+  uint8_t* names = vraskState().tables.newNames;
+  int index = newNameIndex(object);
+  if (index < 0) index = newNameIndex(0);
+  if (!names || index < 0) fatalError("Too many new names (%d max)", kNewNameEntries - 1);
+  freeGlob(kResNewName, index);
+  uint8_t* copy = allocGlob(kResNewName, index, static_cast<int32_t>(length + 1));
+  std::memcpy(copy, text, length);
+  copy[length] = 0;
+  qon::StoreLE16(names + 2 * index, static_cast<uint16_t>(object));
+}
+
+std::string actorNameText(int actor) { return resourceText(kResActorName, actor); }
+
+std::string objectOrActorName(int number) {
+  if (number >= 0 && number <= readVariable(8)) return actorNameText(number);
+  if (const int index = newNameIndex(number); index > 0) return resourceText(kResNewName, index);
+  const uint8_t* code = objectCodeBlock(number);
+  const uint8_t* name = code ? findChunkB(kTagOBNA, code) : nullptr;
+  if (!name) return std::string();
+  const uint32_t size = chunkSize(name);
+  uint32_t length = 0;
+  while (8 + length < size && name[8 + length] != 0) ++length;
+  return std::string(reinterpret_cast<const char*>(name + 8), length);
+}
 
 }  // namespace vrask

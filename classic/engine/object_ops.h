@@ -7,6 +7,7 @@
 // walk-box code reach them.
 
 #include <cstdint>
+#include <string>
 
 namespace vrask {
 
@@ -53,5 +54,9 @@ int pointDistance(int x1, int y1, int x2, int y2);  // in pixels, scale 255
 void loadFlobject(int object, int room);
 bool objectHasCode(int object);
 void setObjectNewName(int object, const uint8_t* text, uint32_t length);  // fatal when the table is full
+// Actors (up to variable 8) by their name resource; objects by their new name,
+// else their OBNA text; "" when there is none.
+std::string objectOrActorName(int number);
+std::string actorNameText(int actor);
 
 }  // namespace vrask

@@ -306,6 +306,23 @@ TEST_F(RoomOpsTest, EgoIsPlacedAtTheObjectUnlessTheEntryCodePlacedIt) {
   EXPECT_NE(refused.message.find("Object 70 not in room 1"), std::string::npos) << refused.message;
 }
 
+TEST_F(RoomOpsTest, NamesComeFromNewNamesThenTheObjectsOwnText) {
+  const char scripts[] = "script 1 room=1\n  push 51\n  set_object_name \"iron door\"\n  end_script\nend\n";
+  const EngineExit exit = Run(scripts, RoomSource(), [] {
+    writeVariable(8, 12);
+    startScene(1, 0, 0);
+    EXPECT_EQ(objectOrActorName(50), "key");
+    EXPECT_EQ(objectOrActorName(51), "door");
+    EXPECT_EQ(objectOrActorName(70), "");  // not in this room
+    EXPECT_EQ(objectOrActorName(3), "");   // an actor without a name
+    startScript(1, 0, 0, nullptr);
+    EXPECT_EQ(objectOrActorName(51), "iron door");
+    startScene(2, 0, 0);  // new names of room objects go with the room
+    EXPECT_EQ(qon::LoadLE16(vraskState().tables.newNames + 2), 0);
+  });
+  ASSERT_FALSE(exit.fatal) << exit.message;
+}
+
 TEST_F(RoomOpsTest, ApproachPointsAndDistances) {
   const EngineExit exit = Run(kNoScripts, RoomSource(), [] {
     writeVariable(8, 12);
