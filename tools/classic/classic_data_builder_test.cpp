@@ -103,6 +103,10 @@ TEST(ClassicDataBuilderTest, RefusesSourcesBeyondTheEnginesLimits) {
       {"texts with one key", "text \"Hello\"\ntext \"HELLO\"\n", "has the same key as line 3"},
       {"bad hex", "room 1 name=a disk=1\nscript 1 room=1 hex=0g\n", "bad hex"},
       {"open quote", "text \"Hello\n", "unterminated"},
+      {"room object in no room", "room-object 5 room=4\n", "room-object for room 4 before the room is declared"},
+      {"room object verb without code", "room 1 name=a disk=1\nroom-object 5 room=1 verb=3\n", "verb=<number>:<hex code>"},
+      {"room object verb zero", "room 1 name=a disk=1\nroom-object 5 room=1 verb=0:01\n", "verb number outside"},
+      {"room object field", "room 1 name=a disk=1\nroom-object 5 room=1 colour=2\n", "unknown room-object field"},
   };
   for (const Case& c : cases) {
     ClassicData data;
