@@ -389,6 +389,25 @@ void loadFlobject(int object, int room) {
   entry[23] = static_cast<uint8_t>(room);
 }
 
+void copyObjectImageToVerb(int room, int object, int verbSlot) {
+  if (objectLocation(object) == 4) fatalError("Can't grab verb images from flobjects");
+  const int resource = roomResourceOf(room);
+  ensureLoaded(kResRoom, resource);
+  const uint8_t* block = getGlob(kResRoom, resource);
+  if (!block) fatalError("Room %d is not in the data files", room);
+  const uint8_t* header = findChunk(format::kTagRMHD, block);
+  const int count = header && chunkSize(header) >= 14 ? qon::LoadLE16(header + 12) : 0;
+  if (count == 0) fatalError("No images found in room %d", room);
+  if (count > roomObjectCapacity()) fatalError("a) More (%d) than %d objects in room %d", count, roomObjectCapacity(), room);
+  const uint32_t offset =
+      findObjectChunk(block, kTagOBIM, count, object, imageObjectNumber, "Not enough image blocks in room %d", room);
+  if (offset == 0) fatalError("Image %d not found in room %d", object, room);
+  const uint32_t size = chunkSize(block + offset);
+  freeGlob(kResVerb, verbSlot);
+  uint8_t* copy = allocGlob(kResVerb, verbSlot, static_cast<int32_t>(size));
+  std::memcpy(copy, getGlob(kResRoom, resource) + offset, size);  // the room may have moved
+}
+
 bool objectHasCode(int object) { return objectCodeBlock(object) != nullptr; }
 namespace {
 

@@ -53,6 +53,8 @@ int objectOrActorDistance(int a, int b);          // -1 when either has no place
 int pointDistance(int x1, int y1, int x2, int y2);  // in pixels, scale 255
 void loadFlobject(int object, int room);
 bool objectHasCode(int object);
+// The object's whole OBIM chunk from the room becomes verb resource verbSlot.
+void copyObjectImageToVerb(int room, int object, int verbSlot);
 void setObjectNewName(int object, const uint8_t* text, uint32_t length);  // fatal when the table is full
 // Actors (up to variable 8) by their name resource; objects by their new name,
 // else their OBNA text; "" when there is none.

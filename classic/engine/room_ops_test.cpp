@@ -323,6 +323,20 @@ TEST_F(RoomOpsTest, NamesComeFromNewNamesThenTheObjectsOwnText) {
   ASSERT_FALSE(exit.fatal) << exit.message;
 }
 
+TEST_F(RoomOpsTest, VerbImageIsTheObjectsImageBlock) {
+  const EngineExit exit = Run(kNoScripts, RoomSource(), [] {
+    copyObjectImageToVerb(2, 70, 3);
+    const uint8_t* image = getGlob(kResVerb, 3);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(qon::LoadLE32(image), qon::MakeTag('O', 'B', 'I', 'M'));
+    EXPECT_EQ(qon::LoadLE16(image + 16), 70);  // IMHD's object number
+  });
+  ASSERT_FALSE(exit.fatal) << exit.message;
+  SetUp();
+  const EngineExit missing = Run(kNoScripts, RoomSource(), [] { copyObjectImageToVerb(2, 50, 3); });
+  EXPECT_NE(missing.message.find("Image 50 not found in room 2"), std::string::npos) << missing.message;
+}
+
 TEST_F(RoomOpsTest, ApproachPointsAndDistances) {
   const EngineExit exit = Run(kNoScripts, RoomSource(), [] {
     writeVariable(8, 12);

@@ -4,6 +4,7 @@
 
 #include "classic/engine/classic_data_format.h"
 #include "classic/engine/fatal_error.h"
+#include "classic/engine/object_ops.h"
 #include "classic/engine/vrask_state.h"
 
 namespace vrask {
@@ -81,7 +82,7 @@ bool setVerbOn(int slot, bool on) {
 
 void setVerbLabel(int, const uint8_t*, uint32_t) {}
 void setVerbProperty(int, int, int, int) {}
-void setVerbImage(int, int, int) {}
+void setVerbImage(int slot, int object, int room) { copyObjectImageToVerb(room, object, slot); }
 
 void saveVerbs(int first, int last, int saveId) {
   for (VerbSlot& v : slots()) {
