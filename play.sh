@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 
 scripts/install_deps.sh
 cmake -S . -B build/play -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build/play -j3 --target vrask_runner demo_data
+cmake --build build/play -j "$(nproc)" --target vrask_runner demo_data
 
 cat <<'TEXT'
 Demo tour: the boot script enters the hall (room 1), picks up the key (object
