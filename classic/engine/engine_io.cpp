@@ -1,6 +1,7 @@
 #include "classic/engine/engine_io.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "classic/engine/resource_memory.h"
@@ -103,29 +104,23 @@ uint8_t readByte() {
   return 0;
 }
 
-uint32_t readTag() {
-  uint8_t b[4];
-  for (uint8_t& byte : b) byte = readByte();
-  return qon::LoadLE32(b);
+namespace {
+// The next N bytes of the current stream, each through readByte (and its scramble).
+template <size_t N>
+std::array<uint8_t, N> readBytes() {
+  std::array<uint8_t, N> bytes;
+  for (uint8_t& byte : bytes) byte = readByte();
+  return bytes;
 }
+}  // namespace
 
-uint32_t readU32BE() {
-  uint8_t b[4];
-  for (uint8_t& byte : b) byte = readByte();
-  return qon::LoadBE32(b);
-}
+uint32_t readTag() { return readU32LE(); }  // tags compare as little-endian words
 
-uint16_t readU16LE() {
-  uint8_t b[2];
-  for (uint8_t& byte : b) byte = readByte();
-  return qon::LoadLE16(b);
-}
+uint32_t readU32BE() { return qon::LoadBE32(readBytes<4>().data()); }
 
-uint32_t readU32LE() {
-  uint8_t b[4];
-  for (uint8_t& byte : b) byte = readByte();
-  return qon::LoadLE32(b);
-}
+uint16_t readU16LE() { return qon::LoadLE16(readBytes<2>().data()); }
+
+uint32_t readU32LE() { return qon::LoadLE32(readBytes<4>().data()); }
 
 void readBlock(int handle, void* buffer, uint32_t length) {
   IoState& s = io();
