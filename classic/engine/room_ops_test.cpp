@@ -249,7 +249,7 @@ end
 TEST_F(RoomOpsTest, FlobjectKeepsItsLayoutAndItsCodeInTheInventory) {
   const EngineExit exit = Run(kNoScripts, RoomSource(), [] {
     startScene(1, 0, 0);
-    loadFlobject(70, 2);
+    LoadFlobject(70, 2);
     ASSERT_EQ(vraskState().room.objectCount, 3);
     const uint8_t* entry = roomObjectEntry(3);
     EXPECT_EQ(qon::LoadLE16(entry + 8), 70);
@@ -345,7 +345,7 @@ TEST_F(RoomOpsTest, ApproachPointsAndDistances) {
     writeVariable(8, 12);
     startScene(1, 0, 0);
     int x = 0, y = 0, direction = 0;
-    ASSERT_TRUE(objectPosition(50, &x, &y, &direction));
+    ASSERT_EQ(objectOrActorPosition(50, &x, &y, &direction), 0);
     EXPECT_EQ(x, 80 + 4);   // state 0 uses the first hotspot
     EXPECT_EQ(y, -16 + 5);
     EXPECT_EQ(direction, 3);
@@ -361,18 +361,24 @@ TEST_F(RoomOpsTest, ApproachPointsAndDistances) {
       a.y = b.y = 100;
       a.scaleX = c.scaleA;
       b.scaleX = c.scaleB;
-      EXPECT_EQ(objectOrActorDistance(1, 2), c.expected) << c.scaleA;
+      EXPECT_EQ(objectOrActorDistance(true, 1, 0, true, 2, 0), c.expected) << c.scaleA;
     }
     putOwner(51, 3);  // held by an actor who is elsewhere
     qon::StoreLE16(vraskState().tables.inventory + 2, 51);
     actorRecord(3).room = 2;
-    EXPECT_FALSE(objectPosition(51, &x, &y, &direction));
-    EXPECT_EQ(objectOrActorDistance(51, 1), -1);
+    EXPECT_EQ(objectOrActorPosition(51, &x, &y, &direction), -1);
+    EXPECT_EQ(objectOrActorDistance(true, 51, 0, true, 1, 0), -1);
     actorRecord(1).scaleX = 255;
     actorRecord(3).room = 1;
     actorRecord(3).x = 70;
     actorRecord(3).y = 100;
-    EXPECT_EQ(objectOrActorDistance(51, 1), 60);
+    EXPECT_EQ(objectOrActorDistance(true, 51, 0, true, 1, 0), 60);
+    // A literal point counts with scale 255; the actor keeps its own.
+    actorRecord(1).scaleX = 128;
+    EXPECT_EQ(objectOrActorDistance(true, 1, 0, false, 40, 100), 30 * 255 / ((128 + 255) >> 1));
+    EXPECT_EQ(objectOrActorDistance(false, 0, 0, false, 3, -7), 7);
+    actorRecord(3).room = 2;
+    EXPECT_EQ(objectOrActorDistance(true, 51, 0, false, 0, 0), -1);  // held by an actor elsewhere
   });
   ASSERT_FALSE(exit.fatal) << exit.message;
 }
