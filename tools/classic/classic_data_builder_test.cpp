@@ -109,6 +109,11 @@ TEST(ClassicDataBuilderTest, RefusesSourcesBeyondTheEnginesLimits) {
       {"room object verb without code", "room 1 name=a disk=1\nroom-object 5 room=1 verb=3\n", "verb=<number>:<hex code>"},
       {"room object verb zero", "room 1 name=a disk=1\nroom-object 5 room=1 verb=0:01\n", "verb number outside"},
       {"room object field", "room 1 name=a disk=1\nroom-object 5 room=1 colour=2\n", "unknown room-object field"},
+      {"scale slot five", "room 1 name=a disk=1\nscale-slot 5 room=1 s1=1\n", "line 4"},
+      {"scale slot in no room", "scale-slot 1 room=4 s1=1\n", "scale-slot for room 4 before the room is declared"},
+      {"scale slot twice", "room 1 name=a disk=1\nscale-slot 2 room=1 s1=1\nscale-slot 2 room=1 y1=3\n",
+       "scale slot 2 given twice"},
+      {"scale slot field", "room 1 name=a disk=1\nscale-slot 1 room=1 scale=3\n", "unknown scale-slot field"},
   };
   for (const Case& c : cases) {
     ClassicData data;
@@ -197,6 +202,24 @@ TEST(ClassicDataBuilderTest, RefusesBadPalettesAndColorCycles) {
     EXPECT_FALSE(build(std::string(kMaxs) + c.lines, &data, &error)) << c.name;
     EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
   }
+}
+
+// Four slots of four u16 each, s1 y1 s2 y2, little-endian; slots never given stay zero.
+TEST(ClassicDataBuilderTest, ScaleSlotsFillOneScalChunk) {
+  ClassicSource source;
+  std::string error;
+  ASSERT_TRUE(ParseClassicSource(std::string(kMaxs) + "room 1 name=a disk=1\n"
+                                     "scale-slot 2 room=1 s1=0x1234 y1=2 s2=255 y2=399\n"
+                                     "scale-slot 4 room=1 s1=1\n",
+                                 "", &source, &error))
+      << error;
+  ASSERT_EQ(source.rooms[0].chunks.size(), 1u);
+  EXPECT_EQ(source.rooms[0].chunks[0].first, qon::MakeTag('S', 'C', 'A', 'L'));
+  const std::vector<uint8_t> expected = {0, 0,    0, 0, 0, 0,    0, 0,     // slot 1
+                                         0x34, 0x12, 2, 0, 255, 0, 0x8F, 1,  // slot 2
+                                         0, 0,    0, 0, 0, 0,    0, 0,     // slot 3
+                                         1, 0,    0, 0, 0, 0,    0, 0};    // slot 4
+  EXPECT_EQ(source.rooms[0].chunks[0].second, expected);
 }
 
 }  // namespace

@@ -111,6 +111,7 @@ class LineParser {
     if (keyword == "room") return Room();
     if (keyword == "chunk") return Chunk();
     if (keyword == "room-object") return RoomObject();
+    if (keyword == "scale-slot") return ScaleSlot();
     if (keyword == "script") return Resource(vrask::kResScript, fmt::kTagSCRP);
     if (keyword == "costume") return Resource(vrask::kResCostume, fmt::kTagCOST);
     if (keyword == "sound") return Resource(vrask::kResSound, fmt::kTagSOUN);
@@ -246,6 +247,46 @@ class LineParser {
       }
     }
     return Fail("chunk for room " + std::to_string(room) + " before the room is declared");
+  }
+
+  // One scale slot (1-4) of a room's "SCAL" chunk: the scale s1 at row y1 and
+  // s2 at row y2. The chunk always holds all four slots; slots never given stay zero.
+  bool ScaleSlot() {
+    int slot = 0;
+    if (!Number(1, 4, &slot)) return false;
+    int64_t room = 0, s1 = 0, y1 = 0, s2 = 0, y2 = 0;
+    for (size_t i = 2; i < tokens_->size(); ++i) {
+      const Token& token = (*tokens_)[i];
+      int64_t* out = token.key == "room" ? &room
+                     : token.key == "s1" ? &s1
+                     : token.key == "y1" ? &y1
+                     : token.key == "s2" ? &s2
+                     : token.key == "y2" ? &y2
+                                         : nullptr;
+      if (!out) return Fail("unknown scale-slot field '" + token.key + token.value + "'");
+      if (!Value(token, 0, out == &room ? 255 : 0xFFFF, out)) return false;
+    }
+    SourceRoom* target = nullptr;
+    for (SourceRoom& r : source_->rooms) {
+      if (r.number == room) target = &r;
+    }
+    if (!target) return Fail("scale-slot for room " + std::to_string(room) + " before the room is declared");
+    constexpr uint32_t kTagSCAL = qon::MakeTag('S', 'C', 'A', 'L');
+    std::vector<uint8_t>* records = nullptr;
+    for (auto& chunk : target->chunks) {
+      if (chunk.first == kTagSCAL) records = &chunk.second;
+    }
+    if (!records) {
+      target->chunks.emplace_back(kTagSCAL, std::vector<uint8_t>(32, 0));
+      records = &target->chunks.back().second;
+    }
+    uint8_t* record = records->data() + (slot - 1) * 8;
+    for (int i = 0; i < 8; ++i) {
+      if (record[i] != 0) return Fail("scale slot " + std::to_string(slot) + " given twice");
+    }
+    const int64_t values[4] = {s1, y1, s2, y2};
+    for (int i = 0; i < 4; ++i) qon::StoreLE16(record + 2 * i, static_cast<uint16_t>(values[i]));
+    return true;
   }
 
   // An object of a room: its OBCD (CDHD, VERB, OBNA) and OBIM (IMHD) chunks
