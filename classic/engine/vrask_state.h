@@ -12,6 +12,7 @@
 #include "classic/engine/engine_tables.h"
 #include "classic/engine/fatal_error.h"
 #include "classic/engine/resource_memory.h"
+#include "classic/graphics/palette.h"
 #include "classic/host/classic_localization.h"
 #include "classic/host/classic_screen.h"
 #include "classic/host/host_hooks.h"
@@ -75,6 +76,7 @@ struct VraskState {
   bool quit = false;
   int currentRoom = 0;
   RoomState room;
+  PaletteState palette;
   char fatalText[kFatalTextSize] = {};
   char tagTextBuffer[5] = {};  // tagText's result
 };
