@@ -171,14 +171,15 @@ TEST_F(PaletteTest, CyclesRotateOncePerPassWhenTheirStepIsReached) {
     int ticks;        // variable 46; variable 19 is 1
     int passes;
     int rotations;
+    int counter;      // what is left below the step
   };
   const Case cases[] = {
-      {"delay 0x4000 has step 1", 0x4000, 1, 3, 3},
-      {"step 2 rotates every second pass", 0x2000, 1, 4, 2},
-      {"far past the step still one rotation", 0x2000, 7, 3, 3},
-      {"delay above 0x4000 has step 0", 0x4001, 100, 3, 0},
-      {"delay 0 leaves the slot inactive", 0, 100, 3, 0},
-      {"minimum ticks per pass count when larger", 0x1000, 0, 4, 1},
+      {"delay 0x4000 has step 1", 0x4000, 1, 3, 3, 0},
+      {"step 2 rotates every second pass", 0x2000, 1, 4, 2, 0},
+      {"far past the step still one rotation", 0x2000, 7, 3, 3, 1},
+      {"delay above 0x4000 has step 0", 0x4001, 100, 3, 0, 0},
+      {"delay 0 leaves the slot inactive", 0, 100, 3, 0, 0},
+      {"minimum ticks per pass count when larger", 0x1000, 0, 4, 1, 0},
   };
   for (const Case& c : cases) {
     resetWholeEngine();
@@ -193,6 +194,7 @@ TEST_F(PaletteTest, CyclesRotateOncePerPassWhenTheirStepIsReached) {
       // Forward: entry 10's colour moved up by one per rotation.
       EXPECT_EQ(entry(10 + c.rotations)[0], 10) << c.name;
       EXPECT_EQ(entry(10)[0], 30 - c.rotations == 30 ? 10 : 30 - c.rotations) << c.name;
+      EXPECT_EQ(paletteState().cycles[3].cycleCounter, c.counter) << c.name;
     });
     ASSERT_FALSE(exit.fatal) << c.name << ": " << exit.message;
   }
