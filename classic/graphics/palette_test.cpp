@@ -13,6 +13,7 @@
 #include "classic/engine/resource_memory.h"
 #include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
+#include "classic/host/classic_message_ring.h"
 #include "classic/host/classic_screen.h"
 #include "runtime/byte_order.h"
 #include "tools/classic/classic_test_data.h"
@@ -267,6 +268,28 @@ TEST_F(PaletteTest, IntensityScalesEachChannelAndTwoFiftyFiveCopiesIt) {
     EXPECT_EQ(paletteState().paletteDirtyLast, 255);
   });
   ASSERT_FALSE(exit.fatal) << exit.message;
+}
+
+TEST_F(PaletteTest, IntensityReachesTheNewLayerEvenWithoutARoomPalette) {
+  ClassicMessageRing::CreateAll();
+  const EngineExit exit = Run("", [] {
+    std::fill(entry(2), entry(2) + 3, 7);
+    setPaletteIntensity(2, 9, 10, 20, 30);
+    EXPECT_EQ(entryValues(2), (std::vector<int>{7, 7, 7}));
+  });
+  ASSERT_FALSE(exit.fatal) << exit.message;
+  ClassicMessageRing::Publish();
+  std::vector<int> posted;
+  ClassicMessageRing::Drain(
+      [](int type, const uint8_t* payload, void* context) {
+        if (type != kMsgPaletteIntensity) return;
+        for (int i = 0; i < 5; ++i) {
+          static_cast<std::vector<int>*>(context)->push_back(static_cast<int>(qon::LoadLE32(payload + 4 * i)));
+        }
+      },
+      &posted);
+  ClassicMessageRing::DestroyAll();
+  EXPECT_EQ(posted, (std::vector<int>{2, 9, 10, 20, 30}));
 }
 
 TEST_F(PaletteTest, RemapPicksTheNearestEntryInRangeAndTheFirstOnTies) {
