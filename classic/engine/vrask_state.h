@@ -12,6 +12,7 @@
 #include "classic/engine/engine_tables.h"
 #include "classic/engine/fatal_error.h"
 #include "classic/engine/resource_memory.h"
+#include "classic/graphics/palette.h"
 #include "classic/graphics/virtual_screens.h"
 #include "classic/host/classic_localization.h"
 #include "classic/host/classic_screen.h"
@@ -77,6 +78,7 @@ struct VraskState {
   int currentRoom = 0;
   RoomState room;
   VirtualScreenState virtualScreens;
+  PaletteState palette;
   char fatalText[kFatalTextSize] = {};
   char tagTextBuffer[5] = {};  // tagText's result
 };
