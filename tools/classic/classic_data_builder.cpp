@@ -11,6 +11,7 @@
 #include "classic/engine/resource_memory.h"
 #include "runtime/byte_order.h"
 #include "runtime/hash_name.h"
+#include "tools/classic/walk_box_chunks.h"
 
 namespace classic_builder {
 
@@ -119,6 +120,7 @@ bool buildRoomImage(const ClassicSource& source, const SourceRoom& room,
   putU16(&header, room.objects);
   append(&contents, MakeBlock(fmt::kTagRMHD, header));
   for (const auto& chunk : room.chunks) append(&contents, MakeBlock(chunk.first, chunk.second));
+  if (!AppendWalkBoxChunks(room, &contents, error)) return false;
   image->bytes = MakeBlock(fmt::kTagROOM, contents);
   if (image->bytes.size() > fmt::kMaxResourceSize) {
     *error = at(room.line) + "room " + std::to_string(room.number) + " is " + std::to_string(image->bytes.size()) +
