@@ -1,27 +1,107 @@
-; The boot script plays a short tour: enter the hall, pick up the key, go
-; through the door into the garden.
+; The demo game's scripts. Script 2 is the input script (variable 32) and
+; script 3 the sentence script (variable 33): verb 1 picks an object up,
+; verb 2 goes through a door. Until clicks reach the input script, the boot
+; script plays a short tour by running sentences itself: enter the hall, pick
+; up the key, go through the door into the garden.
 script 1 room=1
   push 1
   set v1          ; the ego is actor 1
   push 12
   set v8          ; twelve actors
+  push 2
+  set v32         ; the input script
+  push 3
+  set v33         ; the sentence script
   push 1
   load_room       ; enter the hall
+  push 0
+  push 3
+  push 1
   push 100
   push 0
-  pickup          ; the key goes into the ego's inventory
-  push 100
-  get_owner
-  set v80         ; 1: the ego holds the key
+  push 3
+  start_script    ; sentence: pick up the key
   push 2
   delay
+  push 0
+  push 3
+  push 2
+  push 101
+  push 0
+  push 3
+  start_script    ; sentence: go through the door
+  end_script
+end
+
+; Input script: l0 kind (1 verb, 2 room click, 4 key), l1 id, l2 button.
+; A verb click selects the verb (v90); a room click on an object makes a
+; sentence of the selected verb and that object.
+script 2 room=1
+  push l0
+  push 1
+  eq
+  jz room_click
+  push l1
+  set v90
+  end_script
+room_click:
+  push l0
+  push 2
+  eq
+  jz done
+  push v44
+  push v45
+  object_at
+  set l3
+  push l3
+  jz done
+  push v90
+  jz done
+  push 0
+  push 3
+  push v90
+  push l3
+  push 0
+  push 3
+  start_script
+done:
+  end_script
+end
+
+; Sentence script: l0 verb, l1 object, l2 second object.
+script 3 room=1
+  push l0
+  push 1
+  eq
+  jz not_pickup
+  push l1
+  push 0
+  pickup          ; into the ego's inventory
+  push l1
+  get_owner
+  set v80         ; 1: the ego holds it
+  end_script
+not_pickup:
+  push l0
+  push 2
+  eq
+  jz done
+  push l1
+  push 101
+  eq
+  jz done
+  push 101
+  push 1
+  set_state       ; the door stands open
   push 103
   push 2
   push 0
   push 0
   load_room_with_ego  ; through the door: the ego arrives at the gate
+done:
   end_script
 end
+
 entry room=1
   push 1
   set v81         ; the hall's entry code ran

@@ -302,6 +302,7 @@ void runEnginePass() {
   s.fullRedraw = false;
   cycleColors();
   paletteFadeStep();
+  if (v.room.transitionPending) transitionIn(v.room.entryEffect);
   if (s.cursorOn) setHighlightedVerb(verbAtPoint(mouseX, mouseY));
   uploadPalette();
   updateScreen();

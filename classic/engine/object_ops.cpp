@@ -332,38 +332,40 @@ bool actorHere(int actor, int* x, int* y) {
 
 }  // namespace
 
-bool objectPosition(int number, int* x, int* y, int* direction) {
+int objectOrActorPosition(int number, int* x, int* y, int* direction) {
   if (isActor(number)) {
     *direction = actorRecord(number).facing;
-    return actorHere(number, x, y);
+    return actorHere(number, x, y) ? 0 : -1;
   }
   switch (objectLocation(number)) {
     case 1:
     case 4:
-      return getObjectImagePosition(number, x, y, direction);
+      return getObjectImagePosition(number, x, y, direction) ? 0 : -1;
     case 0: {
       const int owner = getOwner(number);
-      if (!isActor(owner)) return false;
+      if (!isActor(owner)) return -1;
       *direction = actorRecord(owner).facing;
-      return actorHere(owner, x, y);
+      return actorHere(owner, x, y) ? 0 : -1;
     }
     default:
-      return false;
+      return -1;
   }
 }
 
-int objectOrActorDistance(int a, int b) {
-  int ax = 0, ay = 0, bx = 0, by = 0, direction = 0;
-  if (!objectPosition(a, &ax, &ay, &direction) || !objectPosition(b, &bx, &by, &direction)) return -1;
+int objectOrActorDistance(bool aIsThing, int aOrX, int ay, bool bIsThing, int bOrX, int by) {
+  int ax = aOrX, bx = bOrX, direction = 0;
+  if (aIsThing && objectOrActorPosition(aOrX, &ax, &ay, &direction) != 0) return -1;
+  if (bIsThing && objectOrActorPosition(bOrX, &bx, &by, &direction) != 0) return -1;
   // Only actors below the actor count carry a scale; the last actor number does not.
-  const auto scale = [](int number) {
-    return number >= 0 && number < readVariable(8) && number < kActorTableSize ? actorRecord(number).scaleX & 0xFF : 255;
+  const auto scale = [](bool isThing, int number) {
+    return isThing && number >= 0 && number < readVariable(8) && number < kActorTableSize
+               ? actorRecord(number).scaleX & 0xFF
+               : 255;
   };
-  const int divisor = std::max(1, (scale(a) + scale(b)) >> 1);  // two zero scales would divide by zero
+  const int divisor = std::max(1, (scale(aIsThing, aOrX) + scale(bIsThing, bOrX)) >> 1);  // two zero scales would divide by zero
   return std::max(std::abs(ax - bx), std::abs(ay - by)) * 255 / divisor;
 }
-int pointDistance(int x1, int y1, int x2, int y2) { return std::max(std::abs(x2 - x1), std::abs(y2 - y1)); }
-void loadFlobject(int object, int room) {
+void LoadFlobject(int object, int room) {
   int count = 0;
   const uint8_t* block =
       residentRoom(room, "LoadFlobject %d No objects found in room %d", "c) More than %d objects in room %d", &count);

@@ -3,8 +3,8 @@
 // tables, the inventory with its copied code blocks, the current room's object
 // table (24-byte stored entries, numbered from 1) and flobjects, objects copied
 // out of another room into a "FLOB" resource and listed in the room table.
-// Drawing, positions and names still answer "nothing" until the drawing and
-// walk-box code reach them.
+// Drawing and hit tests answer "nothing" until the object-drawing code
+// reaches them.
 
 #include <cstdint>
 #include <string>
@@ -47,11 +47,13 @@ void clearDrawQueue();
 // An actor in the current room, an object's approach point (its state's
 // hotspot plus its place), or the owning actor's place for an inventory
 // object; false when the thing has no place in the current room.
-bool objectPosition(int object, int* x, int* y, int* direction);
+int objectOrActorPosition(int number, int* x, int* y, int* direction);  // 0, or -1 when it has no place
 bool getObjectImagePosition(int object, int* x, int* y, int* direction);  // room objects and flobjects only
-int objectOrActorDistance(int a, int b);          // -1 when either has no place; scaled by the actors' scales
-int pointDistance(int x1, int y1, int x2, int y2);  // in pixels, scale 255
-void loadFlobject(int object, int room);
+// Each side is a thing (actor or object: its position) or a literal point
+// (x, y). The larger axis difference, scaled by the two sides' actor scales
+// (255 for objects and points); -1 when a thing has no place.
+int objectOrActorDistance(bool aIsThing, int aOrX, int ay, bool bIsThing, int bOrX, int by);
+void LoadFlobject(int object, int room);
 bool objectHasCode(int object);
 // The object's whole OBIM chunk from the room becomes verb resource verbSlot.
 void copyObjectImageToVerb(int room, int object, int verbSlot);

@@ -67,7 +67,7 @@ bool thingPosition(int thing, int* x, int* y, int* direction) {
     *direction = a.facing;
     return true;
   }
-  return objectPosition(thing, x, y, direction);
+  return objectOrActorPosition(thing, x, y, direction) == 0;
 }
 
 void delayCurrent(int units) {
@@ -340,7 +340,7 @@ void opWalkActorToThing() {
   checkActor(actor);
   if (thing > 16) {
     int x = 0, y = 0, direction = 0;
-    if (!objectPosition(thing, &x, &y, &direction)) return;
+    if (objectOrActorPosition(thing, &x, &y, &direction) != 0) return;
     walkActorTo(actor, x, y, direction);
     return;
   }
@@ -389,7 +389,7 @@ void opPutActorAtObject() {
   const int actor = stackPop();
   checkActor(actor);
   int x = 160, y = 120, direction = 0;
-  if (!objectPosition(object, &x, &y, &direction)) {
+  if (objectOrActorPosition(object, &x, &y, &direction) != 0) {
     x = 160;
     y = 120;
   }
@@ -622,19 +622,14 @@ void opAbs() { stackPush(std::abs(stackPop())); }
 void opDistanceThings() {
   const int b = stackPop();
   const int a = stackPop();
-  stackPush(objectOrActorDistance(a, b));
+  stackPush(objectOrActorDistance(true, a, 0, true, b, 0));
 }
 
 void opDistanceThingPoint() {
   const int y = stackPop();
   const int x = stackPop();
   const int thing = stackPop();
-  int tx = 0, ty = 0, direction = 0;
-  if (!thingPosition(thing, &tx, &ty, &direction)) {
-    stackPush(0xFF);
-    return;
-  }
-  stackPush(pointDistance(tx, ty, x, y));
+  stackPush(objectOrActorDistance(true, thing, 0, false, x, y));
 }
 
 void opDistancePoints() {
@@ -642,7 +637,7 @@ void opDistancePoints() {
   const int x2 = stackPop();
   const int y1 = stackPop();
   const int x1 = stackPop();
-  stackPush(pointDistance(x1, y1, x2, y2));
+  stackPush(objectOrActorDistance(false, x1, y1, false, x2, y2));
 }
 
 void opDropAndSkipText() {

@@ -211,7 +211,7 @@ void opResourceCommand() {
   const int sub = fetchByte();
   if (sub == 119) {
     const int room = stackPop();
-    loadFlobject(stackPop(), room);
+    LoadFlobject(stackPop(), room);
     return;
   }
   if (sub == 116) {

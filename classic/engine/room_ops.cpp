@@ -13,6 +13,11 @@
 #include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/graphics/actor_ops.h"
+#include "classic/graphics/box_ops.h"
+#include "classic/graphics/camera_ops.h"
+#include "classic/graphics/scale_tables.h"
+#include "classic/graphics/screen_ops.h"
+#include "classic/engine/talk_ops.h"
 #include "classic/host/message_hooks.h"
 #include "runtime/byte_order.h"
 
@@ -29,6 +34,14 @@ constexpr uint32_t kTagIMHD = qon::MakeTag('I', 'M', 'H', 'D');
 constexpr uint32_t kTagCDHD = qon::MakeTag('C', 'D', 'H', 'D');
 constexpr uint32_t kTagPALS = qon::MakeTag('P', 'A', 'L', 'S');
 constexpr uint32_t kTagTRNS = qon::MakeTag('T', 'R', 'N', 'S');
+constexpr uint32_t kTagSCAL = qon::MakeTag('S', 'C', 'A', 'L');
+
+// One room of the game disables two walk boxes while one of its objects has
+// class 32, so that actors cannot walk there.
+constexpr int kRoomWithBlockedBoxes = 32;
+constexpr int kBlockingObject = 277;
+constexpr int kBlockingClass = 32;
+constexpr int kBoxDisabled = 0x80;
 
 RoomState& room() { return vraskState().room; }
 
@@ -141,7 +154,8 @@ void loadRoomHeader() {
   for (int slot = 1; slot <= 4; ++slot) freeGlob(kResScaleTable, slot);
   copyChunkInto(kTagBOXD, 2);
   copyChunkInto(kTagBOXM, 1);
-  const uint8_t* block = roomBlock();
+  loadScaleSlots(findChunk(kTagSCAL, roomBlock()));
+  const uint8_t* block = roomBlock();  // taken again: the allocations above may move the room
   const uint8_t* header = findChunk(format::kTagRMHD, block);
   if (!header || qon::LoadBE32(header + 4) < 12) fatalError("Room %d has no room header", vraskState().currentRoom);
   r.widthPixels = qon::LoadLE16(header + 8) * 8;
@@ -216,9 +230,11 @@ void loadRoomObjects() {
 
 void startScene(int number, int actor, int object) {
   RoomState& r = room();
-  r.targetRoom = static_cast<int16_t>(number);
-  postRoomChangeAndWait(number);  // the host hears of the change before anything of the old room stops
   ScriptState& s = scriptState();
+  r.targetRoom = static_cast<int16_t>(number);
+  if (r.exitEffect != 0) postExitEffect(r.exitEffect);
+  if (s.pendingTransition != 0) postEnterEffect(s.pendingTransition);
+  postRoomChangeAndWait(number);  // the host hears of the change before anything of the old room stops
   if (s.currentSlot == kNoSlot) {
     r.changerScript = 0;
     r.changerOffset = -1;
@@ -226,18 +242,29 @@ void startScene(int number, int actor, int object) {
     const ScriptSlot& slot = s.slots[s.currentSlot];
     r.changerScript = slot.number;
     r.changerOffset = slot.number != 0 ? static_cast<int32_t>(slot.offset) - 8 : -1;
-    if (slot.where != kWhereGlobal && slot.where != kWhereInventory && slot.cutsceneCount != 0) {
-      fatalError(slot.where == kWhereLocal ? "Script %d stopped with active cutscene/override in exit"
-                                           : "Object %d stopped with active cutscene/override in exit",
-                 slot.number);
+  }
+  stopTalking();
+  transitionOut(r.exitEffect);
+  r.entryEffect = s.pendingTransition;
+  if (s.currentSlot != kNoSlot) {
+    const ScriptSlot& slot = s.slots[s.currentSlot];
+    if (slot.where != kWhereGlobal && slot.where != kWhereInventory) {
+      if (slot.cutsceneCount != 0) {
+        fatalError(slot.where == kWhereLocal ? "Script %d stopped with active cutscene/override in exit"
+                                             : "Object %d stopped with active cutscene/override in exit",
+                   slot.number);
+      }
+      s.currentSlot = kNoSlot;  // the script that left the room does not go on
     }
-    if (slot.where != kWhereGlobal && slot.where != kWhereInventory) s.currentSlot = kNoSlot;
   }
   writeVariable(72, number);
   runExitScripts();
   stopRoomScripts();
-  for (int actor = 1; actor < kActorTableSize; ++actor) actorRecord(actor).shown = false;
+  for (int a = 1; a < kActorTableSize; ++a) actorRecord(a).shown = false;
+  for (int i = 0; i < 256; ++i) r.colourMap[i] = static_cast<uint8_t>(i);
+  clearDrawQueue();
   writeVariable(4, number);
+  s.fullRedraw = true;
   VraskState& v = vraskState();
   v.currentRoom = 0;
   ageGlobs();
@@ -252,11 +279,13 @@ void startScene(int number, int actor, int object) {
   ensureLoaded(kResRoom, r.resourceRoom);
   loadRoomHeader();
   loadRoomObjects();
+  setCameraAt(160);
   writeVariable(41, r.widthPixels);
   writeVariable(54, r.height);
   if (r.resourceRoom != 0) {
     writeVariable(18, r.widthPixels - 160);
     writeVariable(17, 160);
+    for (uint32_t& bits : r.stripActorBits) bits = 0;
   }
   if (actor != 0) {
     const int where = objectLocation(object);
@@ -267,7 +296,13 @@ void startScene(int number, int actor, int object) {
   r.egoPlaced = false;
   runEntryScripts();
   if (actor != 0 && !r.egoPlaced) placeActorAtObject(actor, object, false);
+  syncRoomChange();
+  if (number == kRoomWithBlockedBoxes && getClass(kBlockingObject, kBlockingClass)) {
+    setBoxFlags(4, kBoxDisabled);
+    setBoxFlags(3, kBoxDisabled);
+  }
   r.targetRoom = -1;
+  r.transitionPending = true;
 }
 
 }  // namespace vrask

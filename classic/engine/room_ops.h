@@ -2,8 +2,9 @@
 // The room change and the current room's header, objects and local scripts.
 // A room change runs the old room's exit code as script 10001, loads the new
 // room and runs its entry code as script 10002; the room variables 4, 22, 41,
-// 54, 17 and 18 follow the room. Walk boxes, scale tables, palettes, colour
-// cycles, actors and the host announcements are not loaded here yet.
+// 54, 17 and 18 follow the room. The host hears of the change before the old
+// room stops (message 4, with the pending screen effects) and again once the
+// new room stands (a frame with the room-change flag).
 
 namespace vrask {
 

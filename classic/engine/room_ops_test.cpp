@@ -15,6 +15,9 @@
 #include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/graphics/actor_ops.h"
+#include "classic/graphics/scale_tables.h"
+#include "classic/graphics/screen_ops.h"
+#include "classic/host/classic_message_ring.h"
 #include "runtime/byte_order.h"
 #include "tools/classic_asm/engine_test_data.h"
 
@@ -246,7 +249,7 @@ end
 TEST_F(RoomOpsTest, FlobjectKeepsItsLayoutAndItsCodeInTheInventory) {
   const EngineExit exit = Run(kNoScripts, RoomSource(), [] {
     startScene(1, 0, 0);
-    loadFlobject(70, 2);
+    LoadFlobject(70, 2);
     ASSERT_EQ(vraskState().room.objectCount, 3);
     const uint8_t* entry = roomObjectEntry(3);
     EXPECT_EQ(qon::LoadLE16(entry + 8), 70);
@@ -342,7 +345,7 @@ TEST_F(RoomOpsTest, ApproachPointsAndDistances) {
     writeVariable(8, 12);
     startScene(1, 0, 0);
     int x = 0, y = 0, direction = 0;
-    ASSERT_TRUE(objectPosition(50, &x, &y, &direction));
+    ASSERT_EQ(objectOrActorPosition(50, &x, &y, &direction), 0);
     EXPECT_EQ(x, 80 + 4);   // state 0 uses the first hotspot
     EXPECT_EQ(y, -16 + 5);
     EXPECT_EQ(direction, 3);
@@ -358,21 +361,101 @@ TEST_F(RoomOpsTest, ApproachPointsAndDistances) {
       a.y = b.y = 100;
       a.scaleX = c.scaleA;
       b.scaleX = c.scaleB;
-      EXPECT_EQ(objectOrActorDistance(1, 2), c.expected) << c.scaleA;
+      EXPECT_EQ(objectOrActorDistance(true, 1, 0, true, 2, 0), c.expected) << c.scaleA;
     }
     putOwner(51, 3);  // held by an actor who is elsewhere
     qon::StoreLE16(vraskState().tables.inventory + 2, 51);
     actorRecord(3).room = 2;
-    EXPECT_FALSE(objectPosition(51, &x, &y, &direction));
-    EXPECT_EQ(objectOrActorDistance(51, 1), -1);
+    EXPECT_EQ(objectOrActorPosition(51, &x, &y, &direction), -1);
+    EXPECT_EQ(objectOrActorDistance(true, 51, 0, true, 1, 0), -1);
     actorRecord(1).scaleX = 255;
     actorRecord(3).room = 1;
     actorRecord(3).x = 70;
     actorRecord(3).y = 100;
-    EXPECT_EQ(objectOrActorDistance(51, 1), 60);
+    EXPECT_EQ(objectOrActorDistance(true, 51, 0, true, 1, 0), 60);
+    // A literal point counts with scale 255; the actor keeps its own.
+    actorRecord(1).scaleX = 128;
+    EXPECT_EQ(objectOrActorDistance(true, 1, 0, false, 40, 100), 30 * 255 / ((128 + 255) >> 1));
+    EXPECT_EQ(objectOrActorDistance(false, 0, 0, false, 3, -7), 7);
+    actorRecord(3).room = 2;
+    EXPECT_EQ(objectOrActorDistance(true, 51, 0, false, 0, 0), -1);  // held by an actor elsewhere
   });
   ASSERT_FALSE(exit.fatal) << exit.message;
 }
+
+// The room's scale slots become scale tables 1-4: the builder writes s1, y1,
+// s2, y2 and the table runs linearly through (y1, s1) and (y2, s2).
+TEST_F(RoomOpsTest, ScaleSlotsBuildTheirTablesAndZeroSlotsBuildNone) {
+  const std::string source = RoomSource() +
+                             "scale-slot 1 room=1 s1=50 y1=100 s2=150 y2=200\n"
+                             "scale-slot 3 room=1 s1=90 y1=60 s2=20 y2=60\n";
+  const EngineExit exit = Run(kNoScripts, source, [] {
+    startScene(1, 0, 0);
+    struct Row {
+      int row, scale;
+    } rows[] = {{100, 50}, {200, 150}, {150, 100}, {0, 1}, {399, 255}, {101, 51}};
+    for (const Row& r : rows) EXPECT_EQ(scaleAtRow(1, r.row), r.scale) << "row " << r.row;
+    EXPECT_EQ(getGlobSize(kResScaleTable, 2), 0u);          // four zeros: no table
+    ASSERT_GE(getGlobSize(kResScaleTable, 3), 400u);        // one row given twice: an empty table
+    EXPECT_EQ(getGlob(kResScaleTable, 3)[200], 0);
+    startScene(2, 0, 0);                                    // a room without scales frees them
+    EXPECT_EQ(getGlobSize(kResScaleTable, 1), 0u);
+  });
+  ASSERT_FALSE(exit.fatal) << exit.message;
+}
+
+TEST_F(RoomOpsTest, ScaleTableDivisionTruncatesTowardsZero) {
+  const EngineExit exit = Run(kNoScripts, RoomSource(), [] {
+    buildScaleTable(4, 0, 10, 3, 0);  // falls by 10/3 a row
+    const uint8_t* table = getGlob(kResScaleTable, 4);
+    ASSERT_NE(table, nullptr);
+    const uint8_t expected[] = {10, 7, 4, 1, 1, 1};  // 10 - 3.33 truncates to 7; 0 and below store 1
+    for (int row = 0; row < 6; ++row) EXPECT_EQ(table[row], expected[row]) << "row " << row;
+  });
+  ASSERT_FALSE(exit.fatal) << exit.message;
+}
+
+struct Posted {
+  int type;
+  int value;
+};
+
+void collect(int type, const uint8_t* payload, void* context) {
+  static_cast<std::vector<Posted>*>(context)->push_back({type, static_cast<int>(qon::LoadLE32(payload))});
+}
+
+// The pending screen effects reach the host before the room-change message;
+// the entry effect is left for the main loop, which reveals the room once.
+TEST_F(RoomOpsTest, RoomChangeAnnouncesItsEffectsAndLeavesATransitionPending) {
+  ClassicMessageRing::CreateAll();
+  std::vector<Posted> messages;
+  const EngineExit exit = Run(kNoScripts, RoomSource(), [&] {
+    ClassicMessageRing::Drain(collect, &messages);
+    messages.clear();
+    setNextTransition(0x0381);  // exit effect 3, entry effect 129
+    startScene(1, 0, 0);
+    ClassicMessageRing::Drain(collect, &messages);
+    const RoomState& room = vraskState().room;
+    EXPECT_EQ(room.exitEffect, 3);
+    EXPECT_EQ(room.entryEffect, 129);
+    EXPECT_TRUE(room.transitionPending);
+    EXPECT_EQ(room.targetRoom, -1);
+    EXPECT_FALSE(vraskState().host.snapshotRoomChange);  // only set during the sync
+    EXPECT_EQ(room.colourMap[200], 200);
+    transitionIn(room.entryEffect);
+    EXPECT_FALSE(room.transitionPending);
+  });
+  ClassicMessageRing::DestroyAll();
+  ASSERT_FALSE(exit.fatal) << exit.message;
+  ASSERT_GE(messages.size(), 3u);
+  EXPECT_EQ(messages[0].type, kMsgExitEffect);
+  EXPECT_EQ(messages[0].value, 3);
+  EXPECT_EQ(messages[1].type, kMsgEnterEffect);
+  EXPECT_EQ(messages[1].value, 129);
+  EXPECT_EQ(messages[2].type, kMsgRoomChange);
+  EXPECT_EQ(messages[2].value, 1);
+}
+
 
 }  // namespace
 }  // namespace vrask

@@ -12,6 +12,7 @@
 #include "classic/engine/engine_tables.h"
 #include "classic/engine/fatal_error.h"
 #include "classic/engine/resource_memory.h"
+#include "classic/graphics/palette.h"
 #include "classic/host/classic_localization.h"
 #include "classic/host/classic_screen.h"
 #include "classic/host/host_hooks.h"
@@ -48,7 +49,15 @@ struct RoomState {
   int changerScript = 0;
   int32_t changerOffset = -1;
   bool egoPlaced = false;    // putActor placed the current actor (variable 1)
+  // Screen effects: the room command sets the next entry and exit effects; a
+  // room change hides the screen with the exit effect and leaves the entry
+  // effect for the main loop to reveal the new room with.
+  int exitEffect = 0;
+  int entryEffect = 0;
+  bool transitionPending = false;
   uint32_t zPlaneOffsets[4] = {};  // inside buffer 9
+  uint8_t colourMap[256] = {};       // identity from the first room change on
+  uint32_t stripActorBits[200] = {}; // per strip: the actors drawn into it
 };
 
 struct VraskState {
@@ -67,6 +76,7 @@ struct VraskState {
   bool quit = false;
   int currentRoom = 0;
   RoomState room;
+  PaletteState palette;
   char fatalText[kFatalTextSize] = {};
   char tagTextBuffer[5] = {};  // tagText's result
 };

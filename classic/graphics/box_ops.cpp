@@ -1,6 +1,7 @@
 #include "classic/graphics/box_ops.h"
 
 #include "classic/graphics/actor_ops.h"
+#include "classic/graphics/walk_boxes.h"
 
 namespace vrask {
 

@@ -1,12 +1,12 @@
 #pragma once
-// Walk-box entry points of the script commands: the box flags and matrix
-// commands (setBoxFlags, buildBoxMatrix, from walk_boxes.h) and the
-// actor-in-box query.
-
-#include "classic/graphics/walk_boxes.h"
+// Walk-box entry points of the script commands and room entry. The box code
+// itself is classic/graphics/walk_boxes.h; this header stays free of its
+// constants so that callers keep their own names.
 
 namespace vrask {
 
+void setBoxFlags(int box, int value);         // fatal "illegal box %d" outside the room's boxes
+void buildBoxMatrix();                        // rebuilds the room's box matrix from the current flags
 bool actorInBox(int actor, int box);          // the actor's position lies in the box
 
 }  // namespace vrask

@@ -1,5 +1,8 @@
 #include "classic/graphics/screen_ops.h"
 
+#include "classic/engine/script_state.h"
+#include "classic/engine/vrask_state.h"
+
 namespace vrask {
 
 void initGraphicsMode() {}
@@ -13,8 +16,13 @@ int mainScreenPixel(int, int) { return 0; }
 void clearTextMask() {}
 void redrawBackground() {}
 void drawQueuedObjects() {}
-void transitionIn(int) {}
-void setNextTransition(int) {}
+void transitionOut(int) {}
+void transitionIn(int) { vraskState().room.transitionPending = false; }
+
+void setNextTransition(int value) {
+  scriptState().pendingTransition = value & 0xFF;
+  vraskState().room.exitEffect = (value >> 8) & 0xFF;
+}
 void runStoredTransition() {}
 void runTransition(int) {}
 void setEngineWord(int, int) {}

@@ -31,6 +31,7 @@ struct HostState {
   const uint16_t* publishedFrame = nullptr;
   uint8_t timerInstalled = 0;
   int16_t roomChangeTarget = 0;     // the engine's room-change target (stashed with slot 0)
+  bool snapshotRoomChange = false;  // the frame snapshot's room-change flag, set while a room change is synced
   // Yield point: null yields the running job (qon::Job::Yield); a host or a
   // test may put its own here.
   void (*yieldJob)() = nullptr;

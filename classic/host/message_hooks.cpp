@@ -87,4 +87,12 @@ void endClassicPass() {
 
 void syncClassicFrame() { endClassicPass(); }
 
+void syncRoomChange() {
+  HostState& h = vraskState().host;
+  h.snapshotRoomChange = true;
+  syncClassicFrame();
+  hostYieldTick();
+  h.snapshotRoomChange = false;
+}
+
 }  // namespace vrask

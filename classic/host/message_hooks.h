@@ -26,5 +26,8 @@ void postZindleEvent(int first, int second);
 // Pass end: fills the frame snapshot being filled and publishes the staged messages.
 void endClassicPass();
 void syncClassicFrame();
+// The end of a room change: one frame published with the room-change flag set,
+// then one tick for the host to swap its room presentation.
+void syncRoomChange();
 
 }  // namespace vrask
