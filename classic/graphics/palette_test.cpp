@@ -13,6 +13,7 @@
 #include "classic/engine/resource_memory.h"
 #include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
+#include "classic/host/classic_message_ring.h"
 #include "classic/host/classic_screen.h"
 #include "runtime/byte_order.h"
 #include "tools/classic/classic_test_data.h"
@@ -171,14 +172,15 @@ TEST_F(PaletteTest, CyclesRotateOncePerPassWhenTheirStepIsReached) {
     int ticks;        // variable 46; variable 19 is 1
     int passes;
     int rotations;
+    int counter;      // what is left below the step
   };
   const Case cases[] = {
-      {"delay 0x4000 has step 1", 0x4000, 1, 3, 3},
-      {"step 2 rotates every second pass", 0x2000, 1, 4, 2},
-      {"far past the step still one rotation", 0x2000, 7, 3, 3},
-      {"delay above 0x4000 has step 0", 0x4001, 100, 3, 0},
-      {"delay 0 leaves the slot inactive", 0, 100, 3, 0},
-      {"minimum ticks per pass count when larger", 0x1000, 0, 4, 1},
+      {"delay 0x4000 has step 1", 0x4000, 1, 3, 3, 0},
+      {"step 2 rotates every second pass", 0x2000, 1, 4, 2, 0},
+      {"far past the step still one rotation", 0x2000, 7, 3, 3, 1},
+      {"delay above 0x4000 has step 0", 0x4001, 100, 3, 0, 0},
+      {"delay 0 leaves the slot inactive", 0, 100, 3, 0, 0},
+      {"minimum ticks per pass count when larger", 0x1000, 0, 4, 1, 0},
   };
   for (const Case& c : cases) {
     resetWholeEngine();
@@ -193,6 +195,7 @@ TEST_F(PaletteTest, CyclesRotateOncePerPassWhenTheirStepIsReached) {
       // Forward: entry 10's colour moved up by one per rotation.
       EXPECT_EQ(entry(10 + c.rotations)[0], 10) << c.name;
       EXPECT_EQ(entry(10)[0], 30 - c.rotations == 30 ? 10 : 30 - c.rotations) << c.name;
+      EXPECT_EQ(paletteState().cycles[3].cycleCounter, c.counter) << c.name;
     });
     ASSERT_FALSE(exit.fatal) << c.name << ": " << exit.message;
   }
@@ -265,6 +268,28 @@ TEST_F(PaletteTest, IntensityScalesEachChannelAndTwoFiftyFiveCopiesIt) {
     EXPECT_EQ(paletteState().paletteDirtyLast, 255);
   });
   ASSERT_FALSE(exit.fatal) << exit.message;
+}
+
+TEST_F(PaletteTest, IntensityReachesTheNewLayerEvenWithoutARoomPalette) {
+  ClassicMessageRing::CreateAll();
+  const EngineExit exit = Run("", [] {
+    std::fill(entry(2), entry(2) + 3, 7);
+    setPaletteIntensity(2, 9, 10, 20, 30);
+    EXPECT_EQ(entryValues(2), (std::vector<int>{7, 7, 7}));
+  });
+  ASSERT_FALSE(exit.fatal) << exit.message;
+  ClassicMessageRing::Publish();
+  std::vector<int> posted;
+  ClassicMessageRing::Drain(
+      [](int type, const uint8_t* payload, void* context) {
+        if (type != kMsgPaletteIntensity) return;
+        for (int i = 0; i < 5; ++i) {
+          static_cast<std::vector<int>*>(context)->push_back(static_cast<int>(qon::LoadLE32(payload + 4 * i)));
+        }
+      },
+      &posted);
+  ClassicMessageRing::DestroyAll();
+  EXPECT_EQ(posted, (std::vector<int>{2, 9, 10, 20, 30}));
 }
 
 TEST_F(PaletteTest, RemapPicksTheNearestEntryInRangeAndTheFirstOnTies) {
