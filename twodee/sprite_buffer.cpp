@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "render/effect_parameter_ids.h"
 #include "render/render_resources.h"
@@ -23,6 +24,7 @@ constexpr Renderer::VertexElement kSpriteElements[] = {
     {2, 0, 0}, {3, Renderer::kVertexUsageColour, 0}, {1, 3, 0}, Renderer::kVertexElementEnd};
 
 constexpr uint32_t kFormatOneChannel = 13;
+constexpr uint32_t kNoPosition = 0xFFFFFFFFu;  // an empty or retired leaf of the sort's winner tree
 constexpr uint32_t kFormatTwoChannels = 14;
 
 // Textures hold either one channel (glyph sheets: white, alpha from red), two
@@ -62,13 +64,18 @@ Renderer::RNativeSurface* ReadySurface(const qon::ResourceHandle& handle) {
 
 SpriteBuffer::SpriteBuffer(uint32_t capacity, uint32_t sortMode, bool extended, bool clearAfterFlush)
     : extended_(extended),
-      capacity_(capacity),
+      capacity_(capacity < kMaxCapacity ? capacity : kMaxCapacity),
       sortMode_(sortMode),
       clearAfterFlush_(clearAfterFlush),
-      records_(std::make_unique<SpriteRecord[]>(capacity)) {
+      records_(std::make_unique<SpriteRecord[]>(capacity_)) {
+  if (capacity_ != capacity)
+    qon::DebugLog("TwoDee::SpriteBuffer: capacity %u cut to %u\n", capacity, capacity_);
   if (sortMode_ != kSortNone) {
-    order_ = std::make_unique<uint32_t[]>(capacity);
-    keys_ = std::make_unique<float[]>(capacity);
+    order_ = std::make_unique<uint32_t[]>(capacity_);
+    keys_ = std::make_unique<float[]>(capacity_);
+    treeLeaves_ = 1;
+    while (treeLeaves_ < capacity_) treeLeaves_ *= 2;
+    tree_ = std::make_unique<uint32_t[]>(size_t{treeLeaves_} * 2);
   }
   const Renderer::VertexDeclarationDesc desc(kSpriteElements);
   auto* declaration = new Renderer::RNativeVertexDeclaration();
@@ -76,7 +83,7 @@ SpriteBuffer::SpriteBuffer(uint32_t capacity, uint32_t sortMode, bool extended, 
   declaration_ = Renderer::AddVertexDeclaration(declaration);
   if (declaration_.IsNull()) delete declaration;  // no resource manager: nothing would ever free it
   // Every stream is client-side: rewritten and re-uploaded on each flush.
-  auto* stream = new Renderer::RNativeVertexStream(desc, capacity * kVerticesPerSprite, true);
+  auto* stream = new Renderer::RNativeVertexStream(desc, capacity_ * kVerticesPerSprite, true);
   stream_ = Renderer::AddVertexStream(stream);
   if (stream_.IsNull()) delete stream;
   if (declaration_.IsNull() || stream_.IsNull())
@@ -89,6 +96,7 @@ SpriteBuffer::~SpriteBuffer() {
   stream_.Reset();
   order_.reset();
   keys_.reset();
+  tree_.reset();
   records_.reset();  // releases every texture reference still held
 }
 
@@ -175,15 +183,58 @@ void SpriteBuffer::Clear() {
   count_ = 0;
 }
 
-// Selection sort over the depth keys. Only a strictly better candidate replaces
-// the current best, so among equal depths the earliest one found at each step
-// wins; the result is not stable overall and callers must not rely on the
-// order of equal depths.
+// Selection sort over the depth keys: for each position j in turn, the first
+// position from j on that holds the greatest key (sortMode 1) or the smallest
+// (other modes) is swapped with j. Only a strictly better candidate replaces
+// the current best, so among equal depths the earliest one wins at each step;
+// the result is not stable overall, and callers must not rely on the order of
+// equal depths beyond that.
+//
+// A winner tree gives the same choice as the scan in O(log n) per step: each
+// inner node holds the better of its two children, the left (lower) one on a
+// tie, so the root is the first extreme position among those still unsorted.
+// NaN depths break the ordering the tree relies on, so they take the scan.
+uint32_t SpriteBuffer::Winner(uint32_t a, uint32_t b) const {
+  if (a == kNoPosition) return b;
+  if (b == kNoPosition) return a;
+  const bool bBetter = sortMode_ == kSortBackToFront ? keys_[b] > keys_[a] : keys_[b] < keys_[a];
+  return bBetter ? b : a;
+}
+
+void SpriteBuffer::SetLeaf(uint32_t position, uint32_t value) {
+  uint32_t node = treeLeaves_ + position;
+  tree_[node] = value;
+  for (node /= 2; node >= 1; node /= 2) tree_[node] = Winner(tree_[2 * node], tree_[2 * node + 1]);
+}
+
 void SpriteBuffer::SortByDepth() {
+  bool hasNaN = false;
   for (uint32_t i = 0; i < count_; ++i) {
     order_[i] = i;
     keys_[i] = records_[i].depth;
+    hasNaN |= std::isnan(keys_[i]);
   }
+  if (hasNaN) {
+    SelectionSortByScanning();
+    return;
+  }
+  // Only the first count leaves take part; build bottom-up over the smallest
+  // subtree that holds them.
+  for (uint32_t i = 0; i < treeLeaves_; ++i) tree_[treeLeaves_ + i] = i < count_ ? i : kNoPosition;
+  for (uint32_t node = treeLeaves_ - 1; node >= 1; --node)
+    tree_[node] = Winner(tree_[2 * node], tree_[2 * node + 1]);
+  for (uint32_t j = 0; j + 1 < count_; ++j) {
+    const uint32_t best = tree_[1];
+    if (best != j) {
+      std::swap(keys_[j], keys_[best]);
+      std::swap(order_[j], order_[best]);
+      SetLeaf(best, best);  // now holds the key that was at j
+    }
+    SetLeaf(j, kNoPosition);  // sorted: out of the contest
+  }
+}
+
+void SpriteBuffer::SelectionSortByScanning() {
   const bool greatestFirst = sortMode_ == kSortBackToFront;
   for (uint32_t j = 0; j + 1 < count_; ++j) {
     uint32_t best = j;
@@ -200,7 +251,9 @@ void SpriteBuffer::SortByDepth() {
 void SpriteBuffer::FillVertexStream() {
   auto* stream = static_cast<Renderer::RNativeVertexStream*>(stream_.GetIfReady());
   uint8_t* bytes = nullptr;
-  if (!stream || !stream->Lock(&bytes)) return;  // the previous contents are drawn
+  // The stream is built from the capacity, so it always fits; never write past it regardless.
+  if (!stream || stream->Buffer().data.size() < size_t{count_} * kVerticesPerSprite * sizeof(SpriteVertex)) return;
+  if (!stream->Lock(&bytes)) return;  // the previous contents are drawn
   // Two triangles per quad: top-left, top-right, bottom-left, then bottom-left,
   // top-right, bottom-right.
   static constexpr SpriteCorner kTriangleCorners[kVerticesPerSprite] = {kTopLeft,    kTopRight, kBottomLeft,

@@ -31,6 +31,8 @@ class SpriteBuffer {
     kSortFrontToBack = 2,  // smallest depth drawn first (any value other than 0 and 1)
   };
   static constexpr uint32_t kVerticesPerSprite = 6;
+  // The stream's byte size is 32-bit: a larger capacity is cut to this.
+  static constexpr uint32_t kMaxCapacity = 0xFFFFFFFFu / (kVerticesPerSprite * sizeof(SpriteVertex));
 
   // Needs the renderer's resource types registered: the declaration and the
   // stream become dynamic resources.
@@ -71,6 +73,9 @@ class SpriteBuffer {
   SpriteRecord* BeginAdd(const char* function);  // the next free record, or null when full
   void FinishAdd(SpriteRecord& record);          // extended state and count
   void SortByDepth();
+  void SelectionSortByScanning();              // the plain scan; used when a depth is NaN
+  uint32_t Winner(uint32_t a, uint32_t b) const;  // tree positions: the one the scan would pick
+  void SetLeaf(uint32_t position, uint32_t value);
   void FillVertexStream();
   void DrawRuns(Renderer::RNativeEffect& effect);
   void DrawRunsWithStates(Renderer::RNativeEffect& effect);
@@ -85,6 +90,10 @@ class SpriteBuffer {
   std::unique_ptr<SpriteRecord[]> records_;
   std::unique_ptr<uint32_t[]> order_;  // only when sortMode is not 0
   std::unique_ptr<float[]> keys_;      // only when sortMode is not 0
+  // A winner tree over the key positions (only when sortMode is not 0): the
+  // sort picks each step's extreme in O(log n) instead of rescanning the tail.
+  std::unique_ptr<uint32_t[]> tree_;
+  uint32_t treeLeaves_ = 0;  // a power of two >= capacity
   qon::ResourceHandle declaration_;
   qon::ResourceHandle stream_;
   bool sorted_ = false;  // this flush draws through order_

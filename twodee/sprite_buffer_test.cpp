@@ -216,6 +216,51 @@ TEST_F(SpriteBufferTest, SortModesOrderTheDrawsByDepth) {
   }
 }
 
+// The draw order, straight from the rule: for each position j, the first
+// position from j on with the extreme key is swapped into j.
+std::vector<uint32_t> ScanOrder(std::vector<float> keys, uint32_t sortMode) {
+  std::vector<uint32_t> order(keys.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  for (size_t j = 0; j + 1 < keys.size(); ++j) {
+    size_t best = j;
+    for (size_t i = j + 1; i < keys.size(); ++i)
+      if (sortMode == 1 ? keys[i] > keys[best] : keys[i] < keys[best]) best = i;
+    std::swap(keys[j], keys[best]);
+    std::swap(order[j], order[best]);
+  }
+  return order;
+}
+
+TEST_F(SpriteBufferTest, SortedOrderMatchesTheSelectionRuleIncludingTies) {
+  // Few distinct depths so that ties are common; sizes around the tree's powers of two.
+  uint32_t seed = 12345;
+  auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  const float kNaN = std::nanf("");
+  std::vector<std::vector<float>> inputs = {{}, {0.5f}, {0.5f, 0.5f}, {1, 2, 3, 4, 5}, {5, 4, 3, 2, 1}};
+  for (uint32_t size : {2u, 3u, 7u, 8u, 9u, 31u, 64u, 65u, 100u}) {
+    std::vector<float> keys(size);
+    for (float& key : keys) key = static_cast<float>(next() % 5) / 4.0f;
+    inputs.push_back(keys);
+  }
+  inputs.push_back({0.5f, kNaN, 0.25f, 0.75f, kNaN, 0.25f});  // NaN: whatever the plain scan gives
+  inputs.push_back({kNaN, 0.5f, 0.25f});
+  for (uint32_t sortMode : {1u, 2u}) {
+    for (const std::vector<float>& keys : inputs) {
+      SpriteBuffer buffer(128, sortMode, false, true);
+      for (size_t i = 0; i < keys.size(); ++i)
+        buffer.AddSprite(0, 0, 1, 1, keys[i], static_cast<float>(i), 0, 1, 1, 1, 1, 1, 1, qon::ResourceHandle());
+      scope_.gl.Reset();
+      buffer.Flush(Renderer::GetDefaultEffect(false, false));
+      if (keys.empty()) continue;
+      const std::vector<SpriteVertex> vertices = UploadedVertices();
+      const std::vector<uint32_t> expected = ScanOrder(keys, sortMode);
+      for (size_t k = 0; k < keys.size(); ++k)
+        ASSERT_EQ(vertices[k * 6].u, static_cast<float>(expected[k]))
+            << "mode " << sortMode << ", " << keys.size() << " quads, draw " << k;
+    }
+  }
+}
+
 TEST_F(SpriteBufferTest, ExtendedSortedDrawSwitchesStatesInDrawOrder) {
   SpriteBuffer buffer(4, 1, true, false);
   buffer.AddSprite(0, 0, 1, 1, 0.1f, 0, 0, 1, 1, 1, 1, 1, 1, qon::ResourceHandle());  // blend on, drawn last
