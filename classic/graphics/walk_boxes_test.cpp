@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -106,7 +105,7 @@ TEST_F(WalkBoxesTest, QueriesReadTheRoomsBoxesAndFlagsCanChange) {
     EXPECT_EQ(getBoxFlags(2), 0xA5);
     EXPECT_TRUE(checkXYInBoxBounds(1, 100, 120));  // on the shared edge
     EXPECT_FALSE(checkXYInBoxBounds(0, 0, 0));     // box 0 holds no point
-    EXPECT_TRUE(boxesAdjacent(1, 2) == false);     // flags 0xA5 still disable box 2
+    EXPECT_FALSE(boxesAdjacent(1, 2));             // flags 0xA5 still disable box 2
     setBoxFlags(2, 0);
     EXPECT_TRUE(boxesAdjacent(1, 2));
     EXPECT_FALSE(boxesAdjacent(1, 3));
@@ -122,18 +121,17 @@ TEST_F(WalkBoxesTest, ABoxOutsideTheRoomsRangeIsFatal) {
   struct Case {
     const char* name;
     std::function<void()> call;
+    const char* message;
   } cases[] = {
-      {"flags", [] { getBoxFlags(4); }},
-      {"set flags", [] { setBoxFlags(-1, 0); }},
-      {"in bounds", [] { checkXYInBoxBounds(4, 0, 0); }},
-      {"adjacency", [] { boxesAdjacent(1, 9); }},
+      {"flags", [] { getBoxFlags(4); }, "illegal box 4 (min 0, max 3)"},
+      {"set flags", [] { setBoxFlags(-1, 0); }, "illegal box -1 (min 0, max 3)"},
+      {"in bounds", [] { checkXYInBoxBounds(4, 0, 0); }, "illegal box 4 (min 0, max 3)"},
+      {"adjacency", [] { boxesAdjacent(1, 9); }, "illegal box 9 (min 0, max 3)"},
   };
-  const char* expected[] = {"illegal box 4 (min 0, max 3)", "illegal box -1 (min 0, max 3)",
-                            "illegal box 4 (min 0, max 3)", "illegal box 9 (min 0, max 3)"};
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const EngineExit exit = Run(cases[i].call);
-    EXPECT_TRUE(exit.fatal) << cases[i].name;
-    EXPECT_EQ(exit.message, std::string(kErrorPrefix) + " " + expected[i]) << cases[i].name;
+  for (const Case& c : cases) {
+    const EngineExit exit = Run(c.call);
+    EXPECT_TRUE(exit.fatal) << c.name;
+    EXPECT_EQ(exit.message, std::string(kErrorPrefix) + " " + c.message) << c.name;
     resetWholeEngine();
   }
 }
