@@ -3,8 +3,8 @@
 // tables, the inventory with its copied code blocks, the current room's object
 // table (24-byte stored entries, numbered from 1) and flobjects, objects copied
 // out of another room into a "FLOB" resource and listed in the room table.
-// Drawing, positions and names still answer "nothing" until the drawing and
-// walk-box code reach them.
+// Drawing and hit tests answer "nothing" until the object-drawing code
+// reaches them.
 
 #include <cstdint>
 #include <string>

@@ -15,6 +15,7 @@
 #include "classic/graphics/actor_ops.h"
 #include "classic/graphics/box_ops.h"
 #include "classic/graphics/camera_ops.h"
+#include "classic/graphics/palette.h"
 #include "classic/graphics/scale_tables.h"
 #include "classic/graphics/screen_ops.h"
 #include "classic/engine/talk_ops.h"
@@ -172,6 +173,9 @@ void loadRoomHeader() {
     }
   }
   r.palettes = offsetOf(findChunk(kTagPALS, block), block);
+  // A room without palettes keeps the one on screen (our own test rooms have none).
+  if (r.palettes != 0) setPalette(0);
+  initCycles(findChunk(format::kTagCYCL, block));
   const uint8_t* transparent = findChunk(kTagTRNS, block);
   r.transparentColour = transparent && qon::LoadBE32(transparent + 4) > 8 ? transparent[8] : 255;
   allocZPlaneBuffer();
@@ -260,6 +264,7 @@ void startScene(int number, int actor, int object) {
   writeVariable(72, number);
   runExitScripts();
   stopRoomScripts();
+  stopCycle(0);
   for (int a = 1; a < kActorTableSize; ++a) actorRecord(a).shown = false;
   for (int i = 0; i < 256; ++i) r.colourMap[i] = static_cast<uint8_t>(i);
   clearDrawQueue();

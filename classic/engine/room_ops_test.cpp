@@ -15,6 +15,7 @@
 #include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/graphics/actor_ops.h"
+#include "classic/graphics/palette.h"
 #include "classic/graphics/scale_tables.h"
 #include "classic/graphics/screen_ops.h"
 #include "classic/host/classic_message_ring.h"
@@ -456,6 +457,26 @@ TEST_F(RoomOpsTest, RoomChangeAnnouncesItsEffectsAndLeavesATransitionPending) {
   EXPECT_EQ(messages[2].value, 1);
 }
 
+
+// Room entry sets the room's first palette and its colour cycles; leaving the
+// room stops the cycles even when no room follows.
+TEST_F(RoomOpsTest, RoomEntrySetsThePaletteAndCyclesAndLeavingStopsThem) {
+  const std::string source = RoomSource() +
+                             "palette room=1 index=0 colors=000000,fcfcfc,400080\n"
+                             "color-cycle room=1 slot=3 delay=0x4000 first=16 last=31\n";
+  const EngineExit exit = Run(kNoScripts, source, [] {
+    startScene(1, 0, 0);
+    const PaletteState& p = paletteState();
+    const uint8_t second[] = {63, 63, 63}, third[] = {0x10, 0, 0x20};
+    EXPECT_EQ(0, std::memcmp(p.currentPalette + 3, second, 3));
+    EXPECT_EQ(0, std::memcmp(p.currentPalette + 6, third, 3));
+    EXPECT_EQ(p.cycles[3].cycleStep, 1);
+    EXPECT_EQ(p.cycles[3].cycleStart, 16);
+    startScene(0, 0, 0);
+    EXPECT_EQ(p.cycles[3].cycleStep, 0);
+  });
+  ASSERT_FALSE(exit.fatal) << exit.message;
+}
 
 }  // namespace
 }  // namespace vrask

@@ -14,6 +14,7 @@
 #include "classic/engine/input_state.h"
 #include "classic/engine/resource_memory.h"
 #include "classic/graphics/camera_state.h"
+#include "classic/graphics/palette.h"
 #include "classic/host/classic_localization.h"
 #include "classic/host/classic_screen.h"
 #include "classic/host/host_hooks.h"
@@ -79,6 +80,7 @@ struct VraskState {
   RoomState room;
   CameraState camera;
   InputState input;
+  PaletteState palette;
   char fatalText[kFatalTextSize] = {};
   char tagTextBuffer[5] = {};  // tagText's result
 };

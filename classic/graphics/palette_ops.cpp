@@ -1,30 +1,26 @@
 #include "classic/graphics/palette_ops.h"
 
+#include "classic/graphics/palette.h"
+
 namespace vrask {
 
-namespace {
-int g_cycleFreeze[6] = {};
-}  // namespace
-
 void freezeColorCycles() {
-  for (int& count : g_cycleFreeze) ++count;
+  for (int& count : paletteState().cycleFreeze) ++count;
 }
 void unfreezeColorCycles() {
-  for (int& count : g_cycleFreeze) {
+  for (int& count : paletteState().cycleFreeze) {
     if (count > 0) --count;
   }
 }
-void setPaletteEntry(int, int, int, int) {}
-void paletteIntensity(int, int, int) {}
-void paletteRgbIntensity(int, int, int, int, int) {}
-void shadowPalette(int, int, int, int, int) {}
-void paletteManipulate(int, int, int, int) {}
-void clearPaletteManipulation() {}
-void setCycleDelay(int, int) {}
-void selectRoomPalette(int) {}
-void copyPaletteEntry(int, int) {}
-void cycleColors() {}
-void paletteFadeStep() {}
-void uploadPalette() {}
+// 6-bit components given as 8-bit ones, so that setPalColor's division leaves them as they are.
+void setPaletteEntry(int entry, int r, int g, int b) { setPalColor(entry, r * 4, g * 4, b * 4); }
+void paletteIntensity(int scale, int start, int end) { setPaletteIntensity(start, end, scale, scale, scale); }
+void paletteRgbIntensity(int r, int g, int b, int start, int end) { setPaletteIntensity(start, end, r, g, b); }
+void shadowPalette(int r, int g, int b, int start, int end) { buildRemapTable(start, end, r, g, b); }
+void paletteManipulate(int a, int b, int c, int d) { startPaletteFade(a, b, c, d); }
+void clearPaletteManipulation() { stopPaletteFade(); }
+void setCycleDelay(int cycle, int delay) { setCycleStep(cycle, delay); }
+void selectRoomPalette(int n) { setPalette(n); }
+void copyPaletteEntry(int from, int to) { copyPalColor(from, to); }
 
 }  // namespace vrask

@@ -9,12 +9,14 @@
 
 #include "classic/engine/classic_data_format.h"
 #include "classic/engine/resource_memory.h"
+#include "classic/graphics/palette_format.h"
 #include "runtime/byte_order.h"
 #include "runtime/hash_name.h"
 
 namespace classic_builder {
 
-// Sections: byte helpers, checks, index, disk and loose files, localisation, files.
+// Sections: byte helpers, checks, palettes and colour cycles, index, disk and
+// loose files, localisation, files.
 
 namespace {
 
@@ -104,6 +106,88 @@ bool checkMaxs(const ClassicSource& source, std::string* error) {
   return true;
 }
 
+// --- palettes and colour cycles ---
+
+// Every palette and cycle names a declared room; a room's palettes are
+// numbered 0..n-1 once each, and a cycle slot is used once per room.
+bool checkPalettesAndCycles(const ClassicSource& source, const std::map<int, const SourceRoom*>& rooms,
+                            std::string* error) {
+  std::map<int, std::set<int>> indices;
+  std::map<int, int> lastLine;
+  for (const SourcePalette& palette : source.palettes) {
+    if (!rooms.count(palette.room)) {
+      *error = at(palette.line) + "room " + std::to_string(palette.room) + " is not declared";
+      return false;
+    }
+    if (!indices[palette.room].insert(palette.index).second) {
+      *error = at(palette.line) + "palette " + std::to_string(palette.index) + " of room " +
+               std::to_string(palette.room) + " is declared twice";
+      return false;
+    }
+    lastLine[palette.room] = palette.line;
+  }
+  for (const auto& [room, numbers] : indices) {
+    // A set of n numbers from 0 has no gap exactly when its largest is n - 1.
+    if (*numbers.rbegin() != static_cast<int>(numbers.size()) - 1) {
+      int missing = 0;
+      while (numbers.count(missing)) ++missing;
+      *error = at(lastLine[room]) + "room " + std::to_string(room) + " has no palette " + std::to_string(missing) +
+               "; palettes are numbered from 0 without gaps";
+      return false;
+    }
+  }
+  std::set<std::pair<int, int>> slots;
+  for (const SourceColorCycle& cycle : source.colorCycles) {
+    if (!rooms.count(cycle.room)) {
+      *error = at(cycle.line) + "room " + std::to_string(cycle.room) + " is not declared";
+      return false;
+    }
+    if (!slots.insert({cycle.room, cycle.slot}).second) {
+      *error = at(cycle.line) + "color-cycle slot " + std::to_string(cycle.slot) + " of room " +
+               std::to_string(cycle.room) + " is declared twice";
+      return false;
+    }
+  }
+  return true;
+}
+
+// The room's "PALS" (a WRAP holding the OFFS list and one APAL block per
+// index, each offset counted from the OFFS chunk's first byte) and its "CYCL"
+// (the records, then an all-zero record that ends them), when it has any.
+void appendPalettesAndCycles(const ClassicSource& source, int room, std::vector<uint8_t>* contents) {
+  std::map<int, const SourcePalette*> palettes;
+  for (const SourcePalette& palette : source.palettes) {
+    if (palette.room == room) palettes[palette.index] = &palette;
+  }
+  if (!palettes.empty()) {
+    std::vector<uint8_t> offsets;
+    std::vector<uint8_t> blocks;
+    const uint32_t listSize = fmt::kBlockHeaderSize + 4 * static_cast<uint32_t>(palettes.size());
+    for (const auto& [index, palette] : palettes) {
+      putU32(&offsets, listSize + static_cast<uint32_t>(blocks.size()));
+      append(&blocks, MakeBlock(fmt::kTagAPAL, palette->rgb));
+    }
+    std::vector<uint8_t> wrap = MakeBlock(fmt::kTagOFFS, offsets);
+    append(&wrap, blocks);
+    append(contents, MakeBlock(fmt::kTagPALS, MakeBlock(fmt::kTagWRAP, wrap)));
+  }
+  std::vector<uint8_t> records;
+  for (const SourceColorCycle& cycle : source.colorCycles) {
+    if (cycle.room != room) continue;
+    uint8_t record[fmt::kCycleRecordSize] = {};
+    record[0] = static_cast<uint8_t>(cycle.slot);
+    qon::StoreBE16(record + fmt::kCycleDelayAt, static_cast<uint16_t>(cycle.delay));
+    qon::StoreBE16(record + fmt::kCycleFlagsAt, static_cast<uint16_t>(cycle.flags));
+    record[fmt::kCycleFirstAt] = static_cast<uint8_t>(cycle.first);
+    record[fmt::kCycleLastAt] = static_cast<uint8_t>(cycle.last);
+    records.insert(records.end(), record, record + fmt::kCycleRecordSize);
+  }
+  if (!records.empty()) {
+    records.insert(records.end(), fmt::kCycleRecordSize, 0);
+    append(contents, MakeBlock(fmt::kTagCYCL, records));
+  }
+}
+
 // A disk or loose room: the ROOM block followed by the room's resources; every
 // resource offset counts from the ROOM block's first byte.
 struct RoomImage {
@@ -119,6 +203,7 @@ bool buildRoomImage(const ClassicSource& source, const SourceRoom& room,
   putU16(&header, room.objects);
   append(&contents, MakeBlock(fmt::kTagRMHD, header));
   for (const auto& chunk : room.chunks) append(&contents, MakeBlock(chunk.first, chunk.second));
+  appendPalettesAndCycles(source, room.number, &contents);
   image->bytes = MakeBlock(fmt::kTagROOM, contents);
   if (image->bytes.size() > fmt::kMaxResourceSize) {
     *error = at(room.line) + "room " + std::to_string(room.number) + " is " + std::to_string(image->bytes.size()) +
@@ -176,6 +261,8 @@ bool BuildClassicData(const ClassicSource& source, ClassicData* data, std::strin
       return false;
     }
   }
+
+  if (!checkPalettesAndCycles(source, rooms, error)) return false;
 
   // Resources: known rooms, numbers inside their directory, no duplicates.
   std::set<std::pair<int, int>> seen;

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "classic/engine/chunk_search.h"
 #include "classic/engine/classic_data_format.h"
+#include "classic/graphics/palette_format.h"
 #include "runtime/byte_order.h"
 #include "runtime/hash_name.h"
 #include "tools/classic/classic_source.h"
@@ -112,6 +114,87 @@ TEST(ClassicDataBuilderTest, RefusesSourcesBeyondTheEnginesLimits) {
       {"scale slot twice", "room 1 name=a disk=1\nscale-slot 2 room=1 s1=1\nscale-slot 2 room=1 y1=3\n",
        "scale slot 2 given twice"},
       {"scale slot field", "room 1 name=a disk=1\nscale-slot 1 room=1 scale=3\n", "unknown scale-slot field"},
+  };
+  for (const Case& c : cases) {
+    ClassicData data;
+    std::string error;
+    EXPECT_FALSE(build(std::string(kMaxs) + c.lines, &data, &error)) << c.name;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+  }
+}
+
+TEST(ClassicDataBuilderTest, PalettesAndCyclesBecomeTheRoomsPalsAndCyclBlocks) {
+  std::string source = kMaxs;
+  source +=
+      "room 1 name=a loose\n"
+      "palette room=1 index=1 colors=102030\n"
+      "palette room=1 index=0 colors=000000,fcfcfc hex=aabbcc\n"
+      "color-cycle room=1 slot=16 delay=0x4000 first=16 last=31\n"
+      "color-cycle room=1 slot=2 delay=300 flags=0x10 first=40 last=40 backwards\n";
+  ClassicData data;
+  std::string error;
+  ASSERT_TRUE(build(source, &data, &error)) << error;
+  const std::vector<uint8_t>& room = data.looseRooms.at("a");
+  const uint8_t* pals = vrask::findChunk(fmt::kTagPALS, room.data());
+  ASSERT_NE(pals, nullptr);
+  struct Expected {
+    int index;
+    std::vector<uint8_t> rgb;
+  };
+  for (const Expected& e : {Expected{0, {0, 0, 0, 0xfc, 0xfc, 0xfc, 0xaa, 0xbb, 0xcc}}, Expected{1, {0x10, 0x20, 0x30}}}) {
+    const uint8_t* palette = vrask::findOffsetEntry(pals, e.index);
+    ASSERT_NE(palette, nullptr) << e.index;
+    EXPECT_EQ(qon::LoadLE32(palette), fmt::kTagAPAL);
+    ASSERT_EQ(qon::LoadBE32(palette + 4), 8 + e.rgb.size());
+    EXPECT_EQ(std::vector<uint8_t>(palette + 8, palette + 8 + e.rgb.size()), e.rgb) << e.index;
+  }
+  EXPECT_EQ(vrask::findOffsetEntry(pals, 2), nullptr);
+  const uint8_t* cycl = vrask::findChunk(fmt::kTagCYCL, room.data());
+  ASSERT_NE(cycl, nullptr);
+  const std::vector<uint8_t> records = {16, 0, 0, 0x40, 0x00, 0x00, 0x00, 16, 31,
+                                        2,  0, 0, 0x01, 0x2c, 0x00, 0x14, 40, 40,
+                                        0,  0, 0, 0,    0,    0,    0,    0,  0};
+  ASSERT_EQ(qon::LoadBE32(cycl + 4), 8 + records.size());
+  EXPECT_EQ(std::vector<uint8_t>(cycl + 8, cycl + 8 + records.size()), records);
+}
+
+TEST(ClassicDataBuilderTest, RefusesBadPalettesAndColorCycles) {
+  struct Case {
+    const char* name;
+    std::string lines;
+    const char* error;
+  };
+  std::string colours = "000000";
+  for (int i = 1; i < 257; ++i) colours += ",000000";
+  const Case cases[] = {
+      {"palette without index", "room 1 name=a disk=1\npalette room=1 colors=000000\n", "needs room=<n> and index=<n>"},
+      {"palette in no room", "palette room=4 index=0 colors=000000\n", "line 3: room 4 is not declared"},
+      {"colour not rrggbb", "room 1 name=a disk=1\npalette room=1 index=0 colors=00000\n", "rrggbb"},
+      {"bytes not triplets", "room 1 name=a disk=1\npalette room=1 index=0 hex=0000\n", "whole RGB triplets"},
+      {"257 colours", "room 1 name=a disk=1\npalette room=1 index=0 colors=" + colours + "\n",
+       "257 colours, more than 256"},
+      {"palette twice", "room 1 name=a disk=1\npalette room=1 index=0\npalette room=1 index=0\n",
+       "line 5: palette 0 of room 1 is declared twice"},
+      {"palette gap", "room 1 name=a disk=1\npalette room=1 index=0\npalette room=1 index=2\n",
+       "line 5: room 1 has no palette 1"},
+      {"palette field", "room 1 name=a disk=1\npalette room=1 index=0 shade=2\n", "unknown palette field"},
+      {"cycle slot 0", "room 1 name=a disk=1\ncolor-cycle room=1 slot=0 delay=1 first=1 last=2\n",
+       "line 4: 'slot' value 0 out of range 1..16"},
+      {"cycle slot 17", "room 1 name=a disk=1\ncolor-cycle room=1 slot=17 delay=1 first=1 last=2\n",
+       "'slot' value 17 out of range 1..16"},
+      {"cycle delay", "room 1 name=a disk=1\ncolor-cycle room=1 slot=1 delay=65536 first=1 last=2\n",
+       "'delay' value 65536"},
+      {"cycle last", "room 1 name=a disk=1\ncolor-cycle room=1 slot=1 delay=1 first=1 last=256\n", "'last' value 256"},
+      {"cycle reversed", "room 1 name=a disk=1\ncolor-cycle room=1 slot=1 delay=1 first=9 last=2\n",
+       "first 9 is above last 2"},
+      {"cycle without delay", "room 1 name=a disk=1\ncolor-cycle room=1 slot=1 first=1 last=2\n", "needs room="},
+      {"cycle slot twice",
+       "room 1 name=a disk=1\ncolor-cycle room=1 slot=1 delay=1 first=1 last=2\n"
+       "color-cycle room=1 slot=1 delay=1 first=1 last=2\n",
+       "line 5: color-cycle slot 1 of room 1 is declared twice"},
+      {"cycle in no room", "color-cycle room=2 slot=1 delay=1 first=1 last=2\n", "room 2 is not declared"},
+      {"cycle field", "room 1 name=a disk=1\ncolor-cycle room=1 slot=1 delay=1 first=1 last=2 fast\n",
+       "unknown color-cycle field 'fast'"},
   };
   for (const Case& c : cases) {
     ClassicData data;

@@ -7,6 +7,7 @@
 
 #include "classic/engine/classic_data_format.h"
 #include "classic/engine/resource_memory.h"
+#include "classic/graphics/palette_format.h"
 
 namespace classic_builder {
 
@@ -118,6 +119,8 @@ class LineParser {
     if (keyword == "object") return Object();
     if (keyword == "array") return Array();
     if (keyword == "text") return Text();
+    if (keyword == "palette") return Palette();
+    if (keyword == "color-cycle") return ColorCycle();
     return Fail("unknown keyword '" + keyword + "'");
   }
 
@@ -474,6 +477,90 @@ class LineParser {
       text.languages[language] = token.value;
     }
     source_->texts.push_back(text);
+    return true;
+  }
+
+  // --- palettes and colour cycles ---
+
+  // palette room=<n> index=<n> colors=rrggbb,rrggbb,... (hex=, file=, text=, size= add raw RGB bytes)
+  bool Palette() {
+    SourcePalette palette;
+    palette.line = line_;
+    palette.room = -1;
+    palette.index = -1;
+    for (size_t i = 1; i < tokens_->size(); ++i) {
+      const Token& token = (*tokens_)[i];
+      bool handled = false;
+      if (!Contents(token, &palette.rgb, &handled)) return false;
+      if (handled) continue;
+      int64_t value = 0;
+      if (token.key == "room" || token.key == "index") {
+        if (!Value(token, token.key == "room" ? 1 : 0, 255, &value)) return false;
+        (token.key == "room" ? palette.room : palette.index) = static_cast<int>(value);
+      } else if (token.key == "colors") {
+        std::string list = token.value;
+        for (size_t start = 0; start <= list.size();) {
+          size_t comma = list.find(',', start);
+          if (comma == std::string::npos) comma = list.size();
+          const std::string colour = list.substr(start, comma - start);
+          if (colour.size() != 6 || !parseHex(colour, &palette.rgb)) {
+            return Fail("colors= needs rrggbb colours separated by commas, not '" + colour + "'");
+          }
+          start = comma + 1;
+        }
+      } else {
+        return Fail("unknown palette field '" + token.key + token.value + "'");
+      }
+    }
+    if (palette.room < 0 || palette.index < 0) return Fail("a palette needs room=<n> and index=<n>");
+    if (palette.rgb.size() % 3 != 0) return Fail("palette bytes are not whole RGB triplets");
+    if (palette.rgb.size() > 3u * vrask::format::kMaxPaletteColors) {
+      return Fail("palette has " + std::to_string(palette.rgb.size() / 3) + " colours, more than " +
+                  std::to_string(vrask::format::kMaxPaletteColors));
+    }
+    source_->palettes.push_back(palette);
+    return true;
+  }
+
+  // color-cycle room=<n> slot=<1-16> delay=<n> [flags=<n>] first=<n> last=<n> [backwards]
+  bool ColorCycle() {
+    SourceColorCycle cycle;
+    cycle.line = line_;
+    int64_t room = -1, slot = -1, delay = -1, flags = 0, first = -1, last = -1;
+    bool backwards = false;
+    for (size_t i = 1; i < tokens_->size(); ++i) {
+      const Token& token = (*tokens_)[i];
+      if (token.key.empty() && token.value == "backwards") {
+        backwards = true;
+        continue;
+      }
+      struct Field {
+        const char* key;
+        int64_t minimum, maximum;
+        int64_t* out;
+      };
+      const Field fields[] = {{"room", 1, 255, &room},       {"slot", 1, vrask::format::kCycleSlots, &slot},
+                              {"delay", 0, 0xFFFF, &delay},  {"flags", 0, 0xFFFF, &flags},
+                              {"first", 0, 255, &first},     {"last", 0, 255, &last}};
+      bool handled = false;
+      for (const Field& field : fields) {
+        if (token.key != field.key) continue;
+        if (!Value(token, field.minimum, field.maximum, field.out)) return false;
+        handled = true;
+      }
+      if (!handled) return Fail("unknown color-cycle field '" + token.key + token.value + "'");
+    }
+    if (room < 0 || slot < 0 || delay < 0 || first < 0 || last < 0) {
+      return Fail("a color-cycle needs room=, slot=, delay=, first= and last=");
+    }
+    if (first > last) return Fail("color-cycle first " + std::to_string(first) + " is above last " + std::to_string(last));
+    cycle.room = static_cast<int>(room);
+    cycle.slot = static_cast<int>(slot);
+    cycle.delay = static_cast<int>(delay);
+    cycle.flags = static_cast<int>(flags) | (backwards ? vrask::format::kCycleBackwards : 0);
+    cycle.first = static_cast<int>(first);
+    cycle.last = static_cast<int>(last);
+    source_->colorCycles.push_back(cycle);
     return true;
   }
 

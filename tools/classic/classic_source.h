@@ -55,6 +55,25 @@ struct SourceText {
   int line = 0;
 };
 
+// A palette of a room: one entry of the room's "PALS", 8-bit RGB triplets.
+struct SourcePalette {
+  int room = 0;
+  int index = 0;             // palettes of a room are numbered 0, 1, 2, ... without gaps
+  std::vector<uint8_t> rgb;  // at most 256 colours
+  int line = 0;
+};
+
+// A colour cycle of a room: one record of the room's "CYCL".
+struct SourceColorCycle {
+  int room = 0;
+  int slot = 0;              // 1-16, once per room
+  int delay = 0;
+  int flags = 0;             // bit 2 (4) rotates backwards
+  int first = 0;
+  int last = 0;
+  int line = 0;
+};
+
 struct ClassicSource {
   uint32_t maxs[16] = {};    // fields 1-15
   std::vector<SourceRoom> rooms;
@@ -62,6 +81,8 @@ struct ClassicSource {
   std::vector<SourceObject> objects;
   std::vector<SourceArray> arrays;
   std::vector<SourceText> texts;
+  std::vector<SourcePalette> palettes;
+  std::vector<SourceColorCycle> colorCycles;
 };
 
 // Parses source text; baseFolder resolves "file=" paths. False with a message
