@@ -11,6 +11,7 @@
 #include "classic/engine/fatal_error.h"
 #include "classic/engine/variables.h"
 #include "classic/graphics/actor_ops.h"
+#include "classic/graphics/walk_boxes.h"
 #include "classic/engine/resource_memory.h"
 #include "classic/engine/room_ops.h"
 #include "classic/engine/vrask_state.h"
@@ -304,8 +305,15 @@ bool getObjectImagePosition(int object, int* x, int* y, int* direction) {
     hotX = static_cast<int16_t>(qon::LoadLE16(header + pair));
     hotY = static_cast<int16_t>(qon::LoadLE16(header + pair + 2));
   }
-  *x = hotX + 8 * qon::LoadLE16(entry + 10);
-  *y = hotY + 8 * static_cast<int16_t>(qon::LoadLE16(entry + 12));
+  // The approach point is where the current actor (variable 1) walks to, so it
+  // is moved onto the floor that actor may stand on; with no current actor it
+  // stays as the object gives it.
+  const int walker = readVariable(1);
+  const BoxAdjustment walkable = adjustXYToBeInBox(walker > 0 && walker < kActorTableSize ? walker : 0,
+                                                   hotX + 8 * qon::LoadLE16(entry + 10),
+                                                   hotY + 8 * static_cast<int16_t>(qon::LoadLE16(entry + 12)));
+  *x = walkable.x;
+  *y = walkable.y;
   *direction = entry[18] & 3;
   return true;
 }

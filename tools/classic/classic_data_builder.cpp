@@ -12,6 +12,7 @@
 #include "classic/graphics/palette_format.h"
 #include "runtime/byte_order.h"
 #include "runtime/hash_name.h"
+#include "tools/classic/walk_box_chunks.h"
 
 namespace classic_builder {
 
@@ -203,6 +204,7 @@ bool buildRoomImage(const ClassicSource& source, const SourceRoom& room,
   putU16(&header, room.objects);
   append(&contents, MakeBlock(fmt::kTagRMHD, header));
   for (const auto& chunk : room.chunks) append(&contents, MakeBlock(chunk.first, chunk.second));
+  if (!AppendWalkBoxChunks(room, &contents, error)) return false;
   appendPalettesAndCycles(source, room.number, &contents);
   image->bytes = MakeBlock(fmt::kTagROOM, contents);
   if (image->bytes.size() > fmt::kMaxResourceSize) {

@@ -111,6 +111,7 @@ class LineParser {
     if (keyword == "room") return Room();
     if (keyword == "chunk") return Chunk();
     if (keyword == "room-object") return RoomObject();
+    if (keyword == "walk-box") return WalkBoxLine();
     if (keyword == "scale-slot") return ScaleSlot();
     if (keyword == "script") return Resource(vrask::kResScript, fmt::kTagSCRP);
     if (keyword == "costume") return Resource(vrask::kResCostume, fmt::kTagCOST);
@@ -373,6 +374,71 @@ class LineParser {
     target->chunks.emplace_back(qon::MakeTag('O', 'B', 'I', 'M'), block("IMHD", image));
     ++target->objects;
     return true;
+  }
+
+  // walk-box room=<n> box=<n> ul=x,y ur=x,y lr=x,y ll=x,y [mask=] [flags=] [scale= | scale-table=]
+  bool WalkBoxLine() {
+    SourceWalkBox walkBox;
+    walkBox.line = line_;
+    vrask::WalkBox& box = walkBox.box;
+    int64_t room = 0, number = -1;
+    bool cornerSeen[4] = {};
+    bool scaleSeen = false;
+    static const char* const kCorners[4] = {"ul", "ur", "lr", "ll"};
+    vrask::BoxPoint* corners[4] = {&box.ul, &box.ur, &box.lr, &box.ll};
+    for (size_t i = 1; i < tokens_->size(); ++i) {
+      const Token& token = (*tokens_)[i];
+      int64_t value = 0;
+      int corner = -1;
+      for (int c = 0; c < 4; ++c) {
+        if (token.key == kCorners[c]) corner = c;
+      }
+      if (corner >= 0) {
+        const size_t comma = token.value.find(',');
+        int64_t x = 0, y = 0;
+        if (comma == std::string::npos || !parseNumber(token.value.substr(0, comma), &x) ||
+            !parseNumber(token.value.substr(comma + 1), &y) || x < -32768 || x > 32767 || y < -32768 || y > 32767) {
+          return Fail("'" + token.key + "' needs x,y within -32768..32767");
+        }
+        *corners[corner] = {static_cast<int>(x), static_cast<int>(y)};
+        cornerSeen[corner] = true;
+      } else if (token.key == "room") {
+        if (!Value(token, 1, 255, &room)) return false;
+      } else if (token.key == "box") {
+        if (!Value(token, 0, vrask::kMaxWalkBoxes - 1, &number)) return false;
+      } else if (token.key == "mask" || token.key == "flags") {
+        if (!Value(token, 0, 255, &value)) return false;
+        (token.key == "mask" ? box.mask : box.flags) = static_cast<uint8_t>(value);
+      } else if (token.key == "scale" || token.key == "scale-table") {
+        if (scaleSeen) return Fail("a walk box takes one of scale= and scale-table=");
+        scaleSeen = true;
+        if (!Value(token, token.key == "scale" ? 0 : 1, token.key == "scale" ? 255 : 4, &value)) return false;
+        box.scale = static_cast<uint16_t>(token.key == "scale" ? value : vrask::kBoxScaleTableFlag | (value - 1));
+      } else {
+        return Fail("unknown walk-box field '" + token.key + token.value + "'");
+      }
+    }
+    if (number < 0 || !(cornerSeen[0] && cornerSeen[1] && cornerSeen[2] && cornerSeen[3])) {
+      return Fail("a walk box needs box=<n> and its corners ul=, ur=, lr=, ll=");
+    }
+    // Twice the signed area: negative when the corners run anticlockwise on screen.
+    int64_t area = 0;
+    for (int c = 0; c < 4; ++c) {
+      const vrask::BoxPoint& p = *corners[c];
+      const vrask::BoxPoint& q = *corners[(c + 1) % 4];
+      area += static_cast<int64_t>(p.x) * q.y - static_cast<int64_t>(q.x) * p.y;
+    }
+    if (area < 0) return Fail("walk box corners must go clockwise on screen: ul, ur, lr, ll");
+    for (SourceRoom& r : source_->rooms) {
+      if (r.number != room) continue;
+      if (number != static_cast<int64_t>(r.walkBoxes.size())) {
+        return Fail("walk box " + std::to_string(number) + " of room " + std::to_string(room) + " must be box " +
+                    std::to_string(r.walkBoxes.size()) + " (boxes go in order from 0)");
+      }
+      r.walkBoxes.push_back(walkBox);
+      return true;
+    }
+    return Fail("walk-box for room " + std::to_string(room) + " before the room is declared");
   }
 
   static void putLE16(std::vector<uint8_t>* out, uint16_t value) {

@@ -9,7 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "classic/graphics/walk_box_geometry.h"
+
 namespace classic_builder {
+
+// A walk box of a room; a room's boxes are numbered in order from 0.
+struct SourceWalkBox {
+  vrask::WalkBox box;
+  int line = 0;
+};
 
 struct SourceRoom {
   int number = 0;
@@ -20,6 +28,7 @@ struct SourceRoom {
   uint16_t height = 200;
   uint16_t objects = 0;
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> chunks;  // further children of the ROOM block, in order
+  std::vector<SourceWalkBox> walkBoxes;  // written as its "BOXD" and "BOXM" blocks
   int line = 0;
 };
 
