@@ -8,16 +8,13 @@
 #include "classic/engine/scripts.h"
 #include "classic/engine/variables.h"
 #include "classic/engine/verb_ops.h"
+#include "classic/graphics/virtual_screens.h"
 
 namespace vrask {
 
 namespace {
 
 constexpr int kKeyCodeLimit = 512;      // codes below are keys
-// The main screen's rows as the start-up lays them out; clicks outside them
-// are verb-area clicks.
-constexpr int kMainScreenTop = 16;
-constexpr int kMainScreenBottom = 144;
 
 void setArgs(int kind, int id, int button, int value) {
   InputState& in = inputState();
@@ -33,7 +30,11 @@ void startInputScript() {
   if (script != 0) startScript(script, 0, 0, inputState().args);
 }
 
-bool insideMainScreen(int y) { return y >= kMainScreenTop && y < kMainScreenBottom; }
+// Clicks outside the main screen's rows are verb-area clicks.
+bool insideMainScreen(int y) {
+  const VirtScreen& main = virtualScreens().screens[kMainScreen];
+  return y >= main.topline && y < main.topline + main.height;
+}
 
 void dispatchKey(int key) {
   InputState& in = inputState();

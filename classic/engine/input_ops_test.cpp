@@ -13,6 +13,7 @@
 #include "classic/engine/script_state.h"
 #include "classic/engine/variables.h"
 #include "classic/engine/verb_ops.h"
+#include "classic/graphics/virtual_screens.h"
 #include "tools/classic_asm/engine_test_data.h"
 
 namespace vrask {
@@ -51,6 +52,9 @@ class InputDispatchTest : public ::testing::Test {
       readIndex();
       writeVariable(32, 2);
       scriptState().inputCounter = 1;
+      VirtScreen& main = virtualScreens().screens[kMainScreen];  // rows 16..143
+      main.topline = 16;
+      main.height = 128;
       body();
     });
     ASSERT_FALSE(exit.fatal) << exit.message;

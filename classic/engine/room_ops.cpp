@@ -13,7 +13,8 @@
 #include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/graphics/actor_ops.h"
-#include "classic/graphics/box_ops.h"
+#include "classic/graphics/walk_box_geometry.h"
+#include "classic/graphics/walk_boxes.h"
 #include "classic/graphics/camera_ops.h"
 #include "classic/graphics/palette.h"
 #include "classic/graphics/scale_tables.h"
@@ -42,7 +43,6 @@ constexpr uint32_t kTagSCAL = qon::MakeTag('S', 'C', 'A', 'L');
 constexpr int kRoomWithBlockedBoxes = 32;
 constexpr int kBlockingObject = 277;
 constexpr int kBlockingClass = 32;
-constexpr int kBoxDisabled = 0x80;
 
 RoomState& room() { return vraskState().room; }
 
@@ -56,8 +56,6 @@ uint32_t offsetOf(const uint8_t* chunk, const uint8_t* block) {
   return chunk ? static_cast<uint32_t>(chunk - block) : 0;
 }
 
-constexpr uint32_t kTagBOXD = qon::MakeTag('B', 'O', 'X', 'D');
-constexpr uint32_t kTagBOXM = qon::MakeTag('B', 'O', 'X', 'M');
 
 // The whole chunk, header included, becomes boxes resource n.
 void copyChunkInto(uint32_t tag, int boxes) {

@@ -17,6 +17,7 @@
 #include "classic/graphics/actor_ops.h"
 #include "classic/graphics/palette.h"
 #include "classic/graphics/scale_tables.h"
+#include "classic/graphics/walk_boxes.h"
 #include "classic/graphics/screen_ops.h"
 #include "classic/host/classic_message_ring.h"
 #include "runtime/byte_order.h"
@@ -476,6 +477,35 @@ TEST_F(RoomOpsTest, RoomEntrySetsThePaletteAndCyclesAndLeavingStopsThem) {
     EXPECT_EQ(p.cycles[3].cycleStep, 0);
   });
   ASSERT_FALSE(exit.fatal) << exit.message;
+}
+
+// In room 32 two walk boxes close while object 277 has class 32.
+TEST_F(RoomOpsTest, RoomThirtyTwoClosesTwoBoxesWhileItsObjectHasClassThirtyTwo) {
+  std::string source =
+      "maxs variables=200 bit-variables=256 room-objects=20 arrays=20 verbs=30 flobjects=4 inventory=20\n"
+      "maxs rooms=40 scripts=20 sounds=4 charsets=4 costumes=4 objects=300\n"
+      "room 1 name=first disk=1 width=320 height=144\n"
+      "room 32 name=bridge disk=1 width=320 height=144\n"
+      "charset 1 room=1 size=300\n"
+      "object 277 owner=15\n";
+  for (int box = 0; box < 5; ++box) {
+    const std::string left = std::to_string(box * 40), right = std::to_string(box * 40 + 40);
+    source += "walk-box room=32 box=" + std::to_string(box) + " ul=" + left + ",100 ur=" + right + ",100 lr=" +
+              right + ",140 ll=" + left + ",140\n";
+  }
+  for (const bool blocked : {false, true}) {
+    SetUp();
+    const EngineExit exit = Run(kNoScripts, source, [&] {
+      putClass(277, 32, blocked);
+      startScene(32, 0, 0);
+      for (int box = 0; box < 5; ++box) {
+        const bool closed = blocked && (box == 3 || box == 4);
+        EXPECT_EQ(getBoxFlags(box), closed ? 0x80 : 0) << "box " << box << (blocked ? " blocked" : "");
+      }
+      startScene(1, 0, 0);
+    });
+    ASSERT_FALSE(exit.fatal) << exit.message;
+  }
 }
 
 }  // namespace

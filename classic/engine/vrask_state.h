@@ -15,6 +15,7 @@
 #include "classic/engine/resource_memory.h"
 #include "classic/graphics/camera_state.h"
 #include "classic/graphics/palette.h"
+#include "classic/graphics/virtual_screens.h"
 #include "classic/host/classic_localization.h"
 #include "classic/host/classic_screen.h"
 #include "classic/host/host_hooks.h"
@@ -80,6 +81,7 @@ struct VraskState {
   RoomState room;
   CameraState camera;
   InputState input;
+  VirtualScreenState virtualScreens;
   PaletteState palette;
   char fatalText[kFatalTextSize] = {};
   char tagTextBuffer[5] = {};  // tagText's result

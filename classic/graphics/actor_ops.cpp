@@ -101,8 +101,6 @@ void markAllActorsForRedraw() {
 int actorAtPoint(int, int) { return 0; }
 
 void walkActors() {}
-void markActorsForRedraw() {}
-void restoreActorBackgrounds() {}
 void drawActors() {}
 
 }  // namespace vrask

@@ -25,6 +25,9 @@ struct ActorRecord {
   int animCounter = 0;
   bool shown = false;
   bool needRedraw = false;
+  bool needBgReset = false;   // the background under the actor is restored before it is drawn again
+  int top = 255;              // first row drawn on the main screen, 255 when nothing was drawn
+  int bottom = 0;             // row after the last row drawn
   int talkColor = 15;
   int talkX = 0;
   int talkY = -80;
@@ -63,7 +66,9 @@ void setActorName(int actor, const uint8_t* text, uint32_t length);
 void placeActorWhereItStands(int actor);
 void markAllActorsForRedraw();
 int actorAtPoint(int x, int y);                 // 0 when none
-// The pass's actor work (the main loop calls these in its fixed order).
+// The pass's actor work (the main loop calls these in its fixed order);
+// markActorsForRedraw and restoreActorBackgrounds live with the virtual
+// screens (virtual_screens.cpp), whose usage words they read.
 void walkActors();
 void markActorsForRedraw();
 void restoreActorBackgrounds();

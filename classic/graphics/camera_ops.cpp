@@ -5,9 +5,11 @@
 
 #include "classic/engine/script_state.h"
 #include "classic/engine/scripts.h"
+#include "classic/engine/talk_ops.h"
 #include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/graphics/actor_ops.h"
+#include "classic/graphics/virtual_screens.h"
 
 namespace vrask {
 
@@ -54,6 +56,7 @@ void clampCamera() {
   }
   c.firstStrip = stripOf(c.x) - 20;
   c.lastStrip = stripOf(c.x) + 19;
+  setVisibleStrips(c.x);
 }
 
 void moveCamera() {
@@ -114,7 +117,7 @@ void setCameraAt(int x) {
   c.destX = static_cast<int16_t>(x);
   c.x = clampToLimits(c.x);
   announceMove(old);
-  // A talk line over a moved view stops once the text mask exists to say one shows.
+  if (c.x != scriptState().lastCameraX && virtualScreens().textMaskActive) stopTalking();
 }
 
 void placeCamera(int x) {
