@@ -13,6 +13,7 @@
 #include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/graphics/actor_ops.h"
+#include "classic/graphics/virtual_screens.h"
 #include "tools/classic_asm/engine_test_data.h"
 
 namespace vrask {
@@ -132,6 +133,8 @@ TEST_F(CameraTest, ClampKeepsTheViewInsideTheRoom) {
       clampCamera();
       EXPECT_EQ(cameraX(), expected);
       EXPECT_EQ(cameraFirstStrip(), expected / 8 - 20);
+      EXPECT_EQ(virtualScreens().firstStrip, expected / 8 - 20);
+      EXPECT_EQ(virtualScreens().screens[kMainScreen].xstart, (expected / 8 - 20) * 8);
     }
   });
 }
