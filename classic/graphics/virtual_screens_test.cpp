@@ -20,6 +20,8 @@
 #include "classic/graphics/strip_codecs.h"
 #include "classic/host/classic_screen.h"
 #include "runtime/byte_order.h"
+#include "tools/classic/classic_test_data.h"
+#include "tools/classic_asm/engine_test_data.h"
 
 namespace vrask {
 namespace {
@@ -429,6 +431,48 @@ TEST_F(VirtualScreensTest, HiddenMainScreenIsNotUploadedButTheVerbAreaIs) {
     updateScreen();
     EXPECT_EQ(Host()[16 * 320], 5);
     EXPECT_EQ(Host()[143 * 320 + 319], 5);
+  });
+  EXPECT_FALSE(exit.fatal) << exit.message;
+}
+
+TEST_F(VirtualScreensTest, BuiltRoomPictureReachesTheHostAfterRoomEntry) {
+  // Room 2 is 640 wide: a picture whose column x has colour x / 8 (strip
+  // number), with a mask over its first row.
+  classic_builder::ScopedDataFolder folder;
+  Bytes picture, mask(640 * 144, 0);
+  for (int y = 0; y < 144; ++y) {
+    for (int x = 0; x < 640; ++x) picture.push_back(static_cast<uint8_t>(x / 8));
+  }
+  for (int x = 0; x < 640; ++x) mask[x] = 1;
+  auto pgm = [](const Bytes& pixels) {
+    const std::string header = "P5\n640 144\n255\n";
+    Bytes bytes(header.begin(), header.end());
+    bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+    return bytes;
+  };
+  folder.WriteFile("wide.pgm", pgm(picture));
+  folder.WriteFile("wide-mask.pgm", pgm(mask));
+  const std::string source = std::string(classic_asm::ScriptTestSource()) +
+                             "room-image 2 file=" + folder.path() + "/wide.pgm zplane=" + folder.path() +
+                             "/wide-mask.pgm\n";
+  folder.Write(classic_asm::BuildScriptData("script 1 room=1\n  end_script\nend\n", source));
+  const EngineExit exit = runEngineJob([] {
+    readMaxsBlock();
+    initHeap(512);
+    readRoomNames();
+    readIndex();
+    initVirtualScreens(16, 144);
+    startScene(2, 0, 0);
+    setCameraAt(480);  // strips 40-79
+    scriptState().fullRedraw = true;
+    redrawBackground();
+    updateScreen();
+    for (int y : {16, 80, 143}) {
+      for (int t : {0, 20, 39}) EXPECT_EQ(Host()[y * 320 + t * 8 + 5], 40 + t) << y << " " << t;
+    }
+    const uint32_t plane = 144 * 40 + 200;
+    EXPECT_EQ(Masks()[plane + 0 * 40 + 79], 0xFF);
+    EXPECT_EQ(Masks()[plane + 1 * 40 + 79], 0);
   });
   EXPECT_FALSE(exit.fatal) << exit.message;
 }
