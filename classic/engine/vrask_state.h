@@ -11,7 +11,9 @@
 #include "classic/engine/engine_io.h"
 #include "classic/engine/engine_tables.h"
 #include "classic/engine/fatal_error.h"
+#include "classic/engine/input_state.h"
 #include "classic/engine/resource_memory.h"
+#include "classic/graphics/camera_state.h"
 #include "classic/graphics/palette.h"
 #include "classic/graphics/virtual_screens.h"
 #include "classic/host/classic_localization.h"
@@ -77,6 +79,8 @@ struct VraskState {
   bool quit = false;
   int currentRoom = 0;
   RoomState room;
+  CameraState camera;
+  InputState input;
   VirtualScreenState virtualScreens;
   PaletteState palette;
   char fatalText[kFatalTextSize] = {};

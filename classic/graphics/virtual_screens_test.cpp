@@ -240,7 +240,7 @@ TEST_F(VirtualScreensTest, WideRoomStripsWrapIntoFollowingRowsAndTheWindowUpload
   const EngineExit exit = Run([] {
     initVirtualScreens(0, 144);
     LoadRoom(200, 144);
-    setCameraAt(1440);  // the last window: strips 160-199
+    placeCamera(1440);  // the last window: strips 160-199
     scriptState().fullRedraw = true;
     scriptState().lastCameraX = 1440;
     redrawBackground();
@@ -279,7 +279,7 @@ TEST_F(VirtualScreensTest, CameraMoveOfOneStripRedrawsOnlyTheNewStrip) {
     const EngineExit exit = Run([&] {
       initVirtualScreens(0, 144);
       LoadRoom(100, 144);
-      setCameraAt(c.to);
+      placeCamera(c.to);
       scriptState().lastCameraX = c.from;
       std::memset(Back(), 0xEE, getGlobSize(kResBuffer, kBackBuffer));
       redrawBackground();
