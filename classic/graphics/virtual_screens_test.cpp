@@ -241,6 +241,7 @@ TEST_F(VirtualScreensTest, WideRoomStripsWrapIntoFollowingRowsAndTheWindowUpload
     initVirtualScreens(0, 144);
     LoadRoom(200, 144);
     placeCamera(1440);  // the last window: strips 160-199
+    clampCamera();
     scriptState().fullRedraw = true;
     scriptState().lastCameraX = 1440;
     redrawBackground();
@@ -280,6 +281,7 @@ TEST_F(VirtualScreensTest, CameraMoveOfOneStripRedrawsOnlyTheNewStrip) {
       initVirtualScreens(0, 144);
       LoadRoom(100, 144);
       placeCamera(c.to);
+      clampCamera();
       scriptState().lastCameraX = c.from;
       std::memset(Back(), 0xEE, getGlobSize(kResBuffer, kBackBuffer));
       redrawBackground();
@@ -464,6 +466,7 @@ TEST_F(VirtualScreensTest, BuiltRoomPictureReachesTheHostAfterRoomEntry) {
     initVirtualScreens(16, 144);
     startScene(2, 0, 0);
     setCameraAt(480);  // strips 40-79
+    clampCamera();
     scriptState().fullRedraw = true;
     redrawBackground();
     updateScreen();
