@@ -25,6 +25,9 @@ namespace {
 
 VirtScreen& screenAt(int screen) { return virtualScreens().screens[screen]; }
 
+// Callers pass findVirtScreen's answer on; -1 (no screen) must draw nothing.
+bool validScreen(int screen) { return screen >= 0 && screen < kVirtScreenCount; }
+
 // A buffer's bytes and size; null when it is not in memory.
 struct Buffer {
   uint8_t* data = nullptr;
@@ -142,6 +145,7 @@ int findVirtScreen(int y) {
 }
 
 void markDirtyRect(int screen, int left, int right, int top, int bottom, uint32_t usageBits) {
+  if (!validScreen(screen)) return;
   VirtualScreenState& v = virtualScreens();
   VirtScreen& vs = v.screens[screen];
   if (top > vs.height || bottom < 0) return;
@@ -158,6 +162,7 @@ void markDirtyRect(int screen, int left, int right, int top, int bottom, uint32_
 }
 
 void setScreenDirtyRows(int screen, int top, int bottom) {
+  if (!validScreen(screen)) return;
   VirtScreen& vs = screenAt(screen);
   for (int t = 0; t < kVisibleStrips; ++t) {
     vs.tdirty[t] = static_cast<uint8_t>(std::clamp(top, 0, 255));
@@ -233,6 +238,7 @@ bool maskData(const Block& zp, int k, Block* out) {
 
 void drawStrips(const uint8_t* image, uint32_t imageSize, int firstImageStrip, int count, bool isObject,
                 const char* kindName, int number, const StripDestination& d) {
+  if (!validScreen(d.screen)) return;
   VirtualScreenState& v = virtualScreens();
   v.current = d.screen;
   VirtScreen& vs = v.screens[d.screen];
@@ -438,6 +444,7 @@ void uploadRun(int screen, int s0, int s1, int top, int bottom) {
 }  // namespace
 
 void updateDirtyScreen(int screen) {
+  if (!validScreen(screen)) return;
   VirtScreen& vs = screenAt(screen);
   if (vs.height == 0) return;
   int runStart = -1;
