@@ -6,13 +6,13 @@
 #include "classic/engine/classic_data_format.h"
 #include "classic/engine/cutscenes.h"
 #include "classic/engine/fatal_error.h"
-#include "classic/engine/input_ops.h"
 #include "classic/engine/object_ops.h"
 #include "classic/engine/opcode_handlers.h"
 #include "classic/engine/resource_memory.h"
 #include "classic/engine/room_ops.h"
 #include "classic/engine/script_state.h"
 #include "classic/engine/scripts.h"
+#include "classic/engine/sentence_queue.h"
 #include "classic/engine/stack_machine.h"
 #include "classic/engine/talk_ops.h"
 #include "classic/engine/variables.h"
@@ -327,12 +327,17 @@ void opActorFollowCamera() {
     startScene(a.room, 0, 0);
     setCameraAt(a.x);
   }
-  cameraFollowActor(actor);
+  const int before = cameraFollowActor(actor);
   markAllActorsForRedraw();
   runNotifyScript(0);
+  if (before != actor) runNotifyScript(0);
 }
 
-void opSetCamera() { setCameraAt(stackPop()); }
+void opSetCamera() {
+  const int x = stackPop();
+  cameraState().mode = kCameraStill;
+  setCameraAt(x);
+}
 
 void opWalkActorToThing() {
   int distance = stackPop();
@@ -445,7 +450,7 @@ void opLoadRoomWithEgo() {
   writeVariable(38, object);
   startScene(room, actor, object);
   writeVariable(38, 0);
-  setCameraAt(actorRecord(actor).x);
+  placeCamera(actorRecord(actor).x);
   cameraFollowActor(actor);
   st().fullRedraw = true;
   if (x != -1) StartWalk(actor, x, y, kNoFacing);

@@ -14,7 +14,8 @@ namespace {
 struct VerbSlot {
   int id = 0;
   int saveId = 0;
-  bool on = false;
+  bool on = false;          // mode 1; off and dimmed verbs are not on
+  int key = 0;              // key code that selects the verb
 };
 
 std::vector<VerbSlot>& slots() {
@@ -72,6 +73,14 @@ void drawVerb(int, int) {}
 void setHighlightedVerb(int) {}
 int verbAtPoint(int, int) { return 0; }
 
+int verbSlotWithKey(int key) {
+  for (int slot = 1; slot < verbSlotCount(); ++slot) {
+    const VerbSlot& v = slots()[static_cast<size_t>(slot)];
+    if (v.id != 0 && v.saveId == 0 && v.on && v.key == key) return slot;
+  }
+  return 0;
+}
+
 bool setVerbOn(int slot, bool on) {
   VerbSlot* v = slotAt(slot);
   if (!v) return false;
@@ -81,7 +90,12 @@ bool setVerbOn(int slot, bool on) {
 }
 
 void setVerbLabel(int, const uint8_t*, uint32_t) {}
-void setVerbProperty(int, int, int, int) {}
+void setVerbProperty(int slot, int property, int a, int) {
+  VerbSlot* v = slotAt(slot);
+  if (!v) return;
+  if (property == 134) v->on = false;  // dimmed
+  if (property == 135) v->key = a & 0xFF;  // a byte in the verb record
+}
 void setVerbImage(int slot, int object, int room) { copyObjectImageToVerb(room, object, slot); }
 
 void saveVerbs(int first, int last, int saveId) {

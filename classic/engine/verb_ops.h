@@ -19,6 +19,7 @@ void killVerb(int slot);
 void drawVerb(int slot, int mode);
 void setHighlightedVerb(int id);
 int verbAtPoint(int x, int y);                    // id, 0 when none
+int verbSlotWithKey(int key);                     // first live, on slot 1..count-1 selected by key, or 0
 bool setVerbOn(int slot, bool on);                // returns whether it was on before
 void setVerbLabel(int slot, const uint8_t* text, uint32_t length);
 void setVerbProperty(int slot, int property, int a, int b);  // property = the verb sub-command byte

@@ -11,8 +11,11 @@
 #include "classic/engine/engine_io.h"
 #include "classic/engine/engine_tables.h"
 #include "classic/engine/fatal_error.h"
+#include "classic/engine/input_state.h"
 #include "classic/engine/resource_memory.h"
+#include "classic/graphics/camera_state.h"
 #include "classic/graphics/palette.h"
+#include "classic/graphics/virtual_screens.h"
 #include "classic/host/classic_localization.h"
 #include "classic/host/classic_screen.h"
 #include "classic/host/host_hooks.h"
@@ -76,6 +79,9 @@ struct VraskState {
   bool quit = false;
   int currentRoom = 0;
   RoomState room;
+  CameraState camera;
+  InputState input;
+  VirtualScreenState virtualScreens;
   PaletteState palette;
   char fatalText[kFatalTextSize] = {};
   char tagTextBuffer[5] = {};  // tagText's result

@@ -1,21 +1,29 @@
 #include "classic/graphics/screen_ops.h"
 
+#include "classic/engine/resource_memory.h"
 #include "classic/engine/script_state.h"
 #include "classic/engine/vrask_state.h"
+#include "classic/host/classic_screen.h"
 
 namespace vrask {
 
-void initGraphicsMode() {}
-void initVirtualScreens(int, int) {}
-void markAllStripsDirty(int, int) {}
-void updateScreen() {}
-void setShake(bool) {}
-void setMainScreen(int, int) {}
+void initGraphicsMode() { setShake(0); }
+
+void markAllStripsDirty(int top, int bottom) { setScreenDirtyRows(kMainScreen, top, bottom); }
+
+void setMainScreen(int top, int height) { initVirtualScreens(top, top + height); }
+
 void fillScreenRect(int, int, int, int, int) {}
-int mainScreenPixel(int, int) { return 0; }
-void clearTextMask() {}
-void redrawBackground() {}
+
+int mainScreenPixel(int x, int y) {
+  const VirtScreen& vs = virtualScreens().screens[kMainScreen];
+  const uint8_t* pixels = getGlob(kResBuffer, kMainBuffer);
+  if (!pixels || x < 0 || x >= kClassicWidth || y < 0 || y >= vs.height) return 0;
+  return pixels[static_cast<size_t>(y) * kClassicWidth + vs.xstart + x];
+}
+
 void drawQueuedObjects() {}
+void drawRoomObjects(int) {}
 void transitionOut(int) {}
 void transitionIn(int) { vraskState().room.transitionPending = false; }
 

@@ -7,6 +7,7 @@
 
 #include "classic/engine/classic_data_format.h"
 #include "classic/engine/resource_memory.h"
+#include "tools/classic/room_image_source.h"
 #include "classic/graphics/palette_format.h"
 
 namespace classic_builder {
@@ -113,6 +114,7 @@ class LineParser {
     if (keyword == "room-object") return RoomObject();
     if (keyword == "walk-box") return WalkBoxLine();
     if (keyword == "scale-slot") return ScaleSlot();
+    if (keyword == "room-image") return RoomImage();
     if (keyword == "script") return Resource(vrask::kResScript, fmt::kTagSCRP);
     if (keyword == "costume") return Resource(vrask::kResCostume, fmt::kTagCOST);
     if (keyword == "sound") return Resource(vrask::kResSound, fmt::kTagSOUN);
@@ -287,6 +289,29 @@ class LineParser {
     }
     const int64_t values[4] = {s1, y1, s2, y2};
     for (int i = 0; i < 4; ++i) qon::StoreLE16(record + 2 * i, static_cast<uint16_t>(values[i]));
+    return true;
+  }
+
+  // A room's background picture: one RMIM chunk (RMIH and IM00) per room.
+  bool RoomImage() {
+    int room = 0;
+    if (!Number(1, 255, &room)) return false;
+    SourceRoom* target = nullptr;
+    for (SourceRoom& r : source_->rooms) {
+      if (r.number == room) target = &r;
+    }
+    if (!target) return Fail("room-image for room " + std::to_string(room) + " before the room is declared");
+    for (const auto& chunk : target->chunks) {
+      if (chunk.first == fmt::kTagRMIM) return Fail("room " + std::to_string(room) + " has a room-image already");
+    }
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (size_t i = 2; i < tokens_->size(); ++i) fields.emplace_back((*tokens_)[i].key, (*tokens_)[i].value);
+    std::vector<uint8_t> rmim;
+    std::string message;
+    if (!BuildRoomImageChunk(fields, baseFolder_, target->width, target->height, &rmim, &message)) {
+      return Fail(message);
+    }
+    target->chunks.emplace_back(fmt::kTagRMIM, rmim);
     return true;
   }
 

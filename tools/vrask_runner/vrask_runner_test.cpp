@@ -97,6 +97,47 @@ end
   EXPECT_NE(text.find("frame 4 pass 3 v110=3 v111=99\n"), std::string::npos) << text;
 }
 
+TEST(VraskRunner, ClicksAndVerbKeysReachTheInputScript) {
+  const char scripts[] = R"(
+script 1 room=1
+  push 1
+  set v19
+  push 2
+  set v32
+  cursor 146
+  push 7
+  verb 196
+  verb 132
+  push 112
+  verb 135
+  verb 129
+  end_script
+end
+script 2 room=1
+  end_script
+end
+)";
+  classic_builder::ScopedDataFolder folder;
+  folder.Write(classic_asm::BuildScriptData(scripts));
+  RunnerOptions options;
+  const char* argv[] = {"vrask_runner", folder.path().c_str(), "--frames", "12",   "--heap",
+                        "512",         "--click",              "3:100,170", "--click", "5:100,60,2",
+                        "--key",       "7:112",                "--key",     "9:113"};
+  std::string error;
+  ASSERT_TRUE(ParseRunnerArguments(14, argv, &options, &error)) << error;
+  std::ostringstream out;
+  EXPECT_EQ(RunVrask(options, out), 0);
+  const std::string text = out.str();
+  // The input script's first three arguments: kind, id, button.
+  const char* const calls[] = {
+      "frame 3 message 6 script 2 args 1 0 1 0 ",  // below the main screen, on no verb
+      "frame 5 message 6 script 2 args 2 0 2 0 ",  // inside it, second button
+      "frame 7 message 6 script 2 args 1 7 1 0 ",  // 'p' is verb 7's key
+      "frame 9 message 6 script 2 args 4 113 1 0 ",  // 'q' is a plain key
+  };
+  for (const char* call : calls) EXPECT_NE(text.find(call), std::string::npos) << call << " missing in\n" << text;
+}
+
 TEST(VraskRunner, ReportsAFatalEngineErrorWithExitCodeOne) {
   classic_builder::ScopedDataFolder folder;
   folder.Write(classic_asm::BuildScriptData("script 1 room=1\n  push 1\n  push 0\n  div\nend\n"));
