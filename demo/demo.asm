@@ -1,8 +1,8 @@
 ; The demo game's scripts. Script 2 is the input script (variable 32) and
-; script 3 the sentence script (variable 33): verb 1 picks an object up,
-; verb 2 goes through a door. Until clicks reach the input script, the boot
-; script plays a short tour by running sentences itself: enter the hall, pick
-; up the key, go through the door into the garden.
+; script 3 the sentence script (variable 33): verb 1 "Pick up" (key p) picks
+; an object up, verb 2 "Go through" (key g) goes through a door. The boot
+; script sets the game up and plays a short tour by queueing the sentences a
+; player would make: pick up the key, go through the door into the garden.
 script 1 room=1
   push 1
   set v1          ; the ego is actor 1
@@ -13,57 +13,67 @@ script 1 room=1
   push 3
   set v33         ; the sentence script
   push 1
+  verb 196        ; verb 1: "Pick up", key p
+  verb 132
+  verb 125 "Pick up"
+  push 112
+  verb 135
+  verb 129
+  push 2
+  verb 196        ; verb 2: "Go through", key g
+  verb 132
+  verb 125 "Go through"
+  push 103
+  verb 135
+  verb 129
+  cursor 144      ; the cursor shows
+  cursor 146      ; and the player's keys and clicks reach the input script
+  push 1
   load_room       ; enter the hall
-  push 0
-  push 3
   push 1
   push 100
   push 0
-  push 3
-  start_script    ; sentence: pick up the key
+  push 0
+  do_sentence     ; pick up the key
   push 2
   delay
-  push 0
-  push 3
   push 2
   push 101
   push 0
-  push 3
-  start_script    ; sentence: go through the door
+  push 0
+  do_sentence     ; go through the door
   end_script
 end
 
 ; Input script: l0 kind (1 verb, 2 room click, 4 key), l1 id, l2 button.
-; A verb click selects the verb (v90); a room click on an object makes a
-; sentence of the selected verb and that object.
+; A verb (clicked or by its key) is selected (v139); a room click on an object
+; queues a sentence of the selected verb and that object.
 script 2 room=1
   push l0
   push 1
   eq
   jz room_click
   push l1
-  set v90
+  set v139
   end_script
 room_click:
   push l0
   push 2
   eq
   jz done
-  push v44
-  push v45
+  push v20
+  push v21
   object_at
   set l3
   push l3
   jz done
-  push v90
+  push v139
   jz done
-  push 0
-  push 3
-  push v90
+  push v139
   push l3
   push 0
-  push 3
-  start_script
+  push 0
+  do_sentence
 done:
   end_script
 end

@@ -12,10 +12,12 @@
 #include "classic/engine/engine_tables.h"
 #include "classic/engine/fatal_error.h"
 #include "classic/engine/input_ops.h"
+#include "classic/engine/input_polling.h"
 #include "classic/engine/object_ops.h"
 #include "classic/engine/resource_memory.h"
 #include "classic/engine/room_ops.h"
 #include "classic/engine/savegame_ops.h"
+#include "classic/engine/sentence_queue.h"
 #include "classic/engine/script_state.h"
 #include "classic/engine/scripts.h"
 #include "classic/engine/talk_ops.h"
@@ -27,6 +29,7 @@
 #include "classic/graphics/cursor_ops.h"
 #include "classic/graphics/palette_ops.h"
 #include "classic/graphics/screen_ops.h"
+#include "classic/graphics/virtual_screens.h"
 #include "classic/host/classic_command_ring.h"
 #include "classic/host/classic_localization.h"
 #include "classic/host/classic_message_ring.h"
@@ -252,10 +255,13 @@ void runEnginePass() {
   resumeSound();
   writeVariable(2, cameraX());
   writeVariable(3, talkStateByte());
-  int mouseX = 0, mouseY = 0;
-  hostGetMousePos(&mouseX, &mouseY);
-  writeVariable(20, mouseX + cameraX() - 160);
-  writeVariable(21, mouseY);
+  // 44/45: the polled (clamped) mouse on the screen; 20/21: the same point in
+  // the room, y -1 outside the main screen's rows.
+  const int mouseX = inputState().mouseX, mouseY = inputState().mouseY;
+  const VirtScreen& main = virtualScreens().screens[kMainScreen];
+  const bool inMain = mouseY >= main.topline && mouseY < main.topline + main.height;
+  writeVariable(20, mouseX + main.xstart);
+  writeVariable(21, inMain ? mouseY - main.topline : -1);
   writeVariable(44, mouseX);
   writeVariable(45, mouseY);
   writeVariable(39, s.debugByte);
@@ -280,6 +286,7 @@ void runEnginePass() {
   }
   runAllScripts();
   dispatchInput();
+  runSentenceQueue();
   if (v.currentRoom == 0) {
     updateTalk();
     updateScreen();
@@ -302,7 +309,10 @@ void runEnginePass() {
   s.fullRedraw = false;
   cycleColors();
   paletteFadeStep();
-  if (v.room.transitionPending) transitionIn(v.room.entryEffect);
+  if (v.room.transitionPending) {
+    transitionIn(v.room.entryEffect);
+    clearInput();
+  }
   if (s.cursorOn) setHighlightedVerb(verbAtPoint(mouseX, mouseY));
   uploadPalette();
   updateScreen();

@@ -19,6 +19,7 @@
 #include "classic/graphics/palette.h"
 #include "classic/graphics/scale_tables.h"
 #include "classic/graphics/screen_ops.h"
+#include "classic/graphics/virtual_screens.h"
 #include "classic/engine/talk_ops.h"
 #include "classic/host/message_hooks.h"
 #include "runtime/byte_order.h"
@@ -282,13 +283,13 @@ void startScene(int number, int actor, int object) {
   ensureLoaded(kResRoom, r.resourceRoom);
   loadRoomHeader();
   loadRoomObjects();
-  setCameraAt(160);
+  enterRoomCamera();
   writeVariable(41, r.widthPixels);
   writeVariable(54, r.height);
   if (r.resourceRoom != 0) {
     writeVariable(18, r.widthPixels - 160);
     writeVariable(17, 160);
-    for (uint32_t& bits : r.stripActorBits) bits = 0;
+    std::memset(gfxUsageBits(), 0, sizeof(uint32_t) * kRoomStripLimit);
   }
   if (actor != 0) {
     const int where = objectLocation(object);

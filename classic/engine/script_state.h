@@ -131,7 +131,6 @@ struct ScriptState {
   int pendingRequest = 0;                 // 1 save, 2 load, 0 none
   int pendingSlot = 0;
   int lastCameraX = 0;
-  int cameraX = 0;
   int inputDevice = 0;
   int heapSizeRequest = 0;
   int bootParameter = 0;

@@ -3,6 +3,7 @@
 #include "classic/engine/resource_memory.h"
 #include "classic/engine/script_state.h"
 #include "classic/engine/vrask_state.h"
+#include "classic/graphics/virtual_screens.h"
 #include "classic/host/classic_screen.h"
 
 namespace vrask {
@@ -24,8 +25,14 @@ int mainScreenPixel(int x, int y) {
 
 void drawQueuedObjects() {}
 void drawRoomObjects(int) {}
-void transitionOut(int) {}
-void transitionIn(int) { vraskState().room.transitionPending = false; }
+// The effects themselves are not drawn yet: leaving hides the picture at once
+// and the reveal shows it at once.
+void transitionOut(int) { virtualScreens().screenShown = false; }
+
+void transitionIn(int) {
+  virtualScreens().screenShown = true;
+  vraskState().room.transitionPending = false;
+}
 
 void setNextTransition(int value) {
   scriptState().pendingTransition = value & 0xFF;

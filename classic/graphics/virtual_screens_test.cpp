@@ -1,4 +1,5 @@
 #include "classic/graphics/virtual_screens.h"
+#include "classic/graphics/screen_ops.h"
 
 #include <gtest/gtest.h>
 
@@ -463,6 +464,7 @@ TEST_F(VirtualScreensTest, BuiltRoomPictureReachesTheHostAfterRoomEntry) {
     readIndex();
     initVirtualScreens(16, 144);
     startScene(2, 0, 0);
+    transitionIn(0);   // the main loop reveals the new room in its next pass
     setCameraAt(480);  // strips 40-79
     scriptState().fullRedraw = true;
     redrawBackground();

@@ -49,5 +49,22 @@ TEST(DemoTour, EntersTheHallTakesTheKeyAndArrivesInTheGarden) {
   EXPECT_NE(text.find("v4=2 v80=1 v81=1 v82=1 v83=1 v1=1"), std::string::npos) << text;
 }
 
+// After the tour the player's keys reach the input script: "g" selects the
+// verb "Go through" (variable 139).
+TEST(DemoTour, AVerbKeySelectsItsVerb) {
+  classic_builder::ScopedDataFolder folder;
+  folder.Write(classic_asm::BuildScriptData(readFile(std::string(ZEM_DEMO_DIR) + "/demo.asm"),
+                                            readFile(std::string(ZEM_DEMO_DIR) + "/demo.source")));
+  RunnerOptions options;
+  const char* argv[] = {"vrask_runner", folder.path().c_str(), "--frames", "10", "--key", "8:103", "--vars", "139"};
+  std::string error;
+  ASSERT_TRUE(ParseRunnerArguments(8, argv, &options, &error)) << error;
+  std::ostringstream out;
+  ASSERT_EQ(RunVrask(options, out), 0) << out.str();
+  const std::string text = out.str();
+  EXPECT_NE(text.find("script 2 args 1 2 1 "), std::string::npos) << text;  // a verb, id 2, first button
+  EXPECT_NE(text.find("frame 10 pass 8 v139=2"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace vrask_runner
