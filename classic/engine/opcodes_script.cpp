@@ -21,6 +21,7 @@
 #include "classic/graphics/actor_ops.h"
 #include "classic/graphics/box_ops.h"
 #include "classic/graphics/camera_ops.h"
+#include "classic/graphics/costume_animation.h"
 #include "classic/graphics/screen_ops.h"
 #include "classic/host/message_hooks.h"
 #include "classic/sound/sound_ops.h"
@@ -346,7 +347,7 @@ void opWalkActorToThing() {
   if (thing > 16) {
     int x = 0, y = 0, direction = 0;
     if (objectOrActorPosition(thing, &x, &y, &direction) != 0) return;
-    walkActorTo(actor, x, y, direction);
+    StartWalk(actor, x, y, direction);
     return;
   }
   checkActor(thing);
@@ -359,7 +360,7 @@ void opWalkActorToThing() {
     distance = width + width / 2;
   }
   const int x = target.x < walker.x ? target.x + distance : target.x - distance;
-  walkActorTo(actor, x, target.y, 255);
+  StartWalk(actor, x, target.y, kNoFacing);
 }
 
 void opWalkActorTo() {
@@ -367,9 +368,7 @@ void opWalkActorTo() {
   const int x = stackPop();
   const int actor = stackPop();
   checkActor(actor);
-  if (st().walkBlocked && vraskState().currentRoom == 56) return;
-  st().walkBlocked = false;
-  walkActorTo(actor, x, y, 255);
+  StartWalk(actor, x, y, kNoFacing);
 }
 
 void opPutActorAt() {
@@ -385,7 +384,7 @@ void opPutActorAt() {
     if (a.shown && room != vraskState().currentRoom && actor == readVariable(25)) stopTalking();
     if (room != 0) a.room = room;
   }
-  putActor(actor, x, y, room);
+  PutActor(actor, x, y, room);
 }
 
 void opPutActorAtObject() {
@@ -399,7 +398,7 @@ void opPutActorAtObject() {
     y = 120;
   }
   if (room == 255) room = actorRecord(actor).room;
-  putActor(actor, x, y, room);
+  PutActor(actor, x, y, room);
 }
 
 void opFaceActor() {
@@ -408,7 +407,7 @@ void opFaceActor() {
   checkActor(actor);
   int x = 0, y = 0, direction = 0;
   if (!thingPosition(thing, &x, &y, &direction)) return;
-  turnActorTowards(actor, x > actorRecord(actor).x ? 1 : 0);
+  turnToDirection(actor, x > actorRecord(actor).x ? 1 : 0);
 }
 
 void opAnimateActor() {
@@ -420,22 +419,22 @@ void opAnimateActor() {
   switch (animation >> 2) {
     case 63:
       if (inRoom) {
-        startActorAnimation(actor, a.standFrame, a.facing);
+        StartAnim(actor, a.standFrame, a.facing);
         a.moving = 0;
       }
       break;
     case 62:
       if (inRoom) {
-        startActorAnimation(actor, 62, animation & 3);
+        StartAnim(actor, 62, animation & 3);
         a.moving &= ~0x04;
       }
       a.facing = animation & 3;
       break;
     case 61:
-      if (inRoom) turnActorTowards(actor, animation & 3); else a.facing = animation & 3;
+      if (inRoom) turnToDirection(actor, animation & 3); else a.facing = animation & 3;
       break;
     default:
-      startActorAnimation(actor, animation, a.facing);
+      StartAnim(actor, animation, a.facing);
       break;
   }
 }
@@ -447,14 +446,14 @@ void opLoadRoomWithEgo() {
   const int object = stackPop();
   const int actor = readVariable(1);
   checkActor(actor);
-  putActor(actor, 0, 0, room);
+  PutActor(actor, 0, 0, room);
   writeVariable(38, object);
   startScene(room, actor, object);
   writeVariable(38, 0);
   placeCamera(actorRecord(actor).x);
   cameraFollowActor(actor);
   st().fullRedraw = true;
-  if (x != -1) walkActorTo(actor, x, y, 255);
+  if (x != -1) StartWalk(actor, x, y, kNoFacing);
 }
 
 void opClosestActorRemoved() { fatalError("closest-actor function has been removed"); }
@@ -584,7 +583,7 @@ void opGetActorScale() {
 void opGetActorAnimCounter() {
   const int actor = stackPop();
   checkActor(actor);
-  stackPush(actorRecord(actor).animCounter);
+  stackPush(actorRecord(actor).markCounter);
 }
 
 void opIsActorInBox() {

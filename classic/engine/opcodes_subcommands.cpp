@@ -358,7 +358,7 @@ void opActorCommand() {
       const int colour = stackPop();
       const int entry = stackPop();
       if (entry < 0 || entry > 31) fatalError("Illegal palet slot %d", entry);
-      a.paletteMap[entry] = static_cast<uint8_t>(colour);
+      a.actorPalette[entry] = static_cast<uint8_t>(colour);
       break;
     }
     case 87: a.talkColor = stackPop(); break;
@@ -376,9 +376,9 @@ void opActorCommand() {
     case 96:
       a.ignoreBoxes = sub == 95;
       a.forcedZPlane = 0;
-      if (a.room == vraskState().currentRoom) placeActorWhereItStands(actor);
+      if (a.room == vraskState().currentRoom) PutActor(actor, a.x, a.y, a.room);
       break;
-    case 97: a.animSpeed = stackPop(); a.animTicks = 0; break;
+    case 97: a.animSpeed = stackPop(); a.animCounter = 0; break;
     case 98: a.shadowMode = stackPop(); a.needRedraw = true; break;
     case 99: a.talkY = stackPop(); a.talkX = stackPop(); break;
     case 215: a.ignoreTurns = true; break;

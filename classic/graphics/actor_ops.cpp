@@ -1,14 +1,45 @@
 #include "classic/graphics/actor_ops.h"
 
+#include <algorithm>
+
 #include "classic/engine/fatal_error.h"
+#include "classic/engine/object_ops.h"
+#include "classic/engine/resource_memory.h"
+#include "classic/engine/talk_ops.h"
 #include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
+#include "classic/graphics/costume_animation.h"
+#include "classic/graphics/scale_tables.h"
+#include "classic/graphics/walk_boxes.h"
 
 namespace vrask {
 
+// Sections: the table, placing and showing, scale, drawing order and animation.
+
 namespace {
+
 ActorRecord g_actors[kActorTableSize];
+// Per pass, each actor's current limb commands as drawn (kLimbOff when not drawn).
+uint16_t g_limbFrames[kActorTableSize][kLimbCount];
+
+constexpr int kTalkingActorVariable = 25;
+constexpr int kCurrentActorVariable = 1;
+
+bool inCurrentRoom(const ActorRecord& a) { return a.room == vraskState().currentRoom; }
+
+bool roomHasBox(int box) { return box >= 0 && box < getBoxCount(); }
+
 }  // namespace
+
+ActorRecord::ActorRecord() {
+  std::fill(std::begin(actorPalette), std::end(actorPalette), 255);
+  std::fill(std::begin(limbCurrent), std::end(limbCurrent), kLimbOff);
+  std::fill(std::begin(limbStart), std::end(limbStart), kLimbOff);
+  std::fill(std::begin(limbEnd), std::end(limbEnd), kLimbOff);
+  std::fill(std::begin(limbAnim), std::end(limbAnim), kLimbOff);
+}
+
+// --- the table ---------------------------------------------------------------
 
 ActorRecord& actorRecord(int actor) {
   if (actor < 0 || actor >= kActorTableSize) fatalError("Actor %d out of range", actor);
@@ -22,6 +53,13 @@ void resetActorTable() {
 int actorRoom(int actor) { return actorRecord(actor).room; }
 
 bool actorShown(int actor) { return actorRecord(actor).shown; }
+
+bool costumeWornInCurrentRoom(int costume) {
+  for (int actor = 1; actor < kActorTableSize; ++actor) {
+    if (g_actors[actor].costume == costume && inCurrentRoom(g_actors[actor])) return true;
+  }
+  return false;
+}
 
 void resetActor(int actor, int mode) {
   ActorRecord& a = actorRecord(actor);
@@ -45,6 +83,8 @@ void resetActor(int actor, int mode) {
   a.moving = 0;
   setActorWalkSpeed(actor, 8, 2);
   a.walkBox = 0;
+  a.walk = ActorWalk{};
+  a.animCounter = 0;
   a.initFrame = 1;
   a.walkFrame = 2;
   a.standFrame = 3;
@@ -52,47 +92,7 @@ void resetActor(int actor, int mode) {
   a.talkStopFrame = 5;
 }
 
-void putActor(int actor, int x, int y, int room) {
-  ActorRecord& a = actorRecord(actor);
-  a.x = x;
-  a.y = y;
-  if (room != 0) a.room = room;
-  a.needRedraw = true;
-  if (actor == readVariable(1)) vraskState().room.egoPlaced = true;
-}
-
-void walkActorTo(int actor, int x, int y, int direction) {
-  // No walking yet: the actor arrives at once and stands.
-  ActorRecord& a = actorRecord(actor);
-  a.x = x;
-  a.y = y;
-  a.moving = 0;
-  if (direction != 255) a.facing = direction & 3;
-}
-
-void startActorAnimation(int actor, int animation, int direction) {
-  ActorRecord& a = actorRecord(actor);
-  a.lastAnimation = animation;
-  a.facing = direction & 3;
-}
-
-void turnActorTowards(int actor, int direction) { actorRecord(actor).facing = direction & 3; }
-
-void setActorCostume(int actor, int costume) {
-  ActorRecord& a = actorRecord(actor);
-  a.costume = costume;
-  a.animCounter = 0;
-}
-
-void setActorWalkSpeed(int actor, int speedX, int speedY) {
-  ActorRecord& a = actorRecord(actor);
-  a.walkSpeedX = speedX;
-  a.walkSpeedY = speedY;
-}
-
 void setActorName(int, const uint8_t*, uint32_t) {}
-
-void placeActorWhereItStands(int actor) { actorRecord(actor).needRedraw = true; }
 
 void markAllActorsForRedraw() {
   for (ActorRecord& actor : g_actors) actor.needRedraw = true;
@@ -100,7 +100,165 @@ void markAllActorsForRedraw() {
 
 int actorAtPoint(int, int) { return 0; }
 
-void walkActors() {}
-void drawActors() {}
+int actorBoxFlags(int box) { return roomHasBox(box) ? getBoxFlags(box) : 0; }
+int actorBoxMask(int box) { return roomHasBox(box) ? getBoxMask(box) : 0; }
+int actorBoxScale(int box) { return roomHasBox(box) ? getBoxScale(box) : 255; }
+
+// --- placing and showing -----------------------------------------------------
+
+void PutActor(int actor, int x, int y, int room) {
+  // Slots 0-12 exist; 13 would lie past the table.
+  if (actor < 0 || actor >= kActorTableSize) fatalError("PutActor %d out of range", actor);
+  ActorRecord& a = actorRecord(actor);
+  if (room == 0) room = a.room;
+  // Placements the game's data gets wrong, mended where they happen.
+  if (actor == 11 && room == 29 && x == 235 && y == 108) setActorCostume(11, 56);
+  if (room == 1 && (actor == 5 || actor == 7 || actor == 8)) x += 40;
+  if (actor == 1 && room == 61 && a.costume == 324) x -= 2;
+  const int current = vraskState().currentRoom;
+  if (a.shown && room != current && actor == readVariable(kTalkingActorVariable)) stopTalking();
+  a.x = x;
+  a.y = y;
+  a.room = room;
+  a.needRedraw = true;
+  a.needBgReset = true;
+  if (actor == readVariable(kCurrentActorVariable)) vraskState().room.egoPlaced = true;
+  if (actor == 0) return;  // slot 0 is never shown
+  if (a.shown) {
+    if (room != current) {
+      hideActor(actor);
+    } else {
+      if (a.moving != 0) {
+        StartAnim(actor, a.standFrame, a.facing);
+        a.moving = 0;
+      }
+      adjustActorPos(actor);
+    }
+  } else if (room == current) {
+    showActor(actor);
+  }
+}
+
+void setActorCostume(int actor, int costume) {
+  ActorRecord& a = actorRecord(actor);
+  if (a.shown) {
+    hideActor(actor);
+    clearLimbs(actor);
+    a.costume = costume;
+    showActor(actor);
+  } else {
+    a.costume = costume;
+    clearLimbs(actor);
+  }
+  a.needsInitAnim = true;
+  std::fill(std::begin(a.actorPalette), std::end(a.actorPalette), 255);
+}
+
+void showActor(int actor) {
+  ActorRecord& a = actorRecord(actor);
+  if (actor == 0 || a.room == 0 || a.shown) return;
+  adjustActorPos(actor);
+  if (a.costume != 0) getGlob(kResCostume, a.costume);
+  if (a.needsInitAnim) {
+    StartAnim(actor, a.initFrame, a.facing);
+    a.needsInitAnim = false;
+  }
+  a.shown = true;
+  a.moving = 0;
+  a.needRedraw = true;
+}
+
+void hideActor(int actor) {
+  ActorRecord& a = actorRecord(actor);
+  if (!a.shown) return;
+  if (a.moving != 0) {
+    StartAnim(actor, a.standFrame, a.facing);
+    a.moving = 0;
+  }
+  a.shown = false;
+  a.needRedraw = false;
+  a.needBgReset = true;
+}
+
+void adjustActorPos(int actor) {
+  ActorRecord& a = actorRecord(actor);
+  const BoxAdjustment adjusted = adjustXYToBeInBox(actor, a.x, a.y);
+  a.x = adjusted.x;
+  a.y = adjusted.y;
+  if (actor == 6 && a.shown && a.room == 9 && a.costume == 34 && a.y == 118) a.y = 110;
+  a.walkBox = adjusted.box;
+  a.walk.destBox = adjusted.box;
+  a.boxMask = actorBoxMask(adjusted.box);
+  a.walk.destX = -1;
+  setupActorScale(actor);
+  a.moving = 0;
+  if (actorBoxFlags(a.walkBox) & 7) turnToDirection(actor, a.facing);
+}
+
+// --- scale -------------------------------------------------------------------
+
+void setupActorScale(int actor) {
+  ActorRecord& a = actorRecord(actor);
+  if (a.ignoreBoxes) return;
+  int scale = actorBoxScale(a.walkBox);
+  if (scale & 0x8000) {
+    const int table = (scale & 0x7FFF) + 1;
+    const uint8_t* rows = getGlob(kResScaleTable, table);
+    if (!rows || getGlobSize(kResScaleTable, table) < kScaleTableRows) fatalError("Scale table %d not defined", table);
+    // Rows past the table's 400 use its last one rather than reading past it.
+    scale = rows[std::clamp(a.y, 0, kScaleTableRows - 1)];
+  }
+  if (scale < 0 || scale > 255) fatalError("Actor %d at %d, scale %d out of range", actor, a.walkBox, scale);
+  a.scaleX = a.scaleY = scale;
+}
+
+// --- drawing order and animation -------------------------------------------------
+
+int actorDrawOrder(int* order) {
+  int count = 0;
+  for (int actor = 1; actor < kActorTableSize; ++actor) {
+    if (g_actors[actor].shown && inCurrentRoom(g_actors[actor])) order[count++] = actor;
+  }
+  // This exchange sort is the drawing order scripts were made against: equal
+  // y values do not keep slot order.
+  for (int a = 0; a < count; ++a) {
+    for (int i = 0; i < count; ++i) {
+      if (g_actors[order[a]].y < g_actors[order[i]].y) std::swap(order[a], order[i]);
+    }
+  }
+  return count;
+}
+
+void drawActors() {
+  for (auto& limbs : g_limbFrames) std::fill(std::begin(limbs), std::end(limbs), kLimbOff);
+  ActorRecord& five = g_actors[5];
+  if (five.shown && five.room == 29 && five.costume == 266) five.elevation = 0;
+  int order[kActorTableSize];
+  const int count = actorDrawOrder(order);
+  for (int n = 0; n < count; ++n) {
+    const int actor = order[n];
+    ActorRecord& a = g_actors[actor];
+    if (a.costume == 0) continue;
+    setupActorScale(actor);
+    uint8_t palette[32];
+    setupCostumePalette(actor, palette);
+    std::copy(std::begin(a.limbCurrent), std::end(a.limbCurrent), g_limbFrames[actor]);
+    animateActor(actor);
+  }
+}
+
+void animateActor(int actor) {
+  ActorRecord& a = actorRecord(actor);
+  if (++a.animCounter < a.animSpeed) return;
+  a.animCounter = 0;
+  bool changed = false;
+  for (int limb = 0; limb < kLimbCount; ++limb) {
+    if (a.limbCurrent[limb] != kLimbOff && stepLimb(actor, limb)) changed = true;
+  }
+  if (changed) a.needRedraw = a.needBgReset = true;
+}
+
+void putActor(int actor, int x, int y, int room) { PutActor(actor, x, y, room); }
+void startActorAnimation(int actor, int frame, int facing) { StartAnim(actor, frame, facing); }
 
 }  // namespace vrask

@@ -1,0 +1,241 @@
+#include "classic/graphics/costume_animation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "classic/engine/engine_heap.h"
+#include "classic/engine/main_loop.h"
+#include "classic/engine/resource_memory.h"
+#include "classic/engine/room_ops.h"
+#include "classic/engine/vrask_state.h"
+#include "classic/graphics/actor_ops.h"
+#include "classic/graphics/costume.h"
+#include "runtime/byte_order.h"
+#include "tools/classic_asm/engine_test_data.h"
+
+namespace vrask {
+namespace {
+
+const char kRooms[] =
+    "maxs variables=200 bit-variables=256 room-objects=20 arrays=20 verbs=30 flobjects=4 inventory=20\n"
+    "maxs rooms=10 scripts=120 sounds=4 charsets=4 costumes=4 objects=100\n"
+    "room 1 name=first disk=1 width=320 height=144\n"
+    "charset 1 room=1 size=300\n"
+    "walk-box room=1 box=0 ul=0,0 ur=0,0 lr=0,0 ll=0,0\n"
+    "walk-box room=1 box=1 ul=10,100 ur=300,100 lr=300,140 ll=10,140\n";
+
+const char kNoScripts[] = "script 1 room=1\n  end_script\nend\n";
+
+// One animation entry: a limb mask and, per limb in the mask, its bytes.
+struct Anim {
+  uint16_t mask = 0;
+  std::vector<uint8_t> limbs;
+};
+
+// Costume data (without the chunk header) of the given format with
+// animation entries 0..anims.size()-1 (an empty mask means no entry) and
+// the command table after them.
+std::vector<uint8_t> costumeData(uint8_t format, const std::vector<Anim>& anims, const std::vector<uint8_t>& commands) {
+  const int colours = (format & 1) ? 32 : 16;
+  std::vector<uint8_t> d(8 + colours + 2 + 32 + 2 * anims.size());
+  d[6] = static_cast<uint8_t>(anims.size() - 1);
+  d[7] = format;
+  for (int i = 0; i < colours; ++i) d[8 + i] = static_cast<uint8_t>(0xA0 + i);
+  const size_t animTable = 8 + colours + 2 + 32;
+  for (size_t e = 0; e < anims.size(); ++e) {
+    if (anims[e].mask == 0) continue;
+    qon::StoreLE16(d.data() + animTable + 2 * e, static_cast<uint16_t>(d.size()));
+    d.push_back(static_cast<uint8_t>(anims[e].mask));
+    d.push_back(static_cast<uint8_t>(anims[e].mask >> 8));
+    d.insert(d.end(), anims[e].limbs.begin(), anims[e].limbs.end());
+  }
+  qon::StoreLE16(d.data() + 8 + colours, static_cast<uint16_t>(d.size()));
+  d.insert(d.end(), commands.begin(), commands.end());
+  return d;
+}
+
+constexpr uint8_t kSound2 = 118;  // plays the actor's sound slot 2
+constexpr uint8_t kMark = kCostumeMark;
+
+// Frame 1 (entries 4-7) and frame 2 (entries 8-11) of limb 0 (and limb 1 in entry 4):
+//   4: loop 0..3 = image 0, image 1, '|', image 2; limb 1 off
+//   5: play once 4..5          6: loop of length 0 on 3       7: none
+//   8: loop 6..7 = image 5, sound    9: 'y' (hide)   10: 'z' (show)   11: loop over marks only
+std::vector<uint8_t> testCostume(uint8_t format = 0x58) {
+  const std::vector<Anim> anims = {
+      {}, {}, {}, {},
+      {0xC000, {0, 0, 3, 0xFF, 0xFF}},
+      {0x8000, {4, 0, 0x81}},
+      {0x8000, {3, 0, 0}},
+      {},
+      {0x8000, {6, 0, 1}},
+      {0x8000, {8, 0, 0}},
+      {0x8000, {9, 0, 0}},
+      {0x8000, {10, 0, 2}},
+  };
+  return costumeData(format, anims, {0, 1, kMark, 2, 3, 4, 5, kSound2, kCostumeHide, kCostumeShow, kMark, kMark, kMark});
+}
+
+class CostumeAnimationTest : public ::testing::Test {
+ protected:
+  void SetUp() override { resetWholeEngine(); }
+  void TearDown() override { resetWholeEngine(); }
+  EngineExit Run(const std::function<void()>& body) {
+    folder_.Write(classic_asm::BuildScriptData(kNoScripts, kRooms));
+    return runEngineJob([&] {
+      readMaxsBlock();
+      initHeap(256);
+      readRoomNames();
+      readIndex();
+      startScene(1, 0, 0);
+      body();
+    });
+  }
+  // Costume `number` becomes a COST chunk holding the data.
+  static void Install(int number, const std::vector<uint8_t>& data) {
+    uint8_t* chunk = allocGlob(kResCostume, number, static_cast<int32_t>(data.size() + 8));
+    std::memcpy(chunk, "COST", 4);
+    qon::StoreBE32(chunk + 4, static_cast<uint32_t>(data.size() + 8));
+    std::memcpy(chunk + 8, data.data(), data.size());
+  }
+  // Actor 1 in room 1 wearing costume 1; showing it starts the init frame (1) facing 2.
+  static ActorRecord& Dress(const std::vector<uint8_t>& data = testCostume()) {
+    Install(1, data);
+    setActorCostume(1, 1);
+    PutActor(1, 50, 120, 1);
+    return actorRecord(1);
+  }
+  classic_builder::ScopedDataFolder folder_;
+};
+
+TEST_F(CostumeAnimationTest, ShowingStartsTheInitFrameAndFacingChangesRedecodeLimbs) {
+  const EngineExit exit = Run([] {
+    ActorRecord& a = Dress();
+    EXPECT_EQ(a.currentAnim, 1);
+    EXPECT_EQ(a.limbCurrent[0], 3);  // entry 6: frame 1 facing 2
+    EXPECT_EQ(a.limbAnim[0], 6);
+    EXPECT_EQ(a.limbCurrent[1], kLimbOff);
+    StartAnim(1, kTurnFrame, 1);     // facing only: limb 0 takes entry 5
+    EXPECT_EQ(a.facing, 1);
+    EXPECT_EQ(a.currentAnim, 1);
+    EXPECT_EQ(a.limbAnim[0], 5);
+    EXPECT_EQ(a.limbCurrent[0], 0x8004);
+    EXPECT_EQ(a.limbEnd[0], 5);
+    a.walkFrame = 2;
+    StartAnim(1, 57, 0);             // the walk frame: entry 8
+    EXPECT_EQ(a.currentAnim, 2);
+    EXPECT_EQ(a.limbAnim[0], 8);
+    EXPECT_EQ(a.limbCurrent[0], 6);
+    StartAnim(1, 2, 1);              // entry 9 starts on 'y': only hides limb 0
+    EXPECT_EQ(a.hiddenLimbs, 1);
+    EXPECT_EQ(a.limbCurrent[0], 6);
+    StartAnim(1, 2, 2);              // entry 10: 'z' shows it again
+    EXPECT_EQ(a.hiddenLimbs, 0);
+    StartAnim(1, 1, 0);              // the init frame clears the limbs first
+    EXPECT_EQ(a.limbCurrent[0], 0);
+    EXPECT_EQ(a.limbCurrent[1], kLimbOff);
+    EXPECT_EQ(a.limbStart[1], 0);    // an off limb in the entry
+    EXPECT_EQ(a.limbAnim[1], 4);
+    StartAnim(1, 1, 3);              // entry 7 has no offset: the limbs stay, the facing changes
+    EXPECT_EQ(a.facing, 3);
+    StartAnim(1, 9, 0);              // past the costume's last entry: nothing
+    EXPECT_EQ(a.currentAnim, 9);
+  });
+  ASSERT_FALSE(exit.fatal) << exit.message;
+}
+
+TEST_F(CostumeAnimationTest, LimbsStepLoopingOrOnceOverMarksAndSounds) {
+  const EngineExit exit = Run([] {
+    ActorRecord& a = Dress();
+    struct Case {
+      int frame, facing;
+      std::vector<uint16_t> indices;   // limb 0's index after each step
+      std::vector<bool> changed;
+      int marks;
+    };
+    const Case cases[] = {
+        {1, 0, {1, 3, 0, 1}, {true, true, true, true}, 1},        // '|' counted and stepped over
+        {1, 1, {0x8005, 0x8005}, {true, false}, 0},                // play once stops on its last command
+        {1, 2, {3, 3}, {false, false}, 0},                         // length 0 stays on its start
+        {2, 0, {6, 6}, {false, false}, 0},                         // the sound is stepped over
+        {2, 3, {10, 10}, {false, false}, 6},                       // a loop of marks: one round per step
+    };
+    for (const Case& c : cases) {
+      StartAnim(1, c.frame, c.facing);
+      for (size_t i = 0; i < c.indices.size(); ++i) {
+        EXPECT_EQ(stepLimb(1, 0), c.changed[i]) << "entry " << c.frame * 4 + c.facing << " step " << i;
+        EXPECT_EQ(a.limbCurrent[0], c.indices[i]) << "entry " << c.frame * 4 + c.facing << " step " << i;
+      }
+      EXPECT_EQ(a.markCounter, c.marks) << "entry " << c.frame * 4 + c.facing;
+    }
+  });
+  ASSERT_FALSE(exit.fatal) << exit.message;
+}
+
+TEST_F(CostumeAnimationTest, AnimateActorStepsEveryLimbAtItsSpeed) {
+  const EngineExit exit = Run([] {
+    ActorRecord& a = Dress();
+    StartAnim(1, 1, 0);
+    a.animSpeed = 2;
+    a.needRedraw = false;
+    animateActor(1);
+    EXPECT_EQ(a.limbCurrent[0], 0);  // one pass of two
+    animateActor(1);
+    EXPECT_EQ(a.limbCurrent[0], 1);
+    EXPECT_TRUE(a.needRedraw);
+  });
+  ASSERT_FALSE(exit.fatal) << exit.message;
+}
+
+TEST_F(CostumeAnimationTest, PaletteTakesTheActorsOwnColours) {
+  const EngineExit exit = Run([] {
+    ActorRecord& a = Dress(testCostume(0xD9));  // 32 colours, always mirrored
+    a.actorPalette[3] = 7;
+    uint8_t palette[32] = {};
+    ASSERT_EQ(setupCostumePalette(1, palette), 32);
+    EXPECT_EQ(palette[2], 0xA2);
+    EXPECT_EQ(palette[3], 7);
+    EXPECT_EQ(palette[31], 0xA0 + 31);
+    setActorCostume(1, 1);  // a new costume drops the actor's colours
+    setupCostumePalette(1, palette);
+    EXPECT_EQ(palette[3], 0xA3);
+  });
+  ASSERT_FALSE(exit.fatal) << exit.message;
+}
+
+TEST_F(CostumeAnimationTest, BadCostumesStopWithAMessage) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<uint8_t>*)> damage;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"format", [](std::vector<uint8_t>* d) { (*d)[7] = 0x57; }, "Actor 1 costume 1 invalid"},
+      {"short", [](std::vector<uint8_t>* d) { d->resize(6); }, "costume 1 cut short"},
+      {"header", [](std::vector<uint8_t>* d) { d->resize(60); }, "costume 1 cut short"},
+      {"entry", [](std::vector<uint8_t>* d) { qon::StoreLE16(d->data() + 8 + 16 + 2 + 32 + 2 * 6, 0xFFF0); },
+       "Costume 1: word at 65520 outside"},
+      {"command", [](std::vector<uint8_t>* d) { qon::StoreLE16(d->data() + 8 + 16, 0x7000); }, "Costume 1: command at"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> data = testCostume();
+    c.damage(&data);
+    const EngineExit exit = Run([&] { Dress(data); });
+    EXPECT_TRUE(exit.fatal) << c.name;
+    EXPECT_NE(exit.message.find(c.message), std::string::npos) << c.name << ": " << exit.message;
+    resetWholeEngine();
+  }
+}
+
+TEST_F(CostumeAnimationTest, StartAnimRangeCheck) {
+  const EngineExit exit = Run([] { StartAnim(13, 1, 0); });
+  EXPECT_TRUE(exit.fatal);
+  EXPECT_NE(exit.message.find("StartAnim Illegal Actor 13"), std::string::npos) << exit.message;
+}
+
+}  // namespace
+}  // namespace vrask
