@@ -482,5 +482,28 @@ TEST_F(VirtualScreensTest, BuiltRoomPictureReachesTheHostAfterRoomEntry) {
   EXPECT_FALSE(exit.fatal) << exit.message;
 }
 
+TEST_F(VirtualScreensTest, ShakeFollowsItsPatternAndUploadsTheWholeScreenWhileItRuns) {
+  const EngineExit exit = Run([] {
+    initVirtualScreens(16, 144);
+    setShake(1);
+    const int pattern[] = {0, 3, -1, 0, -2, 1, -3, 2, 0};
+    for (int offset : pattern) {
+      EXPECT_TRUE(shakeStep());
+      EXPECT_EQ(shakeOffset(), offset);
+    }
+    setShake(-1);  // a transition pauses it; the script's setting stays
+    EXPECT_TRUE(shakeStep());
+    EXPECT_EQ(shakeOffset(), 0);
+    EXPECT_FALSE(shakeStep());
+    EXPECT_TRUE(virtualScreens().shakeRequested);
+    setShake(1);
+    scriptState().lastCameraX = cameraX();
+    updateScreen();  // shaking: the camera counts as moved, the whole window goes up
+    EXPECT_EQ(scriptState().lastCameraX, cameraX() - 1);
+    EXPECT_EQ(virtualScreens().screens[kMainScreen].bdirty[0], 0);
+  });
+  EXPECT_FALSE(exit.fatal) << exit.message;
+}
+
 }  // namespace
 }  // namespace vrask
