@@ -14,6 +14,7 @@
 #include "classic/engine/input_state.h"
 #include "classic/engine/resource_memory.h"
 #include "classic/graphics/camera_state.h"
+#include "classic/graphics/object_draw_state.h"
 #include "classic/graphics/palette.h"
 #include "classic/graphics/virtual_screens.h"
 #include "classic/host/classic_localization.h"
@@ -82,6 +83,7 @@ struct VraskState {
   InputState input;
   VirtualScreenState virtualScreens;
   PaletteState palette;
+  ObjectDrawState objectDraw;
   char fatalText[kFatalTextSize] = {};
   char tagTextBuffer[5] = {};  // tagText's result
 };
