@@ -337,8 +337,6 @@ void drawRoomStrips(int firstVisible, int count) {
 void redrawBackground() {
   VirtualScreenState& v = virtualScreens();
   ScriptState& s = scriptState();
-  // The window follows the camera even before the camera's own step told it.
-  setVisibleStrips(cameraX());
   const int camera = cameraX();
   if (camera != s.lastCameraX && v.textMaskActive) stopTalking();
   if (s.fullRedraw) {

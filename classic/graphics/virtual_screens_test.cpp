@@ -242,6 +242,7 @@ TEST_F(VirtualScreensTest, WideRoomStripsWrapIntoFollowingRowsAndTheWindowUpload
     initVirtualScreens(0, 144);
     LoadRoom(200, 144);
     placeCamera(1440);  // the last window: strips 160-199
+    clampCamera();
     scriptState().fullRedraw = true;
     scriptState().lastCameraX = 1440;
     redrawBackground();
@@ -281,6 +282,7 @@ TEST_F(VirtualScreensTest, CameraMoveOfOneStripRedrawsOnlyTheNewStrip) {
       initVirtualScreens(0, 144);
       LoadRoom(100, 144);
       placeCamera(c.to);
+      clampCamera();
       scriptState().lastCameraX = c.from;
       std::memset(Back(), 0xEE, getGlobSize(kResBuffer, kBackBuffer));
       redrawBackground();
@@ -466,6 +468,7 @@ TEST_F(VirtualScreensTest, BuiltRoomPictureReachesTheHostAfterRoomEntry) {
     startScene(2, 0, 0);
     transitionIn(0);   // the main loop reveals the new room in its next pass
     setCameraAt(480);  // strips 40-79
+    clampCamera();
     scriptState().fullRedraw = true;
     redrawBackground();
     updateScreen();
@@ -475,6 +478,29 @@ TEST_F(VirtualScreensTest, BuiltRoomPictureReachesTheHostAfterRoomEntry) {
     const uint32_t plane = 144 * 40 + 200;
     EXPECT_EQ(Masks()[plane + 0 * 40 + 79], 0xFF);
     EXPECT_EQ(Masks()[plane + 1 * 40 + 79], 0);
+  });
+  EXPECT_FALSE(exit.fatal) << exit.message;
+}
+
+TEST_F(VirtualScreensTest, ShakeFollowsItsPatternAndUploadsTheWholeScreenWhileItRuns) {
+  const EngineExit exit = Run([] {
+    initVirtualScreens(16, 144);
+    setShake(1);
+    const int pattern[] = {0, 3, -1, 0, -2, 1, -3, 2, 0};
+    for (int offset : pattern) {
+      EXPECT_TRUE(shakeStep());
+      EXPECT_EQ(shakeOffset(), offset);
+    }
+    setShake(-1);  // a transition pauses it; the script's setting stays
+    EXPECT_TRUE(shakeStep());
+    EXPECT_EQ(shakeOffset(), 0);
+    EXPECT_FALSE(shakeStep());
+    EXPECT_TRUE(virtualScreens().shakeRequested);
+    setShake(1);
+    scriptState().lastCameraX = cameraX();
+    updateScreen();  // shaking: the camera counts as moved, the whole window goes up
+    EXPECT_EQ(scriptState().lastCameraX, cameraX() - 1);
+    EXPECT_EQ(virtualScreens().screens[kMainScreen].bdirty[0], 0);
   });
   EXPECT_FALSE(exit.fatal) << exit.message;
 }
