@@ -280,6 +280,7 @@ void runEnginePass() {
   if (s.refreshRequest) {
     s.refreshRequest = false;
     clearTextMask();
+    virtualScreens().textMaskActive = false;
     redrawAllVerbs();
     s.fullRedraw = true;
     markAllActorsForRedraw();
@@ -301,7 +302,7 @@ void runEnginePass() {
   walkActors();
   updateCamera();
   updateTalk();
-  if (cameraX() != s.lastCameraX || s.fullRedraw) redrawBackground();
+  if (cameraX() != s.lastCameraX || s.fullRedraw || virtualScreens().stripsFlagged) redrawBackground();
   drawQueuedObjects();
   markActorsForRedraw();
   restoreActorBackgrounds();

@@ -60,7 +60,6 @@ struct RoomState {
   bool transitionPending = false;
   uint32_t zPlaneOffsets[4] = {};  // inside buffer 9
   uint8_t colourMap[256] = {};       // identity from the first room change on
-  uint32_t stripActorBits[200] = {}; // usage word per room strip (the virtual screens' gfxUsageBits)
 };
 
 struct VraskState {

@@ -90,7 +90,7 @@ uint8_t* allocBuffer(int number, int size, uint8_t fill) {
 
 VirtualScreenState& virtualScreens() { return vraskState().virtualScreens; }
 
-uint32_t* gfxUsageBits() { return vraskState().room.stripActorBits; }
+uint32_t* gfxUsageBits() { return virtualScreens().usageBits; }
 
 void initVirtualScreens(int top, int bottom) {
   // Script values outside the picture would size buffers negatively.

@@ -58,6 +58,7 @@ struct VirtualScreenState {
   int firstStrip = 0;           // visible room strips firstStrip..lastStrip
   int lastStrip = 39;
   bool stripsFlagged = false;   // some usage word has bit 31 set by the object code
+  uint32_t usageBits[kRoomStripLimit] = {};  // per absolute room strip: actor bits and flags
   bool screenShown = true;      // the main screen may be uploaded
   // Text on the main screen with its mask in plane 0, and the text rectangle
   // (screen pixels) that the charset renderer keeps.
