@@ -31,7 +31,8 @@ const char kRooms[] =
     "room 1 name=first disk=1 width=320 height=144\n"
     "charset 1 room=1 size=300\n"
     "walk-box room=1 box=0 ul=0,0 ur=0,0 lr=0,0 ll=0,0\n"
-    "walk-box room=1 box=1 ul=0,100 ur=319,100 lr=319,140 ll=0,140\n";
+    "walk-box room=1 box=1 ul=0,100 ur=319,100 lr=319,140 ll=0,140\n"
+    "costume 2 room=1 figure=4x6 colour=9\n";
 
 const char kNoScripts[] = "script 1 room=1\n  end_script\nend\n";
 
@@ -138,6 +139,24 @@ TEST_F(CostumeDrawingTest, ScaledLimbKeepsTheRowsAndColumnsTheScaleStepTableChoo
                     {102, 120, 0}, {100, 122, 0}};
     for (const auto& e : expected) EXPECT_EQ(Pixel(e.x, e.y), e.pixel) << e.x << "," << e.y;
     EXPECT_EQ(a.bottom, 122);
+  });
+  ASSERT_FALSE(exit.fatal) << exit.message;
+}
+
+TEST_F(CostumeDrawingTest, BuilderFigureStandsOnTheActorsPosition) {
+  const EngineExit exit = Run([] {
+    setActorCostume(1, 2);
+    PutActor(1, 100, 120, 1);
+    ActorRecord& a = actorRecord(1);
+    a.facing = 1;
+    drawActors();
+    // 4 x 6 in colour 9, centred on x (-2) and ending above y: columns 98..101, rows 114..119.
+    for (int x = 97; x <= 102; ++x) {
+      for (int y = 113; y <= 120; ++y) {
+        const bool inside = x >= 98 && x <= 101 && y >= 114 && y <= 119;
+        EXPECT_EQ(Pixel(x, y), inside ? 9 : 0) << x << "," << y;
+      }
+    }
   });
   ASSERT_FALSE(exit.fatal) << exit.message;
 }
