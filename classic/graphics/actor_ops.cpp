@@ -92,6 +92,7 @@ void resetActor(int actor, int mode) {
   a.standFrame = 3;
   a.talkStartFrame = 4;
   a.talkStopFrame = 5;
+  clearClasses(actor);  // the actor's class word is the object entry with its number
 }
 
 void setActorName(int, const uint8_t*, uint32_t) {}

@@ -7,6 +7,7 @@
 #include "classic/engine/data_files.h"
 #include "classic/engine/engine_heap.h"
 #include "classic/engine/main_loop.h"
+#include "classic/engine/object_ops.h"
 #include "classic/engine/room_ops.h"
 #include "classic/engine/script_state.h"
 #include "classic/engine/scripts.h"
@@ -115,6 +116,25 @@ TEST_F(ActorWalkingTest, WalkToTheOwnPositionOnlyTurnsOneStepPerPass) {
     a.ignoreTurns = true;
     StartWalk(1, 50, 120, 0);
     EXPECT_EQ(a.moving, 0);
+  });
+  ASSERT_FALSE(exit.fatal) << exit.message;
+}
+
+TEST_F(ActorWalkingTest, ClassThirtySwapsLeftAndRightUntilTheActorIsReset) {
+  const EngineExit exit = Run([] {
+    PutActor(1, 50, 120, 1);
+    ActorRecord& a = actorRecord(1);
+    putClass(1, 30, true);
+    a.facing = 0;
+    StartWalk(1, 50, 120, 1);  // "right" reads as left: already there
+    walkActors();
+    EXPECT_EQ(a.facing, 0);
+    EXPECT_EQ(a.moving, 0);
+    resetActor(1, 0);          // clears the actor's classes
+    EXPECT_EQ(getClass(1, 30), 0);
+    StartWalk(1, 50, 120, 1);
+    walkActors();
+    EXPECT_EQ(a.facing, 2);
   });
   ASSERT_FALSE(exit.fatal) << exit.message;
 }
