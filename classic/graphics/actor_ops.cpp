@@ -265,7 +265,4 @@ void animateActor(int actor) {
   if (changed) a.needRedraw = a.needBgReset = true;
 }
 
-void putActor(int actor, int x, int y, int room) { PutActor(actor, x, y, room); }
-void startActorAnimation(int actor, int frame, int facing) { StartAnim(actor, frame, facing); }
-
 }  // namespace vrask
