@@ -15,6 +15,7 @@
 #include "classic/engine/resource_memory.h"
 #include "classic/graphics/camera_state.h"
 #include "classic/graphics/palette.h"
+#include "classic/graphics/screen_effects_state.h"
 #include "classic/graphics/virtual_screens.h"
 #include "classic/host/classic_localization.h"
 #include "classic/host/classic_screen.h"
@@ -82,6 +83,7 @@ struct VraskState {
   InputState input;
   VirtualScreenState virtualScreens;
   PaletteState palette;
+  ScreenEffectsState effects;
   char fatalText[kFatalTextSize] = {};
   char tagTextBuffer[5] = {};  // tagText's result
 };
