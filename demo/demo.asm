@@ -31,6 +31,19 @@ script 1 room=1
   push 1
   load_room       ; enter the hall
   push 1
+  actor 197       ; the ego
+  push 1
+  actor 76        ; wears the figure costume
+  push 1
+  push 60
+  push 125
+  push 1
+  put_actor       ; stands on the hall floor
+  push 1
+  push 150
+  push 130
+  walk_to         ; and walks towards the key
+  push 1
   push 100
   push 0
   push 0

@@ -59,7 +59,10 @@ bool scriptHeldBySlot(int number) {
   return false;
 }
 
-void installEngineQueries() { vraskState().queries.scriptInSlot = scriptHeldBySlot; }
+void installEngineQueries() {
+  vraskState().queries.scriptInSlot = scriptHeldBySlot;
+  vraskState().queries.costumeWorn = costumeWornInCurrentRoom;  // costumes in use are not purged
+}
 
 EngineExit& exitRecord() {
   static EngineExit record;

@@ -16,6 +16,7 @@
 #include "classic/graphics/walk_box_geometry.h"
 #include "classic/graphics/walk_boxes.h"
 #include "classic/graphics/camera_ops.h"
+#include "classic/graphics/costume_animation.h"
 #include "classic/graphics/palette.h"
 #include "classic/graphics/scale_tables.h"
 #include "classic/graphics/screen_ops.h"
@@ -72,8 +73,8 @@ void copyChunkInto(uint32_t tag, int boxes) {
 void placeActorAtObject(int actor, int object, bool animate) {
   int x = 0, y = 0, direction = 0;
   getObjectImagePosition(object, &x, &y, &direction);
-  putActor(actor, x, y, vraskState().currentRoom);
-  if (animate) startActorAnimation(actor, 62, direction ^ 1);
+  PutActor(actor, x, y, vraskState().currentRoom);
+  if (animate) StartAnim(actor, kTurnFrame, direction ^ 1);
   actorRecord(actor).moving = 0;
 }
 
@@ -264,7 +265,7 @@ void startScene(int number, int actor, int object) {
   runExitScripts();
   stopRoomScripts();
   stopCycle(0);
-  for (int a = 1; a < kActorTableSize; ++a) actorRecord(a).shown = false;
+  for (int a = 1; a < kActorTableSize; ++a) hideActor(a);
   for (int i = 0; i < 256; ++i) r.colourMap[i] = static_cast<uint8_t>(i);
   clearDrawQueue();
   writeVariable(4, number);
@@ -296,7 +297,9 @@ void startScene(int number, int actor, int object) {
     if (where != 1 && where != 4) fatalError("Object %d not in room %d", object, number);
     placeActorAtObject(actor, object, true);
   }
-  for (int a = 1; a < kActorTableSize; ++a) actorRecord(a).shown = actorRecord(a).room == number;
+  for (int a = 1; a < kActorTableSize; ++a) {
+    if (actorRecord(a).room == number) showActor(a);
+  }
   r.egoPlaced = false;
   runEntryScripts();
   if (actor != 0 && !r.egoPlaced) placeActorAtObject(actor, object, false);

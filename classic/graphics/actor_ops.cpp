@@ -9,7 +9,9 @@
 #include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/graphics/costume_animation.h"
+#include "classic/graphics/costume_drawing.h"
 #include "classic/graphics/scale_tables.h"
+#include "classic/graphics/virtual_screens.h"
 #include "classic/graphics/walk_boxes.h"
 
 namespace vrask {
@@ -90,6 +92,7 @@ void resetActor(int actor, int mode) {
   a.standFrame = 3;
   a.talkStartFrame = 4;
   a.talkStopFrame = 5;
+  clearClasses(actor);  // the actor's class word is the object entry with its number
 }
 
 void setActorName(int, const uint8_t*, uint32_t) {}
@@ -239,10 +242,14 @@ void drawActors() {
     const int actor = order[n];
     ActorRecord& a = g_actors[actor];
     if (a.costume == 0) continue;
+    CostumeDrawSetup setup;
+    setup.screenX = a.x - virtualScreens().screens[kMainScreen].xstart;
+    setup.screenY = a.y - a.elevation;
+    setup.zPlane = a.forcedZPlane != 0 ? a.forcedZPlane : std::min(roomZPlaneCount(), a.boxMask);
     setupActorScale(actor);
-    uint8_t palette[32];
-    setupCostumePalette(actor, palette);
+    setupCostumePalette(actor, setup.palette);
     std::copy(std::begin(a.limbCurrent), std::end(a.limbCurrent), g_limbFrames[actor]);
+    drawActorCostume(actor, setup);
     animateActor(actor);
   }
 }
@@ -257,8 +264,5 @@ void animateActor(int actor) {
   }
   if (changed) a.needRedraw = a.needBgReset = true;
 }
-
-void putActor(int actor, int x, int y, int room) { PutActor(actor, x, y, room); }
-void startActorAnimation(int actor, int frame, int facing) { StartAnim(actor, frame, facing); }
 
 }  // namespace vrask

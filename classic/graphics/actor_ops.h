@@ -132,10 +132,6 @@ void animateActor(int actor);
 void markActorsForRedraw();
 void restoreActorBackgrounds();
 
-// The names room entry still calls.
-void putActor(int actor, int x, int y, int room);
-void startActorAnimation(int actor, int frame, int facing);
-
 // Box properties as the actor code reads them (see the choice above).
 int actorBoxFlags(int box);
 int actorBoxMask(int box);

@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "classic/engine/data_files.h"
 #include "classic/engine/engine_heap.h"
 #include "classic/engine/main_loop.h"
+#include "classic/engine/object_ops.h"
 #include "classic/engine/room_ops.h"
 #include "classic/engine/script_state.h"
+#include "classic/engine/scripts.h"
 #include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/graphics/actor_ops.h"
@@ -30,7 +33,8 @@ const char kRooms[] =
     "walk-box room=1 box=2 ul=100,120 ur=200,120 lr=200,140 ll=100,140\n"
     "walk-box room=1 box=3 ul=250,10 ur=300,10 lr=300,40 ll=250,40\n"
     "walk-box room=56 box=0 ul=0,0 ur=0,0 lr=0,0 ll=0,0\n"
-    "walk-box room=56 box=1 ul=10,100 ur=300,100 lr=300,140 ll=10,140\n";
+    "walk-box room=56 box=1 ul=10,100 ur=300,100 lr=300,140 ll=10,140\n"
+    "costume 2 room=1 figure=4x6 colour=9\n";
 
 const char kNoScripts[] = "script 1 room=1\n  end_script\nend\n";
 
@@ -38,8 +42,8 @@ class ActorWalkingTest : public ::testing::Test {
  protected:
   void SetUp() override { resetWholeEngine(); }
   void TearDown() override { resetWholeEngine(); }
-  EngineExit Run(const std::function<void()>& body) {
-    folder_.Write(classic_asm::BuildScriptData(kNoScripts, kRooms));
+  EngineExit Run(const std::function<void()>& body, const char* scripts = kNoScripts) {
+    folder_.Write(classic_asm::BuildScriptData(scripts, kRooms));
     return runEngineJob([&] {
       readMaxsBlock();
       initHeap(256);
@@ -116,6 +120,25 @@ TEST_F(ActorWalkingTest, WalkToTheOwnPositionOnlyTurnsOneStepPerPass) {
   ASSERT_FALSE(exit.fatal) << exit.message;
 }
 
+TEST_F(ActorWalkingTest, ClassThirtySwapsLeftAndRightUntilTheActorIsReset) {
+  const EngineExit exit = Run([] {
+    PutActor(1, 50, 120, 1);
+    ActorRecord& a = actorRecord(1);
+    putClass(1, 30, true);
+    a.facing = 0;
+    StartWalk(1, 50, 120, 1);  // "right" reads as left: already there
+    walkActors();
+    EXPECT_EQ(a.facing, 0);
+    EXPECT_EQ(a.moving, 0);
+    resetActor(1, 0);          // clears the actor's classes
+    EXPECT_EQ(getClass(1, 30), 0);
+    StartWalk(1, 50, 120, 1);
+    walkActors();
+    EXPECT_EQ(a.facing, 2);
+  });
+  ASSERT_FALSE(exit.fatal) << exit.message;
+}
+
 TEST_F(ActorWalkingTest, UnreachableDestinationEndsTheWalkInTheCurrentBox) {
   const EngineExit exit = Run([] {
     PutActor(1, 50, 120, 1);
@@ -183,6 +206,44 @@ TEST_F(ActorWalkingTest, PlacementMendsAndRangeChecks) {
   });
   EXPECT_TRUE(exit.fatal);
   EXPECT_NE(exit.message.find("PutActor 13 out of range"), std::string::npos) << exit.message;
+}
+
+TEST_F(ActorWalkingTest, ScriptCommandsDressPlaceAndWalkTheActor) {
+  const char scripts[] = R"(
+script 1 room=1
+  push 1
+  actor 197
+  push 2
+  actor 76
+  push 1
+  push 50
+  push 120
+  push 1
+  put_actor
+  push 1
+  push 90
+  push 120
+  walk_to
+  end_script
+end
+)";
+  const EngineExit exit = Run(
+      [] {
+        startScript(1, 0, 0, nullptr);
+        const ActorRecord& a = actorRecord(1);
+        EXPECT_TRUE(a.shown);
+        EXPECT_EQ(a.currentAnim, a.initFrame);  // shown with its new costume
+        EXPECT_NE(a.moving, 0);
+        for (int pass = 0; pass < 20 && a.moving != 0; ++pass) walkActors();
+        EXPECT_EQ(a.x, 90);
+        EXPECT_EQ(a.y, 120);
+        EXPECT_EQ(a.moving, 0);
+        EXPECT_EQ(a.currentAnim, a.standFrame);
+        EXPECT_EQ(a.facing, 1);
+        EXPECT_EQ(a.limbCurrent[0], 0);
+      },
+      scripts);
+  ASSERT_FALSE(exit.fatal) << exit.message;
 }
 
 TEST_F(ActorWalkingTest, StartWalkRangeCheck) {

@@ -14,11 +14,15 @@
 #include "classic/engine/vrask_state.h"
 #include "classic/graphics/actor_ops.h"
 #include "classic/graphics/costume.h"
+#include "classic/graphics/virtual_screens.h"
 #include "runtime/byte_order.h"
+#include "classic/graphics/costume_test_data.h"
 #include "tools/classic_asm/engine_test_data.h"
 
 namespace vrask {
 namespace {
+
+using namespace costume_test;
 
 const char kRooms[] =
     "maxs variables=200 bit-variables=256 room-objects=20 arrays=20 verbs=30 flobjects=4 inventory=20\n"
@@ -29,56 +33,6 @@ const char kRooms[] =
     "walk-box room=1 box=1 ul=10,100 ur=300,100 lr=300,140 ll=10,140\n";
 
 const char kNoScripts[] = "script 1 room=1\n  end_script\nend\n";
-
-// One animation entry: a limb mask and, per limb in the mask, its bytes.
-struct Anim {
-  uint16_t mask = 0;
-  std::vector<uint8_t> limbs;
-};
-
-// Costume data (without the chunk header) of the given format with
-// animation entries 0..anims.size()-1 (an empty mask means no entry) and
-// the command table after them.
-std::vector<uint8_t> costumeData(uint8_t format, const std::vector<Anim>& anims, const std::vector<uint8_t>& commands) {
-  const int colours = (format & 1) ? 32 : 16;
-  std::vector<uint8_t> d(8 + colours + 2 + 32 + 2 * anims.size());
-  d[6] = static_cast<uint8_t>(anims.size() - 1);
-  d[7] = format;
-  for (int i = 0; i < colours; ++i) d[8 + i] = static_cast<uint8_t>(0xA0 + i);
-  const size_t animTable = 8 + colours + 2 + 32;
-  for (size_t e = 0; e < anims.size(); ++e) {
-    if (anims[e].mask == 0) continue;
-    qon::StoreLE16(d.data() + animTable + 2 * e, static_cast<uint16_t>(d.size()));
-    d.push_back(static_cast<uint8_t>(anims[e].mask));
-    d.push_back(static_cast<uint8_t>(anims[e].mask >> 8));
-    d.insert(d.end(), anims[e].limbs.begin(), anims[e].limbs.end());
-  }
-  qon::StoreLE16(d.data() + 8 + colours, static_cast<uint16_t>(d.size()));
-  d.insert(d.end(), commands.begin(), commands.end());
-  return d;
-}
-
-constexpr uint8_t kSound2 = 118;  // plays the actor's sound slot 2
-constexpr uint8_t kMark = kCostumeMark;
-
-// Frame 1 (entries 4-7) and frame 2 (entries 8-11) of limb 0 (and limb 1 in entry 4):
-//   4: loop 0..3 = image 0, image 1, '|', image 2; limb 1 off
-//   5: play once 4..5          6: loop of length 0 on 3       7: none
-//   8: loop 6..7 = image 5, sound    9: 'y' (hide)   10: 'z' (show)   11: loop over marks only
-std::vector<uint8_t> testCostume(uint8_t format = 0x58) {
-  const std::vector<Anim> anims = {
-      {}, {}, {}, {},
-      {0xC000, {0, 0, 3, 0xFF, 0xFF}},
-      {0x8000, {4, 0, 0x81}},
-      {0x8000, {3, 0, 0}},
-      {},
-      {0x8000, {6, 0, 1}},
-      {0x8000, {8, 0, 0}},
-      {0x8000, {9, 0, 0}},
-      {0x8000, {10, 0, 2}},
-  };
-  return costumeData(format, anims, {0, 1, kMark, 2, 3, 4, 5, kSound2, kCostumeHide, kCostumeShow, kMark, kMark, kMark});
-}
 
 class CostumeAnimationTest : public ::testing::Test {
  protected:
@@ -91,6 +45,7 @@ class CostumeAnimationTest : public ::testing::Test {
       initHeap(256);
       readRoomNames();
       readIndex();
+      initVirtualScreens(16, 144);
       startScene(1, 0, 0);
       body();
     });

@@ -7,6 +7,7 @@
 
 #include "classic/engine/classic_data_format.h"
 #include "classic/engine/resource_memory.h"
+#include "tools/classic/costume_figure.h"
 #include "tools/classic/room_image_source.h"
 #include "classic/graphics/palette_format.h"
 
@@ -482,7 +483,21 @@ class LineParser {
     return out;
   }
 
+  // "WxH", each side 1..kFigureMaxSide.
+  bool FigureSize(const Token& token, int* width, int* height) {
+    const size_t x = token.value.find('x');
+    int64_t w = 0, h = 0;
+    if (x == std::string::npos || !parseNumber(token.value.substr(0, x), &w) ||
+        !parseNumber(token.value.substr(x + 1), &h) || w < 1 || h < 1 || w > kFigureMaxSide || h > kFigureMaxSide) {
+      return Fail("figure= needs WxH, each 1.." + std::to_string(kFigureMaxSide));
+    }
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+  }
+
   bool Resource(int type, uint32_t tag) {
+    int figureWidth = 0, figureHeight = 0, figureColour = -1;
     SourceResource resource;
     resource.type = type;
     resource.tag = tag;
@@ -499,11 +514,22 @@ class LineParser {
         resource.room = static_cast<int>(value);
       } else if (token.key == "tag" && type == vrask::kResCostume && (token.value == "ANIM" || token.value == "COST")) {
         resource.tag = qon::MakeTag(token.value[0], token.value[1], token.value[2], token.value[3]);
+      } else if (token.key == "figure" && type == vrask::kResCostume) {
+        if (!FigureSize(token, &figureWidth, &figureHeight)) return false;
+      } else if (token.key == "colour" && type == vrask::kResCostume) {
+        if (!Value(token, 0, 255, &value)) return false;
+        figureColour = static_cast<int>(value);
       } else {
         return Fail("unknown field '" + token.key + "'");
       }
     }
     if (resource.room == 0) return Fail("a resource needs room=<n>");
+    if (figureWidth != 0) {
+      if (!resource.contents.empty()) return Fail("a figure costume takes no other contents");
+      resource.contents = BuildFigureCostume(figureWidth, figureHeight, static_cast<uint8_t>(figureColour));
+    } else if (figureColour >= 0) {
+      return Fail("colour= belongs to figure=");
+    }
     source_->resources.push_back(resource);
     return true;
   }
