@@ -11,6 +11,7 @@
 #include "classic/engine/fatal_error.h"
 #include "classic/engine/variables.h"
 #include "classic/graphics/actor_ops.h"
+#include "classic/graphics/object_images.h"
 #include "classic/graphics/walk_boxes.h"
 #include "classic/engine/resource_memory.h"
 #include "classic/engine/room_ops.h"
@@ -281,11 +282,35 @@ int inventoryCount(int owner) {
   return count;
 }
 
-int objectAtPoint(int, int) { return 0; }
-void queueObjectDraw(int, int) {}
-void setObjectDrawPosition(int, int, int) {}
-void markObjectForRedraw(int) {}
-void clearDrawQueue() {}
+int objectAtPoint(int x, int y) { return findObjectAt(x, y); }
+
+namespace {
+
+// The room-table index of an object listed in the current room, else 0.
+int roomIndexOf(int object) {
+  const int where = objectLocation(object);
+  return where == 1 || where == 4 ? roomTableIndex(object) : 0;
+}
+
+}  // namespace
+
+void queueObjectDraw(int object, int state) {
+  const int index = roomIndexOf(object);
+  if (index <= 0) return;
+  queueDrawObject(index);
+  putState(object, state);
+}
+
+// x and y arrive in the table's own 8-pixel units.
+void setObjectDrawPosition(int object, int x, int y) {
+  const int index = roomIndexOf(object);
+  if (index <= 0) return;
+  qon::StoreLE16(roomObjectEntry(index) + 10, static_cast<uint16_t>(x));
+  qon::StoreLE16(roomObjectEntry(index) + 12, static_cast<uint16_t>(y));
+}
+
+void markObjectForRedraw(int object) { markObjectStrips(object); }
+void clearDrawQueue() { clearDrawObjectQueue(); }
 bool getObjectImagePosition(int object, int* x, int* y, int* direction) {
   const int where = objectLocation(object);
   if (where != 1 && where != 4) return false;

@@ -14,6 +14,7 @@
 #include "classic/engine/input_state.h"
 #include "classic/engine/resource_memory.h"
 #include "classic/graphics/camera_state.h"
+#include "classic/graphics/object_draw_state.h"
 #include "classic/graphics/palette.h"
 #include "classic/graphics/screen_effects_state.h"
 #include "classic/graphics/virtual_screens.h"
@@ -84,6 +85,7 @@ struct VraskState {
   VirtualScreenState virtualScreens;
   PaletteState palette;
   ScreenEffectsState effects;
+  ObjectDrawState objectDraw;
   char fatalText[kFatalTextSize] = {};
   char tagTextBuffer[5] = {};  // tagText's result
 };
