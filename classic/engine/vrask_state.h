@@ -16,6 +16,7 @@
 #include "classic/graphics/camera_state.h"
 #include "classic/graphics/object_draw_state.h"
 #include "classic/graphics/palette.h"
+#include "classic/graphics/screen_effects_state.h"
 #include "classic/graphics/virtual_screens.h"
 #include "classic/host/classic_localization.h"
 #include "classic/host/classic_screen.h"
@@ -83,6 +84,7 @@ struct VraskState {
   InputState input;
   VirtualScreenState virtualScreens;
   PaletteState palette;
+  ScreenEffectsState effects;
   ObjectDrawState objectDraw;
   char fatalText[kFatalTextSize] = {};
   char tagTextBuffer[5] = {};  // tagText's result

@@ -27,21 +27,6 @@ int mainScreenPixel(int x, int y) {
 
 void drawQueuedObjects() { drawQueuedObjectImages(); }
 void drawRoomObjects(int mode) { drawRoomObjectImages(mode); }
-// The effects themselves are not drawn yet: leaving hides the picture at once
-// and the reveal shows it at once.
-void transitionOut(int) { virtualScreens().screenShown = false; }
-
-void transitionIn(int) {
-  virtualScreens().screenShown = true;
-  vraskState().room.transitionPending = false;
-}
-
-void setNextTransition(int value) {
-  scriptState().pendingTransition = value & 0xFF;
-  vraskState().room.exitEffect = (value >> 8) & 0xFF;
-}
-void runStoredTransition() {}
-void runTransition(int) {}
 void setEngineWord(int, int) {}
 
 }  // namespace vrask
