@@ -20,7 +20,6 @@ namespace vrask {
 
 namespace {
 
-constexpr uint32_t kTagOBIM = qon::MakeTag('O', 'B', 'I', 'M');
 constexpr uint32_t kTagIMHD = qon::MakeTag('I', 'M', 'H', 'D');
 constexpr uint32_t kTagIM01 = qon::MakeTag('I', 'M', '0', '1');
 constexpr uint32_t kTagBOMP = qon::MakeTag('B', 'O', 'M', 'P');
