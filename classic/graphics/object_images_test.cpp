@@ -366,5 +366,33 @@ TEST_F(ObjectImagesTest, ActorsAreFoundWhereTheyWereDrawnThisPass) {
   EXPECT_FALSE(exit.fatal) << exit.message;
 }
 
+TEST_F(ObjectImagesTest, VerbImageIsDrawnStraightIntoItsScreen) {
+  const EngineExit exit = Run([] {
+    LoadRoom(320, {});
+    Bytes header(16);
+    qon::StoreLE16(header.data(), 7);        // image number
+    qon::StoreLE16(header.data() + 12, 16);  // width
+    qon::StoreLE16(header.data() + 14, 12);  // height: whole 8-row units are drawn
+    const Bytes verb = block("OBIM", join({block("IMHD", header), block("IM01", smap({rawStrip(8, 20), rawStrip(8, 90)}))}));
+    std::memcpy(allocGlob(kResVerb, 1, static_cast<int32_t>(verb.size())), verb.data(), verb.size());
+    int right = 0, bottom = 0;
+    EXPECT_EQ(drawVerbImage(1, 16, 150, &right, &bottom), 0);
+    EXPECT_EQ(right, 32);
+    EXPECT_EQ(bottom, 158);
+    const uint8_t* pixels = getGlob(kResBuffer, kVerbBuffer);
+    EXPECT_EQ(pixels[6 * 320 + 16], 20);
+    EXPECT_EQ(pixels[13 * 320 + 31], 90 + 63);
+    EXPECT_EQ(pixels[14 * 320 + 16], 0);
+    EXPECT_EQ(pixels[6 * 320 + 32], 0);
+    EXPECT_EQ(drawVerbImage(1, 16, 200, &right, &bottom), -1);
+    const Bytes bare = block("OBIM", block("IMHD", header));
+    freeGlob(kResVerb, 1);
+    std::memcpy(allocGlob(kResVerb, 1, static_cast<int32_t>(bare.size())), bare.data(), bare.size());
+    drawVerbImage(1, 16, 150, &right, &bottom);
+  });
+  EXPECT_TRUE(exit.fatal);
+  EXPECT_NE(exit.message.find("No image for verb 1"), std::string::npos) << exit.message;
+}
+
 }  // namespace
 }  // namespace vrask

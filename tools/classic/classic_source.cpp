@@ -9,6 +9,7 @@
 #include "classic/engine/resource_memory.h"
 #include "tools/classic/costume_figure.h"
 #include "tools/classic/room_image_source.h"
+#include "tools/classic/strip_encoder.h"
 #include "classic/graphics/palette_format.h"
 
 namespace classic_builder {
@@ -325,6 +326,9 @@ class LineParser {
     int64_t x = 0, y = 0, width = 0, height = 0, flags = 0, parent = 0, direction = 0, hotX = 0, hotY = 0;
     std::string name;
     std::vector<std::pair<int, std::vector<uint8_t>>> verbs;
+    bool imageGiven = false;
+    int fillColour = -1;
+    IndexedPicture picture;
     for (size_t i = 2; i < tokens_->size(); ++i) {
       const Token& token = (*tokens_)[i];
       int64_t value = 0;
@@ -350,6 +354,17 @@ class LineParser {
         room = static_cast<int>(value);
       } else if (token.key == "name") {
         name = token.value;
+      } else if (token.key == "image" || token.key == "image-fill") {
+        if (imageGiven) return Fail("a room-object takes one of image= or image-fill=");
+        imageGiven = true;
+        if (token.key == "image") {
+          const std::string path = baseFolder_.empty() ? token.value : baseFolder_ + "/" + token.value;
+          std::string message;
+          if (!ReadIndexedPicture(path, &picture, &message)) return Fail(message);
+        } else {
+          if (!Value(token, 0, 255, &value)) return false;
+          fillColour = static_cast<int>(value);
+        }
       } else if (token.key == "verb") {
         // verb=<number>:<hex code>
         const size_t colon = token.value.find(':');
@@ -396,8 +411,30 @@ class LineParser {
     image.resize(18, 0);
     putLE16(&image, static_cast<uint16_t>(hotX));
     putLE16(&image, static_cast<uint16_t>(hotY));
+    std::vector<uint8_t> obim = block("IMHD", image);
+    if (imageGiven) {
+      // The picture of state 1, the object's own size in whole strips and 8-row units.
+      if (width % 8 != 0 || height % 8 != 0 || width == 0 || height == 0 || height > 255) {
+        return Fail("an object image needs a width and height that are multiples of 8 (height at most 248)");
+      }
+      if (fillColour >= 0) {
+        picture.width = static_cast<int>(width);
+        picture.height = static_cast<int>(height);
+        picture.pixels.assign(static_cast<size_t>(width * height), static_cast<uint8_t>(fillColour));
+      } else if (picture.width != width || picture.height != height) {
+        return Fail("the object image is " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+                    ", the object " + std::to_string(width) + " x " + std::to_string(height));
+      }
+      std::vector<uint8_t> im01;
+      std::string message;
+      if (!EncodeRoomImage(picture, {}, &im01, &message)) return Fail(message);
+      // IMHD width at 20 and height at 22 (counted from its tag), as verb images read them.
+      qon::StoreLE16(obim.data() + 20, static_cast<uint16_t>(width));
+      qon::StoreLE16(obim.data() + 22, static_cast<uint16_t>(height));
+      appendBytes(&obim, block("IM01", im01));
+    }
     target->chunks.emplace_back(qon::MakeTag('O', 'B', 'C', 'D'), obcd);
-    target->chunks.emplace_back(qon::MakeTag('O', 'B', 'I', 'M'), block("IMHD", image));
+    target->chunks.emplace_back(qon::MakeTag('O', 'B', 'I', 'M'), obim);
     ++target->objects;
     return true;
   }
