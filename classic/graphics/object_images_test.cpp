@@ -19,7 +19,12 @@
 #include "classic/graphics/screen_ops.h"
 #include "classic/graphics/strip_codecs.h"
 #include "classic/graphics/virtual_screens.h"
+#include "classic/engine/data_files.h"
+#include "classic/engine/room_ops.h"
+#include "classic/engine/script_state.h"
 #include "runtime/byte_order.h"
+#include "tools/classic/classic_test_data.h"
+#include "tools/classic_asm/engine_test_data.h"
 
 namespace vrask {
 namespace {
@@ -392,6 +397,43 @@ TEST_F(ObjectImagesTest, VerbImageIsDrawnStraightIntoItsScreen) {
   });
   EXPECT_TRUE(exit.fatal);
   EXPECT_NE(exit.message.find("No image for verb 1"), std::string::npos) << exit.message;
+}
+
+// The demo's hall: a key and a door, the key with a picture of colour 7.
+TEST_F(ObjectImagesTest, BuiltRoomObjectsAreFoundAndDrawnAfterRoomEntry) {
+  const std::string source =
+      "maxs variables=200 bit-variables=256 room-objects=10 arrays=20 verbs=30 flobjects=4 inventory=20\n"
+      "maxs rooms=10 scripts=120 sounds=4 charsets=4 costumes=4 objects=200\n"
+      "room 1 name=hall disk=1 width=320 height=144\n"
+      "charset 1 room=1 size=300\n"
+      "object 100 owner=15\nobject 101 owner=15\n"
+      "room-object 100 room=1 x=96 y=112 width=16 height=8 name=\"key\" image-fill=7\n"
+      "room-object 101 room=1 x=280 y=40 width=32 height=96 name=\"door\"\n";
+  classic_builder::ScopedDataFolder folder;
+  folder.Write(classic_asm::BuildScriptData("script 1 room=1\n  end_script\nend\n", source));
+  const EngineExit exit = runEngineJob([] {
+    readMaxsBlock();
+    initHeap(256);
+    readRoomNames();
+    readIndex();
+    initVirtualScreens(0, 144);
+    startScene(1, 0, 0);
+    struct Case {
+      int x, y, expected;
+    };
+    const Case cases[] = {{96, 112, 100}, {111, 119, 100}, {112, 119, 0}, {100, 111, 0},
+                          {280, 40, 101}, {311, 135, 101}, {312, 100, 0}, {0, 0, 0}};
+    for (const Case& c : cases) EXPECT_EQ(objectAtPoint(c.x, c.y), c.expected) << c.x << "," << c.y;
+    putState(100, 1);
+    refreshObjectStates();
+    scriptState().fullRedraw = true;
+    redrawBackground();
+    const uint8_t* pixels = getGlob(kResBuffer, kMainBuffer);
+    EXPECT_EQ(pixels[112 * 320 + 96], 7);
+    EXPECT_EQ(pixels[119 * 320 + 111], 7);
+    EXPECT_NE(pixels[119 * 320 + 112], 7);
+  });
+  EXPECT_FALSE(exit.fatal) << exit.message;
 }
 
 }  // namespace
