@@ -1,14 +1,17 @@
 #pragma once
-// Cursor entry points. Until the cursor part is built the cursor has no picture.
+// Cursor commands of the scripts and the main loop (the picture itself is
+// kept in cursor_image.h).
 
 namespace vrask {
 
-void initCursor();
+void initCursor();                                  // the crosshair, mouse at (104, 56)
 void setCursorFromObject(int object, int room);
-void setCursorHotspot(int x, int y);
-void setCursorTransparentColour(int colour);
-void setCursorFromScreen(int x1, int y1, int x2, int y2);
-void useDefaultCursor();
-void restoreCursor();
+void setCursorHotspot(int x, int y);                // takes effect at the next upload
+void setCursorTransparentColour(int colour);        // every stored pixel of that colour becomes clear
+// width x height pixels of the screen holding row y, from buffer column x
+// (the camera's scroll is not added).
+void setCursorFromScreen(int x, int y, int width, int height);
+void useDefaultCursor();                            // saves the picture and shows the crosshair
+void restoreCursor();                               // the picture useDefaultCursor saved
 
 }  // namespace vrask

@@ -48,7 +48,6 @@ struct TransitionState {
 };
 
 struct SavedCursor {
-  bool builtIn = true;
   uint16_t hotspotX = 8;
   uint16_t hotspotY = 7;
   uint16_t width = 16;
