@@ -14,6 +14,8 @@
 #include "classic/engine/resource_memory.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/graphics/cursor_ops.h"
+#include "classic/graphics/strip_codecs.h"
+#include "runtime/byte_order.h"
 #include "classic/graphics/virtual_screens.h"
 #include "classic/host/classic_screen.h"
 
@@ -174,6 +176,94 @@ TEST_F(CursorTest, DefaultCursorAroundTheOptionsScreenRestoresTheExactPicture) {
     EXPECT_EQ(Bytes(Host().cursorPixels, Host().cursorPixels + 24 * 10), picture);
   });
   EXPECT_FALSE(exit.fatal) << exit.message;
+}
+
+Bytes block(const char* tag, const Bytes& contents) {
+  Bytes out(8);
+  std::memcpy(out.data(), tag, 4);
+  qon::StoreBE32(out.data() + 4, static_cast<uint32_t>(contents.size() + 8));
+  out.insert(out.end(), contents.begin(), contents.end());
+  return out;
+}
+
+Bytes join(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+// A header chunk whose u16 fields sit at the given offsets from the chunk start.
+Bytes header(const char* tag, int size, std::initializer_list<std::pair<int, int>> fields) {
+  Bytes contents(static_cast<size_t>(size - 8));
+  for (const auto& [offset, value] : fields) qon::StoreLE16(contents.data() + offset - 8, static_cast<uint16_t>(value));
+  return block(tag, contents);
+}
+
+// Room 2 with object 5 (16 x 8, an already coded picture) and object 7
+// (16 x 8, two raw strips of colours 40 and 41), listed as 2 objects.
+void loadCursorRoom() {
+  Bytes coded;
+  for (int row = 0; row < 8; ++row) {
+    const Bytes line = {2, 0, 31, static_cast<uint8_t>(60 + row)};
+    coded.insert(coded.end(), line.begin(), line.end());
+  }
+  Bytes bomp(10, 0);  // 18 bytes into the block: 8 of header, 10 of fields
+  bomp.insert(bomp.end(), coded.begin(), coded.end());
+  Bytes strip0 = {kMethodRaw};
+  Bytes strip1 = {kMethodRaw};
+  strip0.insert(strip0.end(), 64, 40);
+  strip1.insert(strip1.end(), 64, 41);
+  Bytes smap(8);
+  qon::StoreLE32(smap.data(), 16);
+  qon::StoreLE32(smap.data() + 4, 16 + static_cast<uint32_t>(strip0.size()));
+  smap = join({smap, strip0, strip1});
+  const Bytes room = block(
+      "ROOM", join({header("RMHD", 14, {{12, 2}}),
+                    block("OBCD", header("CDHD", 26, {{8, 5}, {14, 16}, {16, 8}})),
+                    block("OBCD", header("CDHD", 26, {{8, 7}, {14, 16}, {16, 8}})),
+                    block("OBIM", join({header("IMHD", 30, {{8, 5}, {26, 3}, {28, 4}}),
+                                        block("IM01", block("BOMP", bomp))})),
+                    block("OBIM", join({header("IMHD", 30, {{8, 7}, {26, 1}, {28, 2}}),
+                                        block("IM01", block("SMAP", smap))}))}));
+  registerResourceType(kResRoom, fmt::kTagROOM, 10, "room", true);
+  vraskState().data.maxs[fmt::kMaxsRoomObjects] = 10;
+  uint8_t* glob = allocGlob(kResRoom, 2, static_cast<int32_t>(room.size()));
+  std::memcpy(glob, room.data(), room.size());
+}
+
+TEST_F(CursorTest, ObjectImagesBecomeTheCursorCodedOrDrawn) {
+  const EngineExit exit = Run([] {
+    initVirtualScreens(0, 144);
+    std::memset(getGlob(kResBuffer, kBackBuffer), 9, kClassicWidth * 144);
+    std::memset(getGlob(kResBuffer, kMainBuffer), 9, kClassicWidth * 144);
+    loadCursorRoom();
+    setCursorFromObject(5, 2);
+    EXPECT_EQ(cursorState().imageState, 3);
+    ASSERT_EQ(Host().cursorWidth, 16);
+    ASSERT_EQ(Host().cursorHeight, 8);
+    EXPECT_EQ(Host().cursorHotspotX, 3);
+    EXPECT_EQ(Host().cursorHotspotY, 4);
+    for (int y = 0; y < 8; ++y) EXPECT_EQ(HostPixel(15, y), 60 + y);
+
+    setCursorFromObject(7, 2);
+    EXPECT_EQ(Host().cursorHotspotX, 1);
+    for (int y = 0; y < 8; ++y) {
+      EXPECT_EQ(HostPixel(0, y), 40);
+      EXPECT_EQ(HostPixel(15, y), 41);
+    }
+    EXPECT_EQ(getGlob(kResBuffer, kMainBuffer)[3 * kClassicWidth + 3], 9);  // the screen under it is back
+  });
+  EXPECT_FALSE(exit.fatal) << exit.message;
+}
+
+TEST_F(CursorTest, MissingObjectImagesStopTheEngineWithTheirNames) {
+  const EngineExit exit = Run([] {
+    initVirtualScreens(0, 144);
+    loadCursorRoom();
+    setCursorFromObject(6, 2);
+  });
+  EXPECT_TRUE(exit.fatal);
+  EXPECT_NE(exit.message.find("Object 6 code not found in room 2"), std::string::npos) << exit.message;
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "classic/engine/chunk_search.h"
+#include "classic/engine/classic_data_format.h"
 #include "classic/engine/fatal_error.h"
 #include "classic/engine/input_polling.h"
+#include "classic/engine/object_ops.h"
 #include "classic/engine/resource_memory.h"
+#include "classic/engine/room_ops.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/graphics/cursor_image.h"
 #include "classic/graphics/virtual_screens.h"
@@ -19,6 +23,63 @@ namespace {
 
 constexpr int kStateSet = 3;
 constexpr int kStateTransparency = 4;
+constexpr uint32_t kTagCDHD = qon::MakeTag('C', 'D', 'H', 'D');
+constexpr uint32_t kTagIMHD = qon::MakeTag('I', 'M', 'H', 'D');
+constexpr uint32_t kTagIM01 = qon::MakeTag('I', 'M', '0', '1');
+constexpr uint32_t kTagOBCD = qon::MakeTag('O', 'B', 'C', 'D');
+constexpr uint32_t kTagOBIM = qon::MakeTag('O', 'B', 'I', 'M');
+constexpr uint32_t kTagBOMP = qon::MakeTag('B', 'O', 'M', 'P');
+constexpr uint32_t kBompSkip = 18;
+
+uint32_t blockSize(const uint8_t* chunk) { return qon::LoadBE32(chunk + 4); }
+
+// The child's header field at offset, or 0 when the child is shorter.
+int headerField(const uint8_t* parent, uint32_t tag, uint32_t offset) {
+  const uint8_t* header = findChunkB(tag, parent);
+  if (!header || blockSize(header) < offset + 2) return -1;
+  return qon::LoadLE16(header + offset);
+}
+
+// Offset inside the room of the first of count blocks of tag whose header
+// names the object, or 0 after count blocks.
+uint32_t findObjectBlock(const uint8_t* room, uint32_t tag, uint32_t headerTag, int count, int object,
+                         const char* shortText, int roomNumber) {
+  for (int i = 0; i < count; ++i) {
+    const uint8_t* chunk = findChunk(tag, i == 0 ? room : nullptr);
+    if (!chunk) fatalError(shortText, roomNumber);
+    if (headerField(chunk, headerTag, 8) == object) return static_cast<uint32_t>(chunk - room);
+  }
+  return 0;
+}
+
+// Draws the object's strips into the top-left of the main screen over colour
+// 255, encodes that area and puts the picture under it back.
+void renderObjectCursor(int resource, uint32_t imageOffset, uint32_t imageSize, int strips, int rows) {
+  VirtScreen& vs = virtualScreens().screens[kMainScreen];
+  const int width = strips * 8;
+  const int height = rows * 8;
+  if (width > kCursorMaxWidth) fatalError("Cursor Too Wide");
+  if (height > vs.height) fatalError("Cursor image of %d rows is taller than the screen", height);
+  uint8_t* pixels = getGlob(kResBuffer, kMainBuffer);
+  if (!pixels || static_cast<uint64_t>(height) * kClassicWidth + vs.xstart > getGlobSize(kResBuffer, kMainBuffer)) {
+    fatalError("Cursor image has no screen to be drawn on");
+  }
+  for (int y = 0; y < height; ++y) std::memset(pixels + y * kClassicWidth + vs.xstart, kCursorClear, static_cast<size_t>(width));
+  StripDestination d;
+  d.screen = kMainScreen;
+  d.strip = virtualScreens().firstStrip;
+  d.top = 0;
+  d.height = height;
+  d.zPlanes = false;
+  d.backBuffer = false;
+  drawStrips(getGlob(kResRoom, resource) + imageOffset, imageSize, 0, strips, true, "Cursor", -1, d);
+  pixels = getGlob(kResBuffer, kMainBuffer);
+  encodeCursor(pixels + vs.xstart, width, height);
+  const uint8_t* back = getGlob(kResBuffer, kBackBuffer);
+  if (back && static_cast<uint64_t>(height) * kClassicWidth + vs.xstart <= getGlobSize(kResBuffer, kBackBuffer)) {
+    copyBlock(pixels + vs.xstart, back + vs.xstart, width, height);
+  }
+}
 
 }  // namespace
 
@@ -97,7 +158,53 @@ void setCursorFromScreen(int x, int y, int width, int height) {
   c.imageState = kStateSet;
 }
 
-void setCursorFromObject(int, int) {}
+void setCursorFromObject(int object, int room) {
+  CursorState& c = cursorState();
+  c.imageState = 0;
+  if (objectLocation(object) == 1) room = vraskState().currentRoom;
+  const int resource = roomResourceOf(room);
+  ensureLoaded(kResRoom, resource);
+  const uint8_t* block = getGlob(kResRoom, resource);
+  if (!block) fatalError("Room %d is not in the data files", room);
+  const int count = headerField(block, format::kTagRMHD, 12);
+  if (count <= 0 || count > roomObjectCapacity()) {
+    fatalError("Invalid object (%d) when %d objects in room %d", object, count < 0 ? 0 : count, room);
+  }
+  const uint32_t code =
+      findObjectBlock(block, kTagOBCD, kTagCDHD, count, object, "Not enough cursor code blocks in room %d", room);
+  if (code == 0) fatalError("Object %d code not found in room %d", object, room);
+  const int strips = headerField(block + code, kTagCDHD, 14) / 8;
+  const int rows = headerField(block + code, kTagCDHD, 16) / 8;
+  if (strips < 0 || rows < 0) fatalError("Object %d code header is damaged in room %d", object, room);
+  const uint32_t image =
+      findObjectBlock(block, kTagOBIM, kTagIMHD, count, object, "Not enough image blocks in room %d", room);
+  if (image == 0) fatalError("Cursor Image %d not found in room %d", object, room);
+  const uint8_t* obim = block + image;
+  const uint32_t obimSize = blockSize(obim);
+  const int hotspotX = headerField(obim, kTagIMHD, 26);
+  const int hotspotY = headerField(obim, kTagIMHD, 28);
+  if (obimSize > kCursorDataBytes) fatalError("Cursor Holder Array overflow %d", static_cast<int>(obimSize));
+  c.hotspotX = static_cast<uint16_t>(hotspotX < 0 ? 0 : hotspotX);
+  c.hotspotY = static_cast<uint16_t>(hotspotY < 0 ? 0 : hotspotY);
+  const uint8_t* im01 = findChunkB(kTagIM01, obim);
+  if (!im01) fatalError("Cursor Image %d has no picture in room %d", object, room);
+  const uint8_t* bomp = findChunkB(kTagBOMP, im01);
+  if (bomp) {
+    // The picture is already coded: copied as it is, never past its own block.
+    const uint64_t inRoom = getGlobSize(kResRoom, resource) - static_cast<uint64_t>(bomp - block);
+    const uint64_t size = std::min<uint64_t>(blockSize(bomp), inRoom);
+    const uint32_t available = size > kBompSkip ? static_cast<uint32_t>(size - kBompSkip) : 0;
+    std::memset(c.data, 0, sizeof(c.data));
+    std::memcpy(c.data, bomp + kBompSkip, std::min(available, obimSize));
+  } else {
+    renderObjectCursor(resource, static_cast<uint32_t>(im01 - block), blockSize(im01), strips, rows);
+  }
+  c.builtIn = false;
+  c.width = static_cast<uint16_t>(strips * 8);
+  c.height = static_cast<uint16_t>(rows * 8);
+  uploadCursor();
+  c.imageState = kStateSet;
+}
 
 void useDefaultCursor() { saveAndDefaultCursor(); }
 void restoreCursor() { restoreSavedCursor(); }

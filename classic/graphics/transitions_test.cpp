@@ -189,6 +189,23 @@ TEST_F(TransitionsTest, InstantCutPublishesOneWholeScreenStepWithShakePausedAndR
   EXPECT_FALSE(exit.fatal) << exit.message;
 }
 
+TEST_F(TransitionsTest, DiagonalBoxWipesRevealTheWholeScreenInTwentyFiveSteps) {
+  for (int effect : {2, 3}) {
+    SCOPED_TRACE(effect);
+    g_ticks.clear();
+    const EngineExit exit = Run(200, [&] {
+      transitionIn(effect);
+      EXPECT_TRUE(HostShowsPicture(200));
+    });
+    EXPECT_FALSE(exit.fatal) << exit.message;
+    ASSERT_EQ(g_ticks.size(), 25u);
+    EXPECT_EQ(g_ticks[0].published.kind, effect - 1);
+    // The fourth segment marks no strip but still reports its area.
+    ASSERT_EQ(g_ticks[0].published.stepCount, 4);
+    expectStep(g_ticks[0].published.steps[3], 255.0f / 40, 0.0f, 1.0f / 40, 1.0f / 25);
+  }
+}
+
 TEST_F(TransitionsTest, RevealWithAnUnlistedEffectShowsAtOnceAndAsksForScreenFirst) {
   const EngineExit exit = Run(200, [] {
     virtualScreens().screenShown = false;
