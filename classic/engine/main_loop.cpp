@@ -29,6 +29,7 @@
 #include "classic/graphics/cursor_ops.h"
 #include "classic/graphics/palette_ops.h"
 #include "classic/graphics/screen_ops.h"
+#include "classic/graphics/transition_record.h"
 #include "classic/graphics/virtual_screens.h"
 #include "classic/host/classic_command_ring.h"
 #include "classic/host/classic_localization.h"
@@ -318,8 +319,16 @@ void runEnginePass() {
     clearInput();
   }
   if (s.cursorOn) setHighlightedVerb(verbAtPoint(mouseX, mouseY));
-  uploadPalette();
-  updateScreen();
+  // A reveal without an effect shows the new picture before its palette.
+  TransitionState& transition = transitionState();
+  if (transition.uploadScreenFirst) {
+    updateScreen();
+    uploadPalette();
+    transition.uploadScreenFirst = false;
+  } else {
+    uploadPalette();
+    updateScreen();
+  }
   updateSound();
   s.lastCameraX = cameraX();
   endClassicPass();

@@ -1,8 +1,7 @@
 #pragma once
 // Screen entry points of the main loop and the script commands: the virtual
 // screens (virtual_screens.h), shake, transitions and drawing primitives.
-// Object images and primitives are still stand-ins that draw nothing; the
-// transition bookkeeping of the room change is kept.
+// The transitions are defined in transitions.cpp.
 
 #include "classic/graphics/virtual_screens.h"
 
