@@ -10,14 +10,16 @@ cmake -S . -B build/play -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/play -j "$(nproc)" --target vrask_runner demo_data
 
 cat <<'TEXT'
-Demo tour: the boot script defines the verbs "Pick up" (key p) and "Go through"
-(key g), enters the hall (room 1) and queues two sentences that the game's
-sentence script carries out: pick up the key (object 100), then go through the
-door (object 101) into the garden (room 2). At frame 8 the runner presses "g",
-which the input script turns into the selected verb (v139 = 2).
-Variables: v4 current room, v80 owner of the key (1 = the ego),
-v81 hall entry code ran, v82 hall exit code ran, v83 garden entry code ran.
-Messages: 0 verbs changed, 6 script started, 7 entry effect, 4 room change,
-9 object picked up, 12 object state changed.
+Demo: the boot script defines the verbs "Pick up" (key p) and "Go through"
+(key g) and enters the hall (room 1). The runner then plays as a player would:
+frame 4 presses "p", frame 5 clicks on the key (object 100), frame 7 presses
+"g", frame 8 clicks on the door (object 101). The game's input script turns
+each verb and click into a sentence, and its sentence script picks the key up
+and leads the ego through the door into the garden (room 2).
+Variables: v4 current room, v80 owner of the key (1 = the ego), v139 selected
+verb, v81 hall entry code ran, v82 hall exit code ran, v83 garden entry code ran.
+Messages: 0 verbs changed, 6 script started (script 2 input, 3 sentence),
+7 entry effect, 4 room change, 9 object picked up, 12 object state changed.
 TEXT
-build/play/tools/vrask_runner/vrask_runner build/play/demo-data --frames 10 --key 8:103 --vars 4,80,81,82,83,139
+build/play/tools/vrask_runner/vrask_runner build/play/demo-data --frames 12 \
+  --key 4:112 --click 5:100,130 --key 7:103 --click 8:296,116 --vars 4,80,139,81,82,83

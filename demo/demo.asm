@@ -1,8 +1,9 @@
 ; The demo game's scripts. Script 2 is the input script (variable 32) and
 ; script 3 the sentence script (variable 33): verb 1 "Pick up" (key p) picks
 ; an object up, verb 2 "Go through" (key g) goes through a door. The boot
-; script sets the game up and plays a short tour by queueing the sentences a
-; player would make: pick up the key, go through the door into the garden.
+; script sets the game up and enters the hall; the player (or the runner)
+; picks up the key with "p" and a click on it, and goes through the door with
+; "g" and a click on it.
 script 1 room=1
   push 1
   set v1          ; the ego is actor 1
@@ -43,18 +44,6 @@ script 1 room=1
   push 150
   push 130
   walk_to         ; and walks towards the key
-  push 1
-  push 100
-  push 0
-  push 0
-  do_sentence     ; pick up the key
-  push 2
-  delay
-  push 2
-  push 101
-  push 0
-  push 0
-  do_sentence     ; go through the door
   end_script
 end
 
@@ -126,6 +115,9 @@ done:
 end
 
 entry room=1
+  push 100
+  push 1
+  set_state       ; the key lies on the floor
   push 1
   set v81         ; the hall's entry code ran
   end_script

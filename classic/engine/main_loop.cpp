@@ -27,6 +27,7 @@
 #include "classic/graphics/actor_ops.h"
 #include "classic/graphics/camera_ops.h"
 #include "classic/graphics/cursor_ops.h"
+#include "classic/graphics/object_images.h"
 #include "classic/graphics/palette_ops.h"
 #include "classic/graphics/screen_ops.h"
 #include "classic/graphics/transition_record.h"
@@ -305,6 +306,7 @@ void runEnginePass() {
   }
   walkActors();
   updateCamera();
+  refreshObjectStates();
   updateTalk();
   if (cameraX() != s.lastCameraX || s.fullRedraw || virtualScreens().stripsFlagged) redrawBackground();
   drawQueuedObjects();

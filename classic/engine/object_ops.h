@@ -3,8 +3,7 @@
 // tables, the inventory with its copied code blocks, the current room's object
 // table (24-byte stored entries, numbered from 1) and flobjects, objects copied
 // out of another room into a "FLOB" resource and listed in the room table.
-// Drawing and hit tests answer "nothing" until the object-drawing code
-// reaches them.
+// Drawing and hit tests are done by the object-image code (object_images.h).
 
 #include <cstdint>
 #include <string>

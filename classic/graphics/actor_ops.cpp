@@ -10,6 +10,7 @@
 #include "classic/engine/vrask_state.h"
 #include "classic/graphics/costume_animation.h"
 #include "classic/graphics/costume_drawing.h"
+#include "classic/graphics/object_images.h"
 #include "classic/graphics/scale_tables.h"
 #include "classic/graphics/virtual_screens.h"
 #include "classic/graphics/walk_boxes.h"
@@ -101,7 +102,7 @@ void markAllActorsForRedraw() {
   for (ActorRecord& actor : g_actors) actor.needRedraw = true;
 }
 
-int actorAtPoint(int, int) { return 0; }
+int actorAtPoint(int x, int y) { return findActorAt(x, y); }
 
 int actorBoxFlags(int box) { return roomHasBox(box) ? getBoxFlags(box) : 0; }
 int actorBoxMask(int box) { return roomHasBox(box) ? getBoxMask(box) : 0; }

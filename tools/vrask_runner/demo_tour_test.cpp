@@ -1,11 +1,12 @@
-// The demo game as a player would see it headless: its boot tour enters the
-// hall, picks up the key, opens the door and arrives in the garden.
+// The demo game as a player drives it headless: "p" and a click on the key
+// pick it up, "g" and a click on the door lead into the garden.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tools/classic_asm/engine_test_data.h"
 #include "tools/vrask_runner/vrask_runner.h"
@@ -20,20 +21,28 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
-TEST(DemoTour, EntersTheHallTakesTheKeyAndArrivesInTheGarden) {
-  const std::string source = readFile(std::string(ZEM_DEMO_DIR) + "/demo.source");
-  const std::string scripts = readFile(std::string(ZEM_DEMO_DIR) + "/demo.asm");
-  ASSERT_FALSE(source.empty());
-  ASSERT_FALSE(scripts.empty());
+// The clicks are screen points: the main screen starts at row 16 and room 1
+// is shown from its left edge, so the key (room 96..111, 112..119) is under
+// (100, 130) and the door (280..311, 40..135) under (296, 116).
+std::string playDemo(const std::vector<std::string>& input, int frames, const std::string& vars) {
   classic_builder::ScopedDataFolder folder;
-  folder.Write(classic_asm::BuildScriptData(scripts, source));
+  folder.Write(classic_asm::BuildScriptData(readFile(std::string(ZEM_DEMO_DIR) + "/demo.asm"),
+                                            readFile(std::string(ZEM_DEMO_DIR) + "/demo.source")));
+  std::vector<std::string> args = {"vrask_runner", folder.path(), "--frames", std::to_string(frames), "--vars", vars};
+  args.insert(args.end(), input.begin(), input.end());
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
   RunnerOptions options;
-  const char* argv[] = {"vrask_runner", folder.path().c_str(), "--frames", "8", "--vars", "4,80,81,82,83,1"};
   std::string error;
-  ASSERT_TRUE(ParseRunnerArguments(6, argv, &options, &error)) << error;
+  EXPECT_TRUE(ParseRunnerArguments(static_cast<int>(argv.size()), argv.data(), &options, &error)) << error;
   std::ostringstream out;
-  ASSERT_EQ(RunVrask(options, out), 0) << out.str();
-  const std::string text = out.str();
+  EXPECT_EQ(RunVrask(options, out), 0) << out.str();
+  return out.str();
+}
+
+TEST(DemoTour, KeysAndClicksTakeTheKeyAndLeadIntoTheGarden) {
+  const std::string text = playDemo({"--key", "4:112", "--click", "5:100,130", "--key", "7:103", "--click", "8:296,116"},
+                                    12, "4,80,81,82,83,1");
   // In order: the hall is entered, the key is picked up, the door opens, the garden is entered.
   const char* const steps[] = {"message 4 1 ", "message 9 100 ", "message 12 101 1 ", "message 4 2 "};
   size_t at = 0;
@@ -42,28 +51,18 @@ TEST(DemoTour, EntersTheHallTakesTheKeyAndArrivesInTheGarden) {
     ASSERT_NE(found, std::string::npos) << step << " missing or out of order in\n" << text;
     at = found;
   }
-  // The sentence script ran both sentences: its first argument is the verb.
+  // The input script made the sentences from a verb key and a click on an object.
   EXPECT_NE(text.find("script 3 args 1 100 "), std::string::npos) << text;
   EXPECT_NE(text.find("script 3 args 2 101 "), std::string::npos) << text;
   // End state: in the garden, the ego holds the key, every room code ran once.
   EXPECT_NE(text.find("v4=2 v80=1 v81=1 v82=1 v83=1 v1=1"), std::string::npos) << text;
 }
 
-// After the tour the player's keys reach the input script: "g" selects the
-// verb "Go through" (variable 139).
-TEST(DemoTour, AVerbKeySelectsItsVerb) {
-  classic_builder::ScopedDataFolder folder;
-  folder.Write(classic_asm::BuildScriptData(readFile(std::string(ZEM_DEMO_DIR) + "/demo.asm"),
-                                            readFile(std::string(ZEM_DEMO_DIR) + "/demo.source")));
-  RunnerOptions options;
-  const char* argv[] = {"vrask_runner", folder.path().c_str(), "--frames", "10", "--key", "8:103", "--vars", "139"};
-  std::string error;
-  ASSERT_TRUE(ParseRunnerArguments(8, argv, &options, &error)) << error;
-  std::ostringstream out;
-  ASSERT_EQ(RunVrask(options, out), 0) << out.str();
-  const std::string text = out.str();
-  EXPECT_NE(text.find("script 2 args 1 2 1 "), std::string::npos) << text;  // a verb, id 2, first button
-  EXPECT_NE(text.find("frame 10 pass 8 v139=2"), std::string::npos) << text;
+// A click on the floor or a click without a verb makes no sentence.
+TEST(DemoTour, ClicksOffTheObjectsOrWithoutAVerbDoNothing) {
+  const std::string text = playDemo({"--click", "4:100,130", "--key", "5:112", "--click", "6:20,60"}, 8, "4,80,139");
+  EXPECT_EQ(text.find("script 3 "), std::string::npos) << text;
+  EXPECT_NE(text.find("frame 8 pass 6 v4=1 v80=0 v139=1"), std::string::npos) << text;
 }
 
 }  // namespace
