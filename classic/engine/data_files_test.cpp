@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "classic/engine/built_data_loading.h"
 #include "classic/engine/chunk_search.h"
 #include "classic/engine/classic_data_format.h"
 #include "classic/engine/vrask_state.h"
@@ -23,10 +24,7 @@ using classic_builder::StandardTestSource;
 
 // Index passes and a heap, as the engine's start-up runs them.
 void startData() {
-  readMaxsBlock();
-  initHeap(512);
-  readRoomNames();
-  readIndex();
+  openBuiltData(512);
 }
 
 class DataFilesTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "classic/engine/built_data_loading.h"
 #include "classic/engine/data_files.h"
 #include "classic/engine/engine_heap.h"
 #include "classic/engine/fatal_error.h"
@@ -46,10 +47,7 @@ class InputDispatchTest : public ::testing::Test {
   void Run(const std::function<void()>& body) {
     folder_.Write(classic_asm::BuildScriptData(kInputScript));
     const EngineExit exit = runEngineJob([&] {
-      readMaxsBlock();
-      initHeap(256);
-      readRoomNames();
-      readIndex();
+      openBuiltData(256);
       writeVariable(32, 2);
       scriptState().inputCounter = 1;
       VirtScreen& main = virtualScreens().screens[kMainScreen];  // rows 16..143

@@ -5,6 +5,7 @@
 #include <functional>
 #include <tuple>
 
+#include "classic/engine/built_data_loading.h"
 #include "classic/engine/data_files.h"
 #include "classic/engine/engine_heap.h"
 #include "classic/engine/fatal_error.h"
@@ -26,10 +27,7 @@ class InputPollingTest : public ::testing::Test {
   void Run(const std::function<void()>& body) {
     folder_.Write(classic_asm::BuildScriptData("script 1 room=1\n  end_script\nend\n"));
     const EngineExit exit = runEngineJob([&] {
-      readMaxsBlock();
-      initHeap(256);
-      readRoomNames();
-      readIndex();
+      openBuiltData(256);
       writeVariable(24, 27);
       scriptState().inputCounter = 1;
       body();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "classic/engine/built_data_loading.h"
 #include "classic/engine/data_files.h"
 #include "classic/engine/engine_heap.h"
 #include "classic/engine/main_loop.h"
@@ -103,10 +104,7 @@ TEST(OpcodeTable, EveryFamilyLeavesItsStackAndResult) {
   classic_builder::ScopedDataFolder folder;
   folder.Write(classic_asm::BuildScriptData(AllScripts()));
   const EngineExit exit = runEngineJob([] {
-    readMaxsBlock();
-    initHeap(512);
-    readRoomNames();
-    readIndex();
+    openBuiltData(512);
     int number = 1;
     for (const OpcodeCase& c : Cases()) {
       SCOPED_TRACE(c.name);
@@ -152,10 +150,7 @@ TEST(OpcodeTable, IllegalOpcodesStopTheEngineWithTheirText) {
   for (size_t i = 0; i < scripts.size(); ++i) {
     resetWholeEngine();
     const EngineExit exit = runEngineJob([&] {
-      readMaxsBlock();
-      initHeap(256);
-      readRoomNames();
-      readIndex();
+      openBuiltData(256);
       startScript(static_cast<int>(i) + 1, 0, 0, nullptr);
     });
     EXPECT_EQ(exit.message, expected[i]);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "classic/engine/built_data_loading.h"
 #include "classic/engine/engine_heap.h"
 #include "classic/engine/main_loop.h"
 #include "classic/engine/object_ops.h"
@@ -52,10 +53,7 @@ class RoomOpsTest : public ::testing::Test {
   EngineExit Run(const std::string& scripts, const std::string& source, const std::function<void()>& body) {
     folder_.Write(classic_asm::BuildScriptData(scripts, source));
     return runEngineJob([&] {
-      readMaxsBlock();
-      initHeap(256);
-      readRoomNames();
-      readIndex();
+      openBuiltData(256);
       body();
     });
   }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "classic/engine/built_data_loading.h"
 #include "classic/engine/data_files.h"
 #include "classic/engine/engine_heap.h"
 #include "classic/engine/main_loop.h"
@@ -25,10 +26,7 @@ class ScriptsTest : public ::testing::Test {
   EngineExit Run(const std::string& scripts, int heapKb, const std::function<void()>& body) {
     folder_.Write(classic_asm::BuildScriptData(scripts));
     return runEngineJob([&] {
-      readMaxsBlock();
-      initHeap(heapKb);
-      readRoomNames();
-      readIndex();
+      openBuiltData(heapKb);
       body();
     });
   }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "classic/engine/built_data_loading.h"
 #include "classic/engine/data_files.h"
 #include "classic/engine/engine_heap.h"
 #include "classic/engine/fatal_error.h"
@@ -45,10 +46,7 @@ class SentenceQueueTest : public ::testing::Test {
   void Run(const std::function<void()>& body) {
     folder_.Write(classic_asm::BuildScriptData(kSentenceScript));
     const EngineExit exit = runEngineJob([&] {
-      readMaxsBlock();
-      initHeap(256);
-      readRoomNames();
-      readIndex();
+      openBuiltData(256);
       writeVariable(33, 3);
       body();
     });

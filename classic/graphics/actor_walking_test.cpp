@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "classic/engine/data_files.h"
+#include "classic/engine/built_data_loading.h"
 #include "classic/engine/engine_heap.h"
 #include "classic/engine/main_loop.h"
 #include "classic/engine/object_ops.h"
@@ -45,10 +46,7 @@ class ActorWalkingTest : public ::testing::Test {
   EngineExit Run(const std::function<void()>& body, const char* scripts = kNoScripts) {
     folder_.Write(classic_asm::BuildScriptData(scripts, kRooms));
     return runEngineJob([&] {
-      readMaxsBlock();
-      initHeap(256);
-      readRoomNames();
-      readIndex();
+      openBuiltData(256);
       startScene(1, 0, 0);
       body();
     });

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "classic/engine/built_data_loading.h"
 #include "classic/engine/data_files.h"
 #include "classic/engine/engine_heap.h"
 #include "classic/engine/fatal_error.h"
@@ -30,10 +31,7 @@ class CameraTest : public ::testing::Test {
   void Run(int x, const std::function<void()>& body) {
     folder_.Write(classic_asm::BuildScriptData(kCameraScript));
     const EngineExit exit = runEngineJob([&] {
-      readMaxsBlock();
-      initHeap(256);
-      readRoomNames();
-      readIndex();
+      openBuiltData(256);
       vraskState().room.widthPixels = 640;
       writeVariable(17, 160);
       writeVariable(18, 480);

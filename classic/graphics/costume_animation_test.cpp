@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "classic/engine/built_data_loading.h"
 #include "classic/engine/engine_heap.h"
 #include "classic/engine/main_loop.h"
 #include "classic/engine/resource_memory.h"
@@ -41,10 +42,7 @@ class CostumeAnimationTest : public ::testing::Test {
   EngineExit Run(const std::function<void()>& body) {
     folder_.Write(classic_asm::BuildScriptData(kNoScripts, kRooms));
     return runEngineJob([&] {
-      readMaxsBlock();
-      initHeap(256);
-      readRoomNames();
-      readIndex();
+      openBuiltData(256);
       initVirtualScreens(16, 144);
       startScene(1, 0, 0);
       body();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "classic/engine/built_data_loading.h"
 #include "classic/engine/classic_data_format.h"
 #include "classic/engine/engine_heap.h"
 #include "classic/engine/engine_tables.h"
@@ -412,10 +413,7 @@ TEST_F(ObjectImagesTest, BuiltRoomObjectsAreFoundAndDrawnAfterRoomEntry) {
   classic_builder::ScopedDataFolder folder;
   folder.Write(classic_asm::BuildScriptData("script 1 room=1\n  end_script\nend\n", source));
   const EngineExit exit = runEngineJob([] {
-    readMaxsBlock();
-    initHeap(256);
-    readRoomNames();
-    readIndex();
+    openBuiltData(256);
     initVirtualScreens(0, 144);
     startScene(1, 0, 0);
     struct Case {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "classic/engine/built_data_loading.h"
 #include "classic/engine/chunk_search.h"
 #include "classic/engine/data_files.h"
 #include "classic/engine/engine_heap.h"
@@ -56,10 +57,7 @@ class PaletteTest : public ::testing::Test {
   EngineExit Run(const std::string& lines, const std::function<void()>& body) {
     folder_.Write(classic_builder::BuildTestData(std::string(kRooms) + lines));
     return runEngineJob([&] {
-      readMaxsBlock();
-      initHeap(256);
-      readRoomNames();
-      readIndex();
+      openBuiltData(256);
       enterRoom(1);
       body();
     });

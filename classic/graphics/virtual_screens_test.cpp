@@ -1,4 +1,5 @@
 #include "classic/graphics/virtual_screens.h"
+#include "classic/engine/built_data_loading.h"
 #include "classic/graphics/screen_ops.h"
 
 #include <gtest/gtest.h>
@@ -460,10 +461,7 @@ TEST_F(VirtualScreensTest, BuiltRoomPictureReachesTheHostAfterRoomEntry) {
                              "/wide-mask.pgm\n";
   folder.Write(classic_asm::BuildScriptData("script 1 room=1\n  end_script\nend\n", source));
   const EngineExit exit = runEngineJob([] {
-    readMaxsBlock();
-    initHeap(512);
-    readRoomNames();
-    readIndex();
+    openBuiltData(512);
     initVirtualScreens(16, 144);
     startScene(2, 0, 0);
     transitionIn(0);   // the main loop reveals the new room in its next pass

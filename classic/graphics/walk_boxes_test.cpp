@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "classic/engine/built_data_loading.h"
 #include "classic/engine/data_files.h"
 #include "classic/engine/engine_heap.h"
 #include "classic/engine/main_loop.h"
@@ -49,10 +50,7 @@ class WalkBoxesTest : public ::testing::Test {
   EngineExit Run(const std::function<void()>& body, int room = 1) {
     folder_.Write(classic_asm::BuildScriptData(kNoScripts, kRooms));
     return runEngineJob([&] {
-      readMaxsBlock();
-      initHeap(256);
-      readRoomNames();
-      readIndex();
+      openBuiltData(256);
       startScene(room, 0, 0);
       body();
     });

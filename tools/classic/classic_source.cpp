@@ -245,13 +245,19 @@ class LineParser {
       tag = qon::MakeTag(token.value[0], token.value[1], token.value[2], token.value[3]);
     }
     if (tag == 0) return Fail("a chunk needs tag=XXXX");
+    SourceRoom* target = DeclaredRoom(room, "chunk");
+    if (!target) return false;
+    target->chunks.emplace_back(tag, contents);
+    return true;
+  }
+
+  // The room a line adds to; null, with the message, when it is not declared yet.
+  SourceRoom* DeclaredRoom(int64_t room, const char* keyword) {
     for (SourceRoom& r : source_->rooms) {
-      if (r.number == room) {
-        r.chunks.emplace_back(tag, contents);
-        return true;
-      }
+      if (r.number == room) return &r;
     }
-    return Fail("chunk for room " + std::to_string(room) + " before the room is declared");
+    Fail(std::string(keyword) + " for room " + std::to_string(room) + " before the room is declared");
+    return nullptr;
   }
 
   // One scale slot (1-4) of a room's "SCAL" chunk: the scale s1 at row y1 and
@@ -271,11 +277,8 @@ class LineParser {
       if (!out) return Fail("unknown scale-slot field '" + token.key + token.value + "'");
       if (!Value(token, 0, out == &room ? 255 : 0xFFFF, out)) return false;
     }
-    SourceRoom* target = nullptr;
-    for (SourceRoom& r : source_->rooms) {
-      if (r.number == room) target = &r;
-    }
-    if (!target) return Fail("scale-slot for room " + std::to_string(room) + " before the room is declared");
+    SourceRoom* target = DeclaredRoom(room, "scale-slot");
+    if (!target) return false;
     constexpr uint32_t kTagSCAL = qon::MakeTag('S', 'C', 'A', 'L');
     std::vector<uint8_t>* records = nullptr;
     for (auto& chunk : target->chunks) {
@@ -298,11 +301,8 @@ class LineParser {
   bool RoomImage() {
     int room = 0;
     if (!Number(1, 255, &room)) return false;
-    SourceRoom* target = nullptr;
-    for (SourceRoom& r : source_->rooms) {
-      if (r.number == room) target = &r;
-    }
-    if (!target) return Fail("room-image for room " + std::to_string(room) + " before the room is declared");
+    SourceRoom* target = DeclaredRoom(room, "room-image");
+    if (!target) return false;
     for (const auto& chunk : target->chunks) {
       if (chunk.first == fmt::kTagRMIM) return Fail("room " + std::to_string(room) + " has a room-image already");
     }
@@ -379,11 +379,8 @@ class LineParser {
         return Fail("unknown room-object field '" + token.key + token.value + "'");
       }
     }
-    SourceRoom* target = nullptr;
-    for (SourceRoom& r : source_->rooms) {
-      if (r.number == room) target = &r;
-    }
-    if (!target) return Fail("room-object for room " + std::to_string(room) + " before the room is declared");
+    SourceRoom* target = DeclaredRoom(room, "room-object");
+    if (!target) return false;
     std::vector<uint8_t> header;
     for (int64_t v : {static_cast<int64_t>(number), x, y, width, height}) putLE16(&header, static_cast<uint16_t>(v));
     header.push_back(static_cast<uint8_t>(flags));
@@ -492,16 +489,14 @@ class LineParser {
       area += static_cast<int64_t>(p.x) * q.y - static_cast<int64_t>(q.x) * p.y;
     }
     if (area < 0) return Fail("walk box corners must go clockwise on screen: ul, ur, lr, ll");
-    for (SourceRoom& r : source_->rooms) {
-      if (r.number != room) continue;
-      if (number != static_cast<int64_t>(r.walkBoxes.size())) {
-        return Fail("walk box " + std::to_string(number) + " of room " + std::to_string(room) + " must be box " +
-                    std::to_string(r.walkBoxes.size()) + " (boxes go in order from 0)");
-      }
-      r.walkBoxes.push_back(walkBox);
-      return true;
+    SourceRoom* target = DeclaredRoom(room, "walk-box");
+    if (!target) return false;
+    if (number != static_cast<int64_t>(target->walkBoxes.size())) {
+      return Fail("walk box " + std::to_string(number) + " of room " + std::to_string(room) + " must be box " +
+                  std::to_string(target->walkBoxes.size()) + " (boxes go in order from 0)");
     }
-    return Fail("walk-box for room " + std::to_string(room) + " before the room is declared");
+    target->walkBoxes.push_back(walkBox);
+    return true;
   }
 
   static void putLE16(std::vector<uint8_t>* out, uint16_t value) {
