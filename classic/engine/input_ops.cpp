@@ -53,7 +53,8 @@ void dispatchKey(int key) {
 void dispatchClick(int code) {
   const InputState& in = inputState();
   const int button = (code & kClickFirst) != 0 ? 1 : 2;
-  const int verb = verbAtPoint(in.mouseX, in.mouseY);
+  const int slot = verbAtPoint(in.mouseX, in.mouseY);
+  const int verb = slot != 0 ? verbSlotId(slot) : 0;
   // Outside the main screen every click is a verb click, on no verb (0) too.
   const bool verbClick = !insideMainScreen(in.mouseY) || verb != 0;
   runInputScript(verbClick ? kInputVerb : kInputRoom, verbClick ? verb : 0, button);

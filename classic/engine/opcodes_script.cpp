@@ -518,7 +518,8 @@ void opGetActorCostume() {
 void opGetVerbAt() {
   const int y = stackPop();
   const int x = stackPop();
-  stackPush(verbAtPoint(x, y));
+  const int slot = verbAtPoint(x, y);
+  stackPush(slot != 0 ? verbSlotId(slot) : 0);
 }
 
 void opBeginOverride() { beginOverride(); }

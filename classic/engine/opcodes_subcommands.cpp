@@ -409,6 +409,7 @@ void opVerbCommand() {
     case 125: {
       const std::vector<uint8_t> text = fetchInlineText();
       setVerbLabel(slot, text.data(), static_cast<uint32_t>(text.size()));
+      setVerbProperty(slot, sub, 0, 0);
       break;
     }
     case 126:

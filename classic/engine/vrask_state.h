@@ -13,6 +13,7 @@
 #include "classic/engine/fatal_error.h"
 #include "classic/engine/input_state.h"
 #include "classic/engine/resource_memory.h"
+#include "classic/engine/verb_state.h"
 #include "classic/graphics/camera_state.h"
 #include "classic/graphics/object_draw_state.h"
 #include "classic/graphics/palette.h"
@@ -86,6 +87,7 @@ struct VraskState {
   PaletteState palette;
   ScreenEffectsState effects;
   ObjectDrawState objectDraw;
+  VerbState verbs;
   char fatalText[kFatalTextSize] = {};
   char tagTextBuffer[5] = {};  // tagText's result
 };
