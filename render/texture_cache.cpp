@@ -135,18 +135,6 @@ qon::ResourceHandle TextureCache::Acquire(const void* owner, const TextureDescri
     for (uint32_t round = 0;; ++round) {
       const uint32_t state = entry->state.load(std::memory_order_acquire);
       if (state != TextureCacheEntry::kQueued && state != TextureCacheEntry::kDecoding) break;
-      bool decodeHere = false;
-      {
-        qon::ScopedLock lock(lock_);
-        if (stopping_ && entry->state.load(std::memory_order_acquire) == TextureCacheEntry::kQueued) {
-          entry->state.store(TextureCacheEntry::kDecoding, std::memory_order_release);
-          decodeHere = true;
-        }
-      }
-      if (decodeHere) {
-        Decode(*entry);
-        break;
-      }
       if (round < 2) work_.Release();
       qon::Thread::YieldTimeSlice();
     }

@@ -18,12 +18,14 @@
 // - The workers end when the cache is destroyed (DestroyInstance for the
 //   singleton): a stop flag, one wake-up per worker, then both are joined.
 //   Work still queued is dropped with its entry; a picture being decoded is
-//   finished first. After the stop, a caller that must wait for a queued
-//   picture decodes it on its own thread instead of waiting forever.
+//   finished first.
 // - A picture that does not decode becomes an uploaded entry with an empty
 //   surface and size 0: callers get an empty handle, nothing counts against
 //   the budget, and it is not decoded again until its owner releases it.
 // - A surface that cannot be created likewise counts 0 bytes.
+// - Pictures keep their decoded byte size (all levels plus the reader's 8
+//   spare bytes) against the budget, compared in 64 bits so a huge picture
+//   cannot wrap the sum.
 // - The budget is a constructor argument so tests and benchmarks can use a
 //   small one; the singleton uses kDefaultBudget.
 
