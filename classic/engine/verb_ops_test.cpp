@@ -15,6 +15,7 @@
 #include "classic/engine/resource_memory.h"
 #include "classic/engine/script_state.h"
 #include "classic/engine/vrask_state.h"
+#include "classic/graphics/strip_codecs.h"
 #include "classic/graphics/virtual_screens.h"
 #include "classic/host/classic_host_services.h"
 #include "classic/host/classic_message_ring.h"
@@ -237,6 +238,53 @@ TEST_F(VerbsTest, KillingRestoresTheBackgroundColourUnlessTheSlotIsParked) {
     EXPECT_FALSE(isGlobLoaded(kResVerb, parked));
     EXPECT_EQ(verbSlotSaveId(parked), 0);
     EXPECT_EQ(findVerbSlot(26, 3), 0);
+  });
+}
+
+Bytes block(const char* tag, const Bytes& contents) {
+  Bytes out(8 + contents.size());
+  std::memcpy(out.data(), tag, 4);
+  qon::StoreBE32(out.data() + 4, static_cast<uint32_t>(out.size()));
+  if (!contents.empty()) std::memcpy(out.data() + 8, contents.data(), contents.size());
+  return out;
+}
+
+TEST_F(VerbsTest, PictureVerbIsDrawnWithoutAnEventAndHitOverItsImage) {
+  Run([] {
+    // A 16 x 8 picture of two raw strips: pixel values 20 + row x 8 + column and 90 + ...
+    Bytes header(16);
+    qon::StoreLE16(header.data(), 7);
+    qon::StoreLE16(header.data() + 12, 16);
+    qon::StoreLE16(header.data() + 14, 8);
+    Bytes smap(8 + 2 * 65);
+    qon::StoreLE32(smap.data(), 16);
+    qon::StoreLE32(smap.data() + 4, 16 + 65);
+    for (int k = 0; k < 2; ++k) {
+      smap[8 + 65 * k] = kMethodRaw;
+      for (int i = 0; i < 64; ++i) smap[8 + 65 * k + 1 + i] = static_cast<uint8_t>((k == 0 ? 20 : 90) + i);
+    }
+    const Bytes imhd = block("IMHD", header);
+    const Bytes im01 = block("IM01", block("SMAP", smap));
+    Bytes contents(imhd.size() + im01.size());
+    std::memcpy(contents.data(), imhd.data(), imhd.size());
+    std::memcpy(contents.data() + imhd.size(), im01.data(), im01.size());
+    const Bytes image = block("OBIM", contents);
+    const int slot = newVerbSlot(30);
+    std::memcpy(allocGlob(kResVerb, slot, static_cast<int32_t>(image.size())), image.data(), image.size());
+    setVerbField(slot, r::kKind, kVerbPicture);
+    setVerbProperty(slot, 128, 16, 40);
+    setVerbOn(slot, true);
+    VerbEvents();
+    drawVerb(slot, 0);
+    EXPECT_EQ(Pixel(16, 40), 20);
+    EXPECT_EQ(Pixel(31, 47), 90 + 63);
+    for (const int offset : {r::kRight, r::kCoveredRight}) EXPECT_EQ(verbField(slot, offset), 32);
+    for (const int offset : {r::kBottom, r::kCoveredBottom}) EXPECT_EQ(verbField(slot, offset), 48);
+    EXPECT_EQ(verbField(slot, r::kCoveredLeft), 16);
+    EXPECT_EQ(verbField(slot, r::kCoveredTop), 40);
+    EXPECT_TRUE(VerbEvents().empty());
+    EXPECT_EQ(verbAtPoint(31, 47), slot);
+    EXPECT_EQ(verbAtPoint(32, 47), 0);
   });
 }
 
