@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "render/imaging/deflate_for_tests.h"
 #include "render/imaging/dxt_reader.h"
 #include "render/pixel_format.h"
 #include "render/recording_gl_scope.h"
@@ -31,13 +32,7 @@ struct Picture {
   TextureDescriptor descriptor;
 };
 
-std::vector<uint8_t> Deflate(const std::vector<uint8_t>& data) {
-  uLongf size = compressBound(data.size());
-  std::vector<uint8_t> out(size);
-  EXPECT_EQ(compress2(out.data(), &size, data.data(), data.size(), 6), Z_OK);
-  out.resize(size);
-  return out;
-}
+using Imaging::Deflate;
 
 // An 8x8 DXT1 picture (four blocks, 32 bytes; 40 decoded bytes) whose block
 // bytes are derived from `seed`, so each upload can be told apart.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "render/imaging/deflate_for_tests.h"
 #include "render/imaging/dxt_reader.h"
 #include "render/imaging/ftx_reader.h"
 #include "render/imaging/png_reader.h"
@@ -19,14 +20,6 @@
 
 namespace Renderer::Imaging {
 namespace {
-
-std::vector<uint8_t> Deflate(const std::vector<uint8_t>& data) {
-  uLongf size = compressBound(data.size());
-  std::vector<uint8_t> out(size);
-  EXPECT_EQ(compress2(out.data(), &size, data.data(), data.size(), 6), Z_OK);
-  out.resize(size);
-  return out;
-}
 
 std::vector<uint8_t> DxtFile(const char header[4], uint32_t width, uint32_t height, int32_t levels,
                              const std::vector<uint8_t>& payload) {
