@@ -24,7 +24,6 @@ static_assert(r::kSize == 30, "the verb record is a stored format");
 
 namespace {
 
-constexpr int kSentenceLineId = 100;
 constexpr int kFirstDialogLine = 120;
 constexpr int kLastDialogLine = 128;
 
