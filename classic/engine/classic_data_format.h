@@ -63,6 +63,12 @@ inline constexpr uint32_t kTagWRAP = qon::MakeTag('W', 'R', 'A', 'P');
 inline constexpr uint32_t kTagOFFS = qon::MakeTag('O', 'F', 'F', 'S');
 inline constexpr uint32_t kTagOBCD = qon::MakeTag('O', 'B', 'C', 'D');
 inline constexpr uint32_t kTagVERB = qon::MakeTag('V', 'E', 'R', 'B');
+inline constexpr uint32_t kTagCDHD = qon::MakeTag('C', 'D', 'H', 'D');   // object code header, inside "OBCD"
+inline constexpr uint32_t kTagOBNA = qon::MakeTag('O', 'B', 'N', 'A');   // object name, inside "OBCD"
+inline constexpr uint32_t kTagOBIM = qon::MakeTag('O', 'B', 'I', 'M');   // object image
+inline constexpr uint32_t kTagIMHD = qon::MakeTag('I', 'M', 'H', 'D');   // image header, inside "OBIM"
+inline constexpr uint32_t kTagIM01 = qon::MakeTag('I', 'M', '0', '1');   // state-1 picture, inside "OBIM"
+inline constexpr uint32_t kTagBOMP = qon::MakeTag('B', 'O', 'M', 'P');   // pre-coded picture, inside "IM01"
 
 // The offsets in a "VERB" entry count from the first byte of the enclosing
 // "OBCD" block (the object's code block), so the engine adds them to the code

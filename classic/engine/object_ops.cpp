@@ -22,9 +22,9 @@ namespace vrask {
 
 namespace {
 
-constexpr uint32_t kTagCDHD = qon::MakeTag('C', 'D', 'H', 'D');
-constexpr uint32_t kTagOBIM = qon::MakeTag('O', 'B', 'I', 'M');
-constexpr uint32_t kTagIMHD = qon::MakeTag('I', 'M', 'H', 'D');
+using format::kTagCDHD;
+using format::kTagOBIM;
+using format::kTagIMHD;
 constexpr uint32_t kTagFLOB = qon::MakeTag('F', 'L', 'O', 'B');
 
 int objectCount() { return vraskState().data.maxs[format::kMaxsGlobalObjects]; }
@@ -447,7 +447,7 @@ bool objectHasCode(int object) { return objectCodeBlock(object) != nullptr; }
 namespace {
 
 constexpr int kNewNameEntries = 50;
-constexpr uint32_t kTagOBNA = qon::MakeTag('O', 'B', 'N', 'A');
+using format::kTagOBNA;
 
 // The zero-terminated text of a string resource, cut at its end.
 std::string resourceText(int type, int number) {

@@ -18,6 +18,7 @@
 #include "classic/graphics/camera_ops.h"
 #include "classic/graphics/costume_animation.h"
 #include "classic/graphics/palette.h"
+#include "classic/graphics/palette_format.h"
 #include "classic/graphics/scale_tables.h"
 #include "classic/graphics/screen_ops.h"
 #include "classic/graphics/virtual_screens.h"
@@ -33,10 +34,10 @@ constexpr uint32_t kTagLSCR = qon::MakeTag('L', 'S', 'C', 'R');
 constexpr uint32_t kTagENCD = qon::MakeTag('E', 'N', 'C', 'D');
 constexpr uint32_t kTagEXCD = qon::MakeTag('E', 'X', 'C', 'D');
 
-constexpr uint32_t kTagOBIM = qon::MakeTag('O', 'B', 'I', 'M');
-constexpr uint32_t kTagIMHD = qon::MakeTag('I', 'M', 'H', 'D');
-constexpr uint32_t kTagCDHD = qon::MakeTag('C', 'D', 'H', 'D');
-constexpr uint32_t kTagPALS = qon::MakeTag('P', 'A', 'L', 'S');
+using format::kTagOBIM;
+using format::kTagIMHD;
+using format::kTagCDHD;
+using format::kTagPALS;
 constexpr uint32_t kTagTRNS = qon::MakeTag('T', 'R', 'N', 'S');
 constexpr uint32_t kTagSCAL = qon::MakeTag('S', 'C', 'A', 'L');
 

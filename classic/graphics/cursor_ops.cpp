@@ -23,12 +23,12 @@ namespace {
 
 constexpr int kStateSet = 3;
 constexpr int kStateTransparency = 4;
-constexpr uint32_t kTagCDHD = qon::MakeTag('C', 'D', 'H', 'D');
-constexpr uint32_t kTagIMHD = qon::MakeTag('I', 'M', 'H', 'D');
-constexpr uint32_t kTagIM01 = qon::MakeTag('I', 'M', '0', '1');
-constexpr uint32_t kTagOBCD = qon::MakeTag('O', 'B', 'C', 'D');
-constexpr uint32_t kTagOBIM = qon::MakeTag('O', 'B', 'I', 'M');
-constexpr uint32_t kTagBOMP = qon::MakeTag('B', 'O', 'M', 'P');
+using format::kTagCDHD;
+using format::kTagIMHD;
+using format::kTagIM01;
+using format::kTagOBCD;
+using format::kTagOBIM;
+using format::kTagBOMP;
 constexpr uint32_t kBompSkip = 18;
 
 uint32_t blockSize(const uint8_t* chunk) { return qon::LoadBE32(chunk + 4); }

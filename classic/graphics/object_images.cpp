@@ -20,9 +20,9 @@ namespace vrask {
 
 namespace {
 
-constexpr uint32_t kTagIMHD = qon::MakeTag('I', 'M', 'H', 'D');
-constexpr uint32_t kTagIM01 = qon::MakeTag('I', 'M', '0', '1');
-constexpr uint32_t kTagBOMP = qon::MakeTag('B', 'O', 'M', 'P');
+using format::kTagIMHD;
+using format::kTagIM01;
+using format::kTagBOMP;
 constexpr int kUntouchableClass = 32;
 constexpr int kStateMask = 0xF0;  // the state nibble of a room-table state byte
 
