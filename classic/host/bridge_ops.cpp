@@ -32,7 +32,6 @@ namespace r = verb_record;
 
 namespace {
 
-constexpr int kSentenceVerb = 100;
 constexpr int kDefaultVerbEntry = 91;   // '[': the object's default-verb code
 constexpr int kDefaultVerbAnswer = 186;
 constexpr int kDialogUp = 109;
