@@ -1,10 +1,7 @@
 #pragma once
 // What the game shell reads of the classic engine's latest frame snapshot,
-// gathered in one place so that the shell does not depend on the snapshot's
-// layout. Until the engine publishes its double-buffered snapshot, these read
-// the engine's own state between the job's yields, which is what the snapshot
-// will copy: the engine runs on a fiber of the main thread, so nothing changes
-// while the shell reads.
+// gathered in one place so that the shell's frame logic does not depend on the
+// snapshot's layout (and tests can script it).
 
 #include <cstdint>
 

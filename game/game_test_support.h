@@ -103,8 +103,9 @@ class GameWindowTest : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
-  // One run-loop pass of 1/60 s on the test clock; the state is recorded when it changed.
-  void Frame(double seconds = 1.0 / 60.0) {
+  // One run-loop pass on the test clock (1/30 s by default: the longest frame,
+  // so the 5 s splash takes the fewest); the state is recorded when it changed.
+  void Frame(double seconds = 1.0 / 30.0) {
     game_->AdvanceClock(seconds);
     game_->Tick();
     if (states_.empty() || states_.back() != game_->GetState()) states_.push_back(game_->GetState());

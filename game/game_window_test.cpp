@@ -14,7 +14,6 @@
 #include "classic/host/classic_screen.h"
 #include "game/game_scene.h"
 #include "game/game_test_support.h"
-#include "game/least_shell_services.h"
 #include "render/render_resources.h"
 #include "twodee/sprite_buffer.h"
 
@@ -43,21 +42,23 @@ bool Near(const Rgb& a, const Rgb& b) {
   return std::abs(a.r - b.r) <= 4 && std::abs(a.g - b.g) <= 4 && std::abs(a.b - b.b) <= 4;
 }
 
-// The rows [top, bottom) and columns [left, right) that are not black.
+// The smallest rectangle holding every pixel that is not black, in GL window
+// coordinates (y from the bottom) as a scissor rectangle is given.
 struct Extent {
-  int left = kWidth, top = kHeight, right = 0, bottom = 0;
+  int x = 0, y = 0, width = 0, height = 0;
 };
 
 Extent NonBlackExtent(const std::vector<uint8_t>& pixels) {
-  Extent e;
-  for (int y = 0; y < kHeight; ++y) {
+  int left = kWidth, bottom = kHeight, right = 0, top = 0;
+  for (int row = 0; row < kHeight; ++row) {
     for (int x = 0; x < kWidth; ++x) {
-      if (IsBlack(At(pixels, x, y))) continue;
-      e.left = std::min(e.left, x), e.right = std::max(e.right, x + 1);
-      e.top = std::min(e.top, y), e.bottom = std::max(e.bottom, y + 1);
+      if (IsBlack(At(pixels, x, kHeight - 1 - row))) continue;
+      left = std::min(left, x), right = std::max(right, x + 1);
+      bottom = std::min(bottom, row), top = std::max(top, row + 1);
     }
   }
-  return e;
+  if (right == 0) return Extent();
+  return Extent{left, bottom, right - left, top - bottom};
 }
 
 // A room renderer that paints its whole 1822 x 985 frame in one colour.
@@ -80,6 +81,16 @@ class SolidScene : public GameScene {
 class SolidSceneFactory : public SceneFactory {
  public:
   GameScene* CreateScene(const qon::ResourceHandle&, void*, GameRendering*) override { return new SolidScene; }
+};
+
+// A cache that cannot load any room's data.
+class FailingRoomCache : public RoomAssetCache {
+ public:
+  void SetCurrentRoom(int32_t) override {}
+  bool IsReady() override { return false; }
+  bool HasFailed() override { return true; }
+  qon::ResourceHandle GetFrontAsset() override { return {}; }
+  void Update() override {}
 };
 
 class GameWindow : public GameWindowTest {
@@ -152,11 +163,11 @@ TEST_F(GameWindow, ASolidSceneFillsTheLetterboxedFrameOfTheRemasteredLook) {
   const std::vector<uint8_t> pixels = NextFrame();
   ASSERT_FALSE(pixels.empty());
   const Extent e = NonBlackExtent(pixels);
-  // 144 rows of 320 at 1.2: the frame is 1280 x 691.2, its top at ceil(14.4).
-  EXPECT_EQ(e.left, 0);
-  EXPECT_EQ(e.top, 15);
-  EXPECT_EQ(e.right, 1280);
-  EXPECT_EQ(e.bottom, 15 + 691);
+  // 144 rows of 320 at 1.2: the frame is 1280 x 691.2 from ceil(14.4) up.
+  EXPECT_EQ(e.x, 0);
+  EXPECT_EQ(e.y, 15);
+  EXPECT_EQ(e.width, 1280);
+  EXPECT_EQ(e.height, 691);
   EXPECT_TRUE(Near(At(pixels, 640, 360), Rgb{0, 204, 51}));
 }
 
@@ -170,8 +181,7 @@ TEST_F(GameWindow, AnInstantCutTransitionBlackensTheWholeScreen) {
   game_->transition.kind = ClassicTransitionRecord::kAllBlack;
   const std::vector<uint8_t> pixels = NextFrame();
   ASSERT_FALSE(pixels.empty());
-  const Extent e = NonBlackExtent(pixels);
-  EXPECT_EQ(e.right, 0) << "something was drawn over the cut";
+  EXPECT_EQ(NonBlackExtent(pixels).width, 0) << "something was drawn over the cut";
 }
 
 TEST_F(GameWindow, AScreenShakeMovesThePictureDownOverABlackBand) {
@@ -200,7 +210,7 @@ TEST_F(GameWindow, AScreenShakeMovesThePictureDownOverABlackBand) {
 
 TEST_F(GameWindow, ARoomWhoseDataFailsEndsItsJobAndPlaysInTheClassicLook) {
   ShellSubsystems subsystems;
-  subsystems.rooms = std::make_unique<LeastRoomAssetCache>(nullptr);  // no resource manager: every room fails
+  subsystems.rooms = std::make_unique<FailingRoomCache>();
   ASSERT_TRUE(Start(std::move(subsystems)));
   ASSERT_TRUE(RunUntil([&] { return game_->IsRoomDataMissing(); }, 3000));
   ASSERT_TRUE(RunUntil([&] { return game_->IsClassicShown(); }, 200)) << "the look did not turn classic";

@@ -77,7 +77,7 @@ TEST_F(ZindleGame, TicksComeInBurstsOfAtLeastFourSixtieths) {
   std::vector<int> calls;
   for (int i = 0; i < 13; ++i) {
     const int before = g_zindleTicks;
-    Frame();
+    Frame(1.0 / 60.0);
     calls.push_back(g_zindleTicks - before);
   }
   // Speed 2 counts as 4: 16 ticks a burst, the first once more than 16 gathered.
