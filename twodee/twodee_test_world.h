@@ -40,8 +40,14 @@ class TestWorld {
     if (getcwd(previous, sizeof(previous))) previous_ = previous;
     char pattern[] = "/tmp/zem-twodee-XXXXXX";
     folder_ = mkdtemp(pattern);
-    for (const char* sub : {"textures", "shaders"})
-      std::filesystem::create_directory_symlink(std::filesystem::path(ZEM_ASSET_DIR) / sub, folder_ / sub);
+    // Links to the default files, in folders of the scratch folder's own, so
+    // that files a test writes beside them stay in the scratch folder.
+    for (const char* sub : {"textures", "shaders"}) {
+      std::filesystem::create_directory(folder_ / sub);
+      for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(ZEM_ASSET_DIR) / sub))
+        if (entry.is_regular_file())
+          std::filesystem::create_symlink(entry.path(), folder_ / sub / entry.path().filename());
+    }
     entered_ = chdir(folder_.c_str()) == 0;
     qon::FileSystem::Instance().Initialize(qon::MemoryManager::Instance().GetGlobalHeap(), true);
     if (realGl) {

@@ -5,7 +5,7 @@
 //   ftx <in.png> <out.ftx> <1|2>
 //   effect <manifest> <out.fx.gl>
 //   art-png <in.art> <out.png>                    a picture written as text
-//   font <source> <out.font>                      the font file and its FTX sheet beside it
+//   font <source> <out.font>                      the font file and its FTX sheet beside it (sheet: .png or .art)
 //   bundle <manifest> <out.bundle>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +57,14 @@ bool LoadPng(const std::string& path, Assets::AssetImage& image, std::string& er
   std::vector<uint8_t> file;
   if (!ReadFile(path, file)) return error = "cannot read " + path, false;
   return Assets::DecodePng(file, image, error);
+}
+
+// A PNG file, or a picture written as text when the name ends in ".art".
+bool LoadPicture(const std::string& path, Assets::AssetImage& image, std::string& error) {
+  if (path.size() < 4 || path.compare(path.size() - 4, 4, ".art") != 0) return LoadPng(path, image, error);
+  std::vector<uint8_t> text;
+  if (!ReadFile(path, text)) return error = "cannot read " + path, false;
+  return Assets::ParseArtPicture(std::string(text.begin(), text.end()), image, error);
 }
 
 }  // namespace
@@ -131,7 +139,7 @@ int main(int argc, char** argv) {
     std::string sheetName;
     if (!TwoDee::Text::MakeFontSheetName(args[2].c_str(), sheetName))
       return Fail(args[2] + ": a font file needs an extension (its sheet replaces it with ftx)");
-    if (!LoadPng((folder / spec.sheetFile).string(), image, error) ||
+    if (!LoadPicture((folder / spec.sheetFile).string(), image, error) ||
         !Assets::EncodeFtx(image, spec.channels, sheet, error) || !Assets::EncodeFont(spec, out, error))
       return Fail(args[1] + ": " + error);
     if (!WriteFile(sheetName, sheet)) return Fail("cannot write " + sheetName);

@@ -4,7 +4,7 @@
 // renderer loads (format in twodee/text/font_format.h; the sheet becomes an
 // FTX picture beside it). Source, one directive per line ('#' starts a
 // comment line):
-//   sheet <picture.png>     the glyph sheet, relative to the source
+//   sheet <picture>         the glyph sheet (PNG, or an art picture: .art), relative to the source
 //   channels 1|2            FTX channels (1: alpha only; 2: grey and alpha)
 //   line-height <pixels>
 //   glyph <codes> <x0> <y0> <x1> <y1> <width> <advance>
