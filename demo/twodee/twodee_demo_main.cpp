@@ -201,8 +201,15 @@ int main(int argc, char** argv) {
   Renderer::TextureCache::DestroyInstance();
   qon::FileSystem::Instance().Shutdown();
   qon::ThreadManager::Instance().Deinitialize();
+#if defined(ZEMBROLIA_SANITIZE)
+  // Closing the context unloads the GL driver, whose own allocations then
+  // look leaked to LeakSanitizer (it can no longer name their module): in
+  // sanitizer builds the context and the window end with the process.
+  (void)context;
+#else
   SDL_GL_DeleteContext(context);
   SDL_DestroyWindow(window);
   SDL_Quit();
+#endif
   return result;
 }
