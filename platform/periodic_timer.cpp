@@ -1,6 +1,7 @@
 #include "platform/periodic_timer.h"
 
 #include <chrono>
+#include <cstring>
 
 #include "platform/clock.h"
 
@@ -8,67 +9,49 @@ namespace platform {
 
 PeriodicTimer::~PeriodicTimer() { Stop(); }
 
-bool PeriodicTimer::Start(uint32_t periodMicroseconds, Callback callback, void* data) {
-  if (periodMicroseconds == 0 || callback == nullptr || OnTimerThread()) return false;
+bool PeriodicTimer::Start(uint32_t periodMilliseconds, Callback callback, void* data, const char* threadName) {
+  if (running_ || periodMilliseconds == 0 || callback == nullptr) return false;
+  callback_ = callback;
+  data_ = data;
+  periodTicks_ = static_cast<uint64_t>(periodMilliseconds) * (kMonotonicTicksPerSecond / 1000);
+  std::memset(name_, 0, sizeof(name_));
+  if (threadName != nullptr) std::strncpy(name_, threadName, sizeof(name_) - 1);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (running_) return false;
-  }
-  thread_.Reset();  // joins a thread that was asked to stop from inside its callback
-  timerThreadId_ = 0;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    callback_ = callback;
-    data_ = data;
-    periodNs_ = static_cast<uint64_t>(periodMicroseconds) * 1000u;
     stopRequested_ = false;
-    running_ = true;
   }
-  if (!thread_.Start(&PeriodicTimer::Run, this)) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    running_ = false;
-    return false;
-  }
+  thread_.Reset();
+  if (!thread_.Start(&PeriodicTimer::Run, this)) return false;
+  running_ = true;
   return true;
 }
 
 void PeriodicTimer::Stop() {
+  if (!running_) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopRequested_ = true;
-    running_ = false;
   }
   wake_.notify_all();
-  if (OnTimerThread()) return;
+  thread_.Join();
   thread_.Reset();
-  timerThreadId_ = 0;
-}
-
-bool PeriodicTimer::IsRunning() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return running_;
-}
-
-bool PeriodicTimer::OnTimerThread() const {
-  const uint32_t id = timerThreadId_.load();
-  return id != 0 && id == GetCurrentThreadId();
+  running_ = false;
 }
 
 void PeriodicTimer::Run(void* opaque) {
   PeriodicTimer& timer = *static_cast<PeriodicTimer*>(opaque);
-  timer.timerThreadId_ = GetCurrentThreadId();
-  SetCurrentThreadName("PeriodicTimer");
+  if (timer.name_[0] != 0) SetCurrentThreadName(timer.name_);
   uint64_t deadline = ReadMonotonicTicks();
   std::unique_lock<std::mutex> lock(timer.mutex_);
   while (!timer.stopRequested_) {
-    const Callback callback = timer.callback_;
-    void* const data = timer.data_;
     lock.unlock();
-    callback(data);
+    timer.callback_(timer.data_);
     lock.lock();
-    deadline += timer.periodNs_;
+    deadline += timer.periodTicks_;
     const uint64_t now = ReadMonotonicTicks();
-    if (now > deadline + timer.periodNs_) deadline = now;  // far behind: skip what was missed
+    // A thread that fell more than a period behind skips the missed calls
+    // instead of running them back to back.
+    if (now > deadline + timer.periodTicks_) deadline = now;
     while (!timer.stopRequested_) {
       const uint64_t current = ReadMonotonicTicks();
       if (current >= deadline) break;

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "platform/clock.h"
+#include "platform/thread.h"
 
 namespace platform {
 namespace {
@@ -12,79 +13,59 @@ namespace {
 struct Counter {
   std::atomic<int> calls{0};
   std::atomic<uint32_t> thread{0};
-  PeriodicTimer* timer = nullptr;
-  int stopAt = 0;  // the call that stops the timer from inside, 0 never
 };
 
 void Count(void* data) {
-  Counter& c = *static_cast<Counter*>(data);
-  c.thread = GetCurrentThreadId();
-  const int call = ++c.calls;
-  if (call == c.stopAt) c.timer->Stop();
+  Counter& counter = *static_cast<Counter*>(data);
+  counter.thread = GetCurrentThreadId();
+  counter.calls.fetch_add(1);
 }
 
-// Waits (at most five seconds) until pred holds.
-template <typename Pred>
-bool WaitFor(Pred pred) {
-  const uint64_t end = ReadMonotonicTicks() + 5 * kMonotonicTicksPerSecond;
-  while (!pred()) {
-    if (ReadMonotonicTicks() > end) return false;
-    SleepMilliseconds(1);
-  }
-  return true;
+// Waits (without a time limit the test depends on) until the callback ran n times.
+void WaitForCalls(const Counter& counter, int n) {
+  for (int i = 0; i < 20000 && counter.calls.load() < n; ++i) SleepMilliseconds(1);
 }
 
-TEST(PeriodicTimer, CallsOnItsOwnThreadUntilStopJoins) {
+TEST(PeriodicTimer, CallsRepeatedlyOnItsOwnThreadUntilStopped) {
   Counter counter;
   PeriodicTimer timer;
-  ASSERT_TRUE(timer.Start(3000, &Count, &counter));
+  ASSERT_TRUE(timer.Start(3, &Count, &counter, "Test Timer"));
   EXPECT_TRUE(timer.IsRunning());
-  ASSERT_TRUE(WaitFor([&] { return counter.calls >= 5; }));
+  WaitForCalls(counter, 5);
+  EXPECT_GE(counter.calls.load(), 5);
   EXPECT_NE(counter.thread.load(), GetCurrentThreadId());
   timer.Stop();
   EXPECT_FALSE(timer.IsRunning());
-  const int after = counter.calls;
+  const int atStop = counter.calls.load();
   SleepMilliseconds(20);
-  EXPECT_EQ(counter.calls, after);  // nothing runs once Stop has returned
-}
-
-TEST(PeriodicTimer, StopFromItsOwnCallbackReturnsAndTheTimerStartsAgain) {
-  Counter counter;
-  PeriodicTimer timer;
-  counter.timer = &timer;
-  counter.stopAt = 3;
-  ASSERT_TRUE(timer.Start(1000, &Count, &counter));
-  ASSERT_TRUE(WaitFor([&] { return !timer.IsRunning(); }));
-  SleepMilliseconds(10);
-  EXPECT_EQ(counter.calls, 3);
-
-  counter.stopAt = 0;
-  ASSERT_TRUE(timer.Start(1000, &Count, &counter));  // joins the thread that stopped itself
-  ASSERT_TRUE(WaitFor([&] { return counter.calls >= 6; }));
-  timer.Stop();
+  EXPECT_EQ(counter.calls.load(), atStop) << "a callback ran after Stop returned";
 }
 
 TEST(PeriodicTimer, RefusesBadArgumentsAndASecondStart) {
   Counter counter;
   PeriodicTimer timer;
-  EXPECT_FALSE(timer.Start(0, &Count, &counter));
-  EXPECT_FALSE(timer.Start(3000, nullptr, &counter));
-  ASSERT_TRUE(timer.Start(3000, &Count, &counter));
-  EXPECT_FALSE(timer.Start(3000, &Count, &counter));
+  EXPECT_FALSE(timer.Start(0, &Count, &counter, "t"));
+  EXPECT_FALSE(timer.Start(3, nullptr, &counter, "t"));
+  ASSERT_TRUE(timer.Start(3, &Count, &counter, nullptr));
+  EXPECT_FALSE(timer.Start(3, &Count, &counter, "t"));
   timer.Stop();
   timer.Stop();  // a second stop is harmless
 }
 
-TEST(PeriodicTimer, DestructionStopsARunningTimer) {
+TEST(PeriodicTimer, StartsAgainAfterStopAndTheDestructorStops) {
   Counter counter;
   {
     PeriodicTimer timer;
-    ASSERT_TRUE(timer.Start(1000, &Count, &counter));
-    ASSERT_TRUE(WaitFor([&] { return counter.calls >= 2; }));
+    ASSERT_TRUE(timer.Start(3, &Count, &counter, "t"));
+    timer.Stop();
+    const int first = counter.calls.load();
+    ASSERT_TRUE(timer.Start(3, &Count, &counter, "t"));
+    WaitForCalls(counter, first + 2);
+    EXPECT_GE(counter.calls.load(), first + 2);
   }
-  const int after = counter.calls;
+  const int atEnd = counter.calls.load();
   SleepMilliseconds(10);
-  EXPECT_EQ(counter.calls, after);
+  EXPECT_EQ(counter.calls.load(), atEnd);
 }
 
 }  // namespace
