@@ -30,8 +30,8 @@ void resetMusicFades() {
 int startFade(int player, int target, int duration) {
   if (duration < 0) return -1;
   MusicDriverState& m = md();
-  // The target is a volume byte: above 127 it is the full volume.
-  target &= 0xFF;
+  // The target is read as a volume byte (-1 is 255); anything above 127 is the full volume.
+  if (target < 0) target &= 0xFF;
   if (target > 127) target = 127;
   removePlayerFades(player);
   if (duration == 0) return setPlayerVolume(player, target);
