@@ -26,7 +26,7 @@ EngineSoundState& es() { return soundSystem().engine; }
 // room, and print slot 0 lets talk animate.
 int animatedTalker() {
   const int actor = readVariable(kVariableTalkingActor);
-  if (actor < 1 || actor > 127 || actor >= kActorCount) return 0;
+  if (actor < 1 || actor > 127 || actor >= kActorTableSize) return 0;
   if (scriptState().printSlots[0].current.noTalkAnimation) return 0;
   if (actorRoom(actor) != vraskState().currentRoom) return 0;
   return actor;
