@@ -58,4 +58,14 @@ uint32_t digitalFxOffset(int slot);             // 0 when the slot holds none
 // Hands the data layer its sound questions (busy, playing, suspend, resume, shut down).
 void installSoundQueries();
 
+// Savegames: the sound state (bytes written, -1 on failure; 0 restored, else
+// failed), the digital effects' file offsets by slot and their reload, the
+// digital sound file's size (0 unknown) and the music volume fades.
+int saveSoundState(uint8_t* buffer, uint32_t size);
+int restoreSoundState(const uint8_t* buffer, uint32_t size);
+uint32_t digitalFxOffset(int slot);
+void loadDigitalSoundFx(uint32_t offset);
+uint32_t digitalSoundFileSize();
+void resetMusicVolumeFades();
+
 }  // namespace vrask
