@@ -52,6 +52,17 @@ void openDigitalSoundFile() {
   es().digitalSoundFile = handle;
 }
 
+uint32_t digitalSoundFileSize() {
+  if (es().digitalSoundFile < 0) return 0;
+  IoState& io = vraskState().io;
+  const int16_t mode = io.fileOpenMode;
+  io.fileOpenMode = kIoFileRead;
+  engineSeek(es().digitalSoundFile, 0, 2);
+  const uint32_t size = engineTell(es().digitalSoundFile);
+  io.fileOpenMode = mode;
+  return size;
+}
+
 uint32_t digitalFxOffset(int slot) {
   if (slot < 1 || slot >= kDigitalFxSlots) return 0;
   return es().digitalFxOffsets[slot];

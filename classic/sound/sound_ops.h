@@ -42,7 +42,7 @@ bool soundVoiceAvailable();
 // Savegames.
 int saveSoundState(uint8_t* buffer, uint32_t size);          // bytes written, or -1
 int restoreSoundState(const uint8_t* buffer, uint32_t size); // 0, or -1 for a bad block with nothing changed
-void resetMusicFades();                                  // every music volume fade idle
+void resetMusicVolumeFades();                            // every music volume fade idle
 
 // The talk voice (the talk printer calls these).
 void startTalkVoice(uint32_t voiceId, uint32_t value, int kind);  // kind 2 a line with text, 1 a voice alone
@@ -54,18 +54,9 @@ void updateTalkVoice();
 // Digital effects of "classic/monster.sou".
 void loadDigitalSoundFx(uint32_t offset);       // fatal "Unable to load digital sound fx" when the slots are full
 uint32_t digitalFxOffset(int slot);             // 0 when the slot holds none
+uint32_t digitalSoundFileSize();                // 0 while the file is not open
 
 // Hands the data layer its sound questions (busy, playing, suspend, resume, shut down).
 void installSoundQueries();
-
-// Savegames: the sound state (bytes written, -1 on failure; 0 restored, else
-// failed), the digital effects' file offsets by slot and their reload, the
-// digital sound file's size (0 unknown) and the music volume fades.
-int saveSoundState(uint8_t* buffer, uint32_t size);
-int restoreSoundState(const uint8_t* buffer, uint32_t size);
-uint32_t digitalFxOffset(int slot);
-void loadDigitalSoundFx(uint32_t offset);
-uint32_t digitalSoundFileSize();
-void resetMusicVolumeFades();
 
 }  // namespace vrask
