@@ -1,5 +1,6 @@
 #include "game/transition_mask.h"
 
+#include "runtime/byte_order.h"
 #include "runtime/resource_handle.h"
 #include "twodee/sprite_buffer.h"
 
@@ -9,6 +10,15 @@ float ClipX(float fraction) { return 2.0f * fraction - 1.0f; }
 float ClipY(float fraction) { return -(2.0f * fraction - 1.0f); }
 
 }  // namespace
+
+ClassicTransitionRecord ReadClassicTransition(const uint8_t* bytes) {
+  ClassicTransitionRecord record;
+  for (int i = 0; i < 16; ++i) record.values[i] = qon::LoadLEFloat(bytes + 4 * i);
+  record.activeCount = static_cast<int32_t>(qon::LoadLE32(bytes + 64));
+  record.kind = static_cast<int32_t>(qon::LoadLE32(bytes + 68));
+  record.singleBox = qon::LoadLE32(bytes + 72) != 0 ? 1 : 0;
+  return record;
+}
 
 int32_t TransitionMaskRects(const ClassicTransitionRecord& t, ClipRect out[4]) {
   if (t.kind == ClassicTransitionRecord::kAllBlack) {

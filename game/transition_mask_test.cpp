@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "classic/graphics/transition_record.h"
+
 namespace {
 
 TEST(TransitionMask, KindsGiveTheWholeScreenOneBoxOrFourBandsInClipSpace) {
@@ -43,6 +45,43 @@ TEST(TransitionMask, KindsGiveTheWholeScreenOneBoxOrFourBandsInClipSpace) {
       EXPECT_NEAR(got[i].bottom, c.rects[i].bottom, 1e-6) << c.what << i;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The engine's own writer makes the bytes: a box-wipe step whose four runs
+// frame the rectangle x 0.25..0.75, y 0.2..0.9 leaves that rectangle open.
+TEST(TransitionMask, TheEnginesRecordBytesReadBackIntoTheBandsAroundItsRuns) {
+  vrask::TransitionRecord engine;
+  engine.steps[0] = {0.25f, 0.1f, 0.75f, 0.2f};  // top run: the band above ends at its bottom
+  engine.steps[1] = {0.75f, 0.1f, 0.8f, 0.9f};   // right run: the band begins at its left
+  engine.steps[2] = {0.25f, 0.9f, 0.75f, 1.0f};  // bottom run: the band begins at its top
+  engine.steps[3] = {0.2f, 0.1f, 0.25f, 0.9f};   // left run: the band ends at its right
+  engine.stepCount = 4;
+  engine.kind = 1;
+  engine.pending = 0;
+  uint8_t bytes[ClassicTransitionRecord::kBytes];
+  vrask::writeTransitionRecord(engine, bytes);
+  const ClassicTransitionRecord record = ReadClassicTransition(bytes);
+  EXPECT_EQ(record.activeCount, 4);
+  EXPECT_EQ(record.kind, 1);
+  EXPECT_EQ(record.singleBox, 0);
+  ClipRect rects[4];
+  ASSERT_EQ(TransitionMaskRects(record, rects), 4);
+  EXPECT_NEAR(rects[0].bottom, 0.6f, 1e-6);   // top band down to y 0.2
+  EXPECT_NEAR(rects[1].top, -0.8f, 1e-6);     // bottom band from y 0.9
+  EXPECT_NEAR(rects[2].right, -0.5f, 1e-6);   // left band to x 0.25
+  EXPECT_NEAR(rects[3].left, 0.5f, 1e-6);     // right band from x 0.75
+
+  engine.pending = 1;  // hiding the room: one box over the framed area
+  vrask::writeTransitionRecord(engine, bytes);
+  ASSERT_EQ(TransitionMaskRects(ReadClassicTransition(bytes), rects), 1);
+  EXPECT_NEAR(rects[0].left, -0.6f, 1e-6);   // x 0.2, the left run's left
+  EXPECT_NEAR(rects[0].top, 0.8f, 1e-6);     // y 0.1, the top run's top
+  EXPECT_NEAR(rects[0].right, 0.6f, 1e-6);   // x 0.8, the right run's right
+  EXPECT_NEAR(rects[0].bottom, -1.0f, 1e-6); // y 1.0, the bottom run's bottom
 }
 
 }  // namespace
