@@ -137,11 +137,10 @@ void Game::PumpClassicTimer() {
   if (haveSnapshot && snapshot.ready && snapshot.speed > n) n = snapshot.speed;
   const uint32_t burst = 4u * static_cast<uint32_t>(n);
   if (classicTicks_ > burst) {
-    // Each classic frame is 4 x n ticks of 240 Hz: the engine gets them in one go.
-    for (int32_t i = 0; host.timerCallback != nullptr && i < host.timerRate * static_cast<int32_t>(burst) / kTicksPerSecond;
-         ++i) {
-      host.timerCallback();
-    }
+    // Each classic frame is 4 x n ticks of 240 Hz: the engine gets them in one
+    // go. The count follows the installed rate, read again after every call.
+    auto calls = [&] { return host.timerRate * static_cast<int32_t>(burst) / kTicksPerSecond; };
+    for (int32_t i = 0; host.timerCallback != nullptr && i < calls(); ++i) host.timerCallback();
     classicTicks_ -= burst;
   }
   if (GameScene* scene = rendering_.GetScene()) {
@@ -169,11 +168,8 @@ void Game::PumpZindleTimer() {
   const uint32_t burst = 4u * static_cast<uint32_t>(n);
   if (zindleTicks_ > burst) {
     // The count is taken again after every call: the callback may change the rate.
-    for (int32_t i = 0; zindle.GetTickCallback() != nullptr &&
-                        i < zindle.GetTickRate() * static_cast<int32_t>(burst) / kTicksPerSecond;
-         ++i) {
-      zindle.GetTickCallback()();
-    }
+    auto calls = [&] { return zindle.GetTickRate() * static_cast<int32_t>(burst) / kTicksPerSecond; };
+    for (int32_t i = 0; zindle.GetTickCallback() != nullptr && i < calls(); ++i) zindle.GetTickCallback()();
     zindleTicks_ -= burst;
   }
   TaskStack* menus = taskRoot_.GetMenuStack();

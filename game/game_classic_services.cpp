@@ -41,7 +41,9 @@ class ShellClassicServices : public IClassicShellServices {
   }
   void ClearClassicObjectMap() override { game_->ClearClassicObjectMap(); }
   void OpenZindleMenuFromGame() override { game_->GetTaskRootRef().OpenZindleMenu(0); }
-  void* StartMultimediaTimer(int period, void (*callback)()) override { return ::StartMultimediaTimer(period, callback); }
+  void* StartMultimediaTimer(int period, void (*callback)()) override {
+    return ::StartMultimediaTimer(period, callback);
+  }
   void StopMultimediaTimer(void* handle) override { ::StopMultimediaTimer(handle); }
 
  private:
@@ -90,7 +92,8 @@ struct InstalledServices {
 };
 
 InstalledServices& Installed() {
-  static InstalledServices* installed = new InstalledServices;  // lives to the process end: the engine may outlive a Game
+  // Lives to the process end: the engine may outlive a Game.
+  static InstalledServices* installed = new InstalledServices;
   return *installed;
 }
 

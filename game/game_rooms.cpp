@@ -51,7 +51,10 @@ bool Game::CheckRoomChange() {
   missingRoom_ = -1;
   const int32_t old = ready ? held : kNoRoom;
   transitionHold_ = false;
-  if (IsPairedRoomChange(room, old)) transitionHold_ = true;  // the scene's frame hand-over comes with the scene
+  if (IsPairedRoomChange(room, old)) {
+    transitionHold_ = true;
+    rendering_.CaptureSceneFrame();
+  }
   if ((room == 7 || room == 8) && (old == 7 || old == 8)) transitionHold_ = true;
   if (room == 95 && old == 73) transitionHold_ = true;
   SetRoomData(qon::ResourceHandle());
@@ -203,7 +206,8 @@ void Game::UpdateArtBlend() {
     currentBlend_ = target;
   }
   classicShown_ = classicWeight_ >= 1.0f;
-  if (rendering_.GetClassicSurface().IsReady() && (classicWeight_ > kBlendEpsilon || options_.GetInterfaceFlagA() != 0)) {
+  const bool wanted = classicWeight_ > kBlendEpsilon || options_.GetInterfaceFlagA() != 0;
+  if (rendering_.GetClassicSurface().IsReady() && wanted) {
     classicPictureUpdated_ = true;
     const uint16_t* pixels = IsZindleGameActive() ? zindlePixels_ : vrask::vraskState().host.publishedFrame;
     if (pixels != nullptr) rendering_.UploadClassicPicture(pixels);

@@ -15,6 +15,8 @@
 #include "game/game_scene.h"
 #include "game/game_test_support.h"
 #include "render/render_resources.h"
+#include "runtime/io/async_io.h"
+#include "runtime/io/file_system.h"
 #include "twodee/sprite_buffer.h"
 
 namespace {
@@ -152,6 +154,8 @@ TEST_F(GameWindow, TheClassicLookShowsThePublishedFramePillarboxed) {
   for (int y = 0; y < kHeight; y += 3) {
     for (int x : {0, 80, 159, 1120, 1200, 1279}) ASSERT_TRUE(IsBlack(At(pixels, x, y))) << x << "," << y;
   }
+  // The interface scale follows the frame's height: 720 rows over 671.04.
+  EXPECT_FLOAT_EQ(game_->GetLayoutScale(), 720.0f / 671.04f);
 }
 
 TEST_F(GameWindow, ASolidSceneFillsTheLetterboxedFrameOfTheRemasteredLook) {
@@ -219,6 +223,24 @@ TEST_F(GameWindow, ARoomWhoseDataFailsEndsItsJobAndPlaysInTheClassicLook) {
   for (int i = 0; i < 60; ++i) Frame();
   EXPECT_EQ(game_->GetState(), kGameRunning) << "a room-load job started again";
   EXPECT_GT(static_cast<int32_t>(vrask::scriptState().passCount), pass) << "the classic clock stopped";
+}
+
+// Platform services that cannot be made: Init fails at its last fallible step.
+class RefusedPlatformServices : public PlatformServices {
+ public:
+  bool Create(uint32_t) override { return false; }
+  void Destroy() override {}
+  void Update(float) override {}
+};
+
+TEST_F(GameWindow, AFailedInitLeavesNoThreadNorResourceBehind) {
+  ShellSubsystems subsystems;
+  subsystems.platform = std::make_unique<RefusedPlatformServices>();
+  EXPECT_FALSE(Start(std::move(subsystems)));
+  EXPECT_EQ(game_->GetState(), kGamePreInitialised);
+  EXPECT_FALSE(qon::AsyncIO::Instance().IsRunning()) << "the I/O threads outlived the failed Init";
+  EXPECT_FALSE(qon::FileSystem::Instance().IsUp());
+  EXPECT_EQ(game_->GetResourceManager(), nullptr);
 }
 
 TEST_F(GameWindow, ClosingTheWindowEndsTheRunLoop) {

@@ -1,7 +1,10 @@
-// Start-up of the game shell against bare SDL, in a real window (needs a
-// display; without one both benchmarks are skipped): heaps, window, Init and
-// ticks up to the first presented frame, against SDL start-up, a window, its
-// context and one swap. Compare CPU times: the ratio is the figure that matters.
+// The whole game shell in a real window (needs a display; without one every
+// benchmark is skipped), process CPU time:
+//   - start-up: heaps, window, Init and ticks up to the first presented frame,
+//     against SDL start-up, a window, its context and one swap;
+//   - one tick of the classic look in the demo hall (the engine's pass, the
+//     frame update, composition, finish and swap at interval 0), to hold
+//     against the minimal letterboxed-picture loop of classic_frame_bench.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -53,7 +56,7 @@ void BM_ShellStartUpToFirstFrame(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_ShellStartUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ShellStartUpToFirstFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_BareSdlWindowToFirstSwap(benchmark::State& state) {
   if (!PrepareProcess(state)) return;
@@ -78,7 +81,34 @@ void BM_BareSdlWindowToFirstSwap(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_BareSdlWindowToFirstSwap)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BareSdlWindowToFirstSwap)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ShellClassicLookTick(benchmark::State& state) {
+  if (!PrepareProcess(state)) return;
+  CountingGame game;
+  if (!game.PreInit() || !HostCreateWindow() || !game.Init(HostGetWindow())) {
+    state.SkipWithError("start-up failed");
+    return;
+  }
+  game.UseManualClock();
+  game.GetMutableOptions().SetRemasteredArt(0);
+  for (int i = 0; i < 3000 && !(game.GetCurrentRoom() == 1 && game.IsClassicShown()); ++i) {
+    game.AdvanceClock(1.0 / 30.0);
+    game.Tick();
+  }
+  if (game.GetCurrentRoom() != 1) {
+    state.SkipWithError("the demo hall was not reached");
+  } else {
+    SDL_GL_SetSwapInterval(0);
+    for (auto _ : state) {
+      game.AdvanceClock(1.0 / 60.0);
+      game.Tick();
+    }
+  }
+  game.Shutdown();
+  HostShutdown();
+}
+BENCHMARK(BM_ShellClassicLookTick)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
