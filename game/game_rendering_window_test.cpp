@@ -157,11 +157,10 @@ TEST_F(CompositionWindowTest, ASolidSceneFillsTheLetterboxedFrameOfTheRemastered
   const Rgb colour{51, 153, 102};
   rendering_->SetScene(std::make_unique<SolidScene>(colour));
   RenderAndRead();
-  // The scissor rectangle (0, 15, 1280, 691) counts rows from the bottom; the
-  // frame itself spans 14.4 to 705.6, so the rows beside it belong to neither band.
+  // The scissor rectangle (0, 15, 1280, 691) counts rows from the bottom; it
+  // clips the frame (14.4 to 705.6) to whole rows.
   int wrong = 0;
   for (int glRow = 0; glRow < H; ++glRow) {
-    if (glRow == 14) continue;
     const bool inside = glRow >= 15 && glRow < 15 + 691;
     for (int x = 0; x < W; x += 7) {
       const Rgb got = At(x, H - 1 - glRow);
