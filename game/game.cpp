@@ -21,6 +21,7 @@
 #include "runtime/memory_manager.h"
 #include "runtime/resource_manager.h"
 #include "runtime/thread_manager.h"
+#include "twodee/twodee_resources.h"
 
 namespace {
 
@@ -150,6 +151,7 @@ void Game::UndoInit() {
   if (resources_ != nullptr) {
     resources_->Update();
     Renderer::ReleaseRenderResources();
+    TwoDee::ReleaseResourceManager();
     delete resources_;
     resources_ = nullptr;
   }
@@ -237,6 +239,7 @@ bool Game::Shutdown() {
   if (resources_ != nullptr) {
     resources_->Update();
     Renderer::ReleaseRenderResources();
+    TwoDee::ReleaseResourceManager();
     delete resources_;
     resources_ = nullptr;
   }

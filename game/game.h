@@ -224,6 +224,8 @@ class Game : public GameTaskHost, public GameRenderingHost {
   void SetPlayAreaScreenRect(float x, float y, float width, float height) override;
   void SetPlayAreaClassicRect(float x, float y, float width, float height) override;
   void SetLayoutScale(float scale) override { layoutScale_ = scale; }
+  // The effect handlers' pass after the scene's queue phase.
+  void BroadcastDrawAfterObjects() { subsystems_.effects->BroadcastDrawAfterObjects(); }
 
  protected:
   // The latest snapshot as the shell reads it; tests give scripted ones.

@@ -107,7 +107,8 @@ void InstallClassicHostServices(Game* game) {
   ClassicHostServices services;
   services.shell = installed.shell;
   services.presentation = &installed.presentation;
-  services.audio = &installed.audio;
+  IClassicAudioServices* audio = game->Subsystems().classicAudio;
+  services.audio = audio != nullptr ? audio : &installed.audio;
   SetClassicHostServices(services);
 }
 

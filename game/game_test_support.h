@@ -76,10 +76,12 @@ class GameWindowTest : public ::testing::Test {
     ASSERT_TRUE(memoryUp);
   }
 
+  // The window and SDL stay up until the process ends: once frames were
+  // swapped, shutting SDL down unloads the GL driver with blocks LeakSanitizer
+  // can no longer attribute (the program entry tests cover HostShutdown).
   void TearDown() override {
     if (game_ != nullptr) {
       if (initialised_) game_->Shutdown();
-      if (windowed_) HostShutdown();
       delete game_;
       game_ = nullptr;
     }

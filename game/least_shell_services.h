@@ -20,6 +20,7 @@ class LeastEffectHandlerManager : public EffectHandlerManager {
   void Update(float) override {}
   void BuildRoomHandlers(const qon::ResourceHandle&, GameScene*) override {}
   void BroadcastMessage(const uint8_t[280]) override {}
+  void BroadcastDrawAfterObjects() override {}
   void ClearHandlers() override {}
   void SetPaused(bool) override {}
 
@@ -69,6 +70,7 @@ class LeastFontDirectory : public FontDirectory {
 
 class LeastSaveManager : public SaveManagerService {
  public:
+  RunningGameRecord& GetRunningGame() override { return running_; }
   bool Create() override { return true; }
   void Destroy() override {}
   void ResetSettings() override { textLanguage_ = 0; remasteredArt_ = 1; }
@@ -86,6 +88,7 @@ class LeastSaveManager : public SaveManagerService {
   uint8_t GetEnabled() const { return enabled_; }
 
  private:
+  RunningGameRecord running_;
   int32_t textLanguage_ = 0;
   uint8_t remasteredArt_ = 1;
   uint8_t enabled_ = 0;

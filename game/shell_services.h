@@ -20,6 +20,7 @@
 
 class GameRendering;
 class Game;
+class IClassicAudioServices;
 
 namespace qon {
 class Heap;
@@ -37,6 +38,7 @@ class EffectHandlerManager {
   // Rebuilds the handlers of a room; an empty handle and no scene drop them.
   virtual void BuildRoomHandlers(const qon::ResourceHandle& room, GameScene* scene) = 0;
   virtual void BroadcastMessage(const uint8_t message[280]) = 0;  // type word, 272 payload bytes, a 0 word
+  virtual void BroadcastDrawAfterObjects() = 0;  // the pass after the scene's queue phase
   virtual void ClearHandlers() = 0;
   virtual void SetPaused(bool paused) = 0;
 };
@@ -69,9 +71,16 @@ class FontDirectory {
   virtual qon::ResourceHandle FindBestFont(int32_t face, int32_t size) = 0;  // empty when none
 };
 
+// The running game's record that the classic game task writes every frame.
+struct RunningGameRecord {
+  float playSeconds = 0.0f;
+  uint8_t classicArt = 0;  // the classic look was shown
+};
+
 // The save manager as the shell uses it.
 class SaveManagerService {
  public:
+  virtual RunningGameRecord& GetRunningGame() = 0;
   virtual ~SaveManagerService() = default;
   virtual bool Create() = 0;         // and start its worker
   virtual void Destroy() = 0;        // joins its worker
@@ -184,6 +193,7 @@ struct ShellSubsystems {
   std::unique_ptr<ZindleService> zindle;
   std::unique_ptr<InputService> input;
   std::unique_ptr<PlatformServices> platform;
+  IClassicAudioServices* classicAudio = nullptr;  // not owned; null: the classic engine's audio is silent
 };
 
 // Fills every empty member but the task factory with its least version.
