@@ -125,7 +125,7 @@ class Game : public GameTaskHost, public GameRenderingHost {
 
   // --- Frame state machine and timing ---
   int32_t GetState() const { return state_; }
-  void RequestStartClassicGame() { state_ = kGameStartClassic; }
+  void RequestStartClassicGame() override { state_ = kGameStartClassic; }
   void StartJob(JobBody body, int32_t savedState);
   void FinishJob();
   void MeasureFrameTime();
@@ -174,6 +174,10 @@ class Game : public GameTaskHost, public GameRenderingHost {
   bool IsClassicPictureUpdated() const { return classicPictureUpdated_; }
   float GetBlendTarget() const { return blendTarget_; }
   bool IsRoomDataMissing() const { return missingRoom_ >= 0; }
+  // Without a room renderer of the room presentation, frame composition shows
+  // the classic picture's room rows as the remastered room: the picture is then
+  // published and uploaded in every look.
+  bool SceneShowsClassicPicture() const { return subsystems_.scenes == nullptr; }
   // Set by a room change between paired rooms (7/8, 73 to 95, 54/55, 36/87):
   // the scene keeps the last frame of the old room until the new one is drawn.
   bool IsTransitionHeld() const { return transitionHold_; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,8 @@ struct BurstCase {
   int period;      // frames between bursts
   int calls;       // tick calls per burst
 };
+
+void PrintTo(const BurstCase& c, std::ostream* out) { *out << "speed " << c.speed; }
 
 class ClassicBursts : public ClassicPump, public ::testing::WithParamInterface<BurstCase> {};
 

@@ -30,7 +30,11 @@ class ShellClassicServices : public IClassicShellServices {
   explicit ShellClassicServices(Game* game) : game_(game), localization_(game) {}
   const char* FormatSaveSlotName(int slot) override { return ::FormatSaveSlotName(slot); }
   uint8_t GetSubtitles() override { return game_->GetOptions().GetSubtitles(); }
-  uint8_t GetInterfaceFlagA() override { return game_->GetOptions().GetInterfaceFlagA(); }
+  // The engine publishes its picture at every wait while the verb bar shows it
+  // under the remastered room, or while the remastered room is that picture.
+  uint8_t GetInterfaceFlagA() override {
+    return game_->GetOptions().GetInterfaceFlagA() != 0 || game_->SceneShowsClassicPicture() ? 1 : 0;
+  }
   uint8_t ClassicPictureShown() override { return game_->IsClassicShown() ? 1 : 0; }
   float ArtFadeCurrent() override { return game_->GetCurrentArtBlend(); }
   float ArtFadeTarget() override { return game_->GetBlendTarget(); }

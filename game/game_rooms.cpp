@@ -206,7 +206,8 @@ void Game::UpdateArtBlend() {
     currentBlend_ = target;
   }
   classicShown_ = classicWeight_ >= 1.0f;
-  const bool wanted = classicWeight_ > kBlendEpsilon || options_.GetInterfaceFlagA() != 0;
+  const bool wanted =
+      classicWeight_ > kBlendEpsilon || options_.GetInterfaceFlagA() != 0 || SceneShowsClassicPicture();
   if (rendering_.GetClassicSurface().IsReady() && wanted) {
     classicPictureUpdated_ = true;
     const uint16_t* pixels = IsZindleGameActive() ? zindlePixels_ : vrask::vraskState().host.publishedFrame;

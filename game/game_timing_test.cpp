@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "game/game_test_support.h"
@@ -13,6 +14,8 @@ struct TimingCase {
   std::vector<int32_t> ticks;
   float frameSeconds;                // what one frame stores
 };
+
+void PrintTo(const TimingCase& c, std::ostream* out) { *out << c.name; }
 
 class FrameTiming : public ::testing::TestWithParam<TimingCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,12 @@ struct SwitchCase {
   uint8_t accessibility;
   uint8_t dsp;
 };
+
+void PrintTo(const SwitchCase& c, std::ostream* out) {
+  *out << "{";
+  for (const char* argument : c.arguments) *out << " \"" << argument << "\"";
+  *out << " }";
+}
 
 class ProgramSwitchesTable : public ::testing::TestWithParam<SwitchCase> {};
 
