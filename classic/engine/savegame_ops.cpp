@@ -213,7 +213,10 @@ struct CheckedLoad {
 };
 
 bool prepareLoad(int slot, CheckedLoad* load) {
-  if (!readSaveStream(slot, &load->stream)) return false;
+  if (!readSaveStream(slot, &load->stream)) {
+    qon::DebugLog("savegame slot %d holds no savegame\n", slot);
+    return false;
+  }
   char message[160] = {};
   const SaveLimits limits = savegameLimits();
   const SaveCheck check = validateSaveStream(load->stream.data(), static_cast<uint32_t>(load->stream.size()), limits,
@@ -242,6 +245,15 @@ struct KeptSound {
 };
 
 void restoreUsedResources(const SaveLayout& layout, std::vector<KeptSound>* kept) {
+  // What the savegame does not list was not in use when it was made: a
+  // resource used since then counts as aged, as it did at the save.
+  for (int type = 1; type < kResourceTypeLimit; ++type) {
+    ResourceTypeTable& table = vraskState().resources.types[type];
+    if (!table.directory) continue;
+    for (int number = 1; number < table.count; ++number) {
+      if ((table.flags[number] & kGlobAgeMask) == 1) setGlobFlags(type, number, 2);
+    }
+  }
   for (const SaveUsedEntry& entry : layout.used) {
     if ((entry.flags & kGlobAgeMask) == 1) {
       if (entry.type == kResDigitalFx) {
@@ -300,6 +312,9 @@ void rebuildScreen(const EngineImage& image) {
   ScriptState& s = scriptState();
   s.codeBase = nullptr;  // the next fetch looks its block up again
   s.refreshRequest = true;
+  // The cut above hid the picture; a game saved with its picture showing
+  // shows it again at once rather than a black screen until the next room.
+  if (image.screens.screenShown && !image.room.transitionPending) transitionIn(kEffectInstant);
 }
 
 }  // namespace
