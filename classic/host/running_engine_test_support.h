@@ -66,15 +66,22 @@ class RunningEngine {
   void Frames(int n) {
     for (int i = 0; i < n && !driver_.Finished(); ++i) driver_.Frame(ticks_);
   }
-  // Runs fn on the engine job at the next pass wait; false when it never ran.
+  // Runs fn on the engine job at a pass's own wait (not inside a nested wait
+  // such as a transition step); false when that did not happen within 60 frames.
   bool OnEngine(const std::function<void()>& fn) {
     pending() = fn;
     ran() = false;
-    ClassicCommandRing::Post(kDoNothingCommand, 0, [](int, int) {
-      ran() = true;
-      pending()();
-    });
-    for (int i = 0; i < 20 && !ran() && !driver_.Finished(); ++i) driver_.Frame(ticks_);
+    int frames = 0;
+    for (int i = 0; i < 60 && !ran() && !driver_.Finished() && frames < 200; ++i) {
+      posted() = true;
+      ClassicCommandRing::Post(kDoNothingCommand, 0, [](int, int) {
+        posted() = false;
+        if (!vraskState().host.passWait) return;  // a nested wait: try again at the next frame
+        ran() = true;
+        pending()();
+      });
+      while (posted() && !driver_.Finished() && !ran() && frames++ < 200) driver_.Frame(ticks_);
+    }
     return ran();
   }
   // Posts a command and frames until its callback ran (the callback follows the command).
@@ -96,6 +103,10 @@ class RunningEngine {
     return fn;
   }
   static bool& ran() {
+    static bool value = false;
+    return value;
+  }
+  static bool& posted() {
     static bool value = false;
     return value;
   }
