@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "classic/engine/classic_data_format.h"
+#include "classic/engine/main_loop.h"
 #include "classic/engine/object_ops.h"
 #include "classic/engine/resource_memory.h"
 #include "classic/engine/savegame_format.h"
+#include "classic/engine/savegame_state.h"
 #include "classic/engine/savegame_validation.h"
 #include "classic/engine/variables.h"
 #include "classic/engine/verb_ops.h"
@@ -245,6 +248,27 @@ TEST_F(SavegameTest, TooSmallABufferFailsBeforeOneByteOfItChanges) {
   int unknownSlot = 0;
   ASSERT_TRUE(engine.Command(kCmdLoadGame, 42, [&] { unknownSlot = readVariable(71); }));
   EXPECT_EQ(unknownSlot, 204) << "a slot without a buffer";
+}
+
+// The VARS size the format page gives for a game's MAXS fields.
+TEST(SavegameLayout, VarsSizeFollowsTheMaxsFields) {
+  const struct {
+    uint16_t variables, bitVariables, roomObjects, arrays, verbs, objects;
+  } games[] = {{200, 256, 10, 20, 30, 200}, {801, 2048, 200, 100, 120, 800}, {1, 8, 1, 1, 1, 1}};
+  for (const auto& game : games) {
+    resetWholeEngine();
+    uint16_t* maxs = vraskState().data.maxs;
+    maxs[format::kMaxsVariables] = game.variables;
+    maxs[format::kMaxsBitVariables] = game.bitVariables;
+    maxs[format::kMaxsRoomObjects] = game.roomObjects;
+    maxs[format::kMaxsArrays] = game.arrays;
+    maxs[format::kMaxsVerbs] = game.verbs;
+    maxs[format::kMaxsGlobalObjects] = game.objects;
+    const uint32_t expected = 10288 + 24u * game.roomObjects + game.arrays + 5u * game.objects + 2u * game.variables +
+                              game.bitVariables / 8u + 30u * game.verbs;
+    EXPECT_EQ(varsContentSize(), expected) << game.variables;
+  }
+  resetWholeEngine();
 }
 
 TEST_F(SavegameTest, TheMemorySlotLivesInTempThreeUntilItIsLoaded) {
