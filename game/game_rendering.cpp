@@ -20,6 +20,7 @@
 #include "render/rnative_render_target.h"
 #include "render/rnative_surface.h"
 #include "twodee/sprite_buffer.h"
+#include "twodee/twodee_resources.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ bool GameRendering::Init(GameRenderingHost* host, qon::ResourceManager* manager)
   host_ = host;
   manager_ = manager;
   if (!Renderer::Init(manager)) return false;
+  TwoDee::RegisterResourceTypes(manager);
   Renderer::SetClearColor(0, 0, 0, 1);
   Renderer::SetClearDepth(false);
   Renderer::SetRenderState(Renderer::kStateDepthTest, 0);

@@ -20,6 +20,7 @@
 #include "runtime/memory_manager.h"
 #include "runtime/resource_manager.h"
 #include "twodee/sprite_buffer.h"
+#include "twodee/twodee_resources.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ class CompositionWindowTest : public ::testing::Test {
     rendering_.reset();
     if (manager_) {
       Renderer::ReleaseRenderResources();
+      TwoDee::ReleaseResourceManager();
       manager_->Update();
       manager_->Shutdown();
       manager_.reset();
