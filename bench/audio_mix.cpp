@@ -1,5 +1,5 @@
 // Mixing 10 s of 16 channels (8 Ogg Vorbis streams, 4 PCM sounds, 4 PCM
-// sounds through the pitch shifter at 1.5) in manual mode. The counter
+// sounds through the pitch shifter at 1.5, or at 1.0 to see the rest) in manual mode. The counter
 // "x_real_time" is seconds of audio per second of process CPU time.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -47,6 +47,7 @@ std::string writeBank() {
   return path;
 }
 
+// state.range(0): the shifters' pitch in hundredths (100 passes the signal through).
 void BM_MixSixteenChannels(benchmark::State& state) {
   const std::string path = writeBank();
   mixer::System system;
@@ -65,7 +66,7 @@ void BM_MixSixteenChannels(benchmark::State& state) {
   for (mixer::Dsp*& dsp : shifters) {
     system.CreatePitchShift(&dsp);
     dsp->SetParameterFloat(mixer::Dsp::kFftSize, 4096.0f);
-    dsp->SetParameterFloat(mixer::Dsp::kPitch, 1.5f);
+    dsp->SetParameterFloat(mixer::Dsp::kPitch, static_cast<float>(state.range(0)) / 100.0f);
     dsp->SetActive(true);
   }
   std::vector<float> block(1024 * 2);
@@ -90,7 +91,7 @@ void BM_MixSixteenChannels(benchmark::State& state) {
   system.Close();
   std::filesystem::remove(path);
 }
-BENCHMARK(BM_MixSixteenChannels)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MixSixteenChannels)->Arg(150)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 
 namespace mixer {
 
-Fft::Fft(uint32_t size) : size_(size), reversed_(size), cos_(size / 2), sin_(size / 2) {
+Fft::Fft(uint32_t size) : size_(size), reversed_(size), cos_(size), sin_(size) {
   assert(size >= 2 && (size & (size - 1)) == 0);
   uint32_t bits = 0;
   while ((1u << bits) < size) ++bits;
@@ -15,10 +15,12 @@ Fft::Fft(uint32_t size) : size_(size), reversed_(size), cos_(size / 2), sin_(siz
     for (uint32_t b = 0; b < bits; ++b) r |= ((i >> b) & 1u) << (bits - 1 - b);
     reversed_[i] = r;
   }
-  const double step = 2.0 * 3.14159265358979323846 / size;
-  for (uint32_t k = 0; k < size / 2; ++k) {
-    cos_[k] = static_cast<float>(std::cos(step * k));
-    sin_[k] = static_cast<float>(std::sin(step * k));
+  for (uint32_t half = 1; half < size; half <<= 1) {
+    const double step = 3.14159265358979323846 / half;
+    for (uint32_t k = 0; k < half; ++k) {
+      cos_[half + k] = static_cast<float>(std::cos(step * k));
+      sin_[half + k] = static_cast<float>(std::sin(step * k));
+    }
   }
 }
 
@@ -31,11 +33,12 @@ void Fft::Transform(float* re, float* im, float sign) const {
     }
   }
   for (uint32_t half = 1; half < size_; half <<= 1) {
-    const uint32_t stride = size_ / (half * 2);
+    const float* cosines = cos_.data() + half;
+    const float* sines = sin_.data() + half;
     for (uint32_t start = 0; start < size_; start += half * 2) {
       for (uint32_t k = 0; k < half; ++k) {
-        const float wr = cos_[k * stride];
-        const float wi = sign * sin_[k * stride];
+        const float wr = cosines[k];
+        const float wi = sign * sines[k];
         const uint32_t a = start + k;
         const uint32_t b = a + half;
         const float tr = re[b] * wr - im[b] * wi;

@@ -20,7 +20,9 @@ class Fft {
 
   uint32_t size_;
   std::vector<uint32_t> reversed_;  // swap partner of each index
-  std::vector<float> cos_;          // cos(2 pi k / size), k < size / 2
+  // Twiddles of the stage that combines blocks of `half`: entries half .. 2 half - 1
+  // hold cos and sin of 2 pi k / (2 half), k < half, so each stage reads them in a row.
+  std::vector<float> cos_;
   std::vector<float> sin_;
 };
 

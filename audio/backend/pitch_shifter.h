@@ -32,7 +32,9 @@ class PitchShifter {
     uint32_t rover = 0;
   };
   void Prepare(int channels);
-  void ProcessFrame(ChannelState& state);
+  void ProcessFrame(int channels);  // one hop of every channel: stereo shares one complex FFT
+  void Analyse(int channel, const float* re, const float* im);  // bins 0..N/2 of one channel's spectrum
+  void Synthesise(int channel, float* re, float* im);          // its shifted spectrum, bins 0..N/2
 
   float pitch_ = 1.0f;
   uint32_t fftSize_ = kDefaultFftSize;
@@ -41,6 +43,7 @@ class PitchShifter {
   std::unique_ptr<Fft> fft_;
   std::vector<float> window_;
   std::vector<float> re_, im_, magnitude_, frequency_, synMagnitude_, synFrequency_;
+  std::vector<float> binRe_[2], binIm_[2];  // one channel's half spectrum
   ChannelState states_[2];
 };
 
