@@ -6,6 +6,7 @@
 
 #include "audio/audio_mapping.h"
 #include "audio/audio_mapping_format.h"
+#include "audio/classic_audio_services.h"
 #include "audio/format_text.h"
 #include "audio/orvel_client_test_support.h"
 #include "runtime/byte_order.h"
@@ -242,6 +243,36 @@ TEST(FormatText, AlwaysTerminates) {
   EXPECT_EQ(FormatText(buffer, sizeof(buffer), "%s", "too long for it"), -1);
   EXPECT_STREQ(buffer, "too lon");
   EXPECT_EQ(FormatText(buffer, 0, "%s", "x"), -1);
+}
+
+}  // namespace
+}  // namespace audiotest
+
+namespace audiotest {
+namespace {
+
+TEST(AudioClientInstance, HooksBeforeStartCreateAClientThatPlaysNothing) {
+  EXPECT_EQ(DestroyAudioClient(), 0);  // none yet: nothing to do
+  ClassicAudioServicesOverClient services;
+  const int player = 0;
+  {
+    qon::ScopedLock lock(services.AudioLock());
+    IClassicAudioClient* classic = services.GetAudioClient();
+    EXPECT_FALSE(classic->IsSpeechPlaying());
+    classic->StartSound(1, 0);
+    classic->StartMusicCue(&player, 29);
+    classic->JumpMusicCue(&player, 29, 0, 10.0f);
+    classic->SetMusicCueTranspose(&player, 29, 2.0f);
+    classic->StopAllMusicCues();
+  }
+  OrvelClient* client = GetAudioClient();
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(GetAudioClient(), client);  // one instance
+  EXPECT_EQ(&services.AudioLock(), &OrvelAudioLock());
+  client->Update();
+  EXPECT_EQ(DestroyAudioClient(), 0);
+  EXPECT_NE(GetAudioClient(), nullptr);  // a later request makes a fresh one
+  DestroyAudioClient();
 }
 
 }  // namespace
