@@ -100,7 +100,6 @@ TEST_F(ClientTest, SpeedChangesTheRateAndCompensatesThePitch) {
     EXPECT_FLOAT_EQ(dsp->GetParameterFloat(mixer::Dsp::kPitch), 1.5f * c.compensation) << c.ratio;
     EXPECT_EQ(row.parts[0].layers[0].channels[0].GetDsp(0), nullptr);  // layers play without the shifter
     client_->StopAllMusicCues();
-    Run(49000);
   }
 }
 
