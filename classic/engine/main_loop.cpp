@@ -38,6 +38,7 @@
 #include "classic/host/host_hooks.h"
 #include "classic/host/message_hooks.h"
 #include "classic/sound/sound_ops.h"
+#include "classic/sound/sound_system.h"
 #include "runtime/random.h"
 
 namespace vrask {
@@ -64,6 +65,7 @@ bool scriptHeldBySlot(int number) {
 void installEngineQueries() {
   vraskState().queries.scriptInSlot = scriptHeldBySlot;
   vraskState().queries.costumeWorn = costumeWornInCurrentRoom;  // costumes in use are not purged
+  installSoundQueries();
 }
 
 EngineExit& exitRecord() {
@@ -383,6 +385,7 @@ int32_t vraskJobEntry(void*) {
 const EngineExit& lastEngineExit() { return exitRecord(); }
 
 void resetWholeEngine() {
+  resetSoundSystem();
   resetVraskState();
   resetScriptState();
   resetActorTable();
