@@ -20,6 +20,7 @@
 #include "runtime/memory_manager.h"
 #include "runtime/resource_manager.h"
 #include "twodee/sprite_buffer.h"
+#include "twodee/twodee_resources.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ class CompositionWindowTest : public ::testing::Test {
     rendering_.reset();
     if (manager_) {
       Renderer::ReleaseRenderResources();
+      TwoDee::ReleaseResourceManager();
       manager_->Update();
       manager_->Shutdown();
       manager_.reset();
@@ -157,11 +159,10 @@ TEST_F(CompositionWindowTest, ASolidSceneFillsTheLetterboxedFrameOfTheRemastered
   const Rgb colour{51, 153, 102};
   rendering_->SetScene(std::make_unique<SolidScene>(colour));
   RenderAndRead();
-  // The scissor rectangle (0, 15, 1280, 691) counts rows from the bottom; the
-  // frame itself spans 14.4 to 705.6, so the rows beside it belong to neither band.
+  // The scissor rectangle (0, 15, 1280, 691) counts rows from the bottom; it
+  // clips the frame (14.4 to 705.6) to whole rows.
   int wrong = 0;
   for (int glRow = 0; glRow < H; ++glRow) {
-    if (glRow == 14) continue;
     const bool inside = glRow >= 15 && glRow < 15 + 691;
     for (int x = 0; x < W; x += 7) {
       const Rgb got = At(x, H - 1 - glRow);
@@ -203,6 +204,36 @@ TEST_F(CompositionWindowTest, AClassicShakeMovesThePictureDownOverABlackBandOnly
       EXPECT_EQ(black, y < c.blackRows) << "row " << y << (c.unpaused ? " running" : " paused");
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CompositionWindowTest, WithTheVerbBarTheRoomTakesTheTopRowsAndTheClassicVerbAreaShowsBelow) {
+  host_.ShowRemasteredLook();
+  host_.options.SetInterfaceFlagA(1);  // the classic verb bar under the remastered room: 200 rows, 4:3
+  // Room rows and verb-area rows of the classic picture in two flat colours (the
+  // picture under the room is filtered, so flat areas keep their colour exactly).
+  const uint16_t roomRows = 0x001F, verbRows = 0xFFE0;
+  for (int i = 0; i < 320 * 200; ++i) picture_[i] = i < 320 * 144 ? roomRows : verbRows;
+  ASSERT_TRUE(rendering_->UploadClassicPicture(picture_.data()));
+  const Rgb colour{200, 40, 90};
+  rendering_->SetScene(std::make_unique<SolidScene>(colour));
+  RenderAndRead();
+  // The room fills frame rows 0..709.2 of 985, that is screen rows 0..518.4 of the
+  // 720-row frame; the verb area (classic rows 144 to 199) shows beneath it.
+  int wrong = 0;
+  // The last rows are filtered with the texture's zero rows below the picture.
+  for (int y = 0; y < H - 4; y += 2) {
+    if (y >= 516 && y <= 522) continue;  // where the room's edge meets the filtered picture
+    for (int x = 160; x < 1120; x += 5) {
+      if (!Near(At(x, y), y < 518 ? colour : Widen565(verbRows))) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_TRUE(IsBlack(At(100, 300)));  // pillarboxed
+  EXPECT_FLOAT_EQ(host_.classicRect[3], 200.0f);
 }
 
 }  // namespace
