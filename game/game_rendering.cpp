@@ -280,7 +280,11 @@ bool GameRendering::ClassicPictureCoversFrame() const {
 
 void GameRendering::RenderScene(float seconds) {
   const Renderer::GLStateBlock block = Renderer::GetRenderState();
-  if (scene_) scene_->SetupProjection(kFrameWidth, kFrameHeight, seconds);
+  if (scene_) {
+    scene_->SetupProjection(kFrameWidth, kFrameHeight, seconds);
+    // The talk texts are placed here too once they exist.
+    if (!host_->IsClassicShown()) host_->BroadcastDrawAfterObjects();
+  }
   Renderer::SetRenderStateBlock(block, false);
 }
 

@@ -149,6 +149,7 @@ TEST_F(CompositionWindowTest, TheClassicLookShowsThePublishedFramePillarboxedBet
   }
   EXPECT_EQ(wrong, 0) << "first difference at " << first;
   EXPECT_TRUE(rendering_->IsComposed());
+  EXPECT_EQ(host_.drawAfterObjectsBroadcasts, 0);  // no handler draws under the classic picture
   EXPECT_FLOAT_EQ(host_.playArea[0], 160.0f);
   EXPECT_FLOAT_EQ(host_.playArea[2], 960.0f);
   EXPECT_FLOAT_EQ(host_.classicRect[3], 200.0f);
@@ -170,6 +171,7 @@ TEST_F(CompositionWindowTest, ASolidSceneFillsTheLetterboxedFrameOfTheRemastered
     }
   }
   EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(host_.drawAfterObjectsBroadcasts, 1);
   EXPECT_FLOAT_EQ(host_.playArea[1], 15.0f);
   EXPECT_NEAR(host_.playArea[3], 691.2f, 1e-3);
   EXPECT_FLOAT_EQ(host_.classicRect[3], 144.0f);
