@@ -40,7 +40,8 @@ class QuietAudioClient : public IClassicAudioClient {
   void SetMusicCueLayerOn(const void*, int, int, int) override {}
   void SetMusicCueLayerVolume(const void*, int, int, float) override {}
   void SetMusicCueSpeed(const void*, int, float) override {}
-  void SetMusicCuePitch(const void*, int, float) override {}
+  void SetMusicCueTranspose(const void*, int, float) override {}
+  void SetMusicCueDetune(const void*, int, float) override {}
   void JumpMusicCue(const void*, int, int, float) override {}
 };
 

@@ -215,7 +215,7 @@ TEST_F(MusicWalkthroughTest, TheBuiltTuneSendsExactlyTheHandDerivedBytesAndCalls
        {Cue("StartMusicCue", 1, 2), Cue("SetMusicCueSpeed", 1, 2, normal), Cue("SetMusicCueSpeed", 1, 2, normal)}},
       {"period 36, tick 103: both percussion notes end", 35, {0x89, 36, 64, 0x89, 50, 64}, {}},
       {"period 70, tick 201: the transpose hook matches 3: +2 semitones, pitch 256", 34, {0xE0, 0x00, 0x48},
-       {Cue("SetMusicCuePitch", 0, 1, "1.122462")}},
+       {Cue("SetMusicCueTranspose", 0, 1, "1.122462")}},
       {"period 105, tick 302: marker 2 stops sound 2", 35, {}, {Cue("StopMusicCue", 1, 2)}},
       {"period 140, tick 403: note 60 ends", 35, {0x80, 60, 64}, {}},
       {"period 168, tick 483: the jump hook moves to track 1, tick 0", 28, {}, {Cue("JumpMusicCue", 0, 1, JumpTo(1, 0))}},

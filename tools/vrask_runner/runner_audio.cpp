@@ -52,8 +52,12 @@ void RunnerAudioClient::SetMusicCueSpeed(const void* player, int sound, float sp
   lines.push_back("SetMusicCueSpeed " + who(player, sound) + " speed " + number(speed));
 }
 
-void RunnerAudioClient::SetMusicCuePitch(const void* player, int sound, float factor) {
-  lines.push_back("SetMusicCuePitch " + who(player, sound) + " factor " + number(factor));
+void RunnerAudioClient::SetMusicCueTranspose(const void* player, int sound, float factor) {
+  lines.push_back("SetMusicCueTranspose " + who(player, sound) + " factor " + number(factor));
+}
+
+void RunnerAudioClient::SetMusicCueDetune(const void* player, int sound, float factor) {
+  lines.push_back("SetMusicCueDetune " + who(player, sound) + " factor " + number(factor));
 }
 
 void RunnerAudioClient::JumpMusicCue(const void* player, int sound, int track, float milliseconds) {
