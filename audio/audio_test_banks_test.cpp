@@ -89,6 +89,8 @@ void WriteClientBanks(const DataFolder& folder) {
     music.push_back(ConstantSound(s + "_MEDLEY_01", 700, 8000, 8000));
     music.push_back(ConstantSound(s + "_BOOKTOSS_00", 300, 8000, 8000));
     for (int layer : {7, 8, 9}) music.push_back(ConstantSound(s + "_BOOKTOSS_00_" + std::to_string(layer), 50, 8000, 8000));
+    music.push_back(ConstantSound(s + "_CUE024_00", 600, 8000, 8000));
+    music.push_back(ConstantSound(s + "_CUE024_00_99", 0, 0, 8000));  // a layer of no length
   }
   music.push_back(ConstantSound("HQ_MEDLEY_LOOP", 800, 8000, 8000));
   music.push_back(ConstantSound("HQ_MEDLEY_LOOP_TV", 900, 8000, 8000));

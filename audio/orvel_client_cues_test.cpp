@@ -132,6 +132,16 @@ TEST_F(ClientTest, LayerVolumeForOneLayerOrAll) {
   EXPECT_EQ(part.layers[2].channels[0].GetVolume(), 0.25f);
 }
 
+TEST_F(ClientTest, LayerOfNoLengthStartsAtItsBeginning) {
+  client_->StartMusicCue(kPlayer, 24);
+  client_->JumpMusicCue(kPlayer, 24, 0, 750.0f);
+  const MusicCuePart& part = client_->CueRow(24).parts[0];
+  EXPECT_EQ(positionOf(part.channels[0]), 750u);
+  Run(1024);
+  EXPECT_TRUE(part.layers[0].channels[0].IsNull());  // it ended at once and its slot was cleared
+  EXPECT_TRUE(contains(Playing("Music/Classic"), "Classic_CUE024_00"));
+}
+
 TEST_F(ClientTest, PartMissingFromTheBankLeavesSilence) {
   client_->StartMusicCue(kPlayer, 101);  // four variants, parts 00 and 01 in the bank
   client_->JumpMusicCue(kPlayer, 101, 0, 0.0f);
