@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/classic_picture_scene.h"
 #include "game/fake_game_hosts_for_tests.h"
 #include "game/game_rendering.h"
+#include "game/game_task.h"
+#include "game/stand_in_tasks.h"
 #include "game/window_for_tests.h"
 #include "render/render_device.h"
 #include "render/render_resources.h"
@@ -236,6 +239,40 @@ TEST_F(CompositionWindowTest, WithTheVerbBarTheRoomTakesTheTopRowsAndTheClassicV
   EXPECT_EQ(wrong, 0);
   EXPECT_TRUE(IsBlack(At(100, 300)));  // pillarboxed
   EXPECT_FLOAT_EQ(host_.classicRect[3], 200.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The menus draw after the transition mask, in viewport pixels: a message box
+// dims the whole screen even while a mask is active.
+TEST_F(CompositionWindowTest, MenusAfterATransitionMaskStillDrawInViewportPixels) {
+  GameTask root;
+  StandInTaskFactory factory(&host_, &root);
+  host_.root = &root;
+  root.BuildTaskTree(&host_, &factory, rendering_.get());
+  root.PushSplash("English.Splash");
+  root.Update(5000);
+  MessageBoxRequest request;
+  ASSERT_NE(root.ShowMessageBox(request), nullptr);
+  root.Update(16);  // the box arrives and queues its dimming quad
+  ASSERT_TRUE(root.IsMessageBoxOpen());
+  host_.ShowClassicLook();
+  host_.transition.activeCount = 1;
+  host_.transition.singleBox = 1;  // a small box in the top-left corner: x 0..0.05, y 0..0.05
+  host_.transition.values[6] = 0.05f;
+  host_.transition.values[11] = 0.05f;
+  RenderAndRead();
+  for (const auto& [x, y] : {std::pair{200, 600}, std::pair{1000, 100}, std::pair{640, 360}}) {
+    const Rgb full = Widen565(picture_[static_cast<int>((y + 0.5f) / 3.6f) * 320 + (x - 160) / 3]);
+    const Rgb got = At(x, y);
+    EXPECT_NEAR(got.r, full.r / 2, 2) << x << "," << y;
+    EXPECT_NEAR(got.g, full.g / 2, 2) << x << "," << y;
+    EXPECT_NEAR(got.b, full.b / 2, 2) << x << "," << y;
+  }
+  EXPECT_TRUE(IsBlack(At(10, 10)));  // under the mask
+  host_.root = nullptr;
 }
 
 }  // namespace

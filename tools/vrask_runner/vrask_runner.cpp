@@ -23,6 +23,7 @@
 #include "classic/host/vrask_job_driver.h"
 #include "platform/atomic_file.h"
 #include "runtime/byte_order.h"
+#include "tools/vrask_runner/runner_audio.h"
 
 namespace vrask_runner {
 
@@ -280,6 +281,13 @@ int RunVrask(const RunnerOptions& options, std::ostream& out) {
   }
   vrask::ClassicFrameSnapshot::Create();
   ClassicFileShim::SetSaveStreamCallbacks(slotBuffer, nullptr);
+  // The shell's timer and the audio client, headless: the sound timer is
+  // stepped by the frame time and every audio-client call is printed.
+  HeadlessClassicShell shell;
+  RunnerAudio audio;
+  SetClassicHostServices({&shell, nullptr, &audio});
+  SoundTimerPump soundTimer(&shell);
+  std::vector<int> soundStatus;
   int result = 0;
   {
     vrask::VraskJobDriver driver;
@@ -303,8 +311,14 @@ int RunVrask(const RunnerOptions& options, std::ostream& out) {
       }
       files.frame = frame;
       driver.Frame(options.ticksPerFrame);
+      soundTimer.Frame(options.ticksPerFrame);
       Printer printer{&out, frame};
       vrask::ClassicMessageRing::Drain(printMessage, &printer);
+      for (const std::string& line : audio.client.lines) out << "frame " << frame << " audio " << line << "\n";
+      audio.client.lines.clear();
+      if (!driver.Finished()) {
+        for (const std::string& line : soundStatusChanges(&soundStatus)) out << "frame " << frame << " " << line << "\n";
+      }
       const uint32_t passes = vrask::scriptState().passCount;
       if (passes != lastPass && !driver.Finished()) {
         lastPass = passes;
@@ -325,6 +339,7 @@ int RunVrask(const RunnerOptions& options, std::ostream& out) {
   vrask::ClassicFrameSnapshot::DestroyAll();
   files = SaveFiles{};
   vrask::resetWholeEngine();
+  SetClassicHostServices({});
   std::filesystem::current_path(previous, failed);
   return result;
 }
