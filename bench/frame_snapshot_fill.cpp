@@ -30,7 +30,7 @@ std::string readFile(const std::string& path) {
 
 classic_builder::ClassicData demoData() {
   return classic_asm::BuildScriptData(readFile(std::string(ZEM_DEMO_DIR) + "/demo.asm"),
-                                      readFile(std::string(ZEM_DEMO_DIR) + "/demo.source"));
+                                      readFile(std::string(ZEM_DEMO_DIR) + "/demo.source"), ZEM_DEMO_DIR);
 }
 
 // Runs body on the engine job in the demo's hall.

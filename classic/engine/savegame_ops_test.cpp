@@ -20,6 +20,7 @@
 #include "classic/graphics/actor_ops.h"
 #include "classic/host/host_hooks.h"
 #include "classic/host/running_engine_test_support.h"
+#include "classic/sound/sound_ops.h"
 #include "runtime/byte_order.h"
 #include "tools/classic_asm/engine_test_data.h"
 
@@ -41,7 +42,7 @@ std::string readFile(const std::string& path) {
 
 classic_builder::ClassicData demoData() {
   return classic_asm::BuildScriptData(readFile(std::string(ZEM_DEMO_DIR) + "/demo.asm"),
-                                      readFile(std::string(ZEM_DEMO_DIR) + "/demo.source"));
+                                      readFile(std::string(ZEM_DEMO_DIR) + "/demo.source"), ZEM_DEMO_DIR);
 }
 
 // The savegame a slot's buffer holds: the bytes of its SAVE chunk.
@@ -93,8 +94,9 @@ class SavegameTest : public ::testing::Test {
 // player picks the key up; the load puts everything back, and a save right
 // after the load is the same savegame byte for byte. (No actor 1-3 is the
 // current actor here, so the load sends the input script no event that would
-// change the game on its own, and variables 70 and 71 already hold what a
-// load leaves in them.)
+// change the game on its own, variables 70 and 71 already hold what a load
+// leaves in them, and no music plays: a load takes the sound state back but
+// starts no music player again.)
 TEST_F(SavegameTest, SaveByCommandThenLoadByCommandPutsEverythingBack) {
   RunningEngine engine(demoData());
   Start(engine);
@@ -102,6 +104,7 @@ TEST_F(SavegameTest, SaveByCommandThenLoadByCommandPutsEverythingBack) {
     writeVariable(1, 4);
     writeVariable(70, 1);
     writeVariable(71, 203);
+    stopAllSounds();
   }));
   int result = 0, keyOwner = 0, egoX = 0, inventory = -1;
   // No time passes around the save and around the load, so the tick counter
