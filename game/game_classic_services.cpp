@@ -74,7 +74,8 @@ class SilentClassicAudioClient : public IClassicAudioClient {
   void SetMusicCueLayerOn(const void*, int, int, int) override {}
   void SetMusicCueLayerVolume(const void*, int, int, float) override {}
   void SetMusicCueSpeed(const void*, int, float) override {}
-  void SetMusicCuePitch(const void*, int, float) override {}
+  void SetMusicCueTranspose(const void*, int, float) override {}
+  void SetMusicCueDetune(const void*, int, float) override {}
   void JumpMusicCue(const void*, int, int, float) override {}
 };
 
