@@ -38,6 +38,7 @@
 #include "classic/host/host_hooks.h"
 #include "classic/host/message_hooks.h"
 #include "classic/sound/sound_ops.h"
+#include "classic/sound/sound_system.h"
 #include "runtime/random.h"
 
 namespace vrask {
@@ -64,6 +65,7 @@ bool scriptHeldBySlot(int number) {
 void installEngineQueries() {
   vraskState().queries.scriptInSlot = scriptHeldBySlot;
   vraskState().queries.costumeWorn = costumeWornInCurrentRoom;  // costumes in use are not purged
+  installSoundQueries();
 }
 
 EngineExit& exitRecord() {
@@ -98,6 +100,10 @@ void bootScript() {
 // variable goes back to 0.
 void clearAllVariables() {
   VraskState& v = vraskState();
+  // The snapshot learns that everything starts afresh; no room change is remembered.
+  v.host.restartOrLoad = true;
+  v.room.changerScript = 0;
+  v.room.changerOffset = -1;
   if (v.tables.variables) RMEM_clear(v.tables.variables);
   if (v.tables.bitVariables) RMEM_clear(v.tables.bitVariables);
 }
@@ -258,10 +264,13 @@ void runEnginePass() {
   // A pass lasts at least one unit even when variable 19 says less: otherwise
   // the engine would never reach a wait and the host would never run again.
   auto passLength = [] { return readVariable(19) < 1 ? 1 : readVariable(19); };
+  // Saves and loads from the host run only at this wait, between passes.
+  v.host.passWait = true;
   while (elapsed < passLength() && !v.quit) {
     hostWaitTick();
     elapsed = static_cast<int>(v.tickCounter / 4);
   }
+  v.host.passWait = false;
   v.tickCounter = 0;
   for (int variable : {47, 11, 12, 13}) writeVariable(variable, readVariable(variable) + elapsed);
   if (elapsed > 15) elapsed = 15;
@@ -282,15 +291,9 @@ void runEnginePass() {
   writeVariable(45, mouseY);
   writeVariable(39, s.debugByte);
   if (s.pendingRequest == 1) {
-    if (s.pendingSlot == 0) hostMarkSlotZeroSaved();
-    useDefaultCursor();
-    writeVariable(71, saveGameSlot(s.pendingSlot) ? 201 : 202);
-    restoreCursor();
+    runSaveRequest(s.pendingSlot);
   } else if (s.pendingRequest == 2) {
-    useDefaultCursor();
-    writeVariable(71, loadGameSlot(s.pendingSlot) ? 203 : 204);
-    restoreCursor();
-    if (s.pendingSlot == 0) hostMarkSlotZeroLoaded();
+    runLoadRequest(s.pendingSlot);
   }
   s.pendingRequest = 0;
   if (s.refreshRequest) {
@@ -305,6 +308,7 @@ void runEnginePass() {
   dispatchInput();
   runSentenceQueue();
   if (v.currentRoom == 0) {
+    v.host.userInputCopy = false;
     updateTalk();
     updateScreen();
     updateSound();
@@ -332,6 +336,7 @@ void runEnginePass() {
     clearInput();
   }
   if (s.cursorOn) setHighlightedVerb(verbAtPoint(mouseX, mouseY));
+  v.host.userInputCopy = s.cursorOn;
   // A reveal without an effect shows the new picture before its palette.
   TransitionState& transition = transitionState();
   if (transition.uploadScreenFirst) {
@@ -391,6 +396,7 @@ int32_t vraskJobEntry(void*) {
 const EngineExit& lastEngineExit() { return exitRecord(); }
 
 void resetWholeEngine() {
+  resetSoundSystem();
   resetVraskState();
   resetScriptState();
   resetActorTable();
