@@ -20,6 +20,7 @@
 #include "render/rnative_render_target.h"
 #include "render/rnative_surface.h"
 #include "twodee/sprite_buffer.h"
+#include "twodee/twodee_resources.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ bool GameRendering::Init(GameRenderingHost* host, qon::ResourceManager* manager)
   host_ = host;
   manager_ = manager;
   if (!Renderer::Init(manager)) return false;
+  TwoDee::RegisterResourceTypes(manager);
   Renderer::SetClearColor(0, 0, 0, 1);
   Renderer::SetClearDepth(false);
   Renderer::SetRenderState(Renderer::kStateDepthTest, 0);
@@ -100,6 +102,7 @@ void GameRendering::CreateFrameTarget() {
 }
 
 bool GameRendering::CreateClassicSurface() {
+  classicPixels_.assign(kClassicTextureWidth * kClassicTextureHeight, 0);
   auto* surface = new Renderer::RNativeDynamicSurface(kClassicTextureWidth, kClassicTextureHeight,
                                                       Renderer::kFormatRgb565);
   classicSurface_ = Renderer::AddSurface(surface, "classic-render");
@@ -136,7 +139,7 @@ void GameRendering::Shutdown() {
 
 bool GameRendering::UploadClassicPicture(const uint16_t* pixels) {
   auto* surface = static_cast<Renderer::RNativeSurface*>(classicSurface_.GetIfReady());
-  if (!surface) return false;
+  if (!surface || classicPixels_.empty()) return false;
   // The picture goes into the top-left corner of a whole-texture buffer kept for
   // the purpose (the rest stays zero): a full-size update needs no buffer of its own.
   for (uint32_t y = 0; y < 200; ++y) {
@@ -201,7 +204,8 @@ ViewLayout GameRendering::ComputeViewLayout() {
   const float H = static_cast<float>(Renderer::GetViewportHeight());
   const ViewLayout layout =
       ComputeViewLayoutFor(W, H, host_->GetDisplayScale(), rows.rowsA, rows.rowsB, host_->GetSecondHalfWeight());
-  Renderer::EnableScissor(layout.scissorX, layout.scissorY, layout.scissorWidth, layout.scissorHeight);
+  layout_ = layout;
+  ApplyLayoutScissor();
   const float x0 = static_cast<float>(layout.scissorX);
   const float y0 = static_cast<float>(layout.scissorY);
   host_->SetPlayAreaScreenRect(x0, y0, layout.frameWidth, layout.frameHeight);
@@ -217,6 +221,10 @@ ViewLayout GameRendering::ComputeViewLayout() {
   }
   frameProjection_ = layout.projection;
   return layout;
+}
+
+void GameRendering::ApplyLayoutScissor() const {
+  Renderer::EnableScissor(layout_.scissorX, layout_.scissorY, layout_.scissorWidth, layout_.scissorHeight);
 }
 
 void GameRendering::FrameToClip(float x, float y, float out[4]) const {
@@ -248,6 +256,7 @@ void GameRendering::RenderFrame(float seconds) {
   const bool drawScene = unpaused && scene_ && !(sceneBound && covered);
   if (!(sceneBound && covered)) {
     Renderer::SetRenderTarget(sceneTarget_);
+    if (!sceneBound) ApplyLayoutScissor();  // the back buffer took its place: the frame's rectangle again
     Renderer::SetMatrix(kMatrixProjection, sceneBound ? sceneProjection_ : frameProjection_);
     if (!drawScene) Renderer::Clear();  // drawing the scene clears first anyway
   }
@@ -271,7 +280,11 @@ bool GameRendering::ClassicPictureCoversFrame() const {
 
 void GameRendering::RenderScene(float seconds) {
   const Renderer::GLStateBlock block = Renderer::GetRenderState();
-  if (scene_) scene_->SetupProjection(kFrameWidth, kFrameHeight, seconds);
+  if (scene_) {
+    scene_->SetupProjection(kFrameWidth, kFrameHeight, seconds);
+    // The talk texts are placed here too once they exist.
+    if (!host_->IsClassicShown()) host_->BroadcastDrawAfterObjects();
+  }
   Renderer::SetRenderStateBlock(block, false);
 }
 
@@ -288,10 +301,14 @@ void GameRendering::DrawSceneIntoTarget() {
 void GameRendering::ComposeRoomOnFrameTarget(const RowTerms& rows, bool covered) {
   composed_ = true;
   Renderer::SetRenderTarget(frameTarget_);
+  // Binding a target resets the scissor to the whole target: the frame target
+  // shares the viewport's coordinates, so the frame's rectangle holds again and
+  // clips the room, the classic picture and the gameplay interface to the frame.
+  ApplyLayoutScissor();
   Renderer::SetClearDepth(true);
   Renderer::SetRenderState(Renderer::kStateDepthTest, 0);
   Renderer::SetRenderState(Renderer::kStateDepthWrite, 0);
-  Renderer::Clear();
+  Renderer::Clear();  // the whole target, scissor or not: the bands are black
   if (covered) {
     Renderer::SetMatrix(kMatrixProjection, frameProjection_);  // the classic picture draws in frame units
     return;

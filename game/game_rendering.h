@@ -57,6 +57,7 @@ class GameRendering {
   void RenderFrame(float seconds);
   virtual void RenderLoadingFrame();
   ViewLayout ComputeViewLayout();  // the first step of every frame: scissor, play area, projection
+  void ApplyLayoutScissor() const;  // the frame's rectangle of the last layout, again
 
   // (x, y, 0, 1) times the scene projection: frame units to clip space.
   void FrameToClip(float x, float y, float out[4]) const;
@@ -125,9 +126,10 @@ class GameRendering {
   std::unique_ptr<TwoDee::SpriteBuffer> textBuffer_;        // 1,024 sprites: talk texts and prompts
   std::unique_ptr<TwoDee::SpriteBuffer> transitionBuffer_;  // 16 sprites
   qon::ResourceHandle classicSurface_;
-  std::vector<uint16_t> classicPixels_ = std::vector<uint16_t>(kClassicTextureWidth * kClassicTextureHeight);
+  std::vector<uint16_t> classicPixels_;  // the whole texture; sized by Init (construction allocates nothing)
   Renderer::Matrix16 sceneProjection_{};
   Renderer::Matrix16 frameProjection_{};
+  ViewLayout layout_;  // the last one computed
   qon::ResourceHandle sceneTarget_;
   qon::ResourceHandle frameTarget_;
   std::unique_ptr<TwoDee::SpriteBuffer> overlayBuffer_;     // 2,048 sprites carrying their state

@@ -101,8 +101,9 @@ TEST_F(GmPortTest, PansAndPitchGoOutAsTheirDataBytes) {
   const Bytes pitch = TakeMidi();
   EXPECT_EQ(Part(0).pitch, 1600);  // 64 + 12 x 128
   EXPECT_EQ(Bytes(pitch.end() - 3, pitch.end()), (Bytes{0xE0, 0x00, 0x72}));
-  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{Cue("SetMusicCuePitch", 0, 1, "2.000000"),
-                                                   Cue("SetMusicCuePitch", 0, 1, "1.122462")}));
+  // Transpose and detune reach the client as separate entries, the step 2^(1/12) raised in single precision.
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{Cue("SetMusicCueTranspose", 0, 1, "2.000001"),
+                                                   Cue("SetMusicCueDetune", 0, 1, "1.122462")}));
   partBendRange(0, 0, 2);
   partPitchBend(0, 0, 8191);  // 8191 x 2 >> 6 = 255 on top
   EXPECT_EQ(Part(0).pitch, 1855);
@@ -149,6 +150,31 @@ TEST_F(GmPortTest, PartVolumeReportsTheLayerFirstAndChannel16MeansEveryPart) {
   EXPECT_EQ(TakeCalls(), (std::vector<std::string>{Cue("SetMusicCueLayerVolume", 0, 1, "1 0.503937"),
                                                    Cue("SetMusicCueLayerVolume", 0, 1, "16 0.787402"),
                                                    Cue("SetMusicCueLayerVolume", 0, 1, "2 1.000000")}));
+}
+
+TEST_F(GmPortTest, AFullPoolGivesNoPartToAPlayerOfLowerPriority) {
+  Music(2, "track\n0 on ch=0 key=1 vel=1\n9999 off ch=0 key=1\n");
+  Music(3, "track\n0 on ch=0 key=1 vel=1\n9999 off ch=0 key=1\n");
+  ASSERT_EQ(SoundCommand(8, 2), 0);  // player 1
+  ASSERT_EQ(SoundCommand(8, 3), 0);  // player 2
+  ASSERT_EQ(SoundCommand(256 + 1, 2, 200), 0);  // players 1 and 2 above player 0's 128
+  ASSERT_EQ(SoundCommand(256 + 1, 3, 200), 0);
+  {
+    SoundLockGuard guard;
+    for (int channel = 0; channel < 16; ++channel) {
+      ASSERT_GE(partFor(1, channel), 0);
+      ASSERT_GE(partFor(2, channel), 0);
+    }
+  }
+  // Player 0 (priority 128) finds all 32 parts above it.
+  EXPECT_EQ(SoundCommand(256 + 11, 1, 5, 0), -1);
+  EXPECT_EQ(SoundCommand(256 + 22, 1, 5, 50), -1);
+  EXPECT_EQ(SoundCommand(256 + 11, 1, 16, 0), -1);  // no channel 16 for a part
+  // Raised above the others, it takes the lowest in-use part (the later on a tie).
+  ASSERT_EQ(SoundCommand(256 + 1, 1, 250), 0);
+  EXPECT_EQ(SoundCommand(256 + 11, 1, 5, 0), 0);
+  EXPECT_EQ(findPlayerPart(2, 15), -1);
+  EXPECT_EQ(soundSystem().port.parts[findPlayerPart(0, 5)].owner, 0);
 }
 
 }  // namespace
