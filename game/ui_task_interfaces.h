@@ -16,6 +16,9 @@ class SpriteBuffer;
 class GameplayOverlay : public Task {
  public:
   using Task::Task;
+  // The overlay's frame logic (input, cursor, wheel, requests); the classic
+  // game task calls it once per frame while it is the top of the menu stack.
+  virtual void UpdateInteraction(uint32_t ms) { (void)ms; }
   virtual void CloseWheelAndInventory(bool deferred) = 0;
   virtual bool IsWheelOpen() = 0;
   virtual void Draw() = 0;              // with the current projection
