@@ -9,7 +9,9 @@ namespace platform {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// A carriage return before a line end counts as a blank, so Windows line ends
+// read as any other.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 std::string Trim(const std::string& text, size_t begin, size_t end) {
   while (begin < end && IsBlank(text[begin])) ++begin;
@@ -75,9 +77,7 @@ void IniDocument::Parse(const char* text, size_t size) {
   while (start < size) {
     size_t end = start;
     while (end < size && text[end] != '\n') ++end;
-    size_t stop = end;
-    if (stop > start && text[stop - 1] == '\r') --stop;
-    lines_.push_back(Classify(std::string(text + start, stop - start)));
+    lines_.push_back(Classify(std::string(text + start, end - start)));
     start = end + 1;
   }
 }

@@ -4,8 +4,8 @@
 // other line (comments, blank lines, unknown sections and keys) stays as it was.
 // Section and key names match without regard to the case of ASCII letters;
 // the first match wins when a name appears twice. Names and values are trimmed
-// of blanks and tabs around them. Lines end with "\n" when written; a "\r"
-// before a "\n" is dropped on reading.
+// of blanks, tabs and carriage returns around them. A line keeps its text
+// exactly (a Windows line end included); lines are written with "\n".
 //
 // Reading never fails on content: a line that is neither a section nor a key
 // is kept and otherwise ignored. Files are replaced atomically (atomic_file.h).

@@ -74,14 +74,23 @@ TEST(IniDocumentTest, WritingChangesOnlyTheValuesLine) {
        "; settings\n[Display]\nwindow_x=640\nother=keep me\n\n[audio]\nvolume=3\n"},
       // Added after the section's last key, ahead of the blank line.
       {"[display]\nwidth=1\n\n[audio]\nvolume=3\n", "[display]\nwidth=1\nwindow_x=640\n\n[audio]\nvolume=3\n"},
-      // A new section at the end.
-      {"[audio]\r\nvolume=3\r\n", "[audio]\nvolume=3\n[display]\nwindow_x=640\n"},
+      // A new section at the end; the other lines keep their Windows line ends.
+      {"[audio]\r\nvolume=3\r\n", "[audio]\r\nvolume=3\r\n[display]\nwindow_x=640\n"},
+      {"[display]\r\nwindow_x=1\r\n", "[display]\r\nwindow_x=640\n"},
       {"", "[display]\nwindow_x=640\n"},
   };
   for (const SetCase& c : cases) {
     IniDocument document = Parsed(c.before);
     ASSERT_TRUE(document.Set("display", "window_x", "640"));
     EXPECT_EQ(document.Serialize(), c.after) << c.before;
+  }
+}
+
+TEST(IniDocumentTest, WritingWhatWasReadGivesTheSameText) {
+  const char* const texts[] = {"a\r\r\nb", "\n\n", "[x]\r\n k = v \r\n;c\r", "no end", ""};
+  for (const char* text : texts) {
+    const std::string once = Parsed(text).Serialize();
+    EXPECT_EQ(Parsed(once).Serialize(), once) << text;
   }
 }
 
