@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   document.Parse(reinterpret_cast<const char*>(data), size);
   WindowSettings settings;
   const bool read = ReadWindowSettings(document, &settings);
-  const DisplayRect display{0, 0, 1920, 1080};
+  const DisplayBounds display{0, 0, 1920, 1080};
   CheckWindowPlacement(&settings, &display, 1);
 
   const std::string once = document.Serialize();

@@ -46,7 +46,7 @@ bool ParseDecimal(const char* text, int32_t* out) {
   return true;
 }
 
-bool Intersects(const DisplayRect& display, int32_t x, int32_t y) {
+bool Intersects(const DisplayBounds& display, int32_t x, int32_t y) {
   return display.width > 0 && display.height > 0 && x >= display.x && y >= display.y &&
          int64_t{x} < int64_t{display.x} + display.width && int64_t{y} < int64_t{display.y} + display.height;
 }
@@ -83,7 +83,7 @@ void WriteWindowSettings(const WindowSettings& settings, platform::IniDocument* 
   }
 }
 
-bool CheckWindowPlacement(WindowSettings* settings, const DisplayRect* displays, int32_t count) {
+bool CheckWindowPlacement(WindowSettings* settings, const DisplayBounds* displays, int32_t count) {
   int32_t largestWidth = 0, largestHeight = 0;
   bool onDisplay = settings->x == WindowSettings::kCentred && settings->y == WindowSettings::kCentred;
   for (int32_t i = 0; i < count; ++i) {

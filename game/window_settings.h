@@ -31,7 +31,7 @@ struct WindowSettings {
   uint8_t fullscreen = 0;
 };
 
-struct DisplayRect {
+struct DisplayBounds {
   int32_t x = 0, y = 0, width = 0, height = 0;
 };
 
@@ -47,7 +47,7 @@ void WriteWindowSettings(const WindowSettings& settings, platform::IniDocument* 
 
 // The start-up check against the displays: true when the record stands,
 // false when it was replaced by the windowed default.
-bool CheckWindowPlacement(WindowSettings* settings, const DisplayRect* displays, int32_t count);
+bool CheckWindowPlacement(WindowSettings* settings, const DisplayBounds* displays, int32_t count);
 
 // "Settings.ini" in the per-user folder; empty when there is no usable folder.
 std::string SettingsFilePath();

@@ -64,7 +64,7 @@ TEST(WindowSettingsTest, AValueThatIsNotADecimalIntegerIsRefused) {
 }
 
 TEST(WindowSettingsTest, ThePlacementMustFitADisplay) {
-  const DisplayRect displays[] = {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};
+  const DisplayBounds displays[] = {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};
   struct Case {
     WindowSettings settings;
     bool stands;
