@@ -1,5 +1,6 @@
 #pragma once
-// What the input controller and the host's event handlers ask of the Game.
+// What the input controller, the host's event handlers and the in-game
+// overlay ask of the Game.
 // The Game's adapter (game_input_host.h) forwards to the Game, its task root
 // and the latest classic frame snapshot; tests hand in their own. Main thread only.
 
@@ -32,6 +33,9 @@ class InputControllerHost {
   virtual bool IsClassicShown() = 0;      // the classic picture is fully shown
   virtual int32_t GetUserState() = 0;     // 1: nobody signed in yet
   virtual ClassicInputFacts GetClassicFacts() = 0;
+  // Where the classic view is drawn on the screen and which part of the room
+  // picture it shows: {x, y, width, height} each, in pixels and room units.
+  virtual void GetClassicViewMapping(float screen[4], float classic[4]) = 0;
 
   // The task tree.
   virtual GameplayOverlay* GetOverlay() = 0;  // null before gameplay exists

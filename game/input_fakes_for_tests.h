@@ -66,6 +66,11 @@ class FakeInputHost : public InputControllerHost {
   bool IsClassicShown() override { return classicShown; }
   int32_t GetUserState() override { return userState; }
   ClassicInputFacts GetClassicFacts() override { return facts; }
+  float screenRect[4] = {0, 0, 1280, 720};
+  float classicRect[4] = {0, 0, 320, 200};
+  void GetClassicViewMapping(float screen[4], float classic[4]) override {
+    for (int i = 0; i < 4; ++i) screen[i] = screenRect[i], classic[i] = classicRect[i];
+  }
   GameplayOverlay* GetOverlay() override { return overlay; }
   bool IsMainMenuOpen() override { return mainMenuOpen; }
   bool IsPausingMenuOpen() override { return pausingMenuOpen; }
@@ -110,6 +115,7 @@ class FakeOverlay : public GameplayOverlay {
   int32_t hovered = 0;
   std::vector<std::string> calls;
 
+  void UpdateInteraction(uint32_t) override {}
   void CloseWheelAndInventory(bool) override {}
   bool IsWheelOpen() override { return wheelOpen; }
   void Draw() override {}

@@ -24,6 +24,9 @@ class GameplayOverlay : public Task {
   virtual void SetPlayArea(float left, float top, float right, float bottom, float playLeft, float playTop,
                            float playRight, float playBottom) = 0;
 
+  // The overlay's frame logic, once per frame from the classic game task.
+  virtual void UpdateInteraction(uint32_t ms) = 0;
+
   // What the input controller drives (screen pixels throughout).
   // Control mode: low five bits 1 free cursor, 2 inventory open, 4 verb wheel
   // open, 8 classic verb bar, 16 interaction blocked; 32 an item is on the
