@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/input_fakes_for_tests.h"
 #include "game/recording_task_for_tests.h"
 #include "game/task_stack.h"
 #include "game/ui_task_interfaces.h"
@@ -17,18 +18,11 @@ namespace {
 using ::testing::ElementsAre;
 using Log = std::vector<std::string>;
 
-class FakeOverlay : public GameplayOverlay {
+// The input tests' recording overlay, logging its frame logic into the test's log.
+class LoggingOverlay : public FakeOverlay {
  public:
-  explicit FakeOverlay(Log* log) : GameplayOverlay("UI::VraskOverlay"), log_(log) {}
+  explicit LoggingOverlay(Log* log) : log_(log) {}
   void UpdateInteraction(uint32_t ms) override { log_->push_back("overlay " + std::to_string(ms)); }
-  void CloseWheelAndInventory(bool) override {}
-  bool IsWheelOpen() override { return false; }
-  void Draw() override {}
-  void ClearSpriteBuffer() override {}
-  void SetPlayArea(float, float, float, float, float, float, float, float) override {}
-
- protected:
-  ~FakeOverlay() override = default;
 
  private:
   Log* log_;
@@ -64,7 +58,7 @@ struct GameTaskFixture : ::testing::Test {
   FakeHost host;
   Log menuLog;
   TaskStack* stack;
-  FakeOverlay* overlay = nullptr;
+  LoggingOverlay* overlay = nullptr;
 };
 
 TEST_F(GameTaskFixture, StartLeavesTheClassicJobPausedUntilTheStackActivatesIt) {
@@ -82,7 +76,7 @@ TEST_F(GameTaskFixture, StartLeavesTheClassicJobPausedUntilTheStackActivatesIt) 
 }
 
 TEST_F(GameTaskFixture, PlayTimeAndLookFollowOnlyWhileTheGameIsOnTop) {
-  overlay = new FakeOverlay(&menuLog);
+  overlay = new LoggingOverlay(&menuLog);
   host.overlay = overlay;
   auto* game = new UI::VraskGameTask(nullptr, &host);
   ASSERT_EQ(stack->Push(game), 0);
