@@ -125,6 +125,7 @@ TEST(Fiber, EachThreadHasItsOwnFibers) {
   ConvertFiberToThread();
 }
 
+#if defined(ZEMBROLIA_SANITIZE)
 struct Parked {
   Fiber* home;
   const unsigned char* local;
@@ -136,6 +137,7 @@ void ParkWithALocal(void* data) {
   parked->local = const_cast<const unsigned char*>(local);
   SwitchToFiber(parked->home);  // never resumed: the frame's red zones stay marked
 }
+#endif
 
 // A deleted fiber's pages go back to the system, which hands them out again
 // (to a heap region, say): no red zone of its frames may stay behind on them.
