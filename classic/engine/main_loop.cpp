@@ -96,8 +96,9 @@ void bootScript() {
   startScript(1, 0, 0, args);
 }
 
-// Steps shared by the start-up and the reset.
-void clearEngineState() {
+// The first start-up step, before the index is read: every variable and bit
+// variable goes back to 0.
+void clearAllVariables() {
   VraskState& v = vraskState();
   // The snapshot learns that everything starts afresh; no room change is remembered.
   v.host.restartOrLoad = true;
@@ -105,6 +106,13 @@ void clearEngineState() {
   v.room.changerOffset = -1;
   if (v.tables.variables) RMEM_clear(v.tables.variables);
   if (v.tables.bitVariables) RMEM_clear(v.tables.bitVariables);
+}
+
+// The later start-up step: script slots, inventory and the named variables.
+// It must leave the other variables alone: the index has just put the numbers
+// of its arrays into theirs.
+void resetEngineDefaults() {
+  VraskState& v = vraskState();
   clearScriptSlots();
   if (uint8_t* inventory = v.tables.inventory) RMEM_clear(inventory);
   st().talkDelay = 60;
@@ -207,7 +215,7 @@ void setCharset(int n) {
 }
 
 void startupEngine() {
-  clearEngineState();
+  clearAllVariables();
   readRoomNames();
   readIndex();
   loadCharset(1);
@@ -216,7 +224,7 @@ void startupEngine() {
   initCursor();
   resetActorTable();
   for (int actor = 1; actor < kActorTableSize; ++actor) resetActor(actor, 1);
-  clearEngineState();
+  resetEngineDefaults();
   // Temp resource 6: the message stack of the text printer.
   allocGlob(kResTemp, 6, 500);
   setMachineVariables();
@@ -234,7 +242,10 @@ void startupEngine() {
   ensureLoaded(kResRoom, 1);
 }
 
-void resetEngineState() { clearEngineState(); }
+void resetEngineState() {
+  clearAllVariables();
+  resetEngineDefaults();
+}
 
 void restartGame() {
   stopMusic();
