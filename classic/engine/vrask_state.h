@@ -7,12 +7,14 @@
 
 #include "classic/engine/chunk_search.h"
 #include "classic/engine/data_files.h"
+#include "classic/engine/dialog_state.h"
 #include "classic/engine/engine_heap.h"
 #include "classic/engine/engine_io.h"
 #include "classic/engine/engine_tables.h"
 #include "classic/engine/fatal_error.h"
 #include "classic/engine/input_state.h"
 #include "classic/engine/resource_memory.h"
+#include "classic/engine/talk_state.h"
 #include "classic/engine/verb_state.h"
 #include "classic/graphics/camera_state.h"
 #include "classic/graphics/object_draw_state.h"
@@ -88,6 +90,8 @@ struct VraskState {
   ScreenEffectsState effects;
   ObjectDrawState objectDraw;
   VerbState verbs;
+  TalkState talk;
+  DialogState dialogs;
   char fatalText[kFatalTextSize] = {};
   char tagTextBuffer[5] = {};  // tagText's result
 };

@@ -20,4 +20,17 @@ bool isSoundRunning(int sound);
 void runQueuedSoundCommands(const int16_t* queue, int count);  // the sound command queue, count words
 void soundDriverCommand(const int16_t* args, int count);
 
+// Pausing for the engine's own screens, group volumes (0 master, 1 effects,
+// 2 voice, 3 music; 0-127) and what the start-up found.
+void pauseSound();
+int getSoundVolume(int group);
+void setSoundVolume(int group, int volume);
+bool musicAvailable();
+bool voiceAvailable();
+
+// The talk voice: kind 2 a spoken line, 1 a voice played without text.
+void startTalkVoice(uint32_t voiceId, uint32_t value, int kind);
+void stopTalkVoice();
+bool isTalkVoicePlaying();
+
 }  // namespace vrask

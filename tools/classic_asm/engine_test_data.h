@@ -25,14 +25,16 @@ charset 1 room=1 size=300
 )";
 }
 
-// Builds data from a source and an assembly file; aborts loudly when either is refused.
+// Builds data from a source and an assembly file; aborts loudly when either is
+// refused. baseFolder resolves the source's file references.
 inline classic_builder::ClassicData BuildScriptData(const std::string& scripts,
-                                                    const std::string& sourceText = ScriptTestSource()) {
+                                                    const std::string& sourceText = ScriptTestSource(),
+                                                    const std::string& baseFolder = "") {
   classic_builder::ClassicSource source;
   classic_builder::ClassicData data;
   std::vector<AssembledUnit> units;
   std::string error;
-  if (!classic_builder::ParseClassicSource(sourceText, "", &source, &error) || !AssembleUnits(scripts, &units, &error) ||
+  if (!classic_builder::ParseClassicSource(sourceText, baseFolder, &source, &error) || !AssembleUnits(scripts, &units, &error) ||
       !AddUnitsToSource(units, &source, &error) || !classic_builder::BuildClassicData(source, &data, &error)) {
     std::fprintf(stderr, "script test data refused: %s\n", error.c_str());
     std::abort();
