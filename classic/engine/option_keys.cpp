@@ -58,14 +58,14 @@ struct Slider {
 void showVolume(const char* name, int volume) {
   char text[64];
   std::snprintf(text, sizeof(text), "%s Volume    Low  xxxxxxxxx  High", name);
-  char* bar = std::strchr(text, 'x');
+  char* bar = std::strstr(text, "xxxxxxxxx");
   for (int i = 0; i < 9; ++i) bar[i] = static_cast<char>(i == volume / 15 ? kKnobGlyph : kSliderGlyph);
   showMessageBox(text, kBoxMessage, 0);
 }
 
 void showTextSpeed(int delay) {
   char text[] = "Text Speed   Slow  xxxxxxxxxx  Fast";
-  char* bar = std::strchr(text, 'x');
+  char* bar = std::strstr(text, "xxxxxxxxxx");
   for (int i = 0; i < 10; ++i) bar[i] = static_cast<char>(i == 9 - delay ? kKnobGlyph : kSliderGlyph);
   showMessageBox(text, kBoxMessage, 0);
 }

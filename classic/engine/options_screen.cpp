@@ -259,17 +259,17 @@ void setBar(int id, int knob, bool available) {
 
 // --- the slot list ---
 
+// "NN. " and what the slot holds, cut to the line's size.
 void formatSlotLine(char* line, int slot) {
   char description[kSaveDescriptionSize] = {};
   bool matches = false;
-  if (!readSlotDescription(slot, description, &matches)) {
-    std::snprintf(line, kSlotLineSize, "%2d. ", slot);
-  } else if (matches) {
-    description[kSaveDescriptionSize - 1] = 0;
-    std::snprintf(line, kSlotLineSize, "%2d. %s", slot, description);
-  } else {
-    std::snprintf(line, kSlotLineSize, "%2d. WARNING... old savegame", slot);
-  }
+  const bool readable = readSlotDescription(slot, description, &matches);
+  description[kSaveDescriptionSize - 1] = 0;
+  const char* rest = !readable ? "" : matches ? description : "WARNING... old savegame";
+  size_t length = static_cast<size_t>(std::max(0, std::snprintf(line, kSlotLineSize, "%2d. ", slot)));
+  length = std::min<size_t>(length, kSlotLineSize - 1);
+  for (const char* c = rest; *c && length < kSlotLineSize - 1; ++c) line[length++] = *c;
+  line[length] = 0;
 }
 
 void redrawSlotLine(int line) {

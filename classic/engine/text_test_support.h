@@ -110,10 +110,15 @@ class EngineTextTest : public ::testing::Test {
     folder_.Write(BuildTextData(scripts, extra));
     driver_ = std::make_unique<VraskJobDriver>();
     ASSERT_TRUE(driver_->Start(512));
+    CaptureLogs();
+  }
+  static void CaptureLogs() {
     vraskState().host.logLine = [](const char* prefix, const char* text) {
       received().logs.push_back(std::string(prefix) + "|" + text);
     };
   }
+  // Past the room entry and its reveal, which drop the keys given meanwhile.
+  void Settle() { RunUntil([] { return scriptState().passCount >= 3; }); }
   void Frames(int n) {
     for (int i = 0; i < n && !driver_->Finished(); ++i) driver_->Frame(4);
   }
