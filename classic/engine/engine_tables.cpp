@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint32_t kMagicRMEM = qon::MakeTag('R', 'M', 'E', 'M');
 constexpr uint32_t kTableHeader = 8;
-constexpr uint32_t kNewNameTableBytes = 100;
+
 
 bool hasMagic(const uint8_t* table) { return table && qon::LoadLE32(table - kTableHeader) == kMagicRMEM; }
 

@@ -7,6 +7,8 @@
 
 namespace vrask {
 
+inline constexpr uint32_t kNewNameTableBytes = 100;  // 50 u16 object numbers
+
 struct EngineTables {
   uint8_t* objectOwnerState = nullptr;   // MAXS 15 bytes
   uint8_t* inventory = nullptr;          // MAXS 9 u16

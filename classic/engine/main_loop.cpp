@@ -101,6 +101,10 @@ void bootScript() {
 // Steps shared by the start-up and the reset.
 void clearEngineState() {
   VraskState& v = vraskState();
+  // The snapshot learns that everything starts afresh; no room change is remembered.
+  v.host.restartOrLoad = true;
+  v.room.changerScript = 0;
+  v.room.changerOffset = -1;
   if (v.tables.variables) RMEM_clear(v.tables.variables);
   if (v.tables.bitVariables) RMEM_clear(v.tables.bitVariables);
   clearScriptSlots();
@@ -267,10 +271,13 @@ void runEnginePass() {
   // A pass lasts at least one unit even when variable 19 says less: otherwise
   // the engine would never reach a wait and the host would never run again.
   auto passLength = [] { return readVariable(19) < 1 ? 1 : readVariable(19); };
+  // Saves and loads from the host run only at this wait, between passes.
+  v.host.passWait = true;
   while (elapsed < passLength() && !v.quit) {
     hostWaitTick();
     elapsed = static_cast<int>(v.tickCounter / 4);
   }
+  v.host.passWait = false;
   v.tickCounter = 0;
   for (int variable : {47, 11, 12, 13}) writeVariable(variable, readVariable(variable) + elapsed);
   if (elapsed > 15) elapsed = 15;
@@ -291,15 +298,9 @@ void runEnginePass() {
   writeVariable(45, mouseY);
   writeVariable(39, s.debugByte);
   if (s.pendingRequest == 1) {
-    if (s.pendingSlot == 0) hostMarkSlotZeroSaved();
-    useDefaultCursor();
-    writeVariable(71, saveGameSlot(s.pendingSlot) ? 201 : 202);
-    restoreCursor();
+    runSaveRequest(s.pendingSlot);
   } else if (s.pendingRequest == 2) {
-    useDefaultCursor();
-    writeVariable(71, loadGameSlot(s.pendingSlot) ? 203 : 204);
-    restoreCursor();
-    if (s.pendingSlot == 0) hostMarkSlotZeroLoaded();
+    runLoadRequest(s.pendingSlot);
   }
   s.pendingRequest = 0;
   if (s.refreshRequest) {
@@ -314,6 +315,7 @@ void runEnginePass() {
   dispatchInput();
   runSentenceQueue();
   if (v.currentRoom == 0) {
+    v.host.userInputCopy = false;
     updateTalk();
     updateScreen();
     updateSound();
@@ -341,6 +343,7 @@ void runEnginePass() {
     clearInput();
   }
   if (s.cursorOn) setHighlightedVerb(verbAtPoint(mouseX, mouseY));
+  v.host.userInputCopy = s.cursorOn;
   // A reveal without an effect shows the new picture before its palette.
   TransitionState& transition = transitionState();
   if (transition.uploadScreenFirst) {

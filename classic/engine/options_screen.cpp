@@ -9,6 +9,7 @@
 #include "classic/engine/input_polling.h"
 #include "classic/engine/message_box.h"
 #include "classic/engine/resource_memory.h"
+#include "classic/engine/savegame_format.h"
 #include "classic/engine/savegame_ops.h"
 #include "classic/engine/script_arrays.h"
 #include "classic/engine/script_state.h"
@@ -261,10 +262,10 @@ void setBar(int id, int knob, bool available) {
 
 // "NN. " and what the slot holds, cut to the line's size.
 void formatSlotLine(char* line, int slot) {
-  char description[kSaveDescriptionSize] = {};
+  char description[savefmt::kDescriptionBytes] = {};
   bool matches = false;
   const bool readable = readSlotDescription(slot, description, &matches);
-  description[kSaveDescriptionSize - 1] = 0;
+  description[savefmt::kDescriptionBytes - 1] = 0;
   const char* rest = !readable ? "" : matches ? description : "WARNING... old savegame";
   size_t length = static_cast<size_t>(std::max(0, std::snprintf(line, kSlotLineSize, "%2d. ", slot)));
   length = std::min<size_t>(length, kSlotLineSize - 1);

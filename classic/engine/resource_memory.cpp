@@ -85,7 +85,8 @@ uint8_t* allocGlob(int type, int number, int32_t size) {
     fatalError("OUT OF MEMORY(%s %d)! total %dK need %ldK free %ldK", resourceTypeName(type), number,
                vraskState().heap.sizeKb, static_cast<long>(size / 1024), static_cast<long>(totalFree / 1024));
   }
-  std::memset(bytes, 0, static_cast<size_t>(size));
+  // The whole block, padding included: a savegame writes blocks whole.
+  std::memset(bytes, 0, getGlobSize(type, number));
   ResourceTypeTable& table = res().types[type];
   table.flags[number] = static_cast<uint8_t>((table.flags[number] & kGlobLocked) | 1);
   return bytes;

@@ -73,6 +73,23 @@ void undefineArray(int variable) {
   writeVariable(variable, 0);
 }
 
+int peekArrayElement(int variable, int row, int column) {
+  const int number = readVariable(variable);
+  if (number <= 0 || number >= arrayCount()) return 0;
+  const ResourceTypeTable& table = vraskState().resources.types[kResArray];
+  if (number >= static_cast<int>(table.address.size()) || !table.address[number]) return 0;
+  const uint8_t* array = table.address[number] + 8;
+  const uint32_t size = getGlobSize(kResArray, number);
+  if (size < 12) return 0;
+  const int kind = static_cast<int>(qon::LoadLE32(array));
+  const int64_t rowLength = qon::LoadLE32(array + 4);
+  const int64_t index = row == 0 ? column : column + rowLength * row;
+  const int64_t width = kind == kArrayKindByte ? 1 : 2;
+  if (index < 0 || 12 + (index + 1) * width > size) return 0;
+  const uint8_t* at = array + 12 + index * width;
+  return width == 1 ? *at : static_cast<int16_t>(qon::LoadLE16(at));
+}
+
 bool variableNamesArray(int variable) {
   const int number = readVariable(variable);
   return number > 0 && number < arrayCount() && isGlobLoaded(kResArray, number);

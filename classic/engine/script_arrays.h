@@ -16,5 +16,8 @@ void writeArray(int variable, int row, int column, int value);
 // The inline text at the code position, with its terminator, becomes a byte array.
 void defineInlineStringArray(int variable);
 bool variableNamesArray(int variable);
+// An element read without side effects or fatal errors: 0 when the variable
+// names no array or the element lies outside it.
+int peekArrayElement(int variable, int row, int column);
 
 }  // namespace vrask

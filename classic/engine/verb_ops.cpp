@@ -11,6 +11,7 @@
 #include "classic/graphics/draw_primitives.h"
 #include "classic/graphics/glyphs.h"
 #include "classic/graphics/object_images.h"
+#include "classic/host/bridge_ops.h"
 #include "classic/host/classic_localization.h"
 #include "classic/host/host_hooks.h"
 #include "classic/host/message_hooks.h"
@@ -19,6 +20,8 @@
 namespace vrask {
 
 namespace r = verb_record;
+
+constexpr int kSentenceLineVerb = 100;
 
 static_assert(r::kSize == 30, "the verb record is a stored format");
 
@@ -126,6 +129,8 @@ void drawTextVerb(int slot, bool highlight) {
   setVerbField(slot, r::kRight, text.right);
   setVerbField(slot, r::kBottom, text.bottom);
   setRect(slot, r::kCoveredLeft, text.left, text.top, text.right, text.bottom);
+  // The presentation shows the sentence line itself: it reads what was drawn.
+  if (id == kSentenceLineVerb) captureSentenceText(slot);
   postVerbEvent(id, colour);
 }
 
@@ -225,7 +230,7 @@ void drawVerb(int slot, int highlight) {
 
 void restoreVerbBackground(int slot) {
   if (!verbRecord(slot) || verbField(slot, r::kCoveredLeft) == -1) return;
-  // The sentence line's captured record does not exist yet: nothing to clear for id 100.
+  if (verbField(slot, r::kId) == kSentenceLineVerb) clearSentence();
   const int background = verbField(slot, r::kBackgroundColour);
   postVerbEvent(verbField(slot, r::kId), background);
   restoreBackgroundRect(verbField(slot, r::kCoveredLeft), verbField(slot, r::kCoveredTop),

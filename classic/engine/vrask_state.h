@@ -14,6 +14,7 @@
 #include "classic/engine/fatal_error.h"
 #include "classic/engine/input_state.h"
 #include "classic/engine/resource_memory.h"
+#include "classic/engine/savegame_session.h"
 #include "classic/engine/talk_state.h"
 #include "classic/engine/verb_state.h"
 #include "classic/graphics/camera_state.h"
@@ -22,6 +23,7 @@
 #include "classic/graphics/screen_effects_state.h"
 #include "classic/graphics/virtual_screens.h"
 #include "classic/host/classic_localization.h"
+#include "classic/host/bridge_state.h"
 #include "classic/host/classic_screen.h"
 #include "classic/host/host_hooks.h"
 
@@ -92,6 +94,9 @@ struct VraskState {
   VerbState verbs;
   TalkState talk;
   DialogState dialogs;
+
+  BridgeState bridge;
+  SaveSessionState save;
   char fatalText[kFatalTextSize] = {};
   char tagTextBuffer[5] = {};  // tagText's result
 };

@@ -121,6 +121,14 @@ void uploadPalette() {
 
 // --- entries -----------------------------------------------------------------
 
+bool currentRoomPalette(const uint8_t** rgb, int* colours) {
+  RoomPalette palette;
+  if (!findRoomPalette(pal().currentPaletteNumber, &palette)) return false;
+  *rgb = palette.rgb;
+  *colours = usableColors(palette);
+  return true;
+}
+
 void setPalette(int n) {
   PaletteState& p = pal();
   p.currentPaletteNumber = n;

@@ -57,6 +57,9 @@ void markPaletteDirty(int first, int last);   // widens the dirty range to cover
 void uploadPalette();                         // once per pass: the dirty range to the host, then none is dirty
 void setPalette(int n);                       // room palette n; fatal when the room has none such
 void markWholePaletteDirty();                 // after a restore
+// The current room's own palette (the one setPalette last chose) as stored in
+// the room: 8-bit triplets; false when the room has none.
+bool currentRoomPalette(const uint8_t** rgb, int* colours);
 void setPalColor(int i, int r, int g, int b); // 8-bit inputs; an entry outside 0-255 is ignored
 void copyPalColor(int from, int to);          // entries outside 0-255 are ignored
 // Entries start..end of the current room palette scaled per channel (255 copies the channel).

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "classic/engine/vrask_state.h"
+#include "classic/host/classic_frame_snapshot.h"
 #include "runtime/byte_order.h"
 
 namespace vrask {
@@ -25,6 +26,7 @@ void publishTransition() {
   TransitionState& t = transitionState();
   t.published = t.record;
   ++t.publishCount;
+  ClassicFrameSnapshot::SetTransition(t.published);
 }
 
 void publishAndClearTransition() {
@@ -32,8 +34,15 @@ void publishAndClearTransition() {
   transitionState().record.stepCount = 0;
 }
 
-void setWipeX(int offset) { transitionState().wipeX = static_cast<int16_t>(offset); }
-void setWipeY(int offset) { transitionState().wipeY = static_cast<int16_t>(offset); }
+void setWipeX(int offset) {
+  transitionState().wipeX = static_cast<int16_t>(offset);
+  ClassicFrameSnapshot::SetWipeX(static_cast<int16_t>(offset));
+}
+
+void setWipeY(int offset) {
+  transitionState().wipeY = static_cast<int16_t>(offset);
+  ClassicFrameSnapshot::SetWipeY(static_cast<int16_t>(offset));
+}
 
 void writeTransitionRecord(const TransitionRecord& record, uint8_t out[kTransitionRecordBytes]) {
   uint8_t* at = out;

@@ -33,6 +33,12 @@ class BoundedRing {
     read_ = (read_ + 1) % Capacity;
     return true;
   }
+  bool Peek(Entry* entry) {  // the oldest entry without taking it; false when empty
+    qon::ScopedLock lock(lock_);
+    if (read_ == write_) return false;
+    *entry = entries_[read_];
+    return true;
+  }
   void Clear() {
     qon::ScopedLock lock(lock_);
     read_ = write_ = 0;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "classic/engine/vrask_state.h"
 #include "classic/host/bridge_ops.h"
 
 namespace vrask {
@@ -32,9 +33,19 @@ bool ClassicCommandRing::Post(int code, int value, ClassicCommandCallback callba
 
 void ClassicCommandRing::Run() {
   ClassicCommand command;
-  while (ring() && ring()->Pop(&command)) {
+  bool& passWait = vraskState().host.passWait;
+  const bool betweenPasses = passWait;
+  while (ring() && ring()->Peek(&command)) {
+    // A save or a load runs only between passes; inside a nested wait (a
+    // message box, a transition, the options screen, a room change) it and
+    // everything behind it wait for the pass's own wait.
+    if (!betweenPasses && (command.code == kCmdSaveGame || command.code == kCmdLoadGame)) return;
+    ring()->Pop(&command);
     if (command.code == kCmdLoadGame) ring()->Clear();
+    // Waits inside a command (a warning box, the load's sync) are nested waits.
+    passWait = false;
     runClassicCommand(command.code, command.value);
+    passWait = betweenPasses;
     if (command.callback) command.callback(command.code, command.value);
   }
 }

@@ -43,8 +43,10 @@ class ClassicCommandRing {
   // Any host thread. False when the ring does not exist or is full (the
   // command is refused and counted, never lost silently).
   static bool Post(int code, int value, ClassicCommandCallback callback);
-  // Engine side: runs every pending command in order. Command 1 first drops
-  // every command queued behind it.
+  // Engine side: runs every pending command in order, then its callback.
+  // Command 1 first drops every command queued behind it. Commands 0 and 1
+  // run only at a pass's own wait; elsewhere they and the commands behind
+  // them stay queued.
   static void Run();
 
   static Ring* Instance();   // null when the ring does not exist

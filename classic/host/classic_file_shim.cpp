@@ -123,6 +123,12 @@ uint32_t ClassicFileShim::Tell(ClassicFileHandle* handle) {
   return handle && handle->active ? handle->active->Tell() : 0;
 }
 
+uint32_t ClassicFileShim::Capacity(ClassicFileHandle* handle) {
+  if (!handle || !handle->active) return 0;
+  if (handle->active == &handle->memory) return handle->memory.GetCapacity();
+  return 0xFFFFFFFFu;
+}
+
 bool ClassicFileShim::Eof(ClassicFileHandle* handle) {
   if (!handle || !handle->active || !handle->active->IsOpen()) return true;
   return handle->active->Tell() >= handle->active->GetSize();

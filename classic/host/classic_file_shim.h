@@ -20,6 +20,8 @@ class ClassicFileShim {
   static void Seek(ClassicFileHandle* handle, int32_t offset, int origin);  // origin 0 start, 1 current, 2 end
   static uint32_t Tell(ClassicFileHandle* handle);
   static bool Eof(ClassicFileHandle* handle);                          // also true for null or a closed stream
+  // Bytes the stream can hold: a save slot's buffer size; a real file is not bounded (0xFFFFFFFF); 0 for null.
+  static uint32_t Capacity(ClassicFileHandle* handle);
   // Reads the whole file into memory; later reads of that name come from the copy. False when it cannot be read.
   static bool RegisterMemoryFile(const char* name);
   static void FreeMemoryFiles();

@@ -1,10 +1,11 @@
 #pragma once
-// Frame snapshot entry points of the pass end. Until the snapshot is built
-// nothing is filled.
+// The engine's entry points into the frame snapshot: the pass end fills it
+// (once the host created the snapshots), and the palette-intensity command
+// hands it the uniform light level.
 
 namespace vrask {
 
-void fillClassicFrameSnapshot();
-void setSnapshotLightLevel(int level);
+void fillClassicFrameSnapshot();       // nothing before ClassicFrameSnapshot::Create
+void setSnapshotLightLevel(int level); // both snapshots' uniform intensity
 
 }  // namespace vrask

@@ -32,6 +32,9 @@ struct HostState {
   uint8_t timerInstalled = 0;
   int16_t roomChangeTarget = 0;     // the engine's room-change target (stashed with slot 0)
   bool snapshotRoomChange = false;  // the frame snapshot's room-change flag, set while a room change is synced
+  bool restartOrLoad = false;       // started, reset or loaded a savegame since the last snapshot fill
+  bool userInputCopy = false;       // the pass's copy of "cursor on", which the snapshot publishes
+  bool passWait = false;            // inside a pass's own tick wait: saves and loads may run there
   // Yield point: null yields the running job (qon::Job::Yield); a host or a
   // test may put its own here.
   void (*yieldJob)() = nullptr;

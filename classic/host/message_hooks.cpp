@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "classic/graphics/camera_ops.h"
+#include "classic/host/classic_frame_snapshot.h"
 #include "classic/host/classic_message_ring.h"
 #include "classic/host/frame_snapshot_ops.h"
 #include "classic/engine/vrask_state.h"
@@ -93,6 +94,12 @@ void syncRoomChange() {
   syncClassicFrame();
   hostYieldTick();
   h.snapshotRoomChange = false;
+}
+
+void syncAfterLoad() {
+  ClassicFrameSnapshot::SetHold(false);
+  syncClassicFrame();
+  hostYieldTick();
 }
 
 }  // namespace vrask

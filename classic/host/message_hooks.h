@@ -29,5 +29,8 @@ void syncClassicFrame();
 // The end of a room change: one frame published with the room-change flag set,
 // then one tick for the host to swap its room presentation.
 void syncRoomChange();
+// After a savegame load: the snapshot is no longer held, one frame is filled
+// and published, then the job yields until the run gate lets it go on.
+void syncAfterLoad();
 
 }  // namespace vrask

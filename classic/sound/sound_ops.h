@@ -33,4 +33,14 @@ void startTalkVoice(uint32_t voiceId, uint32_t value, int kind);
 void stopTalkVoice();
 bool isTalkVoicePlaying();
 
+// Savegames: the sound state (bytes written, -1 on failure; 0 restored, else
+// failed), the digital effects' file offsets by slot and their reload, the
+// digital sound file's size (0 unknown) and the music volume fades.
+int saveSoundState(uint8_t* buffer, uint32_t size);
+int restoreSoundState(const uint8_t* buffer, uint32_t size);
+uint32_t digitalFxOffset(int slot);
+void loadDigitalSoundFx(uint32_t offset);
+uint32_t digitalSoundFileSize();
+void resetMusicVolumeFades();
+
 }  // namespace vrask
