@@ -162,8 +162,13 @@ int buttonAt(int x, int y) {
   return 0;
 }
 
+// The frames first: everything else lies on them.
 void drawAllButtons() {
-  for (int id = 1; id < kButtonCount; ++id) drawButton(id, isSlotLine(id) && id == screen().selected);
+  drawButton(kOuterFrame, false);
+  drawButton(kInnerFrame, false);
+  for (int id = 1; id < kButtonCount; ++id) {
+    if (id != kOuterFrame && id != kInnerFrame) drawButton(id, isSlotLine(id) && id == screen().selected);
+  }
 }
 
 // --- pages ---
