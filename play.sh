@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds, writes the demo game's data and plays
 # it headless: every message the engine posts to the host and the demo's
-# variables are printed pass by pass.
+# variables are printed pass by pass. "./play.sh twodee" opens the 2D toolkit
+# demo window instead.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/install_deps.sh
+
+# ./play.sh twodee [--frames N] [--screenshot <file.png>]: the 2D toolkit demo window.
+if [ "${1:-}" = "twodee" ]; then
+  cmake -S . -B build/play -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build/play -j "$(nproc)" --target zem_twodee_demo
+  exec build/play/demo/twodee/zem_twodee_demo "${@:2}"
+fi
+
 cmake -S . -B build/play -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/play -j "$(nproc)" --target vrask_runner demo_data
 

@@ -28,9 +28,10 @@ build build/normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_tests build/normal
 
 echo "== benchmarks (smoke run)"
+# Under a display: the frame benchmarks draw in a real window (they skip without one).
 for bench in build/normal/bench/bench_*; do
   [ -x "$bench" ] || continue
-  "$bench" --benchmark_min_time=0.01 >/dev/null
+  scripts/with_display.sh "$bench" --benchmark_min_time=0.01 >/dev/null
 done
 
 echo "== address + undefined sanitizer build"

@@ -41,6 +41,7 @@
 #include "classic/host/host_hooks.h"
 #include "classic/host/message_hooks.h"
 #include "classic/sound/sound_ops.h"
+#include "classic/sound/sound_system.h"
 #include "runtime/random.h"
 
 namespace vrask {
@@ -68,6 +69,7 @@ void installEngineQueries() {
   vraskState().queries.scriptInSlot = scriptHeldBySlot;
   vraskState().queries.showMessageBox = showEngineMessage;  // the error screen and warnings
   vraskState().queries.costumeWorn = costumeWornInCurrentRoom;  // costumes in use are not purged
+  installSoundQueries();
 }
 
 EngineExit& exitRecord() {
@@ -403,6 +405,7 @@ int32_t vraskJobEntry(void*) {
 const EngineExit& lastEngineExit() { return exitRecord(); }
 
 void resetWholeEngine() {
+  resetSoundSystem();
   resetVraskState();
   resetScriptState();
   resetActorTable();

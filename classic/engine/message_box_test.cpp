@@ -116,7 +116,7 @@ TEST_F(MessageBoxTest, CtrlTCyclesTheVoiceModeAndLandsOnTextOnlyWithoutVoiceData
   for (int press = 0; press < 3; ++press) {
     received().logs.clear();
     Key(20);
-    mode = voiceAvailable() ? (mode + 1) % 3 : 2;
+    mode = soundVoiceAvailable() ? (mode + 1) % 3 : 2;
     EXPECT_TRUE(LogHas(std::string("[TREMK]|") + names[mode])) << press;
     EXPECT_EQ(readVariable(60), mode) << press;
     Frames(121);  // the box shows for two seconds

@@ -602,8 +602,7 @@ void opSoundQueue() {
   const int count = stackPopList(list, kListMax);
   ScriptState& s = st();
   if (count > 0 && list[0] == -1) {
-    runQueuedSoundCommands(s.soundQueue, s.soundQueuePosition);
-    s.soundQueuePosition = 0;
+    flushSoundQueue();  // runs and empties the deferred list
     return;
   }
   if (s.soundQueuePosition + 12 > kSoundQueueWords) fatalError("Sound que buffer overflow");

@@ -108,7 +108,7 @@ void textSpeedSlider(const Slider& keys, int firstKey) {
 
 void cycleVoiceMode() {
   int mode = (readVariable(kVoiceModeVariable) + 1) % 3;
-  if (!voiceAvailable()) mode = 2;
+  if (!soundVoiceAvailable()) mode = 2;
   writeVariable(kVoiceModeVariable, mode);
   static const char* const kNames[3] = {"Voice Only", "Voice and Text", "Text Display Only"};
   showMessageBox(kNames[mode], kBoxMessage, 120);

@@ -588,8 +588,8 @@ void drawOptionsControls() {
   OptionsScreenState& o = screen();
   if (o.page != kPageMain) return;
   const int c = o.centre;
-  setBar(kMusicBar, getSoundVolume(3) / 8, musicAvailable());
-  setBar(kVoiceBar, getSoundVolume(2) / 8, voiceAvailable());
+  setBar(kMusicBar, getSoundVolume(3) / 8, soundMusicAvailable());
+  setBar(kVoiceBar, getSoundVolume(2) / 8, soundVoiceAvailable());
   setBar(kEffectsBar, getSoundVolume(1) / 8, true);
   const int speed = std::clamp(readVariable(kDelayPerCharVariable), 0, 9);
   setBar(kSpeedBar, 15 - speed * 15 / 9, readVariable(kSubtitlesVariable) != 0);

@@ -184,7 +184,7 @@ TEST_F(OptionsScreenTest, BarsTakeTheirValueFromTheClicksX) {
       EXPECT_EQ(readVariable(37), k.expected) << k.button << " at " << k.x;
     }
     // Music and voice bars read "disabled" when the game has no such sound.
-    const bool shown = k.group == 3 ? musicAvailable() : k.group == 2 ? voiceAvailable() : true;
+    const bool shown = k.group == 3 ? soundMusicAvailable() : k.group == 2 ? soundVoiceAvailable() : true;
     if (shown) {
       EXPECT_EQ(Knob(k.button), k.knob) << k.button << " at " << k.x;
     } else {

@@ -22,7 +22,7 @@
 namespace vrask {
 
 // Sections: helpers, talk, the talk printer and its hand-off, string
-// printing, voice and system texts, accessors.
+// printing, voice and system texts.
 
 namespace {
 
@@ -226,7 +226,7 @@ void printNextPart() {
           uint32_t first = 0, second = 0;
           if (readVoiceGroup(text + at, length - at, &first, &second)) {
             startTalkVoice(first, second, 2);
-            if (first == kSpecialVoiceLine) t.voiceLineFlag = true;
+            if (first == kSpecialVoiceLine) setTalkVoiceLineFlag();
             if (readVariable(kVoiceModeVariable) == 0) t.textDrawing = false;
             at += kVoiceGroupBytes;
             continue;
@@ -474,12 +474,5 @@ void showSystemMessage(const uint8_t* text, uint32_t length) {
   const int key = showMessageBoxText(expanded, size, kBoxSystemMessage, 255, charset != 0 ? charset : 4);
   writeVariable(0, key);
 }
-
-// --- accessors ---
-
-int talkDelayCounter() { return st().talkTimer; }
-bool talkSlotNoAnimation() { return talkSlot().current.noTalkAnimation; }
-bool voiceLineFlag() { return talk().voiceLineFlag; }
-void setVoiceLineFlag(bool on) { talk().voiceLineFlag = on; }
 
 }  // namespace vrask

@@ -23,12 +23,6 @@ void clearTalkArea();         // the talk texts and what slot 0 drew; the positi
 void clearTalkState();        // start-up and reset: every talk field back to idle (variables untouched)
 int talkStateByte();          // variable 3's source: 0 idle, 255 a part is pending, 1 done
 
-// For the talk voice.
-int talkDelayCounter();       // the reading-delay counter; 0 when it has run out
-bool talkSlotNoAnimation();   // print slot 0 says: no talk animation
-bool voiceLineFlag();
-void setVoiceLineFlag(bool on);
-
 // Draws text (expanded, length bytes) at (x, y) in a charset: centred lines
 // are centred on x; codes 1 and 8 start new lines, 12 changes the colour.
 // Returns the position after the text. The options screen's titles and

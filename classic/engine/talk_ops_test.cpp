@@ -141,12 +141,17 @@ TEST_F(TalkTest, VoiceOnlyDrawsNothingYetTimesAndHandsOver) {
   const std::string voiced = "\\xFF\\x0A\\x01\\x02\\xFF\\x0A\\x03\\x04\\xFF\\x0A\\x05\\x06\\xFF\\x0A\\x07\\x08Hey";
   for (int mode : {0, 1}) {
     Restart();
+    audio_.client.speechPlaying = true;  // the voice plays on while the text is read
     Start(talkScripts(160, 120, voiced, "  push " + std::to_string(mode) + "\n  set v60\n"));
     ASSERT_TRUE(RunUntil([] { return received().talks.size() == 1; })) << mode;
     const TalkTextRequest& r = received().talks[0].request;
     EXPECT_EQ(textOf(r), "Hey") << mode;
     EXPECT_EQ(r.voiceReference, 0x04030201u);
     EXPECT_EQ(r.textDrawn, mode);
+    // The voice goes to the audio client as a spoken line (kind 2).
+    bool started = false;
+    for (const std::string& call : audio_.client.calls) started = started || call == "StartSound 67305985 2";
+    EXPECT_TRUE(started) << mode;
     EXPECT_EQ(scriptState().talkTimer, 60 + 3 * 2) << mode;
     if (mode == 0) {
       EXPECT_EQ(PixelsOf(7), 0);

@@ -31,7 +31,6 @@ struct TalkState {
   int charset = 0;                   // the charset the current part prints in
   bool animationRunning = false;     // the talking actor's talk-start animation was started
   bool textDrawing = true;           // off for a voiced line in voice-only mode
-  bool voiceLineFlag = false;        // the engine's one special voiced line is playing
   int messageStackTop = 0;
 };
 

@@ -83,7 +83,7 @@ class EngineTextTest : public ::testing::Test {
   void SetUp() override {
     resetWholeEngine();
     received() = Received{};
-    SetClassicHostServices({&shell_, nullptr, nullptr});
+    SetClassicHostServices({&shell_, nullptr, &audio_});
     TextHookReceiver receiver;
     receiver.addTalkText = [](const TalkTextRequest& r) { received().talks.push_back({r, scriptState().passCount}); };
     receiver.addPositionedText = [](const PositionedTextRequest& r) { received().positioned.push_back(r); };
@@ -171,6 +171,7 @@ class EngineTextTest : public ::testing::Test {
   }
 
   HeadlessClassicShell shell_;
+  HeadlessClassicAudio audio_;
   classic_builder::ScopedDataFolder folder_;
   std::unique_ptr<VraskJobDriver> driver_;
 };

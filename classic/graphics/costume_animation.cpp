@@ -132,8 +132,8 @@ bool stepLimb(int actor, int limb) {
       ++a.markCounter;
     } else if (isSoundCommand(command)) {
       const int sound = a.sounds[kCostumeLastSound - command];
-      // Starting a sound may load it and move the costume: it is looked up again above.
-      if (sound != 0) startSound(sound);
+      // The sound starts (and loads) at the end of the frame.
+      if (sound != 0) queueSoundStart(sound);
     } else {
       break;
     }

@@ -1,46 +1,62 @@
 #pragma once
-// Classic sound entry points the engine loop and the script commands call.
-// The sound parts fill them; until then sounds are never busy and every
-// command is accepted and forgotten.
+// The engine's side of the classic sound system: what scripts, costumes, the
+// option screens, savegames and the main loop call. Sounds started during a
+// frame are issued once at its end (at most 10, last first); the scripts'
+// deferred sound commands run there too. Also the talk voice (a spoken line is
+// handed to the audio client and awaited before the talk ends) and the digital
+// effects of "classic/monster.sou". Everything runs on the engine job.
 
 #include <cstdint>
 
 namespace vrask {
 
-void openDigitalSoundFile();
+inline constexpr int kSoundStateBytes = 3548;  // what saveSoundState writes
+
+// Start-up and the frame.
+void openDigitalSoundFile();                    // fatal "Can't open '%s'"
 void initSound();
 void shutdownSound();
-void updateSound();
-void resumeSound();
-void startSound(int sound);
-void stopSound(int sound);
-void stopMusic();
+void updateSound();                             // once per engine frame
+void flushSoundQueue();                         // also when a script's deferred list begins with -1
+
+// Starting, stopping and asking.
+void startSound(int sound);                     // variable 23 = sound; loads it; starts at the frame's end
+void queueSoundStart(int sound);                // costume limb sounds
+void stopSound(int sound);                      // also takes it off this frame's starts
+void stopMusic();                               // the script command "stop the music": every sound stops
 void stopAllSounds();
 bool isSoundRunning(int sound);
-void runQueuedSoundCommands(const int16_t* queue, int count);  // the sound command queue, count words
-void soundDriverCommand(const int16_t* args, int count);
+bool isSoundPlaying(int sound);                 // the owning driver's status is above 0
+int getSoundStatus(int sound, int kind);        // kind 1 status, 0 owning driver
+int runSoundCommandNow(int command, const int* args);   // 11 arguments, the first 7 used; variable 56 = result
+void soundDriverCommand(const int16_t* args, int count); // kernel command 122: command and its arguments
 
-// Pausing for the engine's own screens, group volumes (0 master, 1 effects,
-// 2 voice, 3 music; 0-127) and what the start-up found.
-void pauseSound();
+// Volumes and pausing (group 0 master, 1 effects, 2 voice, 3 music).
 int getSoundVolume(int group);
 void setSoundVolume(int group, int volume);
-bool musicAvailable();
-bool voiceAvailable();
+void pauseSound();                              // only the first of several pauses counts
+void resumeSound();
+bool soundMusicAvailable();
+bool soundVoiceAvailable();
 
-// The talk voice: kind 2 a spoken line, 1 a voice played without text.
-void startTalkVoice(uint32_t voiceId, uint32_t value, int kind);
+// Savegames.
+int saveSoundState(uint8_t* buffer, uint32_t size);          // bytes written, or -1
+int restoreSoundState(const uint8_t* buffer, uint32_t size); // 0, or -1 for a bad block with nothing changed
+void resetMusicVolumeFades();                            // every music volume fade idle
+
+// The talk voice (the talk printer calls these).
+void startTalkVoice(uint32_t voiceId, uint32_t value, int kind);  // kind 2 a line with text, 1 a voice alone
 void stopTalkVoice();
 bool isTalkVoicePlaying();
+void setTalkVoiceLineFlag();                    // the one line that ends with its reading delay, voice or not
+void updateTalkVoice();
 
-// Savegames: the sound state (bytes written, -1 on failure; 0 restored, else
-// failed), the digital effects' file offsets by slot and their reload, the
-// digital sound file's size (0 unknown) and the music volume fades.
-int saveSoundState(uint8_t* buffer, uint32_t size);
-int restoreSoundState(const uint8_t* buffer, uint32_t size);
-uint32_t digitalFxOffset(int slot);
-void loadDigitalSoundFx(uint32_t offset);
-uint32_t digitalSoundFileSize();
-void resetMusicVolumeFades();
+// Digital effects of "classic/monster.sou".
+void loadDigitalSoundFx(uint32_t offset);       // fatal "Unable to load digital sound fx" when the slots are full
+uint32_t digitalFxOffset(int slot);             // 0 when the slot holds none
+uint32_t digitalSoundFileSize();                // 0 while the file is not open
+
+// Hands the data layer its sound questions (busy, playing, suspend, resume, shut down).
+void installSoundQueries();
 
 }  // namespace vrask

@@ -4,6 +4,9 @@
 //   dxt <in.png> <out.dxt> [dxt1|dxt1a|dxt5] [mips] [plain]
 //   ftx <in.png> <out.ftx> <1|2>
 //   effect <manifest> <out.fx.gl>
+//   art-png <in.art> <out.png>                    a picture written as text
+//   font <source> <out.font>                      the font file and its FTX sheet beside it (sheet: .png or .art)
+//   bundle <manifest> <out.bundle>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,10 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "tools/assets/art_picture.h"
+#include "tools/assets/bundle_writer.h"
 #include "tools/assets/dxt_file.h"
 #include "tools/assets/effect_manifest.h"
 #include "tools/assets/ftx_file.h"
 #include "tools/assets/png_file.h"
+#include "tools/assets/sprite_font_writer.h"
+#include "twodee/text/font_file.h"
 
 namespace {
 
@@ -52,11 +59,19 @@ bool LoadPng(const std::string& path, Assets::AssetImage& image, std::string& er
   return Assets::DecodePng(file, image, error);
 }
 
+// A PNG file, or a picture written as text when the name ends in ".art".
+bool LoadPicture(const std::string& path, Assets::AssetImage& image, std::string& error) {
+  if (path.size() < 4 || path.compare(path.size() - 4, 4, ".art") != 0) return LoadPng(path, image, error);
+  std::vector<uint8_t> text;
+  if (!ReadFile(path, text)) return error = "cannot read " + path, false;
+  return Assets::ParseArtPicture(std::string(text.begin(), text.end()), image, error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) return Fail("usage: solid-png | png | dxt | ftx | effect ...");
+  if (args.empty()) return Fail("usage: solid-png | png | dxt | ftx | effect | art-png | font | bundle ...");
   const std::string& command = args[0];
   std::vector<uint8_t> out;
   std::string error;
@@ -104,6 +119,38 @@ int main(int argc, char** argv) {
     if (!Assets::EncodeEffect(manifest, std::string(vertex.begin(), vertex.end()),
                               std::string(fragment.begin(), fragment.end()), out, error))
       return Fail(args[1] + ": " + error);
+    target = args[2];
+  } else if (command == "art-png" && args.size() == 3) {
+    std::vector<uint8_t> text;
+    Assets::AssetImage image;
+    if (!ReadFile(args[1], text)) return Fail("cannot read " + args[1]);
+    if (!Assets::ParseArtPicture(std::string(text.begin(), text.end()), image, error) ||
+        !Assets::EncodePng(image, out, error))
+      return Fail(args[1] + ": " + error);
+    target = args[2];
+  } else if (command == "font" && args.size() == 3) {
+    std::vector<uint8_t> text, sheet;
+    Assets::FontSpec spec;
+    Assets::AssetImage image;
+    if (!ReadFile(args[1], text)) return Fail("cannot read " + args[1]);
+    if (!Assets::ParseFontSource(std::string(text.begin(), text.end()), spec, error))
+      return Fail(args[1] + ": " + error);
+    const std::filesystem::path folder = std::filesystem::path(args[1]).parent_path();
+    std::string sheetName;
+    if (!TwoDee::Text::MakeFontSheetName(args[2].c_str(), sheetName))
+      return Fail(args[2] + ": a font file needs an extension (its sheet replaces it with ftx)");
+    if (!LoadPicture((folder / spec.sheetFile).string(), image, error) ||
+        !Assets::EncodeFtx(image, spec.channels, sheet, error) || !Assets::EncodeFont(spec, out, error))
+      return Fail(args[1] + ": " + error);
+    if (!WriteFile(sheetName, sheet)) return Fail("cannot write " + sheetName);
+    target = args[2];
+  } else if (command == "bundle" && args.size() == 3) {
+    std::vector<uint8_t> text;
+    Assets::BundleSpec spec;
+    if (!ReadFile(args[1], text)) return Fail("cannot read " + args[1]);
+    if (!Assets::ParseBundleManifest(std::string(text.begin(), text.end()), spec, error))
+      return Fail(args[1] + ": " + error);
+    Assets::EncodeBundle(spec, out);
     target = args[2];
   } else {
     return Fail("bad arguments for " + command);

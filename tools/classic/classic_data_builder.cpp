@@ -10,8 +10,10 @@
 #include "classic/engine/classic_data_format.h"
 #include "classic/engine/resource_memory.h"
 #include "classic/graphics/palette_format.h"
+#include "classic/sound/sound_format.h"
 #include "runtime/byte_order.h"
 #include "runtime/hash_name.h"
+#include "tools/classic/sound_source.h"
 #include "tools/classic/walk_box_chunks.h"
 
 namespace classic_builder {
@@ -238,6 +240,7 @@ std::vector<uint8_t> MakeBlock(uint32_t tag, const std::vector<uint8_t>& content
 
 bool BuildClassicData(const ClassicSource& source, ClassicData* data, std::string* error) {
   *data = ClassicData{};
+  data->digitalSoundFile = BuildDigitalSoundFile(source.digitalEffects);
   if (!checkMaxs(source, error)) return false;
   const uint32_t* m = source.maxs;
 
@@ -495,6 +498,8 @@ std::string LooseRoomFileName(const std::string& roomName) { return roomName + f
 
 std::string LocalizationFileName() { return normalised(fmt::kLocalizationName); }
 
+std::string DigitalSoundFileName() { return normalised(vrask::sound_format::kDigitalSoundFileName); }
+
 bool WriteClassicData(const ClassicData& data, const std::string& folder, std::string* error) {
   auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::filesystem::path path = std::filesystem::path(folder) / name;
@@ -516,6 +521,10 @@ bool WriteClassicData(const ClassicData& data, const std::string& folder, std::s
     if (!write(LooseRoomFileName(name), bytes)) return false;
   }
   if (!data.localization.empty() && !write(LocalizationFileName(), data.localization)) return false;
+  // The engine opens the effects file at start-up: it is written even without effects.
+  const std::vector<uint8_t> effects =
+      data.digitalSoundFile.empty() ? BuildDigitalSoundFile({}) : data.digitalSoundFile;
+  if (!write(DigitalSoundFileName(), effects)) return false;
   return true;
 }
 

@@ -18,6 +18,7 @@ struct ClassicData {
   std::map<int, std::vector<uint8_t>> disks;                // disk number -> scrambled disk file
   std::map<std::string, std::vector<uint8_t>> looseRooms;   // room name -> plain room file
   std::vector<uint8_t> localization;                        // empty when the source has no texts
+  std::vector<uint8_t> digitalSoundFile;                    // "classic/monster.sou" (written even without effects)
 };
 
 // False with a message naming the offending source line or value.
@@ -31,6 +32,7 @@ std::string IndexFileName();
 std::string DiskFileName(int disk);
 std::string LooseRoomFileName(const std::string& roomName);
 std::string LocalizationFileName();
+std::string DigitalSoundFileName();
 
 // Writes every file under folder (creating sub-folders).
 bool WriteClassicData(const ClassicData& data, const std::string& folder, std::string* error);

@@ -10,6 +10,7 @@
 #include "tools/classic/charset_glyphs.h"
 #include "tools/classic/costume_figure.h"
 #include "tools/classic/room_image_source.h"
+#include "tools/classic/sound_source.h"
 #include "tools/classic/strip_encoder.h"
 #include "classic/graphics/palette_format.h"
 
@@ -127,6 +128,7 @@ class LineParser {
     if (keyword == "text") return Text();
     if (keyword == "palette") return Palette();
     if (keyword == "color-cycle") return ColorCycle();
+    if (keyword == "digital-fx") return DigitalFx();
     return Fail("unknown keyword '" + keyword + "'");
   }
 
@@ -529,10 +531,89 @@ class LineParser {
     return true;
   }
 
+  // The fields of a sound resource built from a source: music=<file>, or a
+  // digital effect from effect=<file> / effect-hex=<hex> with rate= and priority=.
+  struct SoundFields {
+    std::string music;
+    std::vector<uint8_t> samples;
+    bool effect = false;
+    int rate = -1;
+    int priority = -1;
+  };
+
+  // True when the token is a sound field (an error, if any, is left in error_).
+  bool SoundField(const Token& token, SoundFields* sound) {
+    int64_t value = 0;
+    if (token.key == "music") {
+      sound->music = token.value;
+    } else if (token.key == "effect" || token.key == "effect-hex") {
+      sound->effect = true;
+      bool handled = false;
+      Token contents = token;
+      contents.key = token.key == "effect" ? "file" : "hex";
+      Contents(contents, &sound->samples, &handled);
+    } else if (token.key == "rate" || token.key == "priority") {
+      if (Value(token, 0, 255, &value)) (token.key == "rate" ? sound->rate : sound->priority) = static_cast<int>(value);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  bool BuildSound(const SoundFields& sound, SourceResource* resource) {
+    if (sound.music.empty() && !sound.effect) {
+      if (sound.rate >= 0 || sound.priority >= 0) return Fail("rate= and priority= belong to effect=");
+      return true;
+    }
+    if (!resource->contents.empty() || (!sound.music.empty() && sound.effect)) {
+      return Fail("a sound takes one of music=, effect= or raw contents");
+    }
+    if (sound.effect) {
+      if (sound.rate < 0) return Fail("an effect needs rate=<code>");
+      resource->contents = BuildDigitalEffectSound(sound);
+      return true;
+    }
+    if (sound.rate >= 0 || sound.priority >= 0) return Fail("rate= and priority= belong to effect=");
+    const std::string path = baseFolder_.empty() ? sound.music : baseFolder_ + "/" + sound.music;
+    std::ifstream file(path);
+    if (!file) return Fail("cannot read '" + path + "'");
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string message;
+    if (!BuildMusicSound(text.str(), &resource->contents, &message)) return Fail(path + ": " + message);
+    return true;
+  }
+
+  static std::vector<uint8_t> BuildDigitalEffectSound(const SoundFields& sound) {
+    return MakeDigitalSound(sound.samples, static_cast<uint8_t>(sound.rate),
+                            static_cast<uint8_t>(sound.priority < 0 ? 0 : sound.priority));
+  }
+
+  // digital-fx rate=<code> file=<samples> | hex=<samples>: one record of "classic/monster.sou".
+  bool DigitalFx() {
+    std::vector<uint8_t> samples;
+    int64_t rate = -1;
+    for (size_t i = 1; i < tokens_->size(); ++i) {
+      const Token& token = (*tokens_)[i];
+      bool handled = false;
+      if (token.key == "file" || token.key == "hex") {
+        if (!Contents(token, &samples, &handled)) return false;
+      } else if (token.key == "rate") {
+        if (!Value(token, 0, 255, &rate)) return false;
+      } else {
+        return Fail("unknown digital-fx field '" + token.key + "'");
+      }
+    }
+    if (rate < 0) return Fail("digital-fx needs rate=<code>");
+    source_->digitalEffects.push_back(MakeEffectRecord(samples, static_cast<uint8_t>(rate)));
+    return true;
+  }
+
   bool Resource(int type, uint32_t tag) {
     int figureWidth = 0, figureHeight = 0, figureColour = -1;
     std::string glyphFile, fontName;
     bool fontGiven = false;
+    SoundFields sound;
     SourceResource resource;
     resource.type = type;
     resource.tag = tag;
@@ -559,11 +640,14 @@ class LineParser {
       } else if (token.key == "font" && type == vrask::kResCharset) {
         fontName = token.value;
         fontGiven = true;
+      } else if (type == vrask::kResSound && SoundField(token, &sound)) {
+        if (!error_->empty()) return false;
       } else {
         return Fail("unknown field '" + token.key + "'");
       }
     }
     if (resource.room == 0) return Fail("a resource needs room=<n>");
+    if (type == vrask::kResSound && !BuildSound(sound, &resource)) return false;
     if (figureWidth != 0) {
       if (!resource.contents.empty()) return Fail("a figure costume takes no other contents");
       resource.contents = BuildFigureCostume(figureWidth, figureHeight, static_cast<uint8_t>(figureColour));

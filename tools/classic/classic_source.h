@@ -92,6 +92,7 @@ struct ClassicSource {
   std::vector<SourceText> texts;
   std::vector<SourcePalette> palettes;
   std::vector<SourceColorCycle> colorCycles;
+  std::vector<std::vector<uint8_t>> digitalEffects;  // records of "classic/monster.sou", in line order
 };
 
 // Parses source text; baseFolder resolves "file=" paths. False with a message

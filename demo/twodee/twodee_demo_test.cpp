@@ -1,0 +1,103 @@
+// Runs zem_twodee_demo for a fixed number of frames (fixed time steps and a
+// fixed random seed) and checks its screenshot at points chosen from the
+// demo's layout: the background, the bundle page's three parts, the badge
+// decoded by the texture cache, the paragraph's white, gold and shadow
+// pixels, and light where the particle emitters are.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "demo/twodee/twodee_demo_layout.h"
+#include "tools/assets/asset_image.h"
+#include "tools/assets/png_file.h"
+
+namespace TwoDeeDemo {
+namespace {
+
+class TwoDeeDemoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: the demo needs X";
+    char pattern[] = "/tmp/zem-twodee-demo-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    const std::string shot = folder_ + "/shot.png";
+    const std::string command =
+        std::string("'") + ZEM_TWODEE_DEMO + "' --frames 40 --size 1280x720 --screenshot '" + shot + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(shot, std::ios::binary);
+    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    ASSERT_TRUE(Assets::DecodePng(png, image_, error)) << error;
+    ASSERT_EQ(image_.width, 1280u);
+    ASSERT_EQ(image_.height, 720u);
+  }
+  void TearDown() override {
+    if (!folder_.empty()) std::system(("rm -rf '" + folder_ + "'").c_str());
+  }
+
+  const uint8_t* At(int x, int y) const { return &image_.rgba[(static_cast<size_t>(y) * image_.width + x) * 4]; }
+  void ExpectColour(int x, int y, int r, int g, int b, int tolerance, const char* what) const {
+    const uint8_t* p = At(x, y);
+    EXPECT_NEAR(p[0], r, tolerance) << what << " at " << x << "," << y;
+    EXPECT_NEAR(p[1], g, tolerance) << what << " at " << x << "," << y;
+    EXPECT_NEAR(p[2], b, tolerance) << what << " at " << x << "," << y;
+  }
+  // How many pixels of the box are within tolerance of the colour.
+  int Count(int x0, int y0, int x1, int y1, int r, int g, int b, int tolerance) const {
+    int count = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const uint8_t* p = At(x, y);
+        count += std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
+      }
+    }
+    return count;
+  }
+  double MeanChannel(int x0, int y0, int x1, int y1, int channel) const {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) sum += At(x, y)[channel];
+    return sum / ((x1 - x0) * (y1 - y0));
+  }
+
+  std::string folder_;
+  Assets::AssetImage image_;
+};
+
+TEST_F(TwoDeeDemoTest, TheScreenshotShowsTheSceneWhereItsLayoutPutsIt) {
+  const int bg[3] = {kBackground[0], kBackground[1], kBackground[2]};
+  ExpectColour(4, 4, bg[0], bg[1], bg[2], 2, "background");
+  ExpectColour(1270, 710, bg[0], bg[1], bg[2], 2, "background");
+
+  // The banner page at (740, 110), six pixels per texel: bricks, gem, leaves.
+  ExpectColour(749, 119, 0xE0, 0x70, 0x40, 6, "brick tile");
+  ExpectColour(749, 145, 0x3A, 0x2A, 0x20, 6, "brick mortar");
+  ExpectColour(887, 161, 0x30, 0x70, 0xE0, 6, "gem, from the second texture");
+  ExpectColour(839, 113, bg[0], bg[1], bg[2], 6, "the gem's transparent corner");
+  ExpectColour(971, 149, 0x60, 0xC0, 0x40, 6, "leaf tile");
+
+  // The badge, three pixels per texel, bobbing: its purple face between the Z's bars.
+  ExpectColour(1135, 151, 0x60, 0x20, 0x80, 24, "badge from the texture cache");
+
+  // The paragraph: white text with black shadows on line 0, gold on line 1, none white there.
+  const int left = static_cast<int>(kParagraphLeft), right = static_cast<int>(kParagraphLeft + kParagraphWidth);
+  const int line0 = static_cast<int>(kParagraphTop), line1 = line0 + 30 + 4;
+  EXPECT_GT(Count(left, line0, right, line0 + 30, 255, 255, 255, 8), 200) << "white glyph pixels on line 0";
+  EXPECT_GT(Count(left, line0, right, line0 + 33, 0, 0, 0, 12), 100) << "shadow pixels";
+  EXPECT_GT(Count(left, line1, right, line1 + 30, 255, 199, 64, 10), 200) << "gold glyph pixels on line 1";
+  EXPECT_EQ(Count(left, line1, right, line1 + 30, 255, 255, 255, 8), 0) << "the span recolours all of line 1";
+
+  // Light where the emitters are: smoke above (950, 620), the fountain above (330, 660).
+  EXPECT_GT(MeanChannel(920, 560, 980, 625, 0), bg[0] + 25.0) << "smoke";
+  EXPECT_GT(MeanChannel(300, 560, 360, 655, 2), bg[2] + 25.0) << "fountain";
+  EXPECT_LT(MeanChannel(560, 450, 700, 560, 0), bg[0] + 3.0) << "and dark between them";
+}
+
+}  // namespace
+}  // namespace TwoDeeDemo

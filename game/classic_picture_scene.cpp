@@ -1,0 +1,18 @@
+#include "game/classic_picture_scene.h"
+
+#include "game/game_rendering.h"
+#include "render/render_resources.h"
+#include "twodee/sprite_buffer.h"
+
+ClassicPictureScene::ClassicPictureScene(GameRendering* rendering)
+    : rendering_(rendering),
+      buffer_(std::make_unique<TwoDee::SpriteBuffer>(1, TwoDee::SpriteBuffer::kSortNone, false, true)) {}
+
+ClassicPictureScene::~ClassicPictureScene() = default;
+
+void ClassicPictureScene::Draw(EffectObject*) {
+  const float u = 320.0f / GameRendering::kClassicTextureWidth;
+  const float v = kRoomRows / GameRendering::kClassicTextureHeight;
+  buffer_->AddSprite(0, 0, kFrameWidth, kFrameHeight, 1.0f, 0, 0, u, v, 1, 1, 1, 1, rendering_->GetClassicSurface());
+  buffer_->Flush(Renderer::GetDefaultEffect(true, true));
+}

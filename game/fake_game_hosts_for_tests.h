@@ -1,0 +1,133 @@
+#pragma once
+// Test helper: a Game stand-in for the task tree and frame composition, with
+// every answer a plain field the test sets, and an audio client that records
+// the menu-sound calls.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/game_options.h"
+#include "game/game_rendering_host.h"
+#include "game/game_task_host.h"
+#include "game/shell_audio.h"
+#include "game/transition_mask.h"
+
+class RecordingShellAudio : public SilentShellAudio {
+ public:
+  // Every stream a name asks for is a distinct fake pointer.
+  ShellMusicStream* PlayMusicStream(const char* name, bool paused, bool loop) override {
+    calls.push_back("play " + std::string(name) + (paused ? " paused" : "") + (loop ? " loop" : ""));
+    names.push_back(name);
+    return reinterpret_cast<ShellMusicStream*>(names.size());
+  }
+  void SetMusicStreamVolume(ShellMusicStream* s, float volume) override {
+    calls.push_back("volume " + Name(s) + " " + std::to_string(volume).substr(0, 3));
+  }
+  void SetMusicStreamPaused(ShellMusicStream* s, bool paused) override {
+    calls.push_back(std::string(paused ? "pause " : "unpause ") + Name(s));
+  }
+  void FadeMusicStream(ShellMusicStream* s, float target, float seconds, bool stop) override {
+    calls.push_back("fade " + Name(s) + " " + std::to_string(target).substr(0, 3) + " " +
+                    std::to_string(seconds).substr(0, 3) + (stop ? " stop" : ""));
+  }
+  void FadeOutMusicStream(ShellMusicStream* s) override { calls.push_back("fadeout " + Name(s)); }
+  void PlaySfx(const char* name) override { calls.push_back("sfx " + std::string(name)); }
+  void PlaySfxVolume(const char* name, float volume) override {
+    calls.push_back("sfx " + std::string(name) + " " + std::to_string(volume).substr(0, 3));
+  }
+
+  std::string Name(ShellMusicStream* s) const {
+    const auto index = reinterpret_cast<uintptr_t>(s);
+    return index == 0 ? "none" : names[index - 1];
+  }
+  std::vector<std::string> calls;
+  std::vector<std::string> names;
+};
+
+class FakeGameHost : public GameTaskHost, public GameRenderingHost {
+ public:
+  // GameTaskHost
+  int32_t GetGameState() override { return state; }
+  void SetPointerVisible(bool, bool) override { ++pointerRefreshes; }
+  bool IsClassicGameRunning() override { return classicRunning; }
+  bool IsClassicFiberWaiting() override { return classicWaiting; }
+  bool IsClassicEnteringRoom() override { return enteringRoom; }
+  bool IsZindleGameActive() override { return zindleActive; }
+  bool IsZindleGameOver() override { return zindleOver; }
+  ClassicSnapshotFacts GetSnapshotFacts() override { return facts; }
+  bool GetControlsModeBit() override { return false; }
+  ShellAudio* GetAudio() override { return &audio; }
+  bool StartClassicFiber() override {
+    log.push_back("start classic");
+    return true;
+  }
+  void PauseClassicFiber() override { log.push_back("pause classic"); }
+  void ResumeClassicFiber() override { log.push_back("resume classic"); }
+  bool StopClassicFiber() override {
+    log.push_back("stop classic");
+    return true;
+  }
+  void PrepareNewGame() override { log.push_back("prepare new game"); }
+  void SetGameplayActive(bool active) override { log.push_back(active ? "gameplay on" : "gameplay off"); }
+  MenuButtons GetMenuButtons() override { return buttons; }
+  void Quit() override { log.push_back("quit"); }
+
+  // GameRenderingHost
+  float GetClassicPictureWeight() override { return pictureWeight; }
+  float GetSecondHalfWeight() override { return secondHalf; }
+  bool IsClassicShown() override { return classicShown; }
+  float GetCurrentArtBlend() override { return artBlend; }
+  float GetDisplayScale() override { return 1.0f; }
+  float GetSkipPromptAlpha() override { return 0.0f; }
+  int32_t GetRoomDisplayKind() override { return displayKind; }
+  bool IsClassicGameUnpaused() override { return classicRunning && unpaused; }
+  const GameOptions& GetOptions() override { return options; }
+  GameTask* GetTaskRoot() override { return root; }
+  bool GetLatestTransition(ClassicTransitionRecord* out) override {
+    *out = transition;
+    return true;
+  }
+  bool IsLatestSnapshotReady() override { return true; }
+  int32_t GetClassicShakeOffset() override { return shake; }
+  void SetPlayAreaScreenRect(float x, float y, float w, float h) override {
+    playArea[0] = x, playArea[1] = y, playArea[2] = w, playArea[3] = h;
+  }
+  void SetPlayAreaClassicRect(float x, float y, float w, float h) override {
+    classicRect[0] = x, classicRect[1] = y, classicRect[2] = w, classicRect[3] = h;
+  }
+  void SetLayoutScale(float scale) override { layoutScale = scale; }
+
+  // The classic look over a running, unpaused game.
+  void ShowClassicLook() {
+    pictureWeight = secondHalf = artBlend = 1.0f;
+    classicShown = true;
+  }
+  void ShowRemasteredLook() {
+    pictureWeight = secondHalf = artBlend = 0.0f;
+    classicShown = false;
+  }
+
+  int32_t state = 4;
+  int pointerRefreshes = 0;
+  bool classicRunning = false;
+  bool classicWaiting = false;
+  bool enteringRoom = false;
+  bool zindleActive = false;
+  bool zindleOver = false;
+  bool unpaused = true;
+  ClassicSnapshotFacts facts;
+  MenuButtons buttons;
+  RecordingShellAudio audio;
+  std::vector<std::string> log;
+
+  float pictureWeight = 0.0f, secondHalf = 0.0f, artBlend = 0.0f;
+  bool classicShown = false;
+  int32_t displayKind = 0;
+  int32_t shake = 0;
+  GameOptions options{nullptr};
+  GameTask* root = nullptr;
+  ClassicTransitionRecord transition;
+  float playArea[4] = {}, classicRect[4] = {};
+  float layoutScale = 0.0f;
+};

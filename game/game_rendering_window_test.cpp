@@ -1,0 +1,237 @@
+// Frame composition in a real 1280 x 720 window (Xvfb with Mesa in the test
+// run): the back buffer is read before it would be presented.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/classic_picture_scene.h"
+#include "game/fake_game_hosts_for_tests.h"
+#include "game/game_rendering.h"
+#include "game/window_for_tests.h"
+#include "render/render_device.h"
+#include "render/render_resources.h"
+#include "render/render_state.h"
+#include "runtime/io/file_system.h"
+#include "runtime/memory_manager.h"
+#include "runtime/resource_manager.h"
+#include "twodee/sprite_buffer.h"
+
+namespace {
+
+constexpr int W = WindowForTests::kWidth;
+constexpr int H = WindowForTests::kHeight;
+
+// A classic picture in which no pixel is black and neighbours differ.
+uint16_t PatternPixel(int x, int y) {
+  const int r = 1 + (x * 7 + y) % 31;
+  const int g = 1 + (y * 3 + x * 5) % 63;
+  const int b = 1 + (x + y * 11) % 31;
+  return static_cast<uint16_t>((r << 11) | (g << 5) | b);
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb Widen565(uint16_t p) {
+  return Rgb{((p >> 11) * 255 + 15) / 31, (((p >> 5) & 63) * 255 + 31) / 63, ((p & 31) * 255 + 15) / 31};
+}
+
+// A scene that fills the whole frame with one colour.
+class SolidScene : public GameScene {
+ public:
+  explicit SolidScene(Rgb colour) : colour_(colour), buffer_(1, 0, false, true) {}
+  void SetupProjection(float, float, float) override {}
+  void Draw(EffectObject*) override {
+    buffer_.AddSprite(0, 0, kFrameWidth, kFrameHeight, 1.0f, 0, 0, 1, 1, colour_.r / 255.0f, colour_.g / 255.0f,
+                      colour_.b / 255.0f, 1.0f, Renderer::GetWhiteTexture());
+    buffer_.Flush(Renderer::GetDefaultEffect(false, false));
+  }
+  void Update() override {}
+  void AdvanceActors(uint32_t, uint32_t) override {}
+  int32_t GetCameraMargin() override { return 10; }
+
+ private:
+  Rgb colour_;
+  TwoDee::SpriteBuffer buffer_;
+};
+
+class CompositionWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZEM_REQUIRE_WINDOW();
+    char previous[PATH_MAX];
+    ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
+    previous_ = previous;
+    ASSERT_EQ(chdir(ZEM_ASSET_DIR), 0);
+    changedDirectory_ = true;
+    qon::FileSystem::Instance().Initialize(qon::MemoryManager::Instance().GetGlobalHeap(), true);
+    Renderer::SetGlApi(nullptr);
+    Renderer::ResetRenderState();
+    Renderer::ResetDevice();
+    manager_ = std::make_unique<qon::ResourceManager>(nullptr);
+    rendering_ = std::make_unique<GameRendering>();
+    ASSERT_TRUE(rendering_->Init(&host_, manager_.get()));
+    ASSERT_TRUE(Renderer::LoadDefaultResources());
+    ASSERT_EQ(Renderer::GetViewportWidth(), static_cast<uint32_t>(W));
+    ASSERT_EQ(Renderer::GetViewportHeight(), static_cast<uint32_t>(H));
+    rendering_->CreateScene(qon::ResourceHandle(), nullptr);
+    host_.classicRunning = true;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) picture_[y * 320 + x] = PatternPixel(x, y);
+    }
+    ASSERT_TRUE(rendering_->UploadClassicPicture(picture_.data()));
+  }
+
+  void TearDown() override {
+    if (rendering_) rendering_->Shutdown();
+    rendering_.reset();
+    if (manager_) {
+      Renderer::ReleaseRenderResources();
+      manager_->Update();
+      manager_->Shutdown();
+      manager_.reset();
+      Renderer::ResetRenderState();
+      Renderer::ResetDevice();
+    }
+    if (changedDirectory_) {
+      qon::FileSystem::Instance().Shutdown();
+      ASSERT_EQ(chdir(previous_.c_str()), 0);
+    }
+  }
+
+  void RenderAndRead() {
+    rendering_->RenderFrame(1.0f / 60.0f);
+    pixels_ = WindowForTests::ReadPixels();
+  }
+  // (x, y) from the top-left corner.
+  Rgb At(int x, int y) const {
+    const size_t i = (size_t(H - 1 - y) * W + x) * 4;
+    return Rgb{pixels_[i], pixels_[i + 1], pixels_[i + 2]};
+  }
+  static bool Near(Rgb a, Rgb b) {
+    return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1;
+  }
+  static bool IsBlack(Rgb a) { return a.r == 0 && a.g == 0 && a.b == 0; }
+
+  FakeGameHost host_;
+  std::unique_ptr<qon::ResourceManager> manager_;
+  std::unique_ptr<GameRendering> rendering_;
+  std::vector<uint16_t> picture_ = std::vector<uint16_t>(320 * 200);
+  std::vector<uint8_t> pixels_;
+  std::string previous_;
+  bool changedDirectory_ = false;
+};
+
+TEST_F(CompositionWindowTest, TheClassicLookShowsThePublishedFramePillarboxedBetweenBlackBands) {
+  host_.ShowClassicLook();
+  RenderAndRead();
+  // Classic pixels are 3 screen pixels wide and 3.6 high in the 960 x 720 scissor at x 160.
+  int wrong = 0;
+  std::string first;
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      const bool inside = x >= 160 && x < 160 + 960;
+      const Rgb expected = inside ? Widen565(picture_[static_cast<int>((y + 0.5f) / 3.6f) * 320 + (x - 160) / 3])
+                                  : Rgb{0, 0, 0};
+      if (!Near(At(x, y), expected) && wrong++ == 0) {
+        first = std::to_string(x) + "," + std::to_string(y) + " is " + std::to_string(At(x, y).r) + "/" +
+                std::to_string(At(x, y).g) + "/" + std::to_string(At(x, y).b);
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "first difference at " << first;
+  EXPECT_TRUE(rendering_->IsComposed());
+  EXPECT_FLOAT_EQ(host_.playArea[0], 160.0f);
+  EXPECT_FLOAT_EQ(host_.playArea[2], 960.0f);
+  EXPECT_FLOAT_EQ(host_.classicRect[3], 200.0f);
+}
+
+TEST_F(CompositionWindowTest, ASolidSceneFillsTheLetterboxedFrameOfTheRemasteredLook) {
+  host_.ShowRemasteredLook();
+  const Rgb colour{51, 153, 102};
+  rendering_->SetScene(std::make_unique<SolidScene>(colour));
+  RenderAndRead();
+  // The scissor rectangle (0, 15, 1280, 691) counts rows from the bottom; it
+  // clips the frame (14.4 to 705.6) to whole rows.
+  int wrong = 0;
+  for (int glRow = 0; glRow < H; ++glRow) {
+    const bool inside = glRow >= 15 && glRow < 15 + 691;
+    for (int x = 0; x < W; x += 7) {
+      const Rgb got = At(x, H - 1 - glRow);
+      if (inside ? !Near(got, colour) : !IsBlack(got)) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_FLOAT_EQ(host_.playArea[1], 15.0f);
+  EXPECT_NEAR(host_.playArea[3], 691.2f, 1e-3);
+  EXPECT_FLOAT_EQ(host_.classicRect[3], 144.0f);
+  EXPECT_NEAR(host_.layoutScale, 691.2f / 671.04f, 1e-5);
+}
+
+TEST_F(CompositionWindowTest, AnActiveWholeScreenTransitionBlackensEverything) {
+  host_.ShowRemasteredLook();
+  rendering_->SetScene(std::make_unique<SolidScene>(Rgb{255, 255, 255}));
+  host_.transition.activeCount = 1;
+  host_.transition.kind = ClassicTransitionRecord::kAllBlack;
+  RenderAndRead();
+  int lit = 0;
+  for (int y = 0; y < H; y += 3) {
+    for (int x = 0; x < W; x += 3) lit += IsBlack(At(x, y)) ? 0 : 1;
+  }
+  EXPECT_EQ(lit, 0);
+}
+
+TEST_F(CompositionWindowTest, AClassicShakeMovesThePictureDownOverABlackBandOnlyWhileTheGameRuns) {
+  host_.ShowClassicLook();
+  host_.shake = 2;  // 2 x 3.654822 = 7.3 screen rows
+  const struct {
+    bool unpaused;
+    int blackRows;
+  } cases[] = {{true, 7}, {false, 0}};
+  for (const auto& c : cases) {
+    host_.unpaused = c.unpaused;
+    RenderAndRead();
+    for (int y = 0; y < 12; ++y) {
+      const bool black = IsBlack(At(500, y)) && IsBlack(At(161, y)) && IsBlack(At(1118, y));
+      EXPECT_EQ(black, y < c.blackRows) << "row " << y << (c.unpaused ? " running" : " paused");
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CompositionWindowTest, WithTheVerbBarTheRoomTakesTheTopRowsAndTheClassicVerbAreaShowsBelow) {
+  host_.ShowRemasteredLook();
+  host_.options.SetInterfaceFlagA(1);  // the classic verb bar under the remastered room: 200 rows, 4:3
+  // Room rows and verb-area rows of the classic picture in two flat colours (the
+  // picture under the room is filtered, so flat areas keep their colour exactly).
+  const uint16_t roomRows = 0x001F, verbRows = 0xFFE0;
+  for (int i = 0; i < 320 * 200; ++i) picture_[i] = i < 320 * 144 ? roomRows : verbRows;
+  ASSERT_TRUE(rendering_->UploadClassicPicture(picture_.data()));
+  const Rgb colour{200, 40, 90};
+  rendering_->SetScene(std::make_unique<SolidScene>(colour));
+  RenderAndRead();
+  // The room fills frame rows 0..709.2 of 985, that is screen rows 0..518.4 of the
+  // 720-row frame; the verb area (classic rows 144 to 199) shows beneath it.
+  int wrong = 0;
+  // The last rows are filtered with the texture's zero rows below the picture.
+  for (int y = 0; y < H - 4; y += 2) {
+    if (y >= 516 && y <= 522) continue;  // where the room's edge meets the filtered picture
+    for (int x = 160; x < 1120; x += 5) {
+      if (!Near(At(x, y), y < 518 ? colour : Widen565(verbRows))) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_TRUE(IsBlack(At(100, 300)));  // pillarboxed
+  EXPECT_FLOAT_EQ(host_.classicRect[3], 200.0f);
+}
+
+}  // namespace

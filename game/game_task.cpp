@@ -1,0 +1,343 @@
+#include "game/game_task.h"
+
+#include "game/game_rendering.h"
+#include "game/game_task_host.h"
+#include "game/shell_audio.h"
+#include "game/task_factory.h"
+#include "game/task_list.h"
+#include "game/task_stack.h"
+#include "game/ui_task_interfaces.h"
+#include "runtime/job.h"
+#include "runtime/random.h"
+
+namespace {
+
+constexpr int32_t kRunningState = 4;
+constexpr const char* kChannelSwitchSound = "MENU_TV_CHANNELSWITCH";
+
+// A uniform value in [low, high] from the program-wide generator, in steps of 1/10000.
+template <typename T>
+void StopAndRelease(T*& task) {
+  if (!task) return;
+  task->Stop();
+  task->Release();
+  task = nullptr;
+}
+
+float RandomFloat(float low, float high) {
+  return static_cast<float>(qon::Random::Next() % 10001) / 10000.0f * (high - low) + low;
+}
+
+}  // namespace
+
+GameTask::GameTask() {
+  tvTimer_.Restart();
+  nextSwitchDelay_ = RandomFloat(12.0f, 16.0f);
+}
+
+GameTask::~GameTask() {
+  DestroyTaskTree();
+  ReleaseCachedMenus();
+}
+
+// --- Start-up and shut-down ---
+
+void GameTask::BuildTaskTree(GameTaskHost* host, TaskFactory* factory, GameRendering* rendering) {
+  host_ = host;
+  factory_ = factory;
+  rendering_ = rendering;
+  gameStack_ = new TaskStack("Game State", false);
+  gameStack_->Start();
+  menuStack_ = new TaskStack("Menu State", false);
+  menuStack_->Start();
+  nativeMenuStack_ = new TaskStack("Native Menu State", true);
+  nativeMenuStack_->Start();
+  for (TaskStack* stack : {gameStack_, menuStack_, nativeMenuStack_}) stack->SetAfterOperation(&RefreshPointer, this);
+  menuRenderTasks_ = new TaskList("Menu Render Tasks");
+  menuRenderTasks_->Start();
+  if (SpriteBufferRenderTask* menuRender = factory_->CreateMenuRenderTask()) {
+    menuRenderTasks_->Add(menuRender);  // starts it: its buffer exists from here on
+    mainBuffer_ = menuRender->GetSpriteBuffer();
+  }
+  if (rendering_) rendering_->SetMainSpriteBuffer(mainBuffer_);
+  qon::ScopedLock hold(saveIndicatorLock_);
+  saveIndicatorRequested_ = false;
+}
+
+void GameTask::RefreshPointer(void* root) {
+  auto* self = static_cast<GameTask*>(root);
+  if (self->host_) self->host_->SetPointerVisible(false, false);
+}
+
+void GameTask::PushSplash(const char* bundleName) {
+  if (Task* splash = factory_->CreateSplash(mainBuffer_, bundleName, 5.0f)) {
+    if (menuStack_->Push(splash) > 0) splash->Release();
+  }
+  menuRenderTasks_->Activate();
+  menuStack_->Activate();
+  nativeMenuStack_->Activate();
+}
+
+bool GameTask::BuildGameplayTasks() {
+  renderTask_ = factory_->CreateRenderTask();
+  if (renderTask_) renderTask_->Start();
+  gameplayList_ = new TaskList("Gameplay UI");
+  overlay_ = factory_->CreateOverlay();
+  if (overlay_) gameplayList_->Add(overlay_);
+  dialog_ = factory_->CreateDialog(overlay_);  // after the overlay started: it needs the overlay's context
+  if (dialog_) gameplayList_->Add(dialog_);
+  commentary_ = factory_->CreateCommentary();
+  if (commentary_) gameplayList_->Add(commentary_);
+  if (!gameStack_->QueuePush(gameplayList_)) {
+    // The full queue released the list and its children with it.
+    gameplayList_ = nullptr;
+    overlay_ = nullptr;
+    dialog_ = nullptr;
+    commentary_ = nullptr;
+  }
+  if (renderTask_) renderTask_->Activate();
+  gameStack_->Activate();
+  return true;
+}
+
+void GameTask::PrepareStartTasks() {
+  // The first menu goes where the title screen will: queued on the menu stack.
+  if (Task* first = factory_->CreateMainMenu(mainBuffer_, 0)) menuStack_->QueuePush(first);
+  PrepareMainMenu();
+  PrepareZindleMenu();
+  // Outside a job nothing could load the bundles while we wait.
+  while (qon::Job::GetCurrent().IsValid()) {
+    if ((cachedMainMenu_ && cachedMainMenu_->IsBundleReady()) ||
+        (cachedZindleMenu_ && cachedZindleMenu_->IsBundleReady())) {
+      break;
+    }
+    qon::Job::Yield();
+  }
+}
+
+void GameTask::PrepareMainMenu() {
+  if (cachedMainMenu_) cachedMainMenu_->Release();
+  cachedMainMenu_ = factory_->CreateMainMenu(mainBuffer_, 1);
+}
+
+void GameTask::PrepareZindleMenu() {
+  if (cachedZindleMenu_) cachedZindleMenu_->Release();
+  cachedZindleMenu_ = factory_->CreateZindleMenu(mainBuffer_);
+}
+
+void GameTask::ReleaseCachedMenus() {
+  if (cachedMainMenu_) cachedMainMenu_->Release();
+  if (cachedZindleMenu_) cachedZindleMenu_->Release();
+  cachedMainMenu_ = nullptr;
+  cachedZindleMenu_ = nullptr;
+}
+
+void GameTask::DestroyTaskTree() {
+  if (gameStack_ && gameStack_->IsActive()) gameStack_->Deactivate();
+  if (menuRenderTasks_ && menuRenderTasks_->IsActive()) menuRenderTasks_->Deactivate();
+  if (renderTask_) renderTask_->Deactivate();
+  overlay_ = nullptr;
+  dialog_ = nullptr;
+  commentary_ = nullptr;
+  gameplayList_ = nullptr;
+  StopAndRelease(gameStack_);
+  StopAndRelease(menuRenderTasks_);
+  StopAndRelease(renderTask_);
+  for (TaskStack** stack : {&menuStack_, &nativeMenuStack_}) {
+    if (*stack) {
+      (*stack)->Clear();
+      (*stack)->Stop();
+      (*stack)->Release();
+      *stack = nullptr;
+    }
+  }
+  mainBuffer_ = nullptr;
+  if (rendering_) rendering_->SetMainSpriteBuffer(nullptr);
+}
+
+// --- Frame ---
+
+void GameTask::Update(uint32_t ms) {
+  TakeSaveIndicatorRequest();  // no indicator to show yet
+  CheckControlsTutorial();
+  if (gameStack_->IsActive()) gameStack_->Update(ms);
+  if (nativeMenuStack_->IsActive()) nativeMenuStack_->Update(ms);
+  // While the classic game runs, a native menu takes the input alone.
+  bool show = true;
+  if (host_->IsClassicGameRunning() && !host_->IsClassicFiberWaiting() && !host_->IsZindleGameActive()) {
+    show = nativeMenuStack_->IsEmpty();
+  }
+  if (menuStack_->IsActive() && show) {
+    menuStack_->Update(ms);
+    UpdateTvChannelTimer(ms);
+  }
+}
+
+void GameTask::CheckControlsTutorial() {
+  const ClassicSnapshotFacts facts = host_->GetSnapshotFacts();
+  if (!facts.exists || facts.room != kTutorialRoom) {
+    tutorialShown_ = false;
+    return;
+  }
+  if (tutorialShown_ || facts.entryScript != kTutorialScript || facts.waiting) return;
+  tutorialShown_ = true;
+  if (Task* controls = factory_->CreateControlsMenu(mainBuffer_, host_->GetControlsModeBit())) {
+    menuStack_->QueuePush(controls);
+  }
+}
+
+void GameTask::UpdateTvChannelTimer(uint32_t ms) {
+  if (medley_ || !tvLoop_) return;
+  tvTimer_.Advance(ms * 0.001);
+  if (tvTimer_.GetElapsedSeconds() > nextSwitchDelay_ && tvAmbience_) {
+    tvTimer_.Restart();
+    nextSwitchDelay_ = RandomFloat(12.0f, 16.0f);
+    SwitchMenuTvChannel(1);
+  }
+}
+
+// --- Questions ---
+
+int32_t GameTask::CloseOverlayMenus() {
+  if (overlay_) overlay_->CloseWheelAndInventory(false);
+  return 0;
+}
+
+bool GameTask::IsDialogShowing() const { return dialog_ && dialog_->IsShowing(); }
+
+bool GameTask::IsMainMenuOpen() const {
+  Task* active = factory_ ? factory_->GetActiveMainMenu() : nullptr;
+  return menuStack_ && active && menuStack_->Contains(active);
+}
+
+bool GameTask::IsPausingMenuOpen() const {
+  if (!menuStack_) return false;
+  if (IsMainMenuOpen() || menuStack_->HasTaskNamed("Zindle Menu")) return true;
+  auto* softPause = dynamic_cast<SoftPauseMenuTask*>(menuStack_->FindByName("Soft Pause Menu"));
+  return softPause && softPause->IsLongPause();
+}
+
+bool GameTask::IsCreditsMenuOpen() const { return menuStack_ && menuStack_->HasTaskNamed("Credits Menu"); }
+bool GameTask::IsControlsMenuOpen() const { return menuStack_ && menuStack_->HasTaskNamed("Controls Menu"); }
+bool GameTask::IsMessageBoxOpen() const { return menuStack_ && menuStack_->HasTaskNamed("Message Box"); }
+
+// --- Back, Zindle menu, title ---
+
+void GameTask::OnBack() {
+  if (IsPausingMenuOpen() || host_->IsClassicEnteringRoom() || host_->GetGameState() != kRunningState) return;
+  if (host_->IsZindleGameActive()) {
+    if (!host_->IsZindleGameOver()) OpenZindleMenu(0);
+    return;
+  }
+  if (overlay_ && overlay_->IsWheelOpen()) return;
+  if (!cachedMainMenu_) return;
+  menuStack_->QueuePush(cachedMainMenu_);
+  cachedMainMenu_ = nullptr;
+  RestartMenuTvLoops();
+  PrepareMainMenu();
+}
+
+void GameTask::OpenZindleMenu(int32_t mode) {
+  if (IsPausingMenuOpen() || host_->GetGameState() != kRunningState) return;
+  if (!cachedZindleMenu_ || !cachedZindleMenu_->IsBundleReady()) return;
+  if (overlay_) overlay_->CloseWheelAndInventory(false);
+  cachedZindleMenu_->SetStopGameOnOpen(mode);
+  menuStack_->QueuePush(cachedZindleMenu_);
+  cachedZindleMenu_ = nullptr;
+  PrepareZindleMenu();
+}
+
+void GameTask::StartTitle(bool fade) {
+  if (!fade) titleFade_ = 1.0f;
+}
+
+void GameTask::RequestSaveIndicator() {
+  qon::ScopedLock hold(saveIndicatorLock_);
+  saveIndicatorRequested_ = true;
+}
+
+bool GameTask::TakeSaveIndicatorRequest() {
+  qon::ScopedLock hold(saveIndicatorLock_);
+  const bool requested = saveIndicatorRequested_;
+  saveIndicatorRequested_ = false;
+  return requested;
+}
+
+Task* GameTask::ShowMessageBox(const MessageBoxRequest& request) {
+  qon::ScopedLock hold(GetMessageBoxLock());
+  if (!menuStack_ || !factory_) return nullptr;
+  Task* box = factory_->CreateMessageBox(request, mainBuffer_);
+  if (!box) return nullptr;
+  return menuStack_->QueuePush(box) ? box : nullptr;
+}
+
+// --- Menu sounds ---
+
+void GameTask::StartMenuMusic() {
+  ShellAudio* audio = host_->GetAudio();
+  const struct {
+    ShellMusicStream** stream;
+    const char* name;
+    float volume;
+  } streams[] = {{&medley_, "HQ_MEDLEY_LOOP", 1.0f},
+                 {&tvLoop_, "HQ_MEDLEY_LOOP_TV", 0.0f},
+                 {&tvAmbience_, "HQ_MENU_TV_AMBIENCE", 0.0f}};
+  for (const auto& s : streams) {
+    // A looping stream never ends by itself: one that is replaced is faded out.
+    if (*s.stream) audio->FadeOutMusicStream(*s.stream);
+    *s.stream = audio->PlayMusicStream(s.name, true, true);
+    if (*s.stream) {
+      audio->SetMusicStreamVolume(*s.stream, s.volume);
+      audio->SetMusicStreamPaused(*s.stream, false);
+    }
+  }
+  tvChannelFlag_ = false;
+}
+
+void GameTask::RestartMenuTvLoops() {
+  ShellAudio* audio = host_->GetAudio();
+  const struct {
+    ShellMusicStream** stream;
+    const char* name;
+    float volume;
+  } streams[] = {{&tvLoop_, "HQ_MEDLEY_LOOP_TV", 1.0f}, {&tvAmbience_, "HQ_MENU_TV_AMBIENCE", 0.0f}};
+  for (const auto& s : streams) {
+    if (*s.stream) audio->FadeOutMusicStream(*s.stream);
+    *s.stream = audio->PlayMusicStream(s.name, true, true);
+    if (*s.stream) {
+      audio->SetMusicStreamVolume(*s.stream, s.volume);
+      audio->SetMusicStreamPaused(*s.stream, false);
+    }
+  }
+  tvChannelFlag_ = false;
+}
+
+void GameTask::StopMenuMusic(bool switchSound) {
+  ShellAudio* audio = host_->GetAudio();
+  if (switchSound) audio->PlaySfx(kChannelSwitchSound);
+  for (ShellMusicStream** stream : {&medley_, &tvLoop_, &tvAmbience_}) {
+    if (*stream) audio->FadeOutMusicStream(*stream);
+    *stream = nullptr;
+  }
+}
+
+void GameTask::SwitchMenuTvChannel(int32_t n) {
+  ShellAudio* audio = host_->GetAudio();
+  if (n == 0) {
+    audio->FadeMusicStream(medley_, 0.0f, 1.0f, true);
+    medley_ = nullptr;
+    audio->SetMusicStreamVolume(tvLoop_, 1.0f);
+  } else if (n == 1) {
+    audio->PlaySfxVolume(kChannelSwitchSound, tvVolume_);
+    audio->SetMusicStreamVolume(tvAmbience_, tvChannelFlag_ ? 0.0f : 1.0f);
+    audio->SetMusicStreamVolume(tvLoop_, tvChannelFlag_ ? 1.0f : 0.0f);
+    tvChannelFlag_ = !tvChannelFlag_;
+  }
+}
+
+void GameTask::SetMenuTvSoundParameter(float volume, float seconds) {
+  ShellAudio* audio = host_->GetAudio();
+  if (tvAmbience_) audio->FadeMusicStream(tvAmbience_, volume, seconds, false);
+  if (tvLoop_) audio->FadeMusicStream(tvLoop_, volume, seconds, false);
+  tvVolume_ = volume;
+}

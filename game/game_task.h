@@ -1,0 +1,135 @@
+#pragma once
+// GameTask: the root of the Game's task tree. It holds the containers every
+// screen lives in, builds them at start-up, updates them each frame in a fixed
+// order, plays the menu TV sounds, handles back/escape in the game and answers
+// the menu-state questions of the pointer, the input and the shell.
+//
+// Containers: the game stack "Game State" (holds the "Gameplay UI" list), the
+// menu render list "Menu Render Tasks" (holds "UI::Menu Render Task", whose
+// sprite buffer every menu draws into), the menu stack "Menu State" (the classic
+// game task and every menu) and the one-step native menu stack "Native Menu
+// State". Main thread only, except RequestSaveIndicator.
+//
+// Not here yet: the autosave timer and its indicator, and the title fade with
+// the start-game task (StartTitle only records the fade flag).
+
+#include <cstdint>
+
+#include "game/message_box.h"
+#include "runtime/critical_section.h"
+#include "runtime/stopwatch.h"
+
+class DialogTask;
+class GameRendering;
+class GameTaskHost;
+class GameplayOverlay;
+class MenuTask;
+class Task;
+class TaskFactory;
+class TaskList;
+class TaskStack;
+class ZindleMenuTask;
+struct ShellMusicStream;
+
+namespace TwoDee {
+class SpriteBuffer;
+}
+
+class GameTask {
+ public:
+  // The room and script whose start opens the controls tutorial once.
+  static constexpr int32_t kTutorialRoom = 34;
+  static constexpr int32_t kTutorialScript = 55;
+
+  GameTask();
+  virtual ~GameTask();
+  GameTask(const GameTask&) = delete;
+  GameTask& operator=(const GameTask&) = delete;
+
+  // Start-up and shut-down, in the order the Game calls them.
+  void BuildTaskTree(GameTaskHost* host, TaskFactory* factory, GameRendering* rendering);  // empty containers
+  void PushSplash(const char* bundleName);  // step one: "Splash" for 5 s, then the menu containers are activated
+  bool BuildGameplayTasks();                // step two: the render task and the "Gameplay UI" list
+  void PrepareStartTasks();                 // step two, inside a fiber job: the first menu and the cached menus
+  void ReleaseCachedMenus();
+  void DestroyTaskTree();
+
+  void Update(uint32_t ms);  // every running frame
+
+  TaskStack* GetGameStack() const { return gameStack_; }
+  TaskStack* GetMenuStack() const { return menuStack_; }
+  TaskStack* GetNativeMenuStack() const { return nativeMenuStack_; }
+  TaskList* GetMenuRenderTasks() const { return menuRenderTasks_; }
+  TaskList* GetGameplayList() const { return gameplayList_; }
+  Task* GetRenderTask() const { return renderTask_; }
+  GameplayOverlay* GetOverlay() const { return overlay_; }
+  TwoDee::SpriteBuffer* GetMainSpriteBuffer() const { return mainBuffer_; }
+  TaskFactory* GetFactory() const { return factory_; }
+
+  int32_t CloseOverlayMenus();  // closes the overlay's wheel and inventory at once; 0
+  bool IsDialogShowing() const;
+  bool IsMainMenuOpen() const;
+  virtual bool IsPausingMenuOpen() const;  // main or pause menu, Zindle menu, or a long soft pause
+  virtual bool IsCreditsMenuOpen() const;
+  bool IsControlsMenuOpen() const;
+  bool IsMessageBoxOpen() const;
+  bool IsStartGamePending() const { return startGamePending_; }
+
+  virtual void OnBack();                 // back/escape in the game
+  void OpenZindleMenu(int32_t mode);
+  void StartTitle(bool fade);
+  void RequestSaveIndicator();           // any thread
+  bool TakeSaveIndicatorRequest();       // read and clear
+
+  // Queues a message box on the menu stack under the message-box lock; the box, or null.
+  Task* ShowMessageBox(const MessageBoxRequest& request);
+
+  // Menu sounds.
+  void StartMenuMusic();
+  void RestartMenuTvLoops();
+  void StopMenuMusic(bool switchSound);
+  void SwitchMenuTvChannel(int32_t n);
+  void SetMenuTvSoundParameter(float volume, float seconds);
+  float GetTvSoundVolume() const { return tvVolume_; }
+  float GetNextChannelSwitchDelay() const { return nextSwitchDelay_; }
+
+ private:
+  void CheckControlsTutorial();
+  void PrepareMainMenu();
+  void PrepareZindleMenu();
+  void UpdateTvChannelTimer(uint32_t ms);
+  static void RefreshPointer(void* root);
+
+  GameTaskHost* host_ = nullptr;
+  TaskFactory* factory_ = nullptr;
+  GameRendering* rendering_ = nullptr;
+
+  TaskStack* gameStack_ = nullptr;
+  TaskList* menuRenderTasks_ = nullptr;
+  Task* commentary_ = nullptr;
+  Task* renderTask_ = nullptr;
+  GameplayOverlay* overlay_ = nullptr;
+  DialogTask* dialog_ = nullptr;
+  TaskList* gameplayList_ = nullptr;  // held by the game stack once its push ran
+  TaskStack* menuStack_ = nullptr;
+  TaskStack* nativeMenuStack_ = nullptr;
+  TwoDee::SpriteBuffer* mainBuffer_ = nullptr;
+  MenuTask* cachedMainMenu_ = nullptr;
+  ZindleMenuTask* cachedZindleMenu_ = nullptr;
+
+  bool startGamePending_ = false;
+  float titleFade_ = 0.0f;
+
+  ShellMusicStream* medley_ = nullptr;
+  ShellMusicStream* tvLoop_ = nullptr;
+  ShellMusicStream* tvAmbience_ = nullptr;
+  bool tvChannelFlag_ = false;  // set while the ambience is the audible one
+  float tvVolume_ = 1.0f;
+  qon::Stopwatch tvTimer_{qon::Stopwatch::kManual};
+  float nextSwitchDelay_ = 0.0f;
+
+  bool tutorialShown_ = false;
+
+  qon::CriticalSection saveIndicatorLock_;
+  bool saveIndicatorRequested_ = false;
+};

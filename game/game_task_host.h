@@ -1,0 +1,47 @@
+#pragma once
+// GameTaskHost: what the task tree and the tasks the shell makes ask of the
+// Game. The Game implements it; tests hand in a stand-in. Main thread only.
+
+#include <cstdint>
+
+class ShellAudio;
+
+// What the task root reads of the latest classic frame snapshot.
+struct ClassicSnapshotFacts {
+  bool exists = false;     // a snapshot has been published
+  int32_t room = 0;        // current room number
+  int32_t entryScript = 0; // the script that ran when the engine last entered a room
+  bool waiting = false;    // a running script slot has its wait flag set
+};
+
+// Menu presses of this frame, for the stand-in menus and message boxes.
+struct MenuButtons {
+  bool accept = false;
+  bool back = false;
+};
+
+class GameTaskHost {
+ public:
+  virtual ~GameTaskHost() = default;
+
+  virtual int32_t GetGameState() = 0;
+  virtual void SetPointerVisible(bool forced, bool forcedToo) = 0;  // (false, false): follow the menu state
+  virtual bool IsClassicGameRunning() = 0;
+  virtual bool IsClassicFiberWaiting() = 0;  // true when there is no classic job or it is suspended
+  virtual bool IsClassicEnteringRoom() = 0;  // a room entry is in progress
+  virtual bool IsZindleGameActive() = 0;
+  virtual bool IsZindleGameOver() = 0;
+  virtual ClassicSnapshotFacts GetSnapshotFacts() = 0;
+  virtual bool GetControlsModeBit() = 0;     // bit 5 of the input controller's mode word
+  virtual ShellAudio* GetAudio() = 0;        // never null (a silent client at least)
+
+  // Used by the classic game task and the menus.
+  virtual bool StartClassicFiber() = 0;
+  virtual void PauseClassicFiber() = 0;
+  virtual void ResumeClassicFiber() = 0;
+  virtual bool StopClassicFiber() = 0;
+  virtual void PrepareNewGame() = 0;
+  virtual void SetGameplayActive(bool active) = 0;
+  virtual MenuButtons GetMenuButtons() = 0;  // presses of this frame; the top menu task reads them
+  virtual void Quit() = 0;
+};

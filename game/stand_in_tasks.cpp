@@ -1,0 +1,224 @@
+#include "game/stand_in_tasks.h"
+
+#include <memory>
+
+#include "game/game_task.h"
+#include "game/game_task_host.h"
+#include "game/task_stack.h"
+#include "game/ui_task_interfaces.h"
+#include "render/render_device.h"
+#include "runtime/resource_handle.h"
+#include "twodee/sprite_buffer.h"
+
+namespace {
+
+// Ends after its seconds.
+class StandInSplash : public Task {
+ public:
+  explicit StandInSplash(float seconds) : Task("Splash"), remainingMs_(seconds * 1000.0f) {}
+  int32_t Update(uint32_t ms) override {
+    remainingMs_ -= static_cast<float>(ms);
+    return 0;
+  }
+  bool IsFinished() override { return remainingMs_ <= 0.0f; }
+
+ private:
+  float remainingMs_;
+};
+
+// Owns a 2,048-sprite buffer and flushes it after the frame's drawing.
+class StandInRenderTask : public Task {
+ public:
+  StandInRenderTask() : Task("UI::RenderTask") {}
+  int32_t Start() override {
+    buffer_ = std::make_unique<TwoDee::SpriteBuffer>(2048, TwoDee::SpriteBuffer::kSortNone, false, true);
+    return 0;
+  }
+  int32_t Render(uint32_t) override {
+    if (buffer_) buffer_->Flush(qon::ResourceHandle());
+    return 0;
+  }
+  void Stop() override { buffer_.reset(); }
+
+ private:
+  std::unique_ptr<TwoDee::SpriteBuffer> buffer_;
+};
+
+// Closes on accept or back.
+template <typename Base>
+class ClosingMenu : public Base {
+ public:
+  ClosingMenu(const char* name, GameTaskHost* host) : Base(name), host_(host) {}
+  int32_t Update(uint32_t) override {
+    const MenuButtons buttons = host_->GetMenuButtons();
+    if (buttons.accept || buttons.back) closed_ = true;
+    return 0;
+  }
+  bool IsFinished() override { return closed_; }
+
+ protected:
+  GameTaskHost* host_;
+  bool closed_ = false;
+};
+
+class StandInMainMenu : public ClosingMenu<MenuTask> {
+ public:
+  StandInMainMenu(StandInTaskFactory* factory, TwoDee::SpriteBuffer* buffer, int32_t pauseMode)
+      : ClosingMenu("Main Menu", factory->GetHost()), factory_(factory), buffer_(buffer), pauseMode_(pauseMode) {}
+
+  int32_t Start() override {
+    factory_->SetActiveMainMenu(this);
+    return 0;
+  }
+  void Stop() override {
+    if (factory_->GetActiveMainMenu() == this) factory_->SetActiveMainMenu(nullptr);
+  }
+  int32_t Update(uint32_t ms) override {
+    if (pauseMode_ != 0) return ClosingMenu::Update(ms);
+    if (!newGameStarted_) StartNewGame();
+    return 0;
+  }
+
+ private:
+  // As the real menu's new-game action: a fresh classic game task replaces any
+  // old one, and a pop-to puts it on the stack in place of this menu.
+  void StartNewGame() {
+    newGameStarted_ = true;
+    TaskStack* stack = factory_->GetRoot()->GetMenuStack();
+    if (Task* old = stack->FindByName("VraskGameTask")) stack->Remove(old);
+    stack->QueuePopTo(factory_->CreateClassicGameTask(buffer_));
+    host_->PrepareNewGame();
+    host_->SetGameplayActive(true);
+  }
+
+  StandInTaskFactory* factory_;
+  TwoDee::SpriteBuffer* buffer_;
+  int32_t pauseMode_;
+  bool newGameStarted_ = false;
+};
+
+class StandInZindleMenu : public ClosingMenu<ZindleMenuTask> {
+ public:
+  explicit StandInZindleMenu(GameTaskHost* host) : ClosingMenu("Zindle Menu", host) {}
+  void SetStopGameOnOpen(int32_t mode) override { stopGameOnOpen_ = mode; }
+
+ private:
+  int32_t stopGameOnOpen_ = 0;
+};
+
+class StandInSoftPause : public SoftPauseMenuTask {
+ public:
+  StandInSoftPause() : SoftPauseMenuTask("Soft Pause Menu") {}
+  bool IsSeeThrough() override { return true; }
+  bool IsLongPause() override { return false; }
+  void RequestClose() override { closed_ = true; }
+  bool IsFinished() override { return closed_; }
+
+ private:
+  bool closed_ = false;
+};
+
+// Starts, pauses, resumes and stops the classic job with the task's life.
+class StandInClassicGameTask : public Task {
+ public:
+  explicit StandInClassicGameTask(GameTaskHost* host) : Task("VraskGameTask"), host_(host) {}
+  int32_t Start() override {
+    host_->StartClassicFiber();
+    host_->PauseClassicFiber();  // it runs once the stack activates the task
+    return 0;
+  }
+  int32_t Activate() override {
+    host_->ResumeClassicFiber();
+    return 0;
+  }
+  int32_t Deactivate() override {
+    host_->PauseClassicFiber();
+    return 0;
+  }
+  void Stop() override { host_->StopClassicFiber(); }
+
+ private:
+  GameTaskHost* host_;
+};
+
+class StandInMessageBox : public Task {
+ public:
+  StandInMessageBox(GameTaskHost* host, const MessageBoxRequest& request, TwoDee::SpriteBuffer* buffer)
+      : Task("Message Box"), host_(host), request_(request), buffer_(buffer),
+        remainingMs_(request.seconds * 1000.0f) {}
+
+  bool IsSeeThrough() override { return true; }
+  bool IsFinished() override { return closed_; }
+
+  int32_t Update(uint32_t ms) override {
+    if (closed_) return 0;
+    if (request_.kind == MessageBoxRequest::kNoButtons) {
+      remainingMs_ -= static_cast<float>(ms);
+      if (remainingMs_ <= 0.0f) Close(nullptr);
+      return 0;
+    }
+    const MenuButtons buttons = host_->GetMenuButtons();
+    if (buttons.accept) {
+      Close(request_.first);
+    } else if (buttons.back) {
+      Close(request_.kind == MessageBoxRequest::kYesNo ? request_.second : request_.first);
+    }
+    return 0;
+  }
+
+  int32_t Render(uint32_t) override {
+    // The screen dims under the box so that the player sees it waits for an answer.
+    if (buffer_ && !closed_) {
+      buffer_->AddSprite(0, 0, static_cast<float>(Renderer::GetViewportWidth()),
+                         static_cast<float>(Renderer::GetViewportHeight()), 1.0f, 0, 0, 1, 1, 0, 0, 0, 0.5f,
+                         qon::ResourceHandle());
+    }
+    return 0;
+  }
+
+ private:
+  void Close(MessageBoxCallback button) {
+    {
+      qon::ScopedLock hold(GetMessageBoxLock());
+      closed_ = true;
+    }
+    if (button) button();
+    if (request_.onClose) request_.onClose();
+  }
+
+  GameTaskHost* host_;
+  MessageBoxRequest request_;
+  TwoDee::SpriteBuffer* buffer_;
+  float remainingMs_;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+SpriteBufferRenderTask* StandInTaskFactory::CreateMenuRenderTask() {
+  return new SpriteBufferRenderTask("UI::Menu Render Task");
+}
+
+Task* StandInTaskFactory::CreateRenderTask() { return new StandInRenderTask(); }
+
+Task* StandInTaskFactory::CreateSplash(TwoDee::SpriteBuffer*, const char*, float seconds) {
+  return new StandInSplash(seconds);
+}
+
+MenuTask* StandInTaskFactory::CreateMainMenu(TwoDee::SpriteBuffer* buffer, int32_t pauseMode) {
+  return new StandInMainMenu(this, buffer, pauseMode);
+}
+
+ZindleMenuTask* StandInTaskFactory::CreateZindleMenu(TwoDee::SpriteBuffer*) { return new StandInZindleMenu(host_); }
+
+Task* StandInTaskFactory::CreateControlsMenu(TwoDee::SpriteBuffer*, bool) {
+  return new ClosingMenu<MenuTask>("Controls Menu", host_);
+}
+
+Task* StandInTaskFactory::CreateClassicGameTask(TwoDee::SpriteBuffer*) { return new StandInClassicGameTask(host_); }
+
+SoftPauseMenuTask* StandInTaskFactory::CreateSoftPauseMenu(TwoDee::SpriteBuffer*) { return new StandInSoftPause(); }
+
+Task* StandInTaskFactory::CreateMessageBox(const MessageBoxRequest& request, TwoDee::SpriteBuffer* buffer) {
+  return new StandInMessageBox(host_, request, buffer);
+}

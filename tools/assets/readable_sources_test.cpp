@@ -1,0 +1,78 @@
+// The builder's readable sources: art pictures, font sources and bundle
+// manifests, read as their format pages describe and refused with a message
+// naming the line where they are wrong.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/assets/art_picture.h"
+#include "tools/assets/bundle_writer.h"
+#include "tools/assets/sprite_font_writer.h"
+
+namespace Assets {
+namespace {
+
+TEST(ReadableSourcesTest, AnArtPictureMapsEachCharacterToItsColour) {
+  AssetImage image;
+  std::string error;
+  ASSERT_TRUE(ParseArtPicture("# two colours\ncolour . 00000000\ncolour # ff8000ff\npicture\n.#\n#.\n", image, error))
+      << error;
+  ASSERT_EQ(image.width, 2u);
+  ASSERT_EQ(image.height, 2u);
+  EXPECT_EQ(image.rgba[4 + 0], 0xFF);
+  EXPECT_EQ(image.rgba[4 + 1], 0x80);
+  EXPECT_EQ(image.rgba[4 + 3], 0xFF);
+  EXPECT_EQ(image.rgba[3], 0x00);
+  for (const char* bad : {"colour . 00000000\npicture\n..\n.\n", "colour . 00000000\npicture\n.x\n",
+                          "colour .. 00000000\npicture\n.\n", "colour . 0000zz00\npicture\n.\n",
+                          "colour . 00000000\n", "shade . 00000000\npicture\n.\n"}) {
+    EXPECT_FALSE(ParseArtPicture(bad, image, error)) << bad;
+  }
+}
+
+TEST(ReadableSourcesTest, AFontSourceListsCodesByNumberOrCharacter) {
+  FontSpec spec;
+  std::string error;
+  ASSERT_TRUE(ParseFontSource("sheet s.art\nchannels 2\nline-height 9.5\nglyph 32 0 0 4 9 0 4\n"
+                              "glyph 'A','a',200 4 0 9 9 5 -6\n",
+                              spec, error))
+      << error;
+  EXPECT_EQ(spec.sheetFile, "s.art");
+  EXPECT_EQ(spec.channels, 2u);
+  EXPECT_EQ(spec.lineHeight, 9.5f);
+  ASSERT_EQ(spec.glyphs.size(), 2u);
+  EXPECT_EQ(spec.glyphs[1].codes, (std::vector<uint32_t>{'A', 'a', 200}));
+  EXPECT_EQ(spec.glyphs[1].advance, -6);
+  for (const char* bad : {"glyph 32 0 0 4 9 0 4\n", "sheet s.png\n", "sheet s.png\nchannels 3\nglyph 32 0 0 4 9 0 4\n",
+                          "sheet s.png\nglyph 'AB' 0 0 4 9 0 4\n", "sheet s.png\nglyph 32 0 0 4 9 0\n",
+                          "sheet s.png\nglyph 32 0 0 70000 9 0 4\n", "sheet s.png\nglyph 32 0 0 4 9 0 40000\n"}) {
+    EXPECT_FALSE(ParseFontSource(bad, spec, error)) << bad;
+  }
+  spec = FontSpec{};
+  spec.glyphs = {{{70000}, 0, 0, 1, 1, 1, 1}};
+  std::vector<uint8_t> bytes;
+  EXPECT_FALSE(EncodeFont(spec, bytes, error)) << "codes above 65535 do not fit the table";
+}
+
+TEST(ReadableSourcesTest, ABundleManifestPutsFramesOnThePageAboveThem) {
+  BundleSpec spec;
+  std::string error;
+  ASSERT_TRUE(ParseBundleManifest("page 8 4\nframe 0 0 a.png 0 0 4 4\nframe 4 0 - 1 2 3 4\npage 2 2\n"
+                                  "image b.png 5 6 7 8\n",
+                                  spec, error))
+      << error;
+  ASSERT_EQ(spec.pages.size(), 2u);
+  ASSERT_EQ(spec.pages[0].frames.size(), 2u);
+  EXPECT_EQ(spec.pages[0].frames[1].key, "") << "'-' is no key";
+  EXPECT_EQ(spec.pages[0].frames[1].source.height, 4);
+  EXPECT_TRUE(spec.pages[1].frames.empty());
+  ASSERT_EQ(spec.images.size(), 1u);
+  EXPECT_EQ(spec.images[0].source.x, 5);
+  for (const char* bad : {"frame 0 0 a.png 0 0 4 4\n", "page 8\n", "page 8 4\nframe 0 0 a.png 0 0 4\n",
+                          "image b.png 5 6 7\n", "picture 1 1\n"}) {
+    EXPECT_FALSE(ParseBundleManifest(bad, spec, error)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace Assets
