@@ -9,6 +9,8 @@
 #include "classic/engine/text_test_support.h"
 #include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
+#include "classic/host/classic_frame_snapshot.h"
+#include "classic/host/frame_snapshot_state.h"
 #include "classic/host/headless_host.h"
 #include "tools/classic_asm/script_assembler.h"
 
@@ -141,8 +143,11 @@ TEST_F(TalkTest, VoiceOnlyDrawsNothingYetTimesAndHandsOver) {
   const std::string voiced = "\\xFF\\x0A\\x01\\x02\\xFF\\x0A\\x03\\x04\\xFF\\x0A\\x05\\x06\\xFF\\x0A\\x07\\x08Hey";
   for (int mode : {0, 1}) {
     Restart();
-    audio_.client.speechPlaying = true;  // the voice plays on while the text is read
     Start(talkScripts(160, 120, voiced, "  push " + std::to_string(mode) + "\n  set v60\n"));
+    // Once the room is entered (a room change waits for speech to end), the
+    // voice plays on while the text is read.
+    Frames(1);
+    audio_.client.speechPlaying = true;
     ASSERT_TRUE(RunUntil([] { return received().talks.size() == 1; })) << mode;
     const TalkTextRequest& r = received().talks[0].request;
     EXPECT_EQ(textOf(r), "Hey") << mode;
@@ -246,6 +251,24 @@ end
   EXPECT_EQ(text_test::TextOf(received().positioned[1].text, received().positioned[1].length), "Hi   ");
   EXPECT_EQ(scriptState().printSlots[1].currentX, 30 + 10);
   EXPECT_EQ(scriptState().printSlots[1].currentY, 70);
+}
+
+TEST_F(TalkTest, WithoutAReceiverOfItsOwnTheTalkReachesTheFrameSnapshot) {
+  setTextHookReceiver({});
+  ClassicFrameSnapshot::Create();
+  shell_.subtitles = 1;
+  Start(talkScripts(160, 120, "Hello\\xFF\\x03World"));
+  ASSERT_TRUE(RunUntil([] { return ClassicFrameSnapshot::Latest().TalkTextCount() == 1; }));
+  EXPECT_STREQ(ClassicFrameSnapshot::Latest().TalkText(0).text, "Hello");
+  // The next part replaces the first: the talk area is cleared between them.
+  ASSERT_TRUE(RunUntil([] {
+    ClassicFrameSnapshot& latest = ClassicFrameSnapshot::Latest();
+    return latest.TalkTextCount() == 1 && std::string(latest.TalkText(0).text) == "World";
+  }));
+  driver_.reset();
+  ClassicFrameSnapshot::DestroyAll();
+  // The fill counter is process-wide: later tests count their fills from 0.
+  frameSnapshotGlobals().fillCounter = 0;
 }
 
 TEST(Room68Text, MovesTheLocalisedCaptions) {
