@@ -21,14 +21,20 @@ cmake --build build/play -j "$(nproc)" --target vrask_runner demo_data
 cat <<'TEXT'
 Demo: the boot script defines the verbs "Pick up" (key p) and "Go through"
 (key g) and enters the hall (room 1). The runner then plays as a player would:
-frame 4 presses "p", frame 5 clicks on the key (object 100), frame 7 presses
-"g", frame 8 clicks on the door (object 101). The game's input script turns
+frame 4 presses "p", frame 5 clicks on the key (object 100), frame 20 presses
+"g", frame 21 clicks on the door (object 101). The game's input script turns
 each verb and click into a sentence, and its sentence script picks the key up
 and leads the ego through the door into the garden (room 2).
 Variables: v4 current room, v80 owner of the key (1 = the ego), v139 selected
 verb, v81 hall entry code ran, v82 hall exit code ran, v83 garden entry code ran.
 Messages: 0 verbs changed, 6 script started (script 2 input, 3 sentence),
 7 entry effect, 4 room change, 9 object picked up, 12 object state changed.
+Sound: each room plays its looping theme (sounds 1 and 2) through the audio
+client ("audio" lines: cue starts and stops, speed and volume reports); the
+theme's marker releases a command the room deferred to it (the hall's volume
+to 90, the garden's speed to three quarters). The key plays a digital effect
+(sound 3, which the audio client never hears of: the "sound ... plays" lines
+watch the sound system itself), the door a MIDI effect (sound 4).
 TEXT
-build/play/tools/vrask_runner/vrask_runner build/play/demo-data --frames 12 \
-  --key 4:112 --click 5:100,130 --key 7:103 --click 8:296,116 --vars 4,80,139,81,82,83
+build/play/tools/vrask_runner/vrask_runner build/play/demo-data --frames 40 \
+  --key 4:112 --click 5:100,130 --key 20:103 --click 21:296,116 --vars 4,80,139,81,82,83

@@ -24,6 +24,7 @@
 #include "runtime/io/file_system.h"
 #include "runtime/memory_manager.h"
 #include "runtime/resource_manager.h"
+#include "twodee/twodee_resources.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ void BM_GameClassicLookFrame(benchmark::State& state) {
     }
     rendering.Shutdown();
     Renderer::ReleaseRenderResources();
+    TwoDee::ReleaseResourceManager();
     manager.Update();
     manager.Shutdown();
   }

@@ -213,6 +213,8 @@ script 3 room=1
   push l1
   push 0
   pickup          ; into the ego's inventory
+  push 3
+  start_sound     ; the key's digital effect
   push l1
   get_owner
   set v80         ; 1: the ego holds it
@@ -231,6 +233,8 @@ not_pickup:
   push 101
   push 1
   set_state       ; the door stands open
+  push 4
+  start_sound     ; the door's creak, a MIDI effect
   push 103
   push 2
   push 0
@@ -247,21 +251,60 @@ script 4 room=1
   end_script
 end
 
+; Each room plays its looping theme. A command deferred to the theme's marker
+; runs when the track reaches it: a trigger (music command 14: sound, marker),
+; the command (15: sound command and its arguments), the close (15 with -1).
 entry room=1
   push 100
   push 1
   set_state       ; the key lies on the floor
   push 1
   set v81         ; the hall's entry code ran
+  push 1
+  start_sound     ; the hall's theme
+  push 270
+  push 1
+  push 1
+  push 3
+  sound_queue     ; trigger: sound 1, marker 1
+  push 271
+  push 258
+  push 1
+  push 90
+  push 4
+  sound_queue     ; then: music command 2, sound 1's volume to 90
+  push 271
+  push -1
+  push 2
+  sound_queue     ; close
   end_script
 end
 exit room=1
   push 1
   set v82         ; the hall's exit code ran
+  push 1
+  stop_sound      ; the hall's theme ends with the hall
   end_script
 end
 entry room=2
   push 1
   set v83         ; the garden's entry code ran
+  push 2
+  start_sound     ; the garden's theme
+  push 270
+  push 2
+  push 2
+  push 3
+  sound_queue     ; trigger: sound 2, marker 2
+  push 271
+  push 262
+  push 2
+  push 96
+  push 4
+  sound_queue     ; then: music command 6, sound 2's speed to 96 (three quarters)
+  push 271
+  push -1
+  push 2
+  sound_queue     ; close
   end_script
 end

@@ -97,6 +97,7 @@ class FakeGameHost : public GameTaskHost, public GameRenderingHost {
     classicRect[0] = x, classicRect[1] = y, classicRect[2] = w, classicRect[3] = h;
   }
   void SetLayoutScale(float scale) override { layoutScale = scale; }
+  void BroadcastDrawAfterObjects() override { ++drawAfterObjectsBroadcasts; }
 
   // The classic look over a running, unpaused game.
   void ShowClassicLook() {
@@ -130,4 +131,5 @@ class FakeGameHost : public GameTaskHost, public GameRenderingHost {
   ClassicTransitionRecord transition;
   float playArea[4] = {}, classicRect[4] = {};
   float layoutScale = 0.0f;
+  int drawAfterObjectsBroadcasts = 0;
 };

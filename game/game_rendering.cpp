@@ -20,6 +20,7 @@
 #include "render/rnative_render_target.h"
 #include "render/rnative_surface.h"
 #include "twodee/sprite_buffer.h"
+#include "twodee/twodee_resources.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ bool GameRendering::Init(GameRenderingHost* host, qon::ResourceManager* manager)
   host_ = host;
   manager_ = manager;
   if (!Renderer::Init(manager)) return false;
+  TwoDee::RegisterResourceTypes(manager);
   Renderer::SetClearColor(0, 0, 0, 1);
   Renderer::SetClearDepth(false);
   Renderer::SetRenderState(Renderer::kStateDepthTest, 0);
@@ -278,7 +280,11 @@ bool GameRendering::ClassicPictureCoversFrame() const {
 
 void GameRendering::RenderScene(float seconds) {
   const Renderer::GLStateBlock block = Renderer::GetRenderState();
-  if (scene_) scene_->SetupProjection(kFrameWidth, kFrameHeight, seconds);
+  if (scene_) {
+    scene_->SetupProjection(kFrameWidth, kFrameHeight, seconds);
+    // The talk texts are placed here too once they exist.
+    if (!host_->IsClassicShown()) host_->BroadcastDrawAfterObjects();
+  }
   Renderer::SetRenderStateBlock(block, false);
 }
 

@@ -33,6 +33,10 @@ class GameRenderingHost {
   virtual bool IsLatestSnapshotReady() = 0;
   virtual int32_t GetClassicShakeOffset() = 0;  // classic pixels; 0 while the screen does not shake
 
+  // After the scene's queue phase, unless the classic picture covers the room:
+  // the effect handlers' draw pass that follows the objects.
+  virtual void BroadcastDrawAfterObjects() {}
+
   // Results of the view layout, every frame.
   virtual void SetPlayAreaScreenRect(float x, float y, float width, float height) = 0;
   virtual void SetPlayAreaClassicRect(float x, float y, float width, float height) = 0;

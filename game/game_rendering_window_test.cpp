@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/classic_picture_scene.h"
 #include "game/fake_game_hosts_for_tests.h"
 #include "game/game_rendering.h"
+#include "game/game_task.h"
+#include "game/stand_in_tasks.h"
 #include "game/window_for_tests.h"
 #include "render/render_device.h"
 #include "render/render_resources.h"
@@ -20,6 +23,7 @@
 #include "runtime/memory_manager.h"
 #include "runtime/resource_manager.h"
 #include "twodee/sprite_buffer.h"
+#include "twodee/twodee_resources.h"
 
 namespace {
 
@@ -93,6 +97,7 @@ class CompositionWindowTest : public ::testing::Test {
     rendering_.reset();
     if (manager_) {
       Renderer::ReleaseRenderResources();
+      TwoDee::ReleaseResourceManager();
       manager_->Update();
       manager_->Shutdown();
       manager_.reset();
@@ -147,6 +152,7 @@ TEST_F(CompositionWindowTest, TheClassicLookShowsThePublishedFramePillarboxedBet
   }
   EXPECT_EQ(wrong, 0) << "first difference at " << first;
   EXPECT_TRUE(rendering_->IsComposed());
+  EXPECT_EQ(host_.drawAfterObjectsBroadcasts, 0);  // no handler draws under the classic picture
   EXPECT_FLOAT_EQ(host_.playArea[0], 160.0f);
   EXPECT_FLOAT_EQ(host_.playArea[2], 960.0f);
   EXPECT_FLOAT_EQ(host_.classicRect[3], 200.0f);
@@ -168,6 +174,7 @@ TEST_F(CompositionWindowTest, ASolidSceneFillsTheLetterboxedFrameOfTheRemastered
     }
   }
   EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(host_.drawAfterObjectsBroadcasts, 1);
   EXPECT_FLOAT_EQ(host_.playArea[1], 15.0f);
   EXPECT_NEAR(host_.playArea[3], 691.2f, 1e-3);
   EXPECT_FLOAT_EQ(host_.classicRect[3], 144.0f);
@@ -232,6 +239,40 @@ TEST_F(CompositionWindowTest, WithTheVerbBarTheRoomTakesTheTopRowsAndTheClassicV
   EXPECT_EQ(wrong, 0);
   EXPECT_TRUE(IsBlack(At(100, 300)));  // pillarboxed
   EXPECT_FLOAT_EQ(host_.classicRect[3], 200.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The menus draw after the transition mask, in viewport pixels: a message box
+// dims the whole screen even while a mask is active.
+TEST_F(CompositionWindowTest, MenusAfterATransitionMaskStillDrawInViewportPixels) {
+  GameTask root;
+  StandInTaskFactory factory(&host_, &root);
+  host_.root = &root;
+  root.BuildTaskTree(&host_, &factory, rendering_.get());
+  root.PushSplash("English.Splash");
+  root.Update(5000);
+  MessageBoxRequest request;
+  ASSERT_NE(root.ShowMessageBox(request), nullptr);
+  root.Update(16);  // the box arrives and queues its dimming quad
+  ASSERT_TRUE(root.IsMessageBoxOpen());
+  host_.ShowClassicLook();
+  host_.transition.activeCount = 1;
+  host_.transition.singleBox = 1;  // a small box in the top-left corner: x 0..0.05, y 0..0.05
+  host_.transition.values[6] = 0.05f;
+  host_.transition.values[11] = 0.05f;
+  RenderAndRead();
+  for (const auto& [x, y] : {std::pair{200, 600}, std::pair{1000, 100}, std::pair{640, 360}}) {
+    const Rgb full = Widen565(picture_[static_cast<int>((y + 0.5f) / 3.6f) * 320 + (x - 160) / 3]);
+    const Rgb got = At(x, y);
+    EXPECT_NEAR(got.r, full.r / 2, 2) << x << "," << y;
+    EXPECT_NEAR(got.g, full.g / 2, 2) << x << "," << y;
+    EXPECT_NEAR(got.b, full.b / 2, 2) << x << "," << y;
+  }
+  EXPECT_TRUE(IsBlack(At(10, 10)));  // under the mask
+  host_.root = nullptr;
 }
 
 }  // namespace

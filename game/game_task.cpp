@@ -8,24 +8,19 @@
 #include "game/task_stack.h"
 #include "game/ui_task_interfaces.h"
 #include "runtime/job.h"
-#include "runtime/random.h"
+#include "twodee/random_float.h"
 
 namespace {
 
 constexpr int32_t kRunningState = 4;
 constexpr const char* kChannelSwitchSound = "MENU_TV_CHANNELSWITCH";
 
-// A uniform value in [low, high] from the program-wide generator, in steps of 1/10000.
 template <typename T>
 void StopAndRelease(T*& task) {
   if (!task) return;
   task->Stop();
   task->Release();
   task = nullptr;
-}
-
-float RandomFloat(float low, float high) {
-  return static_cast<float>(qon::Random::Next() % 10001) / 10000.0f * (high - low) + low;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libsdl2-dev libglew-dev libgl1-mesa-dev libgl1-mesa-dri
   libsquish-dev
+  libvorbis-dev
   xvfb xauth x11-utils
 )
 

@@ -77,7 +77,8 @@ class IClassicAudioClient {
   virtual void SetMusicCueLayerOn(const void* player, int sound, int channel, int on) = 0;
   virtual void SetMusicCueLayerVolume(const void* player, int sound, int channel, float volume) = 0;  // channel 16: all
   virtual void SetMusicCueSpeed(const void* player, int sound, float speed) = 0;
-  virtual void SetMusicCuePitch(const void* player, int sound, float factor) = 0;
+  virtual void SetMusicCueTranspose(const void* player, int sound, float factor) = 0;  // pitch factor
+  virtual void SetMusicCueDetune(const void* player, int sound, float factor) = 0;     // pitch factor
   virtual void JumpMusicCue(const void* player, int sound, int track, float milliseconds) = 0;
 };
 

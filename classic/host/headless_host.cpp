@@ -78,8 +78,12 @@ void HeadlessClassicAudioClient::SetMusicCueSpeed(const void* player, int sound,
   calls.push_back(describe("SetMusicCueSpeed", player, sound) + " " + std::to_string(speed));
 }
 
-void HeadlessClassicAudioClient::SetMusicCuePitch(const void* player, int sound, float factor) {
-  calls.push_back(describe("SetMusicCuePitch", player, sound) + " " + std::to_string(factor));
+void HeadlessClassicAudioClient::SetMusicCueTranspose(const void* player, int sound, float factor) {
+  calls.push_back(describe("SetMusicCueTranspose", player, sound) + " " + std::to_string(factor));
+}
+
+void HeadlessClassicAudioClient::SetMusicCueDetune(const void* player, int sound, float factor) {
+  calls.push_back(describe("SetMusicCueDetune", player, sound) + " " + std::to_string(factor));
 }
 
 void HeadlessClassicAudioClient::JumpMusicCue(const void* player, int sound, int track, float milliseconds) {

@@ -73,7 +73,8 @@ class HeadlessClassicAudioClient : public IClassicAudioClient {
   void SetMusicCueLayerOn(const void* player, int sound, int channel, int on) override;
   void SetMusicCueLayerVolume(const void* player, int sound, int channel, float volume) override;
   void SetMusicCueSpeed(const void* player, int sound, float speed) override;
-  void SetMusicCuePitch(const void* player, int sound, float factor) override;
+  void SetMusicCueTranspose(const void* player, int sound, float factor) override;
+  void SetMusicCueDetune(const void* player, int sound, float factor) override;
   void JumpMusicCue(const void* player, int sound, int track, float milliseconds) override;
 
   bool speechPlaying = false;

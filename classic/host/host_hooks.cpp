@@ -58,10 +58,30 @@ class AudioCall {
   qon::ScopedLock lock_;
 };
 
-float pitchFactor(double steps) {
-  const double factor = std::pow(2.0, std::fabs(steps) / 12.0);
-  return static_cast<float>(steps < 0 ? 1.0 / factor : factor);
+// The semitone step 2^(1/12), computed once in single precision. The detune
+// hook keeps a copy of its own so that each conversion stands alone.
+float semitoneStep() {
+  static const float step = std::pow(2.0f, 1.0f / 12.0f);
+  return step;
 }
+
+float detuneStep() {
+  static const float step = std::pow(2.0f, 1.0f / 12.0f);
+  return step;
+}
+
+// base^exponent by repeated squaring, all in single precision.
+float powerBySquaring(float base, uint32_t exponent) {
+  float result = 1.0f;
+  while (exponent != 0) {
+    if (exponent & 1u) result *= base;
+    base *= base;
+    exponent >>= 1;
+  }
+  return result;
+}
+
+uint32_t magnitude(int value) { return value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value); }
 
 }  // namespace
 
@@ -246,24 +266,33 @@ void hostSetMusicCueLayerVolume(const void* player, int sound, int channel, int 
 
 void hostSetMusicCueSpeed(const void* player, int sound, int newIncrement, int baseIncrement) {
   AudioCall call;
-  // A zero base would divide by zero: the cue keeps its normal speed.
-  const float speed = baseIncrement != 0 ? static_cast<float>(newIncrement) / static_cast<float>(baseIncrement) : 1.0f;
+  // The sequencer's increments are unsigned. A zero base would divide by zero:
+  // the cue keeps its normal speed.
+  const uint32_t numerator = static_cast<uint32_t>(newIncrement);
+  const uint32_t denominator = static_cast<uint32_t>(baseIncrement);
+  const float speed = denominator != 0 ? static_cast<float>(numerator) / static_cast<float>(denominator) : 1.0f;
   call.client().SetMusicCueSpeed(player, sound, speed);
 }
 
 void hostSetMusicCueTranspose(const void* player, int sound, int, int semitones) {
   AudioCall call;
-  call.client().SetMusicCuePitch(player, sound, pitchFactor(semitones));
+  const float factor = powerBySquaring(semitoneStep(), magnitude(semitones));
+  call.client().SetMusicCueTranspose(player, sound, semitones < 0 ? 1.0f / factor : factor);
 }
 
 void hostSetMusicCueDetune(const void* player, int sound, int, int detune) {
   AudioCall call;
-  call.client().SetMusicCuePitch(player, sound, pitchFactor(detune / 32.0));
+  // The unit is 1/32 semitone.
+  const float exponent = static_cast<float>(magnitude(detune)) * 0.015625f * 2.0f;
+  const float factor = std::pow(detuneStep(), exponent);
+  call.client().SetMusicCueDetune(player, sound, detune < 0 ? 1.0f / factor : factor);
 }
 
 void hostJumpMusicCue(const void* player, int sound, int track, int, int targetTicks, int tempo) {
   AudioCall call;
-  const float milliseconds = static_cast<float>(tempo) / 480.0f * static_cast<float>(targetTicks) / 1000.0f;
+  // 480 ticks per beat, tempo in microseconds per beat; single precision in this order.
+  const float milliseconds = static_cast<float>(static_cast<uint32_t>(tempo)) / 480.0f *
+                             static_cast<float>(static_cast<uint32_t>(targetTicks)) / 1000.0f;
   call.client().JumpMusicCue(player, sound, track, milliseconds);
 }
 

@@ -111,9 +111,16 @@ void updatePitch(PlayerPart& p) {
   sendPitch(p);
 }
 
+void forgetParts(SequencePlayer& owner) {
+  owner.parts = -1;
+  std::fill(std::begin(owner.channelParts), std::end(owner.channelParts), -1);
+}
+
 void unlinkPart(int index) {
   PlayerPart& p = part(index);
   if (p.owner < 0) return;
+  int8_t& byChannel = player(p.owner).channelParts[p.midiChannel];
+  if (byChannel == index) byChannel = -1;
   if (p.previous >= 0) {
     part(p.previous).next = p.next;
   } else if (player(p.owner).parts == index) {
@@ -145,12 +152,21 @@ int allocatePart(int priority) {
   return best;
 }
 
-// Every part of the player on the channel (16: every part), newest first.
+// Every part of the player on the channel (16: every part), newest first. The
+// record is reached once: this runs for every note of every track.
 template <typename Action>
 void forPlayerParts(int playerIndex, int channel, Action action) {
-  for (int i = player(playerIndex).parts; i >= 0;) {
-    const int next = part(i).next;
-    if (channel == kEveryPart || part(i).midiChannel == channel) action(part(i));
+  SoundSystemState& sys = soundSystem();
+  PlayerPart* parts = sys.port.parts;
+  if (channel != kEveryPart) {
+    const int index = channel >= 0 && channel < kMidiChannelCount ? sys.music.players[playerIndex].channelParts[channel] : -1;
+    if (index >= 0) action(parts[index]);
+    return;
+  }
+  for (int i = sys.music.players[playerIndex].parts; i >= 0;) {
+    PlayerPart& p = parts[i];
+    const int next = p.next;
+    action(p);
     i = next;
   }
 }
@@ -215,10 +231,8 @@ void reassignChannels() {
 }
 
 int findPlayerPart(int playerIndex, int channel) {
-  for (int i = player(playerIndex).parts; i >= 0; i = part(i).next) {
-    if (part(i).midiChannel == channel) return i;
-  }
-  return -1;
+  if (channel < 0 || channel >= kMidiChannelCount) return -1;
+  return soundSystem().music.players[playerIndex].channelParts[channel];
 }
 
 int partFor(int playerIndex, int channel) {
@@ -234,6 +248,7 @@ int partFor(int playerIndex, int channel) {
   p.next = owner.parts;
   if (owner.parts >= 0) part(owner.parts).previous = static_cast<int8_t>(index);
   owner.parts = static_cast<int8_t>(index);
+  owner.channelParts[channel] = static_cast<int8_t>(index);
   p.midiChannel = static_cast<uint8_t>(channel);
   p.effectivePriority = owner.priority;
   p.effectivePartVolume = owner.effectiveVolume;
@@ -271,10 +286,11 @@ void partNoteOn(int playerIndex, int channel, int note, int velocity) {
 
 void partNoteOff(int playerIndex, int channel, int note) {
   note &= 0x7F;
+  SynthChannel* channels = port().channels;
   forPlayerParts(playerIndex, channel, [&](PlayerPart& p) {
     if (!p.on) return;
     if (p.synthChannel >= 0) {
-      SynthChannel& synth = port().channels[p.synthChannel];
+      SynthChannel& synth = channels[p.synthChannel];
       synth.notes[note / 16] = static_cast<uint16_t>(synth.notes[note / 16] & ~(1u << (note % 16)));
       sendMidi(static_cast<uint8_t>(0x80 | synth.number), static_cast<uint8_t>(note), 64);
     } else if (p.percussion) {
@@ -485,7 +501,7 @@ void releasePlayerParts(int playerIndex) {
   SequencePlayer& owner = player(playerIndex);
   // A list whose head another player owns was handed over: it is not ours to release.
   if (owner.parts < 0 || part(owner.parts).owner != playerIndex) {
-    owner.parts = -1;
+    forgetParts(owner);
     return;
   }
   for (int i = owner.parts; i >= 0;) {
@@ -494,7 +510,7 @@ void releasePlayerParts(int playerIndex) {
     part(i) = PlayerPart{};
     i = next;
   }
-  owner.parts = -1;
+  forgetParts(owner);
   reassignChannels();
 }
 
@@ -533,7 +549,7 @@ void gmPortStop() {
     freeChannelOf(g.parts[i]);
     g.parts[i] = PlayerPart{};
   }
-  for (int p = 0; p < kPlayerCount; ++p) player(p).parts = -1;
+  for (int p = 0; p < kPlayerCount; ++p) forgetParts(player(p));
   for (int c = 0; c < kMidiChannelCount; ++c) sendMidi(static_cast<uint8_t>(0xB0 | c), 123, 0);
   soundMidiOutput().Close();
 }

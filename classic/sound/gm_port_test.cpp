@@ -101,8 +101,9 @@ TEST_F(GmPortTest, PansAndPitchGoOutAsTheirDataBytes) {
   const Bytes pitch = TakeMidi();
   EXPECT_EQ(Part(0).pitch, 1600);  // 64 + 12 x 128
   EXPECT_EQ(Bytes(pitch.end() - 3, pitch.end()), (Bytes{0xE0, 0x00, 0x72}));
-  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{Cue("SetMusicCuePitch", 0, 1, "2.000000"),
-                                                   Cue("SetMusicCuePitch", 0, 1, "1.122462")}));
+  // Transpose and detune reach the client as separate entries, the step 2^(1/12) raised in single precision.
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{Cue("SetMusicCueTranspose", 0, 1, "2.000001"),
+                                                   Cue("SetMusicCueDetune", 0, 1, "1.122462")}));
   partBendRange(0, 0, 2);
   partPitchBend(0, 0, 8191);  // 8191 x 2 >> 6 = 255 on top
   EXPECT_EQ(Part(0).pitch, 1855);

@@ -120,7 +120,9 @@ int handOver(int fromSound, int toSound) {
   SequencePlayer& from = player(a);
   SequencePlayer& to = player(b);
   to.parts = from.parts;
+  std::copy(std::begin(from.channelParts), std::end(from.channelParts), std::begin(to.channelParts));
   from.parts = -1;  // the list is b's now: a keeps no parts
+  std::fill(std::begin(from.channelParts), std::end(from.channelParts), -1);
   relinkPartOwners(b);
   to.group = from.group;
   to.priority = from.priority;
@@ -206,6 +208,7 @@ int start(int sound) {
   SequencePlayer& pl = player(p);
   hostStartMusicCue(playerIdentity(p), sound);
   pl.parts = -1;
+  std::fill(std::begin(pl.channelParts), std::end(pl.channelParts), -1);
   pl.state = 1;
   pl.sound = sound;
   pl.group = kNoGroup;

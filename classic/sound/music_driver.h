@@ -35,6 +35,9 @@ enum HookIndex : int {
 
 struct SequencePlayer {
   int8_t parts = -1;          // head of its part list
+  // Its part on each MIDI channel (the list holds at most one a channel): a
+  // note finds its part without walking the list.
+  int8_t channelParts[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   uint8_t state = 0;          // 0 free, 1 playing
   int sound = 0;
   int group = kNoGroup;

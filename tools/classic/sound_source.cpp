@@ -259,7 +259,7 @@ class MusicParser {
     auto channel = [&] { return f.Number("ch", 0, 15, &ch); };
     bool ok = true;
     if (name == "note") {
-      ok = channel() && f.Number("key", 0, 127, &a) && f.Number("vel", 1, 127, &b) && f.Number("len", 0, 1 << 27, &c);
+      ok = channel() && f.Number("key", 0, 127, &a) && f.Number("vel", 1, 127, &b) && f.Number("len", 1, 1 << 27, &c);
       if (ok) {
         Add(time, {static_cast<uint8_t>(0x90 | ch), static_cast<uint8_t>(a), static_cast<uint8_t>(b)});
         const bool zero = f.Has("off");

@@ -26,7 +26,7 @@ charset 1 room=1 size=300
 }
 
 // Builds data from a source and an assembly file; aborts loudly when either is
-// refused. baseFolder resolves the source's file references.
+// refused. Files the source names are read from baseFolder.
 inline classic_builder::ClassicData BuildScriptData(const std::string& scripts,
                                                     const std::string& sourceText = ScriptTestSource(),
                                                     const std::string& baseFolder = "") {

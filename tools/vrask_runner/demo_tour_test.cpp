@@ -91,5 +91,29 @@ TEST(DemoTour, SystemMessageAndTheOptionsScreen) {
   EXPECT_NE(text.find("frame 50 message 6 script 4 args 0 "), std::string::npos) << text;
 }
 
+// The rooms' themes, their markers' deferred commands and the two effects, as
+// the audio client and the sound system report them.
+TEST(DemoTour, EachRoomPlaysItsThemeAndTheKeyAndTheDoorPlayTheirEffects) {
+  const std::string text = playDemo({"--key", "4:112", "--click", "5:100,130", "--key", "20:103", "--click", "21:296,116"},
+                                    40, "4");
+  const char* const steps[] = {
+      "audio StartMusicCue player 0 sound 1",                     // the hall's theme
+      "sound 1 plays (music)",
+      "sound 3 plays (digital)",                                  // the key
+      "audio SetMusicCueVolume player 0 sound 1 volume 0.709",    // marker 1: volume 90
+      "audio StopMusicCue player 0 sound 1",                      // leaving the hall
+      "audio StartMusicCue player 0 sound 2",                     // the garden's theme
+      "audio StartMusicCue player 1 sound 4",                     // the door's creak
+      "audio SetMusicCueSpeed player 0 sound 2 speed 0.750",      // marker 2: speed 96
+      "audio StopMusicCue player 1 sound 4",                      // the creak's track ends
+  };
+  size_t at = 0;
+  for (const char* step : steps) {
+    const size_t found = text.find(step, at);
+    ASSERT_NE(found, std::string::npos) << step << " missing or out of order in\n" << text;
+    at = found;
+  }
+}
+
 }  // namespace
 }  // namespace vrask_runner

@@ -14,6 +14,7 @@
 #include "classic/host/classic_message_ring.h"
 #include "classic/host/host_hooks.h"
 #include "classic/host/vrask_job_driver.h"
+#include "tools/vrask_runner/runner_audio.h"
 #include "runtime/byte_order.h"
 
 namespace vrask_runner {
@@ -156,6 +157,13 @@ int RunVrask(const RunnerOptions& options, std::ostream& out) {
     return 1;
   }
   vrask::resetWholeEngine();
+  // The shell's timer and the audio client, headless: the sound timer is
+  // stepped by the frame time and every audio-client call is printed.
+  HeadlessClassicShell shell;
+  RunnerAudio audio;
+  SetClassicHostServices({&shell, nullptr, &audio});
+  SoundTimerPump soundTimer(&shell);
+  std::vector<int> soundStatus;
   int result = 0;
   {
     vrask::VraskJobDriver driver;
@@ -177,8 +185,14 @@ int RunVrask(const RunnerOptions& options, std::ostream& out) {
         }
       }
       driver.Frame(options.ticksPerFrame);
+      soundTimer.Frame(options.ticksPerFrame);
       Printer printer{&out, frame};
       vrask::ClassicMessageRing::Drain(printMessage, &printer);
+      for (const std::string& line : audio.client.lines) out << "frame " << frame << " audio " << line << "\n";
+      audio.client.lines.clear();
+      if (!driver.Finished()) {
+        for (const std::string& line : soundStatusChanges(&soundStatus)) out << "frame " << frame << " " << line << "\n";
+      }
       const uint32_t passes = vrask::scriptState().passCount;
       if (passes != lastPass && !driver.Finished()) {
         lastPass = passes;
@@ -197,6 +211,7 @@ int RunVrask(const RunnerOptions& options, std::ostream& out) {
   vrask::ClassicMessageRing::DestroyAll();
   vrask::ClassicCommandRing::Destroy();
   vrask::resetWholeEngine();
+  SetClassicHostServices({});
   std::filesystem::current_path(previous, failed);
   return result;
 }

@@ -1,0 +1,312 @@
+// The mixer in manual mode: frames pulled by the test come back exactly as the
+// sounds, fades, delays, frequencies and DSPs make them.
+#include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "audio/audio_test_banks.h"
+#include "audio/backend/system.h"
+#include "tools/audio/bank_writer.h"
+#include "tools/audio/signals.h"
+
+namespace mixer {
+namespace {
+
+using audiotest::ConstantSound;
+using audiotest::PcmSound;
+using audiotest::ToneSound;
+
+std::vector<ChannelEvent> g_events;
+void record(const ChannelEvent& event) { g_events.push_back(event); }
+
+class MixerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_events.clear();
+    ASSERT_EQ(system_.Init(16, OutputMode::kManual), Result::kOk);
+  }
+  Sound* Bank(const std::vector<audiotools::BankSound>& sounds, uint32_t mode = kLoopOff) {
+    folder_.WriteBank("bank.fsb", sounds);
+    Sound* bank = nullptr;
+    EXPECT_EQ(system_.CreateSound("bank.fsb", mode, &bank), Result::kOk);
+    return bank;
+  }
+  std::vector<float> Pull(uint32_t frames) {
+    std::vector<float> out(static_cast<size_t>(frames) * 2);
+    system_.Mix(out.data(), frames);
+    return out;
+  }
+  Channel Play(Sound* sound, ChannelGroup* group = nullptr) {
+    Channel channel;
+    EXPECT_EQ(system_.PlaySound(sound, group, true, &channel), Result::kOk);
+    channel.SetCallback(record);
+    return channel;
+  }
+
+  audiotest::DataFolder folder_;
+  System system_;
+};
+
+TEST_F(MixerTest, PcmEffectComesBackExactly) {
+  std::vector<int16_t> samples(3000);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>((i * 7919) % 65536 - 32768);
+  Sound* bank = Bank({PcmSound("effect", samples)});
+  Channel channel = Play(bank->GetSubSound(0));
+  channel.SetPaused(false);
+  const std::vector<float> out = Pull(4000);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    ASSERT_EQ(out[i * 2], samples[i] / 32768.0f) << i;
+    ASSERT_EQ(out[i * 2 + 1], samples[i] / 32768.0f) << i;
+  }
+  for (size_t i = samples.size(); i < 4000; ++i) ASSERT_EQ(out[i * 2], 0.0f);
+  EXPECT_FALSE(channel.IsPlaying());
+  system_.Update();
+  ASSERT_EQ(g_events.size(), 1u);
+  EXPECT_EQ(g_events[0].type, ChannelEventType::kEnd);
+  EXPECT_EQ(g_events[0].sound, bank->GetSubSound(0)->Id());
+}
+
+TEST_F(MixerTest, FadeIsLinearOverItsFrames) {
+  Sound* bank = Bank({ConstantSound("dc", 16384, 48000)});
+  Channel channel = Play(bank->GetSubSound(0));
+  const uint64_t now = channel.GetDspClock();
+  channel.AddFadePoint(now, 0.0f);
+  channel.AddFadePoint(now + 12000, 1.0f);  // 0.25 s
+  channel.SetPaused(false);
+  const std::vector<float> out = Pull(13000);
+  for (uint32_t k = 0; k <= 12000; ++k) ASSERT_NEAR(out[k * 2], 0.5 * k / 12000.0, 1e-6) << k;
+  for (uint32_t k = 12000; k < 13000; ++k) ASSERT_EQ(out[k * 2], 0.5f);
+  EXPECT_FLOAT_EQ(channel.GetAudibility(), 1.0f);
+}
+
+TEST_F(MixerTest, StopDelayEndsOnItsFrame) {
+  Sound* bank = Bank({ConstantSound("dc", 8192, 4800)}, kLoopNormal);
+  Channel channel = Play(bank->GetSubSound(0));
+  channel.SetPaused(false);
+  Pull(333);  // the delay counts on the output clock, not from the play
+  channel.SetDelay(0, channel.GetDspClock() + 1000, true);
+  const std::vector<float> out = Pull(2048);
+  for (uint32_t k = 0; k < 1000; ++k) ASSERT_EQ(out[k * 2], 0.25f) << k;
+  for (uint32_t k = 1000; k < 2048; ++k) ASSERT_EQ(out[k * 2], 0.0f) << k;
+  system_.Update();
+  ASSERT_EQ(g_events.size(), 1u);
+  EXPECT_EQ(g_events[0].type, ChannelEventType::kEnd);
+}
+
+TEST_F(MixerTest, FrequencySetsTheRate) {
+  std::vector<int16_t> samples(2400);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i * 13);
+  Sound* bank = Bank({PcmSound("slow", samples, 1, 24000)});
+  Sound* sound = bank->GetSubSound(0);
+  EXPECT_EQ(sound->GetDefaultFrequency(), 24000.0f);
+  EXPECT_EQ(sound->GetLengthMs(), 100u);
+
+  // At twice its rate a 24 kHz sound plays one frame per output frame: exactly.
+  Channel fast = Play(sound);
+  fast.SetFrequency(48000.0f);
+  fast.SetPaused(false);
+  std::vector<float> out = Pull(2500);
+  for (size_t i = 0; i < samples.size(); ++i) ASSERT_EQ(out[i * 2], samples[i] / 32768.0f) << i;
+  EXPECT_FALSE(fast.IsPlaying());
+
+  // At its own rate it lasts twice as long, halfway frames interpolated.
+  Channel normal = Play(sound);
+  normal.SetPaused(false);
+  out = Pull(4799);
+  EXPECT_TRUE(normal.IsPlaying());
+  EXPECT_EQ(out[200 * 2], samples[100] / 32768.0f);
+  EXPECT_FLOAT_EQ(out[201 * 2], (samples[100] + samples[101]) / 2.0f / 32768.0f);
+  Pull(1);
+  EXPECT_FALSE(normal.IsPlaying());
+}
+
+// libvorbisfile over a byte buffer, as the reference decode.
+struct MemoryBytes {
+  const std::vector<uint8_t>* bytes;
+  size_t at;
+};
+size_t memoryRead(void* out, size_t size, size_t count, void* source) {
+  auto& m = *static_cast<MemoryBytes*>(source);
+  const size_t n = std::min(size * count, m.bytes->size() - m.at);
+  std::memcpy(out, m.bytes->data() + m.at, n);
+  m.at += n;
+  return n / size;
+}
+int memorySeek(void* source, ogg_int64_t offset, int whence) {
+  auto& m = *static_cast<MemoryBytes*>(source);
+  const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(m.at) : static_cast<int64_t>(m.bytes->size());
+  m.at = static_cast<size_t>(base + offset);
+  return 0;
+}
+long memoryTell(void* source) { return static_cast<long>(static_cast<MemoryBytes*>(source)->at); }
+
+std::vector<float> referenceDecode(const std::vector<uint8_t>& bytes, int channels) {
+  MemoryBytes source{&bytes, 0};
+  OggVorbis_File file;
+  EXPECT_EQ(ov_open_callbacks(&source, &file, nullptr, 0, ov_callbacks{memoryRead, memorySeek, nullptr, memoryTell}), 0);
+  std::vector<float> out;
+  for (;;) {
+    float** pcm = nullptr;
+    int section = 0;
+    const long n = ov_read_float(&file, &pcm, 1024, &section);
+    if (n <= 0) break;
+    for (long i = 0; i < n; ++i) {
+      for (int c = 0; c < channels; ++c) out.push_back(pcm[c][i]);
+    }
+  }
+  ov_clear(&file);
+  return out;
+}
+
+TEST_F(MixerTest, VorbisEqualsTheLibraryDecodeInMemoryAndStreamed) {
+  audiotools::BankSound tone = ToneSound("tone", 523.25, 20000, 2, 48000, Codec::kVorbis);
+  std::vector<uint8_t> encoded;
+  ASSERT_TRUE(audiotools::EncodeVorbis(tone.samples, 2, 48000, tone.vorbisQuality, &encoded));
+  const std::vector<float> reference = referenceDecode(encoded, 2);
+  ASSERT_EQ(reference.size(), 40000u);  // sample-exact length
+
+  for (uint32_t mode : {uint32_t{kLoopOff}, uint32_t{kLoopOff | kCreateStream}}) {
+    Sound* bank = Bank({tone}, mode);
+    Sound* sound = bank->GetSubSound(0);
+    ASSERT_TRUE(sound->IsPlayable());
+    EXPECT_EQ(sound->GetLengthFrames(), 20000u);
+    Channel channel = Play(sound);
+    channel.SetPaused(false);
+    const std::vector<float> out = Pull(20100);
+    for (size_t i = 0; i < reference.size(); ++i) ASSERT_EQ(out[i], reference[i]) << "mode " << mode << " at " << i;
+    EXPECT_FALSE(channel.IsPlaying());
+
+    // A position in ms lands on its frame: 250 ms is frame 12,000.
+    channel = Play(sound);
+    ASSERT_EQ(channel.SetPosition(250), Result::kOk);
+    channel.SetPaused(false);
+    const std::vector<float> later = Pull(100);
+    for (size_t i = 0; i < 200; ++i) ASSERT_EQ(later[i], reference[24000 + i]) << i;
+    system_.ReleaseSound(bank);
+  }
+}
+
+// Dominant frequency by zero crossings of the left channel over a stretch.
+double crossingsHertz(const std::vector<float>& out, size_t from, size_t to) {
+  int crossings = 0;
+  for (size_t k = from + 1; k < to; ++k) {
+    if ((out[(k - 1) * 2] < 0) != (out[k * 2] < 0)) ++crossings;
+  }
+  return crossings / 2.0 / ((to - from) / 48000.0);
+}
+
+TEST_F(MixerTest, PitchTwoDoublesAToneAtTheSameLength) {
+  Sound* bank = Bank({ToneSound("a440", 440.0, 48000)});
+  Dsp* dsp = nullptr;
+  ASSERT_EQ(system_.CreatePitchShift(&dsp), Result::kOk);
+  dsp->SetParameterFloat(Dsp::kFftSize, 4096.0f);
+  dsp->SetParameterFloat(Dsp::kPitch, 2.0f);
+  dsp->SetActive(true);
+  Channel channel = Play(bank->GetSubSound(0));
+  ASSERT_EQ(channel.AddDsp(0, dsp), Result::kOk);
+  channel.SetPaused(false);
+  const std::vector<float> out = Pull(48000);
+  EXPECT_FALSE(channel.IsPlaying());  // the length is the sound's own
+  EXPECT_NEAR(crossingsHertz(out, 12000, 44000), 880.0, 880.0 * 0.02);
+  float peak = 0;
+  for (size_t k = 12000; k < 44000; ++k) peak = std::max(peak, std::fabs(out[k * 2]));
+  EXPECT_NEAR(peak, 0.5f, 0.15f);
+
+  // At pitch 1.0 the signal passes untouched.
+  dsp->SetParameterFloat(Dsp::kPitch, 1.0f);
+  channel = Play(bank->GetSubSound(0));
+  channel.AddDsp(0, dsp);
+  channel.SetPaused(false);
+  const std::vector<float> plain = Pull(100);
+  const std::vector<int16_t> tone = audiotools::MakeTone(audiotools::Wave::kSine, 440.0, 100, 1, 48000, 0.5, false);
+  for (size_t k = 0; k < 100; ++k) ASSERT_EQ(plain[k * 2], tone[k] / 32768.0f);
+}
+
+TEST_F(MixerTest, GroupsScalePauseAndStopTheirChannels) {
+  Sound* bank = Bank({ConstantSound("dc", 16384, 48000)});
+  ChannelGroup* music = nullptr;
+  ChannelGroup* hq = nullptr;
+  system_.CreateChannelGroup("Music", &music);
+  system_.CreateChannelGroup("HQ", &hq);
+  music->AddGroup(hq);
+  music->SetVolume(0.5f);
+  Channel channel = Play(bank->GetSubSound(0), hq);
+  channel.SetVolume(0.5f);
+  channel.SetPaused(false);
+  EXPECT_EQ(Pull(10)[0], 0.125f);
+
+  // A paused parent holds the channel where it is.
+  music->SetPaused(true);
+  uint32_t before = 0;
+  channel.GetPosition(&before);
+  EXPECT_EQ(Pull(4800)[0], 0.0f);
+  uint32_t after = 0;
+  channel.GetPosition(&after);
+  EXPECT_EQ(before, after);
+  music->SetPaused(false);
+
+  // A group fade is the group's audibility.
+  const uint64_t now = music->GetDspClock();
+  music->AddFadePoint(now, 1.0f);
+  music->AddFadePoint(now + 4800, 0.0f);
+  Pull(2400);
+  EXPECT_NEAR(music->GetAudibility(), 0.5f, 1e-4);
+
+  music->Stop();
+  EXPECT_FALSE(channel.IsPlaying());
+  EXPECT_EQ(channel.SetVolume(1.0f), Result::kInvalidHandle);  // the handle went stale
+  system_.Update();
+  ASSERT_EQ(g_events.size(), 1u);
+  EXPECT_EQ(g_events[0].channel, channel.Value());
+}
+
+TEST_F(MixerTest, SyncPointsFireOnTheirFrameAndChannelsRunOut) {
+  Sound* bank = Bank({ConstantSound("dc", 100, 9600)});
+  Sound* sound = bank->GetSubSound(0);
+  sound->AddSyncPoint(20, "point");  // frame 960
+  Channel channel = Play(sound);
+  channel.SetPaused(false);
+  Pull(959);
+  system_.Update();
+  EXPECT_TRUE(g_events.empty());
+  Pull(1);  // the position reaches 20 ms
+  system_.Update();
+  ASSERT_EQ(g_events.size(), 1u);
+  EXPECT_EQ(g_events[0].type, ChannelEventType::kSyncPoint);
+  EXPECT_EQ(g_events[0].syncPoint, 0);
+
+  // Sixteen channels: the seventeenth play gets none.
+  for (int i = 0; i < 15; ++i) Play(sound);
+  Channel none;
+  EXPECT_EQ(system_.PlaySound(sound, nullptr, true, &none), Result::kNoChannel);
+  EXPECT_TRUE(none.IsNull());
+}
+
+std::vector<int8_t> g_pcm;
+void fillPcm(void* data, uint32_t bytes, void*) {
+  g_pcm.resize(g_pcm.size() + 1);
+  EXPECT_EQ(bytes, 2048u);
+  auto* out = static_cast<int8_t*>(data);
+  for (uint32_t i = 0; i < bytes; ++i) out[i] = static_cast<int8_t>(static_cast<int>(i % 256) - 128);
+}
+
+TEST_F(MixerTest, UserStreamPlaysSignedBytesInWholeRequests) {
+  g_pcm.clear();
+  system_.SetStreamBufferSize(8192);
+  UserStreamInfo info;
+  info.read = fillPcm;
+  Sound* stream = nullptr;
+  ASSERT_EQ(system_.CreateUserStream(info, kLoopNormal, &stream), Result::kOk);
+  Channel channel;
+  ASSERT_EQ(system_.PlaySound(stream, nullptr, false, &channel), Result::kOk);
+  const std::vector<float> out = Pull(5000);
+  for (uint32_t k = 0; k < 5000; ++k) ASSERT_EQ(out[k * 2], (static_cast<int>(k % 256) - 128) / 128.0f) << k;
+  EXPECT_TRUE(channel.IsPlaying());
+  EXPECT_GE(g_pcm.size(), 3u);
+}
+
+}  // namespace
+}  // namespace mixer

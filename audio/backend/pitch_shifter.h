@@ -1,0 +1,50 @@
+#pragma once
+// Pitch shift without change of length: a phase vocoder over frames of the
+// FFT size with four-fold overlap, one state per audio channel. At pitch 1.0
+// the signal passes untouched (and the state is cleared), so music that is not
+// shifted has no added delay; a shifted signal lags by FFT size - FFT size / 4
+// frames.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "audio/backend/fft.h"
+
+namespace mixer {
+
+class PitchShifter {
+ public:
+  static constexpr uint32_t kDefaultFftSize = 4096;
+  static constexpr uint32_t kOverlap = 4;
+
+  void SetPitch(float pitch) { pitch_ = pitch; }
+  float Pitch() const { return pitch_; }
+  void SetFftSize(uint32_t size);  // a power of two from 256 to 8192; others are ignored
+  uint32_t FftSize() const { return fftSize_; }
+  void Reset();
+  // Shifts frames of interleaved samples with the given channel count (1 or 2) in place.
+  void Process(float* samples, uint32_t frames, int channels);
+
+ private:
+  struct ChannelState {
+    std::vector<float> inFifo, outFifo, accum, lastPhase, sumPhase;
+    uint32_t rover = 0;
+  };
+  void Prepare(int channels);
+  void ProcessFrame(int channels);  // one hop of every channel: stereo shares one complex FFT
+  void Analyse(int channel, const float* re, const float* im);  // bins 0..N/2 of one channel's spectrum
+  void Synthesise(int channel, float* re, float* im);          // its shifted spectrum, bins 0..N/2
+
+  float pitch_ = 1.0f;
+  uint32_t fftSize_ = kDefaultFftSize;
+  int channels_ = 0;
+  bool active_ = false;
+  std::unique_ptr<Fft> fft_;
+  std::vector<float> window_;
+  std::vector<float> re_, im_, magnitude_, frequency_, synMagnitude_, synFrequency_;
+  std::vector<float> binRe_[2], binIm_[2];  // one channel's half spectrum
+  ChannelState states_[2];
+};
+
+}  // namespace mixer
