@@ -162,6 +162,23 @@ TEST_F(MessageBoxTest, QuitQuestionEndsTheEngineOnlyOnItsAnswer) {
   EXPECT_FALSE(lastEngineExit().fatal);
 }
 
+TEST_F(MessageBoxTest, AQuestionWithoutItsTextIsDeclined) {
+  Start(boot(""));  // no string array in variable 95
+  Settle();
+  Key(3);
+  Key('y');
+  Frames(2);
+  EXPECT_FALSE(driver_->Finished()) << "a question without its text has no answer key";
+}
+
+TEST_F(MessageBoxTest, StoppingTheEngineEndsAWaitingBox) {
+  Start(boot("  print_system 75 \"Waiting\"\n"));
+  ASSERT_TRUE(RunUntil([] { return !received().logs.empty(); }));
+  driver_->Stop();  // the quit flag: the box's wait ends without a key
+  EXPECT_TRUE(driver_->Finished());
+  EXPECT_FALSE(lastEngineExit().fatal);
+}
+
 TEST_F(MessageBoxTest, PauseHoldsTheEngineUntilAKey) {
   Start(boot("  push 112\n  set v43\n  push 0\n  array 205 v93 \"Paused\"\nloop:\n  inc v91\n  break\n  jmp loop\n"));
   Settle();
