@@ -425,6 +425,19 @@ int loadResource(int type, int number) {
   }
 }
 
+uint32_t roomBlockSize(int room) {
+  const ResourceTypeTable& table = rooms();
+  if (room <= 0 || room >= table.count) return 0;
+  if (isGlobLoaded(kResRoom, room)) return getGlobSize(kResRoom, room);
+  IoState& io = vraskState().io;
+  const uint32_t offset = openRoomFile(room);
+  io.error = false;
+  engineSeek(dataHandle(), static_cast<int32_t>(offset > INT32_MAX ? INT32_MAX : offset), 0);
+  const uint32_t tag = readTag();
+  const uint32_t length = readU32BE();
+  return io.error || tag != table.tag ? 0 : length;
+}
+
 void ensureLoaded(int type, int number) {
   if (type == kResRoom && number > 127) number = data().roomMap[number & 0x7F];
   if (number == 0) return;

@@ -34,6 +34,9 @@ uint32_t openRoomFile(int room);
 bool openDataFile(const char* name);
 int loadResource(int type, int number);   // 1 loaded, 0 when no file holds it
 void ensureLoaded(int type, int number);
+// Bytes of a room's block: from memory when loaded, else from its header in
+// its file (nothing is loaded). 0 for a room that is not there.
+uint32_t roomBlockSize(int room);
 void closeDataFile();
 void clearRoomOffsets();
 void readRoomOffsets();

@@ -206,6 +206,34 @@ bool readSaveStream(int slot, std::vector<uint8_t>* out) {
 // ---- Loading ---------------------------------------------------------------------
 
 // What the load holds once the stream was checked, before anything changes.
+// The room's chunk offsets, local scripts and room objects point inside the
+// saved room's block; a savegame whose offsets leave it is refused.
+bool roomOffsetsHold(const EngineImage& image, char* message, int size) {
+  if (image.currentRoom == 0) return true;
+  const RoomState& room = image.room;
+  const int expected = image.currentRoom > 127 ? image.roomMap[image.currentRoom & 0x7F] : image.currentRoom;
+  if (room.resourceRoom != expected) {
+    std::snprintf(message, static_cast<size_t>(size), "room resource %d for room %d", room.resourceRoom, image.currentRoom);
+    return false;
+  }
+  const uint32_t blockSize = roomBlockSize(room.resourceRoom);
+  auto inside = [blockSize](uint32_t offset) { return offset == 0 || (offset < blockSize && blockSize - offset >= 8); };
+  bool ok = blockSize >= 8 && inside(room.image) && inside(room.exitCode) && inside(room.entryCode) && inside(room.palettes);
+  for (uint32_t offset : image.script.localScripts) ok = ok && inside(offset);
+  const int flobjects = vraskState().data.maxs[format::kMaxsFlobjects];
+  const int rooms = vraskState().data.maxs[format::kMaxsRooms];
+  for (int index = 1; ok && index <= room.objectCount; ++index) {
+    const uint8_t* entry = image.roomObjects.data() + kRoomObjectEntryBytes * index;
+    if (entry[22] == 0) {
+      ok = inside(qon::LoadLE32(entry)) && inside(qon::LoadLE32(entry + 4));
+    } else {
+      ok = entry[22] < flobjects && entry[23] >= 1 && entry[23] < rooms && roomBlockSize(entry[23]) >= 8;
+    }
+  }
+  if (!ok) std::snprintf(message, static_cast<size_t>(size), "offsets outside room %d", room.resourceRoom);
+  return ok;
+}
+
 struct CheckedLoad {
   std::vector<uint8_t> stream;
   SaveLayout layout;
@@ -213,7 +241,10 @@ struct CheckedLoad {
 };
 
 bool prepareLoad(int slot, CheckedLoad* load) {
-  if (!readSaveStream(slot, &load->stream)) return false;
+  if (!readSaveStream(slot, &load->stream)) {
+    qon::DebugLog("savegame slot %d holds no savegame\n", slot);
+    return false;
+  }
   char message[160] = {};
   const SaveLimits limits = savegameLimits();
   const SaveCheck check = validateSaveStream(load->stream.data(), static_cast<uint32_t>(load->stream.size()), limits,
@@ -229,7 +260,8 @@ bool prepareLoad(int slot, CheckedLoad* load) {
   load->image = captureEngineImage();
   SaveTransfer in = SaveTransfer::Reader(load->stream.data() + load->layout.varsAt, load->layout.varsSize);
   transferEngineState(in, *load->image);
-  if (in.failed() || !checkEngineImage(*load->image, message, sizeof(message))) {
+  if (in.failed() || !checkEngineImage(*load->image, message, sizeof(message)) ||
+      !roomOffsetsHold(*load->image, message, sizeof(message))) {
     qon::DebugLog("savegame slot %d refused: %s out of range\n", slot, message);
     return false;
   }
@@ -242,6 +274,15 @@ struct KeptSound {
 };
 
 void restoreUsedResources(const SaveLayout& layout, std::vector<KeptSound>* kept) {
+  // What the savegame does not list was not in use when it was made: a
+  // resource used since then counts as aged, as it did at the save.
+  for (int type = 1; type < kResourceTypeLimit; ++type) {
+    ResourceTypeTable& table = vraskState().resources.types[type];
+    if (!table.directory) continue;
+    for (int number = 1; number < table.count; ++number) {
+      if ((table.flags[number] & kGlobAgeMask) == 1) setGlobFlags(type, number, 2);
+    }
+  }
   for (const SaveUsedEntry& entry : layout.used) {
     if ((entry.flags & kGlobAgeMask) == 1) {
       if (entry.type == kResDigitalFx) {
@@ -300,6 +341,9 @@ void rebuildScreen(const EngineImage& image) {
   ScriptState& s = scriptState();
   s.codeBase = nullptr;  // the next fetch looks its block up again
   s.refreshRequest = true;
+  // The cut above hid the picture; a game saved with its picture showing
+  // shows it again at once rather than a black screen until the next room.
+  if (image.screens.screenShown && !image.room.transitionPending) transitionIn(kEffectInstant);
 }
 
 }  // namespace

@@ -398,9 +398,15 @@ bool checkEngineImage(const EngineImage& im, char* message, int size) {
   if (im.screens.current < 0 || im.screens.current >= kVirtScreenCount) {
     return fail(message, size, "current screen %d", im.screens.current);
   }
-  if (im.screens.firstStrip < 0 || im.screens.lastStrip >= kRoomStripLimit || im.camera.lastStrip >= kRoomStripLimit ||
-      im.camera.firstStrip < -20) {
-    return fail(message, size, "visible strips %d", im.screens.firstStrip);
+  // The visible window is 40 strips of a room at most 200 strips wide.
+  const int first = im.screens.firstStrip;
+  if (first < 0 || im.screens.lastStrip != first + kVisibleStrips - 1 || im.screens.lastStrip >= kRoomStripLimit) {
+    return fail(message, size, "visible strips from %d", first);
+  }
+  const CameraState& camera = im.camera;
+  if (camera.x < 0 || camera.x > kRoomStripLimit * 8 || camera.firstStrip < -20 || camera.firstStrip >= kRoomStripLimit ||
+      camera.lastStrip != camera.firstStrip + kVisibleStrips - 1) {
+    return fail(message, size, "camera at %d", static_cast<int>(camera.x));
   }
   const PaletteState& p = im.palette;
   if (p.fadeStart < 0 || p.fadeEnd > kPaletteEntries || p.fadeStart > p.fadeEnd) {

@@ -75,11 +75,11 @@ TEST_F(FrameSnapshotTest, CreateOnceAndTheDoubleBufferFlipsOnEveryFill) {
   EXPECT_EQ(&ClassicFrameSnapshot::Latest(), filling) << "the fill flips the index";
   EXPECT_EQ(&ClassicFrameSnapshot::Filling(), latest);
   EXPECT_EQ(filling->ready, 1);
-  EXPECT_EQ(filling->sequence, 1u);
+  const uint32_t sequence = filling->sequence;  // the fill counter runs for the whole process
   EXPECT_EQ(ClassicFrameSnapshot::BufferIndex(), 1u);
   EXPECT_EQ(filling->flags[kFlagRestartOrLoad], 1);
   ClassicFrameSnapshot::Fill();
-  EXPECT_EQ(latest->sequence, 2u);
+  EXPECT_EQ(latest->sequence, sequence + 1);
   EXPECT_EQ(latest->flags[kFlagRestartOrLoad], 0) << "the marker is taken once";
 
   ClassicFrameSnapshot::DestroyAll();

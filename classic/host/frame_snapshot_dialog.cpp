@@ -11,6 +11,7 @@
 #include "classic/host/classic_frame_snapshot.h"
 #include "classic/host/engine_text.h"
 #include "classic/host/frame_snapshot_state.h"
+#include "runtime/byte_order.h"
 #include "runtime/debug_log.h"
 
 namespace vrask {
@@ -70,13 +71,15 @@ ClassicDialogChoice choiceOf(int slot, bool expand, int pageOffset) {
 }  // namespace
 
 bool dialogShowing() {
-  int last = 0;
-  for (int slot = 1; slot < verbSlotCount(); ++slot) {
-    if (verbSlotId(slot) == 0 || !verbSlotOn(slot) || verbField(slot, r::kKind) != kVerbText) continue;
-    if (verbField(slot, r::kCentred) != 0 || verbField(slot, r::kBottom) <= 0) continue;
-    last = slot;
+  const uint8_t* last = nullptr;
+  const int slots = verbSlotCount();
+  for (int slot = 1; slot < slots; ++slot) {
+    const uint8_t* v = verbRecord(slot);
+    if (v[r::kId] == 0 || v[r::kSaveId] != 0 || v[r::kMode] != kVerbOn || v[r::kKind] != kVerbText) continue;
+    if (v[r::kCentred] != 0 || static_cast<int16_t>(qon::LoadLE16(v + r::kBottom)) <= 0) continue;
+    last = v;
   }
-  return last != 0 && verbField(last, r::kX) <= 50;
+  return last && static_cast<int16_t>(qon::LoadLE16(last + r::kX)) <= 50;
 }
 
 void ClassicFrameSnapshot::FillDialogChoices() {

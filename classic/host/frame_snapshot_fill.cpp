@@ -543,38 +543,42 @@ void ClassicFrameSnapshot::FillEngineState() {
 }
 
 void ClassicFrameSnapshot::FillVerbs() {
-  for (int i = 0; i < verbCount; ++i) verbs[i].text = "";
+  // Texts stay in their entries (most verbs keep theirs from fill to fill);
+  // entries past the count are not read.
   verbCount = 0;
   upArrow.id = upArrow.slot = downArrow.id = downArrow.slot = 0xFFFFFFFFu;
   upArrow.text = downArrow.text = "";
   highlightedVerb = -1;
   const bool otherLanguage = hostLanguageIndex() > 0;
-  for (int slot = 1; slot < verbSlotCount() && verbCount < kSnapshotVerbs; ++slot) {
-    const int id = verbSlotId(slot);
-    if (id == 0 || !verbSlotOn(slot)) continue;
+  const int slots = verbSlotCount();
+  for (int slot = 1; slot < slots && verbCount < kSnapshotVerbs; ++slot) {
+    const uint8_t* record = verbRecord(slot);
+    const int id = record[r::kId];
+    if (id == 0 || record[r::kSaveId] != 0 || record[r::kMode] != kVerbOn) continue;
     ClassicVerbEntry& entry = verbs[verbCount];
     uint32_t size = 0;
     const uint8_t* label = resourceBytes(kResVerb, slot, &size);
-    char text[kSnapshotTextBytes] = {};
-    if (label && verbField(slot, r::kKind) == kVerbText) {
+    char text[kSnapshotTextBytes];
+    uint32_t n = 0;
+    if (label && record[r::kKind] == kVerbText) {
       const uint32_t start = skipLeadingEscapes(label, size);
-      uint32_t n = 0;
       while (start + n < size && label[start + n] != 0 && n < kSnapshotTextBytes - 1) {
         text[n] = static_cast<char>(label[start + n]);
         ++n;
       }
     }
+    text[n] = 0;
     if (otherLanguage) {
       if (std::strcmp(text, "L\xB0k at") == 0) copyText(text, sizeof(text), "Look at");
       if (std::strcmp(text, "Pu\xB8") == 0) copyText(text, sizeof(text), "Pull");
     }
-    entry.text = text;
+    if (std::strcmp(entry.text.CStr(), text) != 0) entry.text = text;
     entry.id = static_cast<uint32_t>(id);
     entry.slot = static_cast<uint32_t>(slot);
-    entry.imageObject = static_cast<uint32_t>(verbField(slot, r::kImageObject));
-    if (highlightedVerb < 0 && verbField(slot, r::kColour) == 3) highlightedVerb = verbCount;
+    entry.imageObject = qon::LoadLE16(record + r::kImageObject);
+    if (highlightedVerb < 0 && record[r::kColour] == 3) highlightedVerb = verbCount;
     if (id >= 103 && id <= 105) {
-      const int y = verbField(slot, r::kY);
+      const int y = static_cast<int16_t>(qon::LoadLE16(record + r::kY));
       if (y == 152) upArrow = entry;
       if (y == 176) downArrow = entry;
     }
@@ -582,7 +586,6 @@ void ClassicFrameSnapshot::FillVerbs() {
   }
   fillSnapshotVerbCells();
   if (dialogShowing()) {
-    for (int i = 0; i < verbCount; ++i) verbs[i].text = "";
     verbCount = 0;
     highlightedVerb = -1;
   }
@@ -593,40 +596,79 @@ void ClassicFrameSnapshot::FillVerbs() {
 }
 
 void ClassicFrameSnapshot::FillPalette() {
-  const bool room = vraskState().currentRoom != 0;
-  float cr = 1, cg = 1, cb = 1;
-  bool max = false;
-  auto uniform = [](float r, float gr, float b) {
-    return std::fabs(r - gr) < 0.01f && std::fabs(gr - b) < 0.01f && std::fabs(r - b) < 0.01f ? r : 1.0f;
-  };
-  rangeRatioC0 = rangeRatioD0 = 1.0f;
-  if (room) {
-    if (paletteRatio(0xC0, 0xCF, &cr, &cg, &cb, nullptr)) rangeRatioC0 = uniform(cr, cg, cb);
-    if (paletteRatio(0xD0, 0xFF, &cr, &cg, &cb, nullptr)) rangeRatioD0 = uniform(cr, cg, cb);
-    allBlack = paletteRatio(16, 255, &cr, &cg, &cb, nullptr) && cr == 0 && cg == 0 && cb == 0 ? 1 : 0;
-    if (allBlack) g().framesSinceBlack = 0;
-    midBlack = paletteRatio(16, 191, &cr, &cg, &cb, &max) && cr == 0 && cg == 0 && cb == 0 ? 1 : 0;
-    midMax = max ? 1 : 0;
-  }
   copyPalette(palette);
-  // Each entry's ratios, as paletteRatio gives them for a range of one entry.
+  copyActorPalettes(actorPalettes);
+  rangeRatioC0 = rangeRatioD0 = 1.0f;
+  const bool room = vraskState().currentRoom != 0;
   const uint8_t* own = nullptr;
   int colours = 0;
   const bool haveOwn = room && currentRoomPalette(&own, &colours);
+  // Each entry's ratios (as paletteRatio gives them for a range of one entry)
+  // from a table of every 6-bit quotient, and running channel sums from
+  // which the ranges' ratios come.
+  static const auto* quotients = [] {
+    auto* table = new float[64][64];
+    for (int now = 0; now < 64; ++now) {
+      for (int stored = 0; stored < 64; ++stored) {
+        table[now][stored] = stored == 0 ? 0.0f : static_cast<float>(now) / static_cast<float>(stored);
+      }
+    }
+    return table;
+  }();
+  struct Range {
+    int first, last;
+    uint32_t now[3], stored[3];
+    bool max;
+  } ranges[] = {{0xC0, 0xCF, {}, {}, true}, {0xD0, 0xFF, {}, {}, true}, {16, 255, {}, {}, true}, {16, 191, {}, {}, true}};
+  uint32_t sumNow[257][3];
+  uint32_t sumStored[257][3];
+  sumNow[0][0] = sumNow[0][1] = sumNow[0][2] = 0;
+  sumStored[0][0] = sumStored[0][1] = sumStored[0][2] = 0;
+  uint8_t stored[768] = {};
+  if (haveOwn) {
+    for (int i = 0; i < 3 * colours; ++i) stored[i] = static_cast<uint8_t>(own[i] >> 2);
+  }
+  int firstNotMax = 256;
   for (int i = 0; i < 256; ++i) {
     float* entry = ratios[i];
     for (int c = 0; c < 3; ++c) {
-      if (!room) {
-        entry[c] = 1.0f;
-      } else if (!haveOwn) {
-        entry[c] = 0.0f;
-      } else {
-        const int stored = i < colours ? own[3 * i + c] >> 2 : 0;
-        entry[c] = stored == 0 ? 0.0f : static_cast<float>(palette[3 * i + c]) / static_cast<float>(stored);
-      }
+      const int now = palette[3 * i + c] & 63;
+      const int own6 = stored[3 * i + c];
+      entry[c] = quotients[now][own6];
+      sumNow[i + 1][c] = sumNow[i][c] + static_cast<uint32_t>(now);
+      sumStored[i + 1][c] = sumStored[i][c] + static_cast<uint32_t>(own6);
+      if (now != 63 && i >= 16 && i < firstNotMax) firstNotMax = i;
     }
   }
-  copyActorPalettes(actorPalettes);
+  if (!room) {
+    for (auto& entry : ratios) entry[0] = entry[1] = entry[2] = 1.0f;
+  }
+  for (Range& r : ranges) {
+    for (int c = 0; c < 3; ++c) {
+      r.now[c] = sumNow[r.last + 1][c] - sumNow[r.first][c];
+      r.stored[c] = sumStored[r.last + 1][c] - sumStored[r.first][c];
+    }
+    r.max = r.first == 16 && firstNotMax > r.last;  // the flags read it only for ranges from entry 16
+  }
+  if (!room || !haveOwn) {
+    allBlack = midBlack = midMax = 0;
+    return;
+  }
+  auto ratio = [](const Range& r, int c) {
+    return r.stored[c] == 0 ? 0.0f : static_cast<float>(r.now[c]) / static_cast<float>(r.stored[c]);
+  };
+  auto uniform = [&ratio](const Range& r) {
+    const float red = ratio(r, 0), green = ratio(r, 1), blue = ratio(r, 2);
+    return std::fabs(red - green) < 0.01f && std::fabs(green - blue) < 0.01f && std::fabs(red - blue) < 0.01f ? red
+                                                                                                               : 1.0f;
+  };
+  auto black = [&ratio](const Range& r) { return ratio(r, 0) == 0 && ratio(r, 1) == 0 && ratio(r, 2) == 0; };
+  rangeRatioC0 = uniform(ranges[0]);
+  rangeRatioD0 = uniform(ranges[1]);
+  allBlack = black(ranges[2]) ? 1 : 0;
+  if (allBlack) g().framesSinceBlack = 0;
+  midBlack = black(ranges[3]) ? 1 : 0;
+  midMax = ranges[3].max ? 1 : 0;
 }
 
 }  // namespace vrask

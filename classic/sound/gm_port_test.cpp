@@ -152,5 +152,30 @@ TEST_F(GmPortTest, PartVolumeReportsTheLayerFirstAndChannel16MeansEveryPart) {
                                                    Cue("SetMusicCueLayerVolume", 0, 1, "2 1.000000")}));
 }
 
+TEST_F(GmPortTest, AFullPoolGivesNoPartToAPlayerOfLowerPriority) {
+  Music(2, "track\n0 on ch=0 key=1 vel=1\n9999 off ch=0 key=1\n");
+  Music(3, "track\n0 on ch=0 key=1 vel=1\n9999 off ch=0 key=1\n");
+  ASSERT_EQ(SoundCommand(8, 2), 0);  // player 1
+  ASSERT_EQ(SoundCommand(8, 3), 0);  // player 2
+  ASSERT_EQ(SoundCommand(256 + 1, 2, 200), 0);  // players 1 and 2 above player 0's 128
+  ASSERT_EQ(SoundCommand(256 + 1, 3, 200), 0);
+  {
+    SoundLockGuard guard;
+    for (int channel = 0; channel < 16; ++channel) {
+      ASSERT_GE(partFor(1, channel), 0);
+      ASSERT_GE(partFor(2, channel), 0);
+    }
+  }
+  // Player 0 (priority 128) finds all 32 parts above it.
+  EXPECT_EQ(SoundCommand(256 + 11, 1, 5, 0), -1);
+  EXPECT_EQ(SoundCommand(256 + 22, 1, 5, 50), -1);
+  EXPECT_EQ(SoundCommand(256 + 11, 1, 16, 0), -1);  // no channel 16 for a part
+  // Raised above the others, it takes the lowest in-use part (the later on a tie).
+  ASSERT_EQ(SoundCommand(256 + 1, 1, 250), 0);
+  EXPECT_EQ(SoundCommand(256 + 11, 1, 5, 0), 0);
+  EXPECT_EQ(findPlayerPart(2, 15), -1);
+  EXPECT_EQ(soundSystem().port.parts[findPlayerPart(0, 5)].owner, 0);
+}
+
 }  // namespace
 }  // namespace vrask

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "classic/sound/sound_format.h"
 #include "classic/sound/sound_test_fixture.h"
@@ -44,6 +46,37 @@ TEST_F(SoundManagerTest, OnlyTheStartUpIsAcceptedBeforeItAndOnlyOnce) {
   EXPECT_EQ(SoundCommand(1), 0);
   EXPECT_EQ(shell.timerCallback, nullptr);
   EXPECT_EQ(SoundCommand(7), -1);
+}
+
+TEST_F(SoundManagerTest, DriversStartInSlotOrderThreeTwoOneAndAFailureStartsNone) {
+  // Both outputs write into one log: the digital driver opens its output before the music driver.
+  struct Log {
+    std::vector<std::string> lines;
+  } log;
+  struct Midi : MidiOutput {
+    explicit Midi(Log* l) : log(l) {}
+    void Open(int) override { log->lines.push_back("midi"); }
+    Log* log;
+  } midiLog(&log);
+  struct Digital : RecordingDigitalOutput {
+    explicit Digital(Log* l) : log(l) {}
+    bool Open(int rate, int bits, int flags, int bytes, DigitalFill fill) override {
+      log->lines.push_back("digital");
+      return RecordingDigitalOutput::Open(rate, bits, flags, bytes, fill);
+    }
+    Log* log;
+  } digitalLog(&log);
+  setSoundOutputs(&midiLog, &digitalLog);
+  ASSERT_EQ(StartUp(), 0x10501000);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"digital", "midi"}));
+  resetSoundSystem();
+  // The digital driver's output refuses: nothing is started, no timer runs.
+  digitalLog.refuse = true;
+  EXPECT_EQ(StartUp(), -1);
+  EXPECT_EQ(shell.timerCallback, nullptr);
+  EXPECT_EQ(SoundCommand(7), -1);
+  EXPECT_EQ(log.lines.size(), 3u);  // the music driver was never started
+  setSoundOutputs(&midi, &digital);
 }
 
 TEST_F(SoundManagerTest, NumberedCommandsAnswerTheirResults) {
@@ -167,6 +200,54 @@ TEST_F(SoundManagerTest, SavedStateIsTheVersionWordAndTheMusicBlock) {
   EXPECT_EQ(block[3548], 0xEE);  // nothing past the state
   // Idle players and unwritten bytes are zeros.
   for (int i = 4; i < 4 + 1248; ++i) ASSERT_EQ(block[i], 0) << i;
+}
+
+TEST_F(SoundManagerTest, APlayingPlayerIsSavedFieldByField) {
+  Music(1, "track\n0 on ch=2 key=1 vel=1\n20:0 end\n");
+  ASSERT_NE(StartUp(), -1);
+  ASSERT_EQ(SoundCommand(8, 1), 0);
+  Step();  // a part on channel 2
+  ASSERT_EQ(SoundCommand(256 + 1, 1, 90), 0);      // priority
+  ASSERT_EQ(SoundCommand(256 + 2, 1, 100), 0);     // volume
+  ASSERT_EQ(SoundCommand(256 + 3, 1, -5), 0);      // pan
+  ASSERT_EQ(SoundCommand(256 + 4, 1, 0, -3), 0);   // transpose
+  ASSERT_EQ(SoundCommand(256 + 6, 1, 64), 0);      // speed
+  ASSERT_EQ(SoundCommand(256 + 9, 1, 2, 1, 0, 5, 7), 0);  // loop
+  ASSERT_EQ(SoundCommand(256 + 22, 1, 2, 60), 0);  // part volume of channel 2
+  ASSERT_EQ(SoundCommand(256 + 12, 1, 0, 44), 0);  // jump hook
+  ASSERT_EQ(SoundCommand(256 + 13, 1, 10, 30), 0); // a fade
+  std::vector<uint8_t> block(3548);
+  ASSERT_EQ(soundSaveState(block.data(), 3548), 3548);
+  const uint8_t* p = block.data() + 4;  // player 0's record
+  EXPECT_EQ(p[0], 1);
+  EXPECT_EQ(qon::LoadLE32(p + 4), 1u);       // sound
+  EXPECT_EQ(qon::LoadLE32(p + 8), 0xFFFFu);  // no group
+  EXPECT_EQ(p[12], 90);
+  EXPECT_EQ(p[13], 100);
+  EXPECT_EQ(p[14], 251);
+  EXPECT_EQ(p[15], 253);
+  EXPECT_EQ(p[16], 0);
+  EXPECT_EQ(qon::LoadLE32(p + 20), 0u);      // track
+  EXPECT_EQ(qon::LoadLE32(p + 24), 1u);      // beat
+  EXPECT_EQ(p[32], 64);                      // speed
+  EXPECT_EQ(qon::LoadLE32(p + 36), 2u);      // loop count, start (1, 0), end (5, 7)
+  EXPECT_EQ(qon::LoadLE32(p + 40), 1u);
+  EXPECT_EQ(qon::LoadLE32(p + 48), 5u);
+  EXPECT_EQ(qon::LoadLE32(p + 52), 7u);
+  EXPECT_EQ(p[56 + 2], 1);                   // part on, channel 2
+  EXPECT_EQ(p[56 + 3], 129);                 // no part on channel 3
+  EXPECT_EQ(p[72 + 2], 60);                  // part volume, channel 2
+  EXPECT_EQ(p[88], 44);                      // the hooks
+  EXPECT_EQ(p[154], 0);
+  EXPECT_EQ(p[155], 0);
+  const uint8_t* fade = block.data() + 4 + 1248 + 2072;
+  EXPECT_EQ(fade[0], 1);
+  EXPECT_EQ(qon::LoadLE32(fade + 4), 0u);    // player 0, by index
+  EXPECT_EQ(fade[8], 100);
+  EXPECT_EQ(qon::LoadLE32(fade + 12), 30u);
+  EXPECT_EQ(static_cast<int8_t>(fade[20]), -3);  // (10 - 100) / 30
+  EXPECT_EQ(static_cast<int8_t>(fade[21]), -1);
+  EXPECT_EQ(fade[22], 0);
 }
 
 TEST_F(SoundManagerTest, ABadStateIsRefusedWithNothingChanged) {

@@ -2,20 +2,28 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 #include "classic/engine/main_loop.h"
+#include "classic/engine/savegame_format.h"
 #include "classic/engine/script_state.h"
 #include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/host/classic_command_ring.h"
+#include "classic/host/classic_file_shim.h"
+#include "classic/host/classic_frame_snapshot.h"
 #include "classic/host/classic_message_ring.h"
 #include "classic/host/host_hooks.h"
 #include "classic/host/vrask_job_driver.h"
-#include "tools/vrask_runner/runner_audio.h"
+#include "platform/atomic_file.h"
 #include "runtime/byte_order.h"
+#include "tools/vrask_runner/runner_audio.h"
 
 namespace vrask_runner {
 
@@ -89,6 +97,104 @@ void printMessage(int type, const uint8_t* payload, void* context) {
   out << "\n";
 }
 
+// Save slots: one buffer each (the game shell's save buffers), kept as files
+// in the saves folder when there is one.
+constexpr size_t kSlotBytes = 256 * 1024;
+
+struct SaveFiles {
+  std::string folder;
+  std::map<int, std::vector<char>> slots;
+  std::ostream* out = nullptr;
+  int frame = 0;
+};
+
+SaveFiles& saveFiles() {
+  static SaveFiles files;
+  return files;
+}
+
+std::string slotFile(int slot) {
+  char name[32];
+  std::snprintf(name, sizeof(name), "savegame.%03d", slot);
+  return saveFiles().folder + "/" + name;
+}
+
+bool slotBuffer(int slot, char** buffer, uint32_t* size) {
+  if (slot < 0 || slot >= vrask::savefmt::kKeepDataFileSlot) return false;
+  std::vector<char>& bytes = saveFiles().slots[slot];
+  if (bytes.empty()) {
+    bytes.assign(kSlotBytes, 0);
+    if (!saveFiles().folder.empty()) {
+      std::ifstream file(slotFile(slot), std::ios::binary);
+      file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+  }
+  *buffer = bytes.data();
+  *size = static_cast<uint32_t>(bytes.size());
+  return true;
+}
+
+// A save command's callback: the savegame is done; its bytes go to the slot's file.
+void commandDone(int code, int value) {
+  SaveFiles& files = saveFiles();
+  const int result = vrask::readVariable(71);
+  *files.out << "frame " << files.frame << " command " << code << " " << value;
+  if (code == vrask::kCmdSaveGame || code == vrask::kCmdLoadGame) *files.out << " result " << result;
+  if (code == vrask::kCmdSaveGame && result == 201 && !files.folder.empty() && files.slots.count(value)) {
+    const std::vector<char>& bytes = files.slots[value];
+    const uint32_t length = qon::LoadBE32(reinterpret_cast<const uint8_t*>(bytes.data()) + 4);
+    const bool written = length <= bytes.size() && platform::WriteFileAtomically(slotFile(value).c_str(), bytes.data(), length);
+    *files.out << (written ? " written " : " NOT written ") << slotFile(value);
+  }
+  *files.out << "\n";
+}
+
+void printQuoted(std::ostream& out, const char* text) {
+  out << "\"";
+  for (const char* c = text; *c; ++c) {
+    const unsigned char u = static_cast<unsigned char>(*c);
+    if (u >= 32 && u < 127 && u != '"' && u != '\\') {
+      out << *c;
+    } else if (u == '\n') {
+      out << "\\n";
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      out << "\\x" << kHex[u >> 4] << kHex[u & 15];
+    }
+  }
+  out << "\"";
+}
+
+// What the presentation reads of the pass just ended.
+void printSnapshot(std::ostream& out, int frame) {
+  vrask::ClassicFrameSnapshot& s = vrask::ClassicFrameSnapshot::Latest();
+  for (int i = 0; i < s.TalkTextCount(); ++i) {
+    out << "frame " << frame << " talk actor " << s.TalkText(i).talkingActor << " ";
+    printQuoted(out, s.TalkText(i).text);
+    out << "\n";
+  }
+  if (s.sentenceLineValid && s.sentence.verb != 0) {
+    out << "frame " << frame << " sentence ";
+    printQuoted(out, s.sentenceLine);
+    out << "\n";
+  }
+  int count = 0;
+  const vrask::ClassicVerbEntry* verbs = s.Verbs(&count);
+  if (count > 0) {
+    out << "frame " << frame << " verbs";
+    for (int i = 0; i < count; ++i) {
+      out << " " << verbs[i].id << ":";
+      printQuoted(out, verbs[i].text.CStr());
+    }
+    out << "\n";
+  }
+  for (int i = 0; i < s.DialogChoiceCount(); ++i) {
+    out << "frame " << frame << " choice " << s.DialogChoice(i).y << " ";
+    printQuoted(out, s.DialogChoice(i).text);
+    out << "\n";
+  }
+}
+
 }  // namespace
 
 bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* options, std::string* error) {
@@ -116,19 +222,28 @@ bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* opti
         if (error->empty()) *error = "--vars needs a list of numbers, not '" + value + "'";
         return false;
       }
-    } else if (arg == "--key" || arg == "--click" || arg == "--gate") {
+    } else if (arg == "--saves") {
+      if (!next(&value) || value.empty()) {
+        if (error->empty()) *error = "--saves needs a folder";
+        return false;
+      }
+      options->savesFolder = value;
+    } else if (arg == "--key" || arg == "--click" || arg == "--gate" || arg == "--command") {
       Injection injection;
       std::vector<int> values;
       if (!next(&value) || !parseAt(value, &injection.frame, &values)) {
         if (error->empty()) *error = arg + " needs FRAME:VALUES, not '" + value + "'";
         return false;
       }
-      const size_t wanted = arg == "--click" ? 2 : 1;
+      const size_t wanted = arg == "--click" || arg == "--command" ? 2 : 1;
       if (values.size() != wanted && !(arg == "--click" && values.size() == 3)) {
         *error = arg + " has the wrong number of values in '" + value + "'";
         return false;
       }
-      injection.kind = arg == "--key" ? Injection::kKey : arg == "--click" ? Injection::kClick : Injection::kGate;
+      injection.kind = arg == "--key"       ? Injection::kKey
+                       : arg == "--click"   ? Injection::kClick
+                       : arg == "--command" ? Injection::kCommand
+                                            : Injection::kGate;
       injection.a = values[0];
       if (values.size() > 1) injection.b = values[1];
       if (values.size() > 2) injection.c = values[2];
@@ -157,6 +272,15 @@ int RunVrask(const RunnerOptions& options, std::ostream& out) {
     return 1;
   }
   vrask::resetWholeEngine();
+  SaveFiles& files = saveFiles();
+  files = SaveFiles{};
+  files.out = &out;
+  if (!options.savesFolder.empty()) {
+    files.folder = std::filesystem::absolute(std::filesystem::path(previous) / options.savesFolder).string();
+    std::filesystem::create_directories(files.folder, failed);
+  }
+  vrask::ClassicFrameSnapshot::Create();
+  ClassicFileShim::SetSaveStreamCallbacks(slotBuffer, nullptr);
   // The shell's timer and the audio client, headless: the sound timer is
   // stepped by the frame time and every audio-client call is printed.
   HeadlessClassicShell shell;
@@ -182,8 +306,10 @@ int RunVrask(const RunnerOptions& options, std::ostream& out) {
             vrask::vraskState().host.latchedButtons |= injection.c;
             break;
           case Injection::kGate: vrask::vraskState().host.runGate = static_cast<int8_t>(injection.a); break;
+          case Injection::kCommand: vrask::ClassicCommandRing::Post(injection.a, injection.b, commandDone); break;
         }
       }
+      files.frame = frame;
       driver.Frame(options.ticksPerFrame);
       soundTimer.Frame(options.ticksPerFrame);
       Printer printer{&out, frame};
@@ -199,6 +325,7 @@ int RunVrask(const RunnerOptions& options, std::ostream& out) {
         out << "frame " << frame << " pass " << passes;
         for (int variable : options.variables) out << " v" << variable << "=" << vrask::readVariable(variable);
         out << "\n";
+        printSnapshot(out, frame);
       }
     }
     if (!driver.Finished()) driver.Stop();
@@ -208,8 +335,9 @@ int RunVrask(const RunnerOptions& options, std::ostream& out) {
       result = 1;
     }
   }
-  vrask::ClassicMessageRing::DestroyAll();
-  vrask::ClassicCommandRing::Destroy();
+  ClassicFileShim::SetSaveStreamCallbacks(nullptr, nullptr);
+  vrask::ClassicFrameSnapshot::DestroyAll();
+  files = SaveFiles{};
   vrask::resetWholeEngine();
   SetClassicHostServices({});
   std::filesystem::current_path(previous, failed);

@@ -11,11 +11,11 @@
 namespace vrask_runner {
 
 struct Injection {
-  enum Kind { kKey, kClick, kGate };
+  enum Kind { kKey, kClick, kGate, kCommand };
   Kind kind = kKey;
   int frame = 0;
-  int a = 0;   // key code, click x, gate value
-  int b = 0;   // click y
+  int a = 0;   // key code, click x, gate value, command code
+  int b = 0;   // click y, command value
   int c = 1;   // click buttons
 };
 
@@ -26,10 +26,17 @@ struct RunnerOptions {
   int heapKb = 0;
   std::vector<int> variables;
   std::vector<Injection> injections;
+  std::string savesFolder;   // empty: save slots live in memory for the run only
 };
 
 // Parses "<data folder> [--frames N] [--ticks N] [--heap KB] [--vars a,b,..]
-// [--key F:CODE] [--click F:X,Y[,BUTTONS]] [--gate F:G]"; false with a message.
+// [--key F:CODE] [--click F:X,Y[,BUTTONS]] [--gate F:G] [--command F:CODE,VALUE]
+// [--saves FOLDER]"; false with a message.
+//
+// --command posts a host command (0 save, 1 load, ... 12) at frame F and
+// prints its result when its callback runs. --saves keeps the save slots as
+// files "savegame.NNN" in FOLDER: read at the start, and each written (in one
+// step) once a save command's callback reports the save done.
 bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* options, std::string* error);
 // Runs and writes the report; returns the process exit code (0, or 1 after a fatal engine error).
 int RunVrask(const RunnerOptions& options, std::ostream& out);

@@ -1,5 +1,6 @@
 // vrask_runner <data folder> [--frames N] [--ticks N] [--heap KB] [--vars a,b,..]
 //              [--key F:CODE] [--click F:X,Y[,BUTTONS]] [--gate F:G]
+//              [--command F:CODE,VALUE] [--saves FOLDER]
 // Runs the classic engine headless and prints each pass's messages and variables.
 #include <cstdio>
 #include <iostream>
@@ -13,7 +14,8 @@ int main(int argc, char** argv) {
   if (!vrask_runner::ParseRunnerArguments(argc, argv, &options, &error)) {
     std::fprintf(stderr,
                  "vrask_runner: %s\nusage: vrask_runner <data folder> [--frames N] [--ticks N] [--heap KB] "
-                 "[--vars a,b,..] [--key F:CODE] [--click F:X,Y[,BUTTONS]] [--gate F:G]\n",
+                 "[--vars a,b,..] [--key F:CODE] [--click F:X,Y[,BUTTONS]] [--gate F:G] "
+                 "[--command F:CODE,VALUE] [--saves FOLDER]\n",
                  error.c_str());
     return 2;
   }

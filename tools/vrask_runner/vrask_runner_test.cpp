@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -151,6 +152,52 @@ TEST(VraskRunner, ReportsAFatalEngineErrorWithExitCodeOne) {
   EXPECT_NE(out.str().find("[TREMK] Error: Division by zero in script 1\n"), std::string::npos) << out.str();
 }
 
+std::string run(const std::string& folder, std::vector<std::string> args) {
+  args.insert(args.begin(), {"vrask_runner", folder, "--heap", "512"});
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  RunnerOptions options;
+  std::string error;
+  EXPECT_TRUE(ParseRunnerArguments(static_cast<int>(argv.size()), argv.data(), &options, &error)) << error;
+  std::ostringstream out;
+  EXPECT_EQ(RunVrask(options, out), 0) << out.str();
+  return out.str();
+}
+
+// A save by command in one run is a file that a load by command in the next
+// run reads: the second run goes on counting where the first one saved.
+TEST(VraskRunner, SavesKeptAsFilesCarryAGameFromOneRunToTheNext) {
+  const char scripts[] = R"(
+script 1 room=1
+  push 1
+  set v19
+  push 1
+  load_room
+loop:
+  inc v80
+  break
+  jmp loop
+end
+)";
+  classic_builder::ScopedDataFolder data;
+  data.Write(classic_asm::BuildScriptData(scripts));
+  char pattern[] = "/tmp/zem_saves_XXXXXX";
+  const std::string saves = mkdtemp(pattern);
+  const std::string first = run(data.path(), {"--frames", "12", "--vars", "80", "--command", "10:0,3", "--saves", saves});
+  EXPECT_NE(first.find("frame 10 command 0 3 result 201 written " + saves + "/savegame.003"), std::string::npos)
+      << first;
+  EXPECT_NE(first.find("frame 9 pass 7 v80=8\n"), std::string::npos) << "the save holds 8\n" << first;
+  ASSERT_TRUE(std::filesystem::exists(saves + "/savegame.003"));
+  EXPECT_LT(std::filesystem::file_size(saves + "/savegame.003"), 64u * 1024) << "the savegame, not its whole buffer";
+
+  const std::string second = run(data.path(), {"--frames", "6", "--vars", "80", "--command", "3:1,3", "--saves", saves});
+  EXPECT_NE(second.find("command 1 3 result 203"), std::string::npos) << second;
+  EXPECT_NE(second.find(" v80=9\n"), std::string::npos) << "counting on from the save\n" << second;
+  const std::string missing = run(data.path(), {"--frames", "4", "--command", "3:1,4", "--saves", saves});
+  EXPECT_NE(missing.find("command 1 4 result 204"), std::string::npos) << missing;
+  std::filesystem::remove_all(saves);
+}
+
 TEST(VraskRunner, RefusesBadArguments) {
   struct Case {
     std::vector<const char*> argv;
@@ -163,6 +210,9 @@ TEST(VraskRunner, RefusesBadArguments) {
       {{"r", "d", "--key", "27"}, "--key needs FRAME:VALUES, not '27'"},
       {{"r", "d", "--click", "3:1"}, "--click has the wrong number of values in '3:1'"},
       {{"r", "d", "--bogus"}, "unknown argument '--bogus'"},
+      {{"r", "d", "--command", "3:1"}, "--command has the wrong number of values in '3:1'"},
+      {{"r", "d", "--command", "3:0,1,2"}, "--command has the wrong number of values in '3:0,1,2'"},
+      {{"r", "d", "--saves"}, "--saves needs a value"},
   };
   for (const Case& c : cases) {
     RunnerOptions options;

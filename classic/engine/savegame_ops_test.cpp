@@ -1,0 +1,326 @@
+#include "classic/engine/savegame_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "classic/engine/classic_data_format.h"
+#include "classic/engine/main_loop.h"
+#include "classic/engine/object_ops.h"
+#include "classic/engine/resource_memory.h"
+#include "classic/engine/savegame_format.h"
+#include "classic/engine/savegame_state.h"
+#include "classic/engine/savegame_validation.h"
+#include "classic/engine/variables.h"
+#include "classic/engine/verb_ops.h"
+#include "classic/engine/vrask_state.h"
+#include "classic/graphics/actor_ops.h"
+#include "classic/host/host_hooks.h"
+#include "classic/host/running_engine_test_support.h"
+#include "classic/sound/sound_ops.h"
+#include "runtime/byte_order.h"
+#include "tools/classic_asm/engine_test_data.h"
+
+namespace vrask {
+namespace {
+
+using test_support::RunningEngine;
+using test_support::SaveSlots;
+using Bytes = std::vector<uint8_t>;
+
+constexpr size_t kSlotBytes = 64 * 1024;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+classic_builder::ClassicData demoData() {
+  return classic_asm::BuildScriptData(readFile(std::string(ZEM_DEMO_DIR) + "/demo.asm"),
+                                      readFile(std::string(ZEM_DEMO_DIR) + "/demo.source"), ZEM_DEMO_DIR);
+}
+
+// The savegame a slot's buffer holds: the bytes of its SAVE chunk.
+Bytes savedStream(int slot) {
+  const std::vector<char>& buffer = SaveSlots::buffers()[slot];
+  if (buffer.size() < 8) return {};
+  const uint32_t length = qon::LoadBE32(reinterpret_cast<const uint8_t*>(buffer.data()) + 4);
+  if (length > buffer.size()) return {};
+  return Bytes(buffer.begin(), buffer.begin() + length);
+}
+
+// The slot's buffer holds exactly these bytes.
+void putStream(int slot, const Bytes& stream) {
+  SaveSlots::buffers()[slot].assign(stream.begin(), stream.end());
+}
+
+// The resources a savegame lists as in use, for messages.
+std::string usedList(const Bytes& stream) {
+  SaveLayout layout;
+  char message[160];
+  if (validateSaveStream(stream.data(), static_cast<uint32_t>(stream.size()), savegameLimits(), &layout, message,
+                         sizeof(message)) != SaveCheck::kOk) {
+    return message;
+  }
+  std::string text;
+  for (const SaveUsedEntry& entry : layout.used) {
+    text += std::to_string(entry.type) + "/" + std::to_string(entry.number) + ":" + std::to_string(entry.flags) + " ";
+  }
+  return text;
+}
+
+class SavegameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int slot : {3, 4, 5, 6, 7, 8}) SaveSlots::SetSize(slot, kSlotBytes);
+  }
+  // Three passes into the demo. A save asks for every verb to be drawn again,
+  // so the demo's verbs print in its charset 1.
+  static void Start(RunningEngine& engine) {
+    ASSERT_TRUE(engine.started());
+    engine.Frames(3);
+    ASSERT_TRUE(engine.OnEngine([] {
+      for (int slot = 1; slot < verbSlotCount(); ++slot) setVerbField(slot, verb_record::kCharset, 1);
+    }));
+  }
+};
+
+// The demo mid-game: the ego walks towards the key. After the save the
+// player picks the key up; the load puts everything back, and a save right
+// after the load is the same savegame byte for byte. (No actor 1-3 is the
+// current actor here, so the load sends the input script no event that would
+// change the game on its own, variables 70 and 71 already hold what a load
+// leaves in them, and no music plays: a load takes the sound state back but
+// starts no music player again.)
+TEST_F(SavegameTest, SaveByCommandThenLoadByCommandPutsEverythingBack) {
+  RunningEngine engine(demoData());
+  Start(engine);
+  ASSERT_TRUE(engine.OnEngine([] {
+    writeVariable(1, 4);
+    writeVariable(70, 1);
+    writeVariable(71, 203);
+    stopAllSounds();
+  }));
+  int result = 0, keyOwner = 0, egoX = 0, inventory = -1;
+  // No time passes around the save and around the load, so the tick counter
+  // the load puts back is still the one a save sees.
+  engine.SetTicksPerFrame(0);
+  ASSERT_TRUE(engine.Command(kCmdSaveGame, 3, [&] {
+    result = readVariable(71);
+    writeVariable(71, 203);
+    keyOwner = getOwner(100);
+    egoX = actorRecord(1).x;
+  }));
+  EXPECT_EQ(result, 201);
+  EXPECT_EQ(keyOwner, 15) << "the key lies in the hall";
+  const Bytes first = savedStream(3);
+  ASSERT_FALSE(first.empty());
+
+  // Change things: the ego walks on and takes the key.
+  engine.SetTicksPerFrame(4);
+  ASSERT_TRUE(engine.OnEngine([] { writeVariable(1, 1); }));
+  hostPostKey(112);
+  engine.Frames(1);
+  hostSetMousePos(100, 130);
+  vraskState().host.latchedButtons |= 1;
+  engine.Frames(6);
+  ASSERT_TRUE(engine.OnEngine([&] { EXPECT_EQ(getOwner(100), 1) << "the ego took the key"; }));
+
+  bool secondSaved = false;
+  int x = 0, owner = 0;
+  engine.SetTicksPerFrame(0);
+  ASSERT_TRUE(engine.Command(kCmdLoadGame, 3, [&] {
+    result = readVariable(71);
+    owner = getOwner(100);
+    x = actorRecord(1).x;
+    inventory = inventoryCount(1);
+    secondSaved = runSaveRequest(4);  // as the save command saves, with the default cursor showing
+  }));
+  EXPECT_EQ(result, 203);
+  EXPECT_EQ(owner, keyOwner);
+  EXPECT_EQ(x, egoX);
+  EXPECT_EQ(inventory, 0);
+  ASSERT_TRUE(secondSaved);
+  const Bytes second = savedStream(4);
+  ASSERT_EQ(second.size(), first.size()) << usedList(first) << "\n" << usedList(second);
+  for (size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first[i], second[i]) << "first difference at byte " << i;
+}
+
+TEST_F(SavegameTest, ALoadTellsTheInputScriptWhichActorIsCurrent) {
+  RunningEngine engine(demoData());
+  Start(engine);
+  ASSERT_TRUE(engine.OnEngine([] {
+    ASSERT_TRUE(saveGameSlot(5));
+    writeVariable(139, 0);
+    ASSERT_TRUE(loadGameSlot(5));
+    EXPECT_EQ(readVariable(139), 103) << "the demo's input script takes (1, 103, 1) as a verb click";
+  }));
+}
+
+// Every refused load leaves the game exactly as it was: a save made after the
+// refusal equals the one made before it.
+TEST_F(SavegameTest, DamagedSavesAreRefusedAndTheGameIsUntouched) {
+  RunningEngine engine(demoData());
+  Start(engine);
+  Bytes good;
+  ASSERT_TRUE(engine.OnEngine([&] {
+    ASSERT_TRUE(saveGameSlot(5));
+    good = savedStream(5);
+  }));
+  ASSERT_GT(good.size(), 100u);
+  auto flipped = [&](size_t at) {
+    Bytes bytes = good;
+    bytes[at] ^= 0x10;
+    return bytes;
+  };
+  auto cut = [&](size_t n) { return Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)); };
+  const struct {
+    const char* what;
+    Bytes stream;
+  } cases[] = {
+      {"empty", {}},
+      {"only the SAVE header", cut(8)},
+      {"cut inside VARS", cut(40)},
+      {"cut in half", cut(good.size() / 2)},
+      {"last byte missing", cut(good.size() - 1)},
+      {"tag", flipped(1)},
+      {"SAVE length", flipped(7)},
+      {"VARS length", flipped(15)},
+      {"version word", flipped(17)},
+      {"a room field", flipped(70)},
+      {"a variable", flipped(good.size() / 3)},
+      {"the middle", flipped(good.size() / 2)},
+      {"the USED end mark", flipped(good.size() - 1)},
+  };
+  for (const auto& c : cases) {
+    putStream(6, c.stream);
+    bool loaded = true;
+    Bytes before, after;
+    ASSERT_TRUE(engine.OnEngine([&] {
+      ASSERT_TRUE(saveGameSlot(5));
+      before = savedStream(5);
+      loaded = loadGameSlot(6);
+      ASSERT_TRUE(saveGameSlot(7));
+      after = savedStream(7);
+    }));
+    EXPECT_FALSE(loaded) << c.what;
+    EXPECT_EQ(after, before) << c.what << ": the refused load changed the game";
+  }
+}
+
+TEST_F(SavegameTest, AnotherVersionIsRefusedAndTheVariablesThatLiveOutsideSavesStay) {
+  RunningEngine engine(demoData());
+  Start(engine);
+  ASSERT_TRUE(engine.OnEngine([&] {
+    writeVariable(122, 5);
+    ASSERT_TRUE(saveGameSlot(5));
+    writeVariable(122, 0);
+    EXPECT_FALSE(loadGameSlot(5)) << "a savegame of another version";
+    ASSERT_TRUE(saveGameSlot(6));
+    // Variable 122 is one of them, and it makes the version: it stays 0 here.
+    for (int v : {120, 121, 123, 124}) writeVariable(v, v * 3);
+    writeVariable(80, 77);
+    ASSERT_TRUE(loadGameSlot(6));
+    for (int v : {120, 121, 123, 124}) EXPECT_EQ(readVariable(v), v * 3) << "variable " << v << " keeps its value";
+    EXPECT_EQ(readVariable(80), 0) << "every other variable comes from the save";
+  }));
+}
+
+TEST_F(SavegameTest, TooSmallABufferFailsBeforeOneByteOfItChanges) {
+  RunningEngine engine(demoData());
+  Start(engine);
+  uint32_t needed = 0;
+  ASSERT_TRUE(engine.OnEngine([&] {
+    ASSERT_TRUE(saveGameSlot(savefmt::kMeasureSlot));
+    needed = lastSaveSize();
+  }));
+  ASSERT_GT(needed, 0u);
+  SaveSlots::SetSize(8, needed - 1, '\x5A');
+  int result = 0;
+  ASSERT_TRUE(engine.Command(kCmdSaveGame, 8, [&] { result = readVariable(71); }));
+  EXPECT_EQ(result, 202);
+  for (char c : SaveSlots::buffers()[8]) ASSERT_EQ(c, '\x5A');
+  SaveSlots::SetSize(8, needed + 3548 + 10, '\x5A');  // a full save also holds the sound state
+  ASSERT_TRUE(engine.Command(kCmdSaveGame, 8, [&] { result = readVariable(71); }));
+  EXPECT_EQ(result, 201);
+  int unknownSlot = 0;
+  ASSERT_TRUE(engine.Command(kCmdLoadGame, 42, [&] { unknownSlot = readVariable(71); }));
+  EXPECT_EQ(unknownSlot, 204) << "a slot without a buffer";
+}
+
+// The VARS size the format page gives for a game's MAXS fields.
+TEST(SavegameLayout, VarsSizeFollowsTheMaxsFields) {
+  const struct {
+    uint16_t variables, bitVariables, roomObjects, arrays, verbs, objects;
+  } games[] = {{200, 256, 10, 20, 30, 200}, {801, 2048, 200, 100, 120, 800}, {1, 8, 1, 1, 1, 1}};
+  for (const auto& game : games) {
+    resetWholeEngine();
+    uint16_t* maxs = vraskState().data.maxs;
+    maxs[format::kMaxsVariables] = game.variables;
+    maxs[format::kMaxsBitVariables] = game.bitVariables;
+    maxs[format::kMaxsRoomObjects] = game.roomObjects;
+    maxs[format::kMaxsArrays] = game.arrays;
+    maxs[format::kMaxsVerbs] = game.verbs;
+    maxs[format::kMaxsGlobalObjects] = game.objects;
+    const uint32_t expected = 10288 + 24u * game.roomObjects + game.arrays + 5u * game.objects + 2u * game.variables +
+                              game.bitVariables / 8u + 30u * game.verbs;
+    EXPECT_EQ(varsContentSize(), expected) << game.variables;
+  }
+  resetWholeEngine();
+}
+
+TEST_F(SavegameTest, TheMemorySlotLivesInTempThreeUntilItIsLoaded) {
+  RunningEngine engine(demoData());
+  Start(engine);
+  ASSERT_TRUE(engine.OnEngine([&] {
+    ASSERT_TRUE(saveGameSlot(0));
+    const uint32_t firstSize = getGlobSize(kResTemp, savefmt::kMemorySaveTemp);
+    EXPECT_GE(firstSize, lastSaveSize());
+    writeVariable(80, 9);
+    ASSERT_TRUE(saveGameSlot(0));
+    EXPECT_TRUE(isGlobLoaded(kResTemp, savefmt::kMemorySaveTemp));
+    writeVariable(80, 4);
+    ASSERT_TRUE(loadGameSlot(0));
+    EXPECT_EQ(readVariable(80), 9) << "the second save of slot 0 replaced the first";
+    EXPECT_FALSE(isGlobLoaded(kResTemp, savefmt::kMemorySaveTemp)) << "a load of slot 0 frees it";
+    EXPECT_FALSE(loadGameSlot(0)) << "nothing left to load";
+  }));
+}
+
+TEST_F(SavegameTest, TheSlotListReadsDescriptionsAndVersions) {
+  RunningEngine engine(demoData());
+  Start(engine);
+  ASSERT_TRUE(engine.OnEngine([&] {
+    setSaveDescription("In the hall, a very long description that does not fit");
+    ASSERT_TRUE(saveGameSlot(3));
+    char description[40];
+    bool matches = false;
+    ASSERT_TRUE(readSlotDescription(3, description, &matches));
+    EXPECT_STREQ(description, "In the hall, a very long description th");
+    EXPECT_TRUE(matches);
+    writeVariable(122, 1);
+    ASSERT_TRUE(readSlotDescription(3, description, &matches));
+    EXPECT_FALSE(matches);
+    EXPECT_FALSE(readSlotDescription(41, description, &matches)) << "no buffer";
+    EXPECT_FALSE(readSlotDescription(6, description, &matches)) << "an empty buffer";
+  }));
+}
+
+// A bridge save takes "SaveSlot<n>" as its name; outside a room nothing is saved.
+TEST_F(SavegameTest, TheSaveCommandNamesTheSlot) {
+  RunningEngine engine(demoData());
+  Start(engine);
+  ASSERT_TRUE(engine.Command(kCmdSaveGame, 4));
+  char description[40];
+  bool matches = false;
+  ASSERT_TRUE(engine.OnEngine([&] { ASSERT_TRUE(readSlotDescription(4, description, &matches)); }));
+  EXPECT_STREQ(description, "SaveSlot4");
+}
+
+}  // namespace
+}  // namespace vrask

@@ -1,0 +1,205 @@
+#include "classic/host/bridge_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "classic/engine/script_arrays.h"
+#include "classic/engine/script_state.h"
+#include "classic/engine/variables.h"
+#include "classic/engine/verb_ops.h"
+#include "classic/graphics/palette.h"
+#include "classic/host/classic_host_services.h"
+#include "classic/host/headless_host.h"
+#include "classic/host/running_engine_test_support.h"
+#include "tools/classic_asm/engine_test_data.h"
+
+namespace vrask {
+namespace {
+
+using test_support::RunningEngine;
+namespace r = verb_record;
+
+// The input script records (kind, id, button) in v100-v102 and counts its
+// runs in v103; the refresh script (v34 = 3) counts its runs in v104. Room 1
+// has a palette and two objects; v148 names an inventory-scroll array.
+const char kScripts[] = R"(
+script 1 room=1
+  push 1
+  set v19
+  push 2
+  set v32
+  push 3
+  set v34
+  cursor 144
+  cursor 146
+  push 1
+  load_room
+  end_script
+end
+script 2 room=1
+  push l0
+  set v100
+  push l1
+  set v101
+  push l2
+  set v102
+  inc v103
+  end_script
+end
+script 3 room=1
+  inc v104
+  end_script
+end
+)";
+
+const char kSource[] = R"(maxs variables=200 bit-variables=256 room-objects=20 arrays=20 verbs=30 flobjects=4 inventory=20
+maxs rooms=10 scripts=20 sounds=4 charsets=4 costumes=4 objects=100
+room 1 name=first disk=1 width=320 height=144
+palette room=1 index=0 colors=000000,fcfcfc,808080,000000
+charset 1 room=1 size=300
+object 60 owner=15 state=1
+object 61 owner=15 state=1
+room-object 60 room=1 x=16 y=24 width=16 height=8 name="key"
+)";
+
+class BridgeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetClassicHostServices({&shell_, nullptr, nullptr}); }
+  void TearDown() override { SetClassicHostServices({}); }
+  static std::string InputCall() {
+    return std::to_string(readVariable(100)) + "," + std::to_string(readVariable(101)) + "," +
+           std::to_string(readVariable(102));
+  }
+  HeadlessClassicShell shell_;
+};
+
+TEST_F(BridgeTest, ClickingAnObjectSetsTheSentenceObjectAndItsCentre) {
+  RunningEngine engine(classic_asm::BuildScriptData(kScripts, kSource));
+  ASSERT_TRUE(engine.started());
+  engine.Frames(2);
+  ASSERT_TRUE(engine.OnEngine([] {
+    clickObject(60);
+    EXPECT_EQ(InputCall(), "2,0,1");
+    EXPECT_EQ(readVariable(140), 60);
+    EXPECT_EQ(readVariable(44), (2 + 1) * 8) << "x 16 + width 16 / 2, in 8-pixel units, times 8";
+    EXPECT_EQ(readVariable(45), (3 + 0) * 8);
+    writeVariable(44, -5);
+    writeVariable(45, -6);
+    clickObject(61);  // not in the room
+    EXPECT_EQ(InputCall(), "2,0,1");
+    EXPECT_EQ(readVariable(140), 61);
+    EXPECT_EQ(readVariable(44), -5) << "an object outside the room leaves the mouse variables";
+    EXPECT_EQ(readVariable(45), -6);
+    const int runs = readVariable(103);
+    scriptState().inputCounter = 0;
+    clickObject(60);
+    EXPECT_EQ(readVariable(103), runs) << "no click while input is off";
+  }));
+}
+
+TEST_F(BridgeTest, VerbClicksNeedALiveSlotAndInput) {
+  RunningEngine engine(classic_asm::BuildScriptData(kScripts, kSource));
+  ASSERT_TRUE(engine.started());
+  engine.Frames(2);
+  ASSERT_TRUE(engine.OnEngine([] {
+    const int slot = newVerbSlot(11);
+    setVerbOn(slot, true);
+    setVerbProperty(slot, 128, 100, 150);
+    setVerbField(slot, r::kRight, 140);
+    setVerbField(slot, r::kBottom, 160);
+    clickVerb11();
+    EXPECT_EQ(InputCall(), "1,11,1");
+    EXPECT_EQ(readVariable(44), 120);
+    EXPECT_EQ(readVariable(45), 155);
+    const struct {
+      const char* what;
+      int inputCounter;
+      int cursorCounter;
+      int saveId;
+      bool clicks;
+    } cases[] = {
+        {"input and cursor on", 1, 1, 0, true},
+        {"input off", 0, 1, 0, false},
+        {"cursor off", 1, 0, 0, false},  // verb 11 only while the cursor shows
+        {"parked", 1, 1, 3, false},
+    };
+    for (const auto& c : cases) {
+      scriptState().inputCounter = c.inputCounter;
+      scriptState().cursorCounter = c.cursorCounter;
+      setVerbField(slot, r::kSaveId, c.saveId);
+      const int runs = readVariable(103);
+      clickVerb11();
+      EXPECT_EQ(readVariable(103) != runs, c.clicks) << c.what;
+    }
+  }));
+}
+
+TEST_F(BridgeTest, TheInventorySearchScrollsEveryOtherPositionAndGivesUp) {
+  RunningEngine engine(classic_asm::BuildScriptData(kScripts, kSource));
+  ASSERT_TRUE(engine.started());
+  engine.Frames(2);
+  ASSERT_TRUE(engine.OnEngine([&] {
+    defineVariableArray(148, 5, 0, 12);
+    writeVariable(1, 1);
+    writeVariable(104, 0);
+    const int clears = shell_.objectMapClears;
+    EXPECT_EQ(findInventoryVerbSlot(61 << 16), -1);
+    EXPECT_EQ(readVariable(104), 3) << "inventory 20: positions 0, 2 and 4 (below 20 / 3)";
+    EXPECT_EQ(shell_.objectMapClears - clears, 3);
+    EXPECT_EQ(readArray(148, 0, 1), 4) << "left at the last position tried";
+    const int slot = newVerbSlot(140);
+    setVerbOn(slot, true);
+    setVerbField(slot, r::kKind, kVerbPicture);
+    setVerbField(slot, r::kImageObject, 61);
+    EXPECT_EQ(findInventoryVerbSlot((61 << 16) | 5), slot);
+  }));
+}
+
+TEST_F(BridgeTest, PaletteRatiosCompareWithTheRoomsOwnColours) {
+  RunningEngine engine(classic_asm::BuildScriptData(kScripts, kSource));
+  ASSERT_TRUE(engine.started());
+  engine.Frames(2);
+  ASSERT_TRUE(engine.OnEngine([] {
+    setPalette(0);
+    setPalColor(2, 64, 128, 32);  // the room's 0x80 (32 as 6 bits) becomes 16, 32, 8
+    float red = -1, green = -1, blue = -1;
+    bool allMax = true;
+    ASSERT_TRUE(paletteRatio(0, 0, &red, &green, &blue, &allMax));
+    EXPECT_EQ(red, 0.0f) << "black in the room: 0, not a division by zero";
+    EXPECT_EQ(blue, 0.0f);
+    EXPECT_FALSE(allMax);
+    ASSERT_TRUE(paletteRatio(1, 1, &red, &green, &blue, &allMax));
+    EXPECT_FLOAT_EQ(red, 1.0f);
+    EXPECT_TRUE(allMax);
+    ASSERT_TRUE(paletteRatio(2, 2, &red, &green, &blue, &allMax));
+    EXPECT_FLOAT_EQ(red, 0.5f);
+    EXPECT_FLOAT_EQ(green, 1.0f);
+    EXPECT_FLOAT_EQ(blue, 0.25f);
+    ASSERT_TRUE(paletteRatio(1, 2, &red, &green, &blue, &allMax));
+    EXPECT_FLOAT_EQ(red, (63.0f + 16.0f) / (63.0f + 32.0f)) << "sums over the range";
+    EXPECT_FALSE(allMax);
+  }));
+}
+
+TEST_F(BridgeTest, SubtitlesAndRedrawCommands) {
+  RunningEngine engine(classic_asm::BuildScriptData(kScripts, kSource));
+  ASSERT_TRUE(engine.started());
+  engine.Frames(2);
+  int subtitles = -1;
+  bool displayText = false;
+  ASSERT_TRUE(engine.Command(kCmdSetSubtitles, 5, [&] {
+    subtitles = readVariable(60);
+    displayText = scriptState().displayText;
+  }));
+  EXPECT_EQ(subtitles, 1);
+  EXPECT_TRUE(displayText);
+  ASSERT_TRUE(engine.Command(kCmdSetSubtitles, 0, [&] { subtitles = readVariable(60); }));
+  EXPECT_EQ(subtitles, 0);
+  bool refresh = false;
+  ASSERT_TRUE(engine.Command(kCmdRedrawVerbs, 0, [&] { refresh = scriptState().refreshRequest; }));
+  EXPECT_TRUE(refresh);
+}
+
+}  // namespace
+}  // namespace vrask
