@@ -104,6 +104,8 @@ script 1 room=1
   array 205 v95 "Quit the demo? Y"
   push 1
   set v60         ; voice and text
+  push 1
+  set v73         ; and so it stays across loads (the display-text flag)
   push 319
   set v50         ; F5 opens the options screen
   push 32
