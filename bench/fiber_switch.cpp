@@ -1,6 +1,6 @@
 // A fiber switch against a thread handoff: the cost of passing control once
 // there and back. Cooperative jobs rely on the first being far cheaper; the
-// ratio is printed at the end.
+// ratio (of CPU times) is printed at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -86,14 +86,15 @@ void BM_ThreadHandoffRoundTrip(benchmark::State& state) {
   changed.notify_all();
   partner.join();
 }
-BENCHMARK(BM_ThreadHandoffRoundTrip)->UseRealTime();
+// Two threads take part: the CPU time of the whole process counts.
+BENCHMARK(BM_ThreadHandoffRoundTrip)->MeasureProcessCPUTime();
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration) {
-        nanoseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+        nanoseconds[run.run_name.function_name] = run.GetAdjustedCPUTime();
       }
     }
     ConsoleReporter::ReportRuns(runs);

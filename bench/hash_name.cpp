@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <chrono>
+#include <time.h>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -46,15 +46,22 @@ BENCHMARK(BM_HashNameBytes)->Arg(16)->Arg(64)->Arg(4096);
 BENCHMARK(BM_HashNameText)->Arg(16)->Arg(64)->Arg(4096);
 BENCHMARK(BM_ZlibCrc32)->Arg(16)->Arg(64)->Arg(4096);
 
-// Seconds for `rounds` passes of `hash` over the same bytes.
+// CPU seconds of the calling thread: other work on the machine does not count.
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// CPU seconds for `rounds` passes of `hash` over the same bytes.
 template <typename Hash>
 double TimeRounds(const std::vector<uint8_t>& bytes, int rounds, Hash hash) {
   uint32_t sink = 0;
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadCpuSeconds();
   for (int i = 0; i < rounds; ++i) sink ^= hash(bytes);
-  const auto stop = std::chrono::steady_clock::now();
+  const double stop = ThreadCpuSeconds();
   benchmark::DoNotOptimize(sink);
-  return std::chrono::duration<double>(stop - start).count();
+  return stop - start;
 }
 
 void PrintRatio() {

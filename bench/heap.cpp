@@ -4,7 +4,7 @@
 // bytes. The locked heap interface and a free through the manager's owner search
 // are measured beside them. Two patterns: one block allocated and freed at once,
 // and a batch of 64 live blocks of mixed sizes freed in a shuffled order. The last
-// lines print the time ratio to malloc per pattern (below 1 means faster).
+// lines print the CPU-time ratio to malloc per pattern (below 1 means faster).
 
 #include <benchmark/benchmark.h>
 
@@ -89,12 +89,13 @@ BENCHMARK_TEMPLATE(BM_Batch, RoutedApi);
 BENCHMARK_TEMPLATE(BM_Batch, NewDeleteApi);
 BENCHMARK_TEMPLATE(BM_Batch, MallocApi);
 
-// Remembers each run's time per iteration so the ratios can be printed at the end.
+// Remembers each run's CPU time per iteration so the ratios can be printed at the
+// end: CPU time, so that other work on the machine does not bend them.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }

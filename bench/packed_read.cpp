@@ -1,7 +1,7 @@
 // Reading archive members against the plain ways of reading the same bytes:
 //   compressed member through qon::CompressedStream  vs  fread + zlib inflate (target: at least 0.9x)
-//   stored member through qon::PackedFileStream      vs  fread of the same range of a plain file
-// Prints the speed ratios (plain time / archive time; above 1 means the archive is faster),
+//   stored member through qon::PackedFileStream      vs  fread of the same range of a plain file (target: at least 0.9x)
+// Prints the speed ratios (plain CPU time / archive CPU time; above 1 means the archive is faster),
 // from the medians when run with --benchmark_repetitions.
 
 #include <benchmark/benchmark.h>
@@ -147,14 +147,15 @@ BENCHMARK(BM_PlainInflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoredMember)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFile)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration so that the ratios can be printed at the end.
+// Keeps each run's CPU time per iteration so that the ratios can be printed at the
+// end: CPU time, so that other work on the machine does not bend them.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       // With repetitions the median stands for the benchmark; it is reported after the single runs.
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      if (run.iterations > 0) times[run.run_name.function_name] = run.GetAdjustedRealTime();
+      if (run.iterations > 0) times[run.run_name.function_name] = run.GetAdjustedCPUTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }

@@ -1,9 +1,11 @@
 // Opcodes per second of the script interpreter on an assembled arithmetic and
 // branch loop, beside the same loop written in C++ over the same 16-bit values.
-// The ratio of the two "items_per_second" figures is the interpreter's cost.
+// The ratio of the two (from CPU time, printed at the end) is the interpreter's cost.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <string>
 
 #include "classic/engine/data_files.h"
@@ -72,6 +74,31 @@ void NativeLoop(benchmark::State& state) {
 }
 BENCHMARK(NativeLoop)->Unit(benchmark::kMillisecond);
 
+// Keeps each run's CPU time per iteration for the ratio printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+        cpu[run.run_name.function_name] = run.GetAdjustedCPUTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> cpu;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto interpreted = reporter.cpu.find("InterpretedLoop");
+  const auto native = reporter.cpu.find("NativeLoop");
+  if (interpreted != reporter.cpu.end() && native != reporter.cpu.end() && native->second > 0) {
+    std::printf("interpreted loop / native loop (CPU time): %.0fx\n", interpreted->second / native->second);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

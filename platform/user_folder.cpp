@@ -10,6 +10,11 @@ namespace platform {
 namespace {
 
 constexpr uint32_t kPrivateFolderMode = 0700;
+constexpr char kProgramFolder[] = "/Fallowmere/Zembrolia";
+
+bool EndsWith(const std::string& text, const std::string& ending) {
+  return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
 
 }  // namespace
 
@@ -33,7 +38,11 @@ bool BuildUserFolder(const char* dataHome, const char* home, char* buffer, size_
   if (folder == "/") {
     folder.clear();  // avoid a leading "//" below
   }
-  folder += "/Fallowmere/Zembrolia";
+  // A root that already names the program's folder (a data home pointed
+  // straight at it) is used as it is, not nested a second time.
+  if (!EndsWith(folder, kProgramFolder)) {
+    folder += kProgramFolder;
+  }
   if (folder.size() >= capacity || !CreateDirectories(folder.c_str(), kPrivateFolderMode)) {
     return false;
   }

@@ -2,7 +2,8 @@
 // The per-user folder where settings and saves live:
 // ${XDG_DATA_HOME:-$HOME/.local/share}/Fallowmere/Zembrolia, created with mode
 // 0700 when missing. The text is used exactly as the system gives it: it keeps
-// its leading '/' and its case.
+// its leading '/' and its case. A root that already ends with
+// "/Fallowmere/Zembrolia" is the folder itself.
 
 #include <cstddef>
 

@@ -32,6 +32,10 @@ TEST_F(UserFolderTest, ChoosesDataHomeOrHomeAndCreatesPrivateFolder) {
       {"", "/.local/share/Fallowmere/Zembrolia"},          // empty counts as unset
       {"relative/dir", "/.local/share/Fallowmere/Zembrolia"},  // relative is ignored
       {"@/Data Home/", "/Data Home/Fallowmere/Zembrolia"},  // '@' = home_; case and blanks kept
+      {"@/x/Fallowmere/Zembrolia", "/x/Fallowmere/Zembrolia"},    // already the program's folder
+      {"@/x/Fallowmere/Zembrolia/", "/x/Fallowmere/Zembrolia"},
+      {"@/x/fallowmere/zembrolia", "/x/fallowmere/zembrolia/Fallowmere/Zembrolia"},  // case counts
+      {"@/x/Zembrolia", "/x/Zembrolia/Fallowmere/Zembrolia"},
   };
   for (const Case& c : cases) {
     std::string dataHome = c.dataHome;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <squish.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -198,9 +200,20 @@ TEST_F(GlPixelTest, DxtTextureMatchesTheReferenceDecodeOfTheSameBlocks) {
       Gl().PixelStorei(GL_PACK_ALIGNMENT, 1);
       Gl().GetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, fromGl.data());
       Gl().BindTexture(GL_TEXTURE_2D, 0);
+      // The file holds the layout's blocks (a 6-pixel side has one); GL was given
+      // them padded: pixels past the last block show that block again.
+      const int flags = kind == Assets::DxtKind::Dxt5 ? squish::kDxt5 : squish::kDxt1;
+      const uint32_t blockBytes = kind == Assets::DxtKind::Dxt5 ? 16 : 8;
+      const uint32_t blocksX = CompressedBlocks(width), blocksY = CompressedBlocks(height);
       std::vector<uint8_t> reference(fromGl.size());
-      squish::DecompressImage(reference.data(), static_cast<int>(width), static_cast<int>(height),
-                              reader.GetDecodedData(), kind == Assets::DxtKind::Dxt5 ? squish::kDxt5 : squish::kDxt1);
+      for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+          const uint32_t bx = std::min(x / 4, blocksX - 1), by = std::min(y / 4, blocksY - 1);
+          uint8_t block[16 * 4];
+          squish::Decompress(block, reader.GetDecodedData() + (size_t{by} * blocksX + bx) * blockBytes, flags);
+          std::memcpy(&reference[(size_t{y} * width + x) * 4], &block[((y % 4) * 4 + x % 4) * 4], 4);
+        }
+      }
       ExpectNear(fromGl, reference, 2, std::to_string(width) + "x" + std::to_string(height));
     }
   }

@@ -1,5 +1,8 @@
 #include "render/pixel_format.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace Renderer {
 
 UploadFormat UploadFormatFor(uint32_t code) {
@@ -34,13 +37,35 @@ uint32_t BitsPerPixel(uint32_t code) {
   }
 }
 
-uint32_t CompressedBlocks(uint32_t side) { return side <= 4 ? 1 : (side / 4) + ((side % 4) != 0 ? 1 : 0); }
+uint32_t CompressedBlocks(uint32_t side) { return side <= 4 ? 1 : side / 4; }
+
+uint32_t UploadBlocks(uint32_t side) { return side <= 4 ? 1 : (side / 4) + ((side % 4) != 0 ? 1 : 0); }
 
 uint64_t LevelByteSize(uint32_t code, uint32_t width, uint32_t height) {
   const UploadFormat f = UploadFormatFor(code);
   if (!f.uploads) return 0;
   if (f.compressed) return uint64_t{CompressedBlocks(width)} * CompressedBlocks(height) * f.blockBytes;
   return uint64_t{width} * height * f.bytesPerPixel;
+}
+
+uint64_t UploadLevelByteSize(uint32_t code, uint32_t width, uint32_t height) {
+  const UploadFormat f = UploadFormatFor(code);
+  if (!f.compressed) return LevelByteSize(code, width, height);
+  return uint64_t{UploadBlocks(width)} * UploadBlocks(height) * f.blockBytes;
+}
+
+void PadCompressedLevel(uint32_t code, uint32_t width, uint32_t height, const uint8_t* level, uint8_t* out) {
+  const size_t blockBytes = UploadFormatFor(code).blockBytes;
+  const uint32_t haveX = CompressedBlocks(width), haveY = CompressedBlocks(height);
+  const uint32_t needX = UploadBlocks(width), needY = UploadBlocks(height);
+  for (uint32_t y = 0; y < needY; ++y) {
+    const uint8_t* row = level + size_t{std::min(y, haveY - 1)} * haveX * blockBytes;
+    uint8_t* target = out + size_t{y} * needX * blockBytes;
+    std::memcpy(target, row, haveX * blockBytes);
+    for (uint32_t x = haveX; x < needX; ++x) {
+      std::memcpy(target + x * blockBytes, row + (haveX - 1) * blockBytes, blockBytes);
+    }
+  }
 }
 
 }  // namespace Renderer

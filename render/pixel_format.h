@@ -1,7 +1,12 @@
 #pragma once
 // Pixel-format codes shared by the image readers, the texture upload and the
-// texture cache, with what each code uploads as. Block-compressed levels count
-// their 4x4 blocks rounded up (a 6-pixel side is 2 blocks), as GL requires.
+// texture cache, with what each code uploads as.
+//
+// Block-compressed levels are laid out in files and in pixel buffers with a
+// side's 4x4 blocks counted as 1 for sides of 4 or less, else side / 4
+// rounded down (a 6-pixel side is 1 block). GL wants the count rounded up (a
+// 6-pixel side is 2 blocks): the upload pads such levels (see
+// PadCompressedLevel), the layout stays as it is.
 
 #include <cstdint>
 
@@ -36,9 +41,17 @@ struct UploadFormat {
 
 UploadFormat UploadFormatFor(uint32_t code);
 uint32_t BitsPerPixel(uint32_t code);        // used by the resize copy of UpdatePixels
-uint32_t CompressedBlocks(uint32_t side);    // 4x4 blocks along one side: ceil(side / 4), at least 1
-// Bytes one level of the code takes (0 for codes without an upload); 64-bit so
-// that hostile sizes cannot wrap.
+uint32_t CompressedBlocks(uint32_t side);    // blocks along one side in the layout: 1 up to 4, else side / 4
+uint32_t UploadBlocks(uint32_t side);        // blocks along one side that GL needs: ceil(side / 4), at least 1
+// Bytes one level of the code takes in a pixel buffer (0 for codes without an
+// upload); 64-bit so that hostile sizes cannot wrap.
 uint64_t LevelByteSize(uint32_t code, uint32_t width, uint32_t height);
+// Bytes GL is given for the level: LevelByteSize, or for compressed codes the
+// rounded-up block count.
+uint64_t UploadLevelByteSize(uint32_t code, uint32_t width, uint32_t height);
+// Widens one compressed level from the layout's blocks to the blocks GL needs:
+// the last block of each row is repeated to fill the row, and the last row of
+// blocks is repeated to fill the level. `out` holds UploadLevelByteSize bytes.
+void PadCompressedLevel(uint32_t code, uint32_t width, uint32_t height, const uint8_t* level, uint8_t* out);
 
 }  // namespace Renderer

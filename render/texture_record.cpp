@@ -57,15 +57,27 @@ bool TextureRecord::SetData(uint32_t w, uint32_t h, uint32_t levelCount, uint32_
   if (ok && upload.uploads) {
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const auto* read = static_cast<const uint8_t*>(pixels);
+    std::vector<uint8_t> padded;  // a compressed level widened to the blocks GL needs
     uint32_t lw = w, lh = h;
     for (uint32_t i = 0; i < levelCount; ++i) {
       const uint64_t bytes = LevelByteSize(formatCode, lw, lh);
-      if (upload.compressed)
+      if (upload.compressed) {
+        // The buffer holds the level's own blocks; GL reads whole blocks over
+        // every pixel, so a side that is not a multiple of 4 is padded first.
+        const uint64_t uploadBytes = UploadLevelByteSize(formatCode, lw, lh);
+        const uint8_t* source = read;
+        if (uploadBytes != bytes && read) {
+          padded.resize(static_cast<size_t>(uploadBytes));
+          PadCompressedLevel(formatCode, lw, lh, read, padded.data());
+          source = padded.data();
+        }
         gl.CompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLenum>(upload.internalFormat),
-                                static_cast<GLsizei>(lw), static_cast<GLsizei>(lh), static_cast<GLsizei>(bytes), read);
-      else
+                                static_cast<GLsizei>(lw), static_cast<GLsizei>(lh), static_cast<GLsizei>(uploadBytes),
+                                source);
+      } else {
         gl.TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), upload.internalFormat, static_cast<GLsizei>(lw),
                       static_cast<GLsizei>(lh), upload.format, upload.type, read);
+      }
       if (read) read += bytes;
       lw = std::max(1u, lw / 2);
       lh = std::max(1u, lh / 2);

@@ -37,6 +37,40 @@ TEST(TextureRecord, CompressedLevelsUploadTheBlockCountGlRequires) {
   }
 }
 
+// A level whose side is not a multiple of 4 holds fewer blocks than GL needs:
+// the upload repeats the last block of each row and the last row of blocks.
+TEST(TextureRecord, CompressedLevelsArePaddedToWholeBlocksForGl) {
+  RecordingGlScope scope;
+  // DXT1 12 x 12 with 3 levels: 3 x 3 blocks, then 6 x 6 and 3 x 3 with one block each.
+  std::vector<uint8_t> data(72 + 8 + 8);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i / 8);  // block number in every byte
+  TextureRecord record;
+  ASSERT_TRUE(record.SetData(12, 12, 3, kFormatDxt1, kTextureStatic, data.data(), data.size()));
+  ASSERT_EQ(scope.gl.uploads.size(), 3u);
+  auto blocksOf = [](const std::vector<uint8_t>& bytes) {
+    std::vector<int> blocks;
+    for (size_t i = 0; i < bytes.size(); i += 8) blocks.push_back(bytes[i]);
+    return blocks;
+  };
+  EXPECT_EQ(blocksOf(scope.gl.uploads[0]), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(blocksOf(scope.gl.uploads[1]), (std::vector<int>{9, 9, 9, 9}));  // 6 x 6: 2 x 2 for GL
+  EXPECT_EQ(blocksOf(scope.gl.uploads[2]), (std::vector<int>{10}));
+  EXPECT_EQ(scope.gl.Count(Call::Text("CompressedTexImage2D", GL_TEXTURE_2D, 1,
+                                      UploadFormatFor(kFormatDxt1).internalFormat, 6, 6, 32)),
+            1u);
+
+  // 5 x 9: one block across, two down in the buffer; GL takes 2 x 3.
+  scope.gl.uploads.clear();
+  const std::vector<uint8_t> tall = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1};
+  ASSERT_TRUE(record.SetData(5, 9, 1, kFormatDxt1, kTextureStatic, tall.data(), tall.size()));
+  ASSERT_EQ(scope.gl.uploads.size(), 1u);
+  EXPECT_EQ(blocksOf(scope.gl.uploads[0]), (std::vector<int>{0, 0, 1, 1, 1, 1}));
+  // One byte short of the layout is refused before GL sees anything.
+  scope.gl.uploads.clear();
+  EXPECT_FALSE(record.SetData(5, 9, 1, kFormatDxt1, kTextureStatic, tall.data(), tall.size() - 1));
+  EXPECT_TRUE(scope.gl.uploads.empty());
+}
+
 TEST(TextureRecord, MipChainUploadsEveryLevelFromConsecutiveBytes) {
   RecordingGlScope scope;
   // DXT5 256x256 with 9 levels: 65536 + 16384 + 4096 + 1024 + 256 + 64 + 16 + 16 + 16 bytes.

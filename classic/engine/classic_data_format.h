@@ -70,10 +70,11 @@ inline constexpr uint32_t kTagIMHD = qon::MakeTag('I', 'M', 'H', 'D');   // imag
 inline constexpr uint32_t kTagIM01 = qon::MakeTag('I', 'M', '0', '1');   // state-1 picture, inside "OBIM"
 inline constexpr uint32_t kTagBOMP = qon::MakeTag('B', 'O', 'M', 'P');   // pre-coded picture, inside "IM01"
 
-// The offsets in a "VERB" entry count from the first byte of the enclosing
-// "OBCD" block (the object's code block), so the engine adds them to the code
-// block's offset as they are.
-inline constexpr bool kVerbOffsetsFromCodeBlock = true;
+// A "VERB" chunk inside "OBCD" holds 3-byte entries (verb byte, u16 offset)
+// ended by a verb byte 0; verb 0xFF answers any verb. Each offset counts from
+// the first byte of the "VERB" chunk itself (its tag), not from "OBCD".
+inline constexpr int kVerbEntrySize = 3;
+inline constexpr uint8_t kVerbAnyVerb = 0xFF;
 
 // Disk file: an outer "DISK" block over the whole file; at byte 8 the room
 // offset list "ROFF" whose contents (byte 16) are a count byte and that many

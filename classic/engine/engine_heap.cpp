@@ -61,6 +61,7 @@ uint8_t* finishBlock(uint32_t block, uint32_t blockSize, int type, int number) {
   qon::StoreLE32(address, blockSize);
   qon::StoreLE16(address + 4, static_cast<uint16_t>(type));
   qon::StoreLE16(address + 6, static_cast<uint16_t>(number));
+  ++heap().moves;
   ResourceTypeTable& table = vraskState().resources.types[type];
   if (type > 0 && type < kResourceTypeLimit && static_cast<uint32_t>(number) < table.address.size()) {
     table.address[number] = address;
@@ -69,6 +70,7 @@ uint8_t* finishBlock(uint32_t block, uint32_t blockSize, int type, int number) {
 }
 
 void fixPointers(uint32_t from, uint32_t to) {
+  ++heap().moves;
   for (uint32_t block = from; block < to;) {
     uint8_t* address = heap().base + block;
     const int type = qon::LoadLE16(address + 4);
@@ -147,12 +149,15 @@ void initHeap(int kb) {
   h.head = 0;
   setFree(0, 0, h.size);
   h.sizeKb = static_cast<int>(h.size / 1024);
+  ++h.moves;
 }
 
 void releaseHeap() {
   EngineHeapState& h = heap();
   if (h.base) SysFree(h.base);
+  const uint32_t moves = h.moves;
   h = EngineHeapState{};
+  h.moves = moves + 1;
 }
 
 uint8_t* heapAlloc(int type, int number, uint32_t size) {
@@ -173,6 +178,7 @@ uint8_t* heapAlloc(int type, int number, uint32_t size) {
 
 void heapFree(uint8_t* address) {
   EngineHeapState& h = heap();
+  ++h.moves;
   const uint32_t block = static_cast<uint32_t>(address - h.base);
   uint32_t size = qon::LoadLE32(address);
   uint32_t previous = kHeapNoBlock;

@@ -21,6 +21,10 @@ struct EngineHeapState {
   uint32_t size = 0;            // bytes
   uint32_t head = kHeapNoBlock; // offset of the first free block
   int sizeKb = 0;
+  // Grows whenever a resource table entry may have changed (a block placed,
+  // freed or moved, the heap made or released). Code that caches a block's
+  // address re-checks the table only when this has moved on.
+  uint32_t moves = 0;
 };
 
 void initHeap(int kb);                                     // 0 probes the host; kb > 0 asks for kb KB

@@ -100,8 +100,9 @@ void bootScript() {
   startScript(1, 0, 0, args);
 }
 
-// Steps shared by the start-up and the reset.
-void clearEngineState() {
+// The first start-up step, before the index is read: every variable and bit
+// variable goes back to 0.
+void clearAllVariables() {
   VraskState& v = vraskState();
   // The snapshot learns that everything starts afresh; no room change is remembered.
   v.host.restartOrLoad = true;
@@ -109,6 +110,13 @@ void clearEngineState() {
   v.room.changerOffset = -1;
   if (v.tables.variables) RMEM_clear(v.tables.variables);
   if (v.tables.bitVariables) RMEM_clear(v.tables.bitVariables);
+}
+
+// The later start-up step: script slots, inventory and the named variables.
+// It must leave the other variables alone: the index has just put the numbers
+// of its arrays into theirs.
+void resetEngineDefaults() {
+  VraskState& v = vraskState();
   clearScriptSlots();
   if (uint8_t* inventory = v.tables.inventory) RMEM_clear(inventory);
   st().talkDelay = 60;
@@ -221,7 +229,7 @@ void setCharset(int n) {
 }
 
 void startupEngine() {
-  clearEngineState();
+  clearAllVariables();
   readRoomNames();
   readIndex();
   loadCharset(1);
@@ -230,7 +238,7 @@ void startupEngine() {
   initCursor();
   resetActorTable();
   for (int actor = 1; actor < kActorTableSize; ++actor) resetActor(actor, 1);
-  clearEngineState();
+  resetEngineDefaults();
   defineOptionsArray();
   // Temp resource 6: the message stack of the text printer.
   allocGlob(kResTemp, 6, 500);
@@ -252,7 +260,8 @@ void startupEngine() {
 void resetEngineState() {
   // The options screen's colour array is made again: the variables are cleared.
   if (variableNamesArray(110)) undefineArray(110);
-  clearEngineState();
+  clearAllVariables();
+  resetEngineDefaults();
   defineOptionsArray();
 }
 

@@ -318,6 +318,82 @@ TEST_F(MainLoopTest, FatalErrorsEndTheJobWithTheirTexts) {
   }
 }
 
+// Arrays the index defines survive the start-up: the boot script writes and
+// reads an element of each, at the last index of each dimension.
+TEST_F(MainLoopTest, ArraysDefinedByTheIndexAreUsableByTheBootScript) {
+  const std::string source = std::string(classic_asm::ScriptTestSource()) +
+                             "array 150 a=0 b=9 kind=byte\n"
+                             "array 151 a=2 b=3 kind=word\n";
+  const char scripts[] = R"(
+script 1 room=1
+  push 9
+  push 200
+  awrite v150
+  push 2
+  push 3
+  push -5
+  awrite2 v151
+  push 9
+  aread v150
+  set v160
+  push 2
+  push 3
+  aread2 v151
+  set v161
+  end_script
+end
+)";
+  Start(BuildScriptData(scripts, source));
+  driver_->Frame(4);
+  ASSERT_FALSE(driver_->Finished()) << lastEngineExit().message;
+  EXPECT_NE(Var(150), 0);
+  EXPECT_NE(Var(151), 0);
+  EXPECT_NE(Var(150), Var(151));
+  EXPECT_EQ(Var(160), 200);
+  EXPECT_EQ(Var(161), -5);
+}
+
+// The last variable and the last element of each array work; one further
+// stops the engine. Arrays 1 and 2 are the index's: 10 bytes, and 3 rows of
+// 4 words.
+TEST_F(MainLoopTest, VariableAndArrayBoundsStopExactlyOnePastTheLast) {
+  const std::string source = std::string(classic_asm::ScriptTestSource()) +
+                             "array 150 a=0 b=9 kind=byte\n"
+                             "array 151 a=2 b=3 kind=word\n";
+  struct Case {
+    const char* name;
+    const char* code;
+    const char* message;  // empty: runs to its end and leaves 1 in v190
+  };
+  const Case cases[] = {
+      {"last variable", "push 1\n set v199\n push v199\n set v190", ""},
+      {"variable written past the end", "push 1\n set v200", "Variable 200 out of range(w) (min 0, max 199)"},
+      {"variable read past the end", "push v200\n set v190", "Variable 200 out of range(w) (min 0, max 199)"},
+      {"last byte element", "push 9\n push 1\n awrite v150\n push 9\n aread v150\n set v190", ""},
+      {"byte element written past the end", "push 10\n push 1\n awrite v150", "Array 1 index 10 out of range"},
+      {"byte element read past the end", "push 10\n aread v150\n set v190", "Array 1 index 10 out of range"},
+      {"last word element", "push 2\n push 3\n push 1\n awrite2 v151\n push 2\n push 3\n aread2 v151\n set v190", ""},
+      {"word element past the end", "push 2\n push 4\n push 1\n awrite2 v151", "Array 2 index 12 out of range"},
+      {"negative element", "push -1\n aread v150\n set v190", "Array 1 index -1 out of range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetWholeEngine();
+    ScopedDataFolder folder;
+    folder.Write(BuildScriptData(std::string("script 1 room=1\n ") + c.code + "\n end_script\nend\n", source));
+    VraskJobDriver driver;
+    ASSERT_TRUE(driver.Start(512));
+    for (int frame = 0; frame < 3 && !driver.Finished(); ++frame) driver.Frame(4);
+    if (*c.message) {
+      EXPECT_TRUE(driver.Finished());
+      EXPECT_EQ(lastEngineExit().message, std::string("[TREMK] Error: ") + c.message);
+    } else {
+      ASSERT_FALSE(driver.Finished()) << lastEngineExit().message;
+      EXPECT_EQ(Var(190), 1);
+    }
+  }
+}
+
 TEST_F(MainLoopTest, QuitFlagEndsTheJobWithoutAnError) {
   Start(BuildScriptData(kWaitingScript));
   driver_->Frame(4);

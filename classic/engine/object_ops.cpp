@@ -216,9 +216,10 @@ uint32_t objectVerbEntry(int object, int verb) {
   const uint8_t* verbs = findChunkB(format::kTagVERB, code);
   if (!verbs) fatalError("No verb block in object %d", object);
   const uint8_t* end = verbs + chunkSize(verbs);
-  for (const uint8_t* p = verbs + 8; p + 3 <= end; p += 3) {
+  for (const uint8_t* p = verbs + format::kBlockHeaderSize; p + format::kVerbEntrySize <= end; p += format::kVerbEntrySize) {
     if (p[0] == 0) return 0;
-    if (p[0] == verb || p[0] == 0xFF) return static_cast<uint32_t>(verbs - code) + qon::LoadLE16(p + 1);
+    // Entry offsets count from the VERB chunk; the result counts from the code block.
+    if (p[0] == verb || p[0] == format::kVerbAnyVerb) return static_cast<uint32_t>(verbs - code) + qon::LoadLE16(p + 1);
   }
   return 0;
 }

@@ -19,11 +19,21 @@ int currentScriptNumber() {
   return s.currentSlot == kNoSlot ? 0 : s.slots[s.currentSlot].number;
 }
 
+// Pops top, then second, and pushes op(second, top). With two values on the
+// stack that is one read-modify-write of the stack; otherwise the pops report
+// the underflow.
 template <typename Op>
 void binary(Op op) {
-  const int top = stackPop();
-  const int second = stackPop();
-  stackPush(op(second, top));
+  ScriptState& s = scriptState();
+  const int32_t index = s.stackIndex;
+  if (index < 2 || index >= kStackSize) [[unlikely]] {
+    const int top = stackPop();
+    const int second = stackPop();
+    stackPush(op(second, top));
+    return;
+  }
+  s.stack[index - 2] = static_cast<int16_t>(op(s.stack[index - 2], s.stack[index - 1]));
+  s.stackIndex = index - 1;
 }
 
 void arrayRead(int variable) {

@@ -32,10 +32,13 @@ uint8_t* element(int variable, int row, int column, int* kind, bool writing) {
   }
   *kind = static_cast<int>(qon::LoadLE32(array));
   const int64_t rowLength = qon::LoadLE32(array + 4);
+  const int64_t rows = qon::LoadLE32(array + 8);
   const int64_t index = row == 0 ? column : column + rowLength * row;
   const int64_t width = *kind == kArrayKindByte ? 1 : 2;
+  // The array's own elements end before its block does (blocks are rounded
+  // up to 8 bytes): the bound is whichever comes first.
   const int64_t size = getGlobSize(kResArray, number);
-  if (index < 0 || 12 + (index + 1) * width > size) {
+  if (index < 0 || index >= rowLength * rows || 12 + (index + 1) * width > size) {
     fatalError("Array %d index %d out of range", number, static_cast<int>(index));
   }
   return array + 12 + index * width;

@@ -1,29 +1,27 @@
 #include "classic/engine/script_state.h"
 
-#include <memory>
 #include <new>
+#include <type_traits>
 
 namespace vrask {
 
+namespace detail {
+
 namespace {
-std::unique_ptr<ScriptState>& holder() {
-  static std::unique_ptr<ScriptState> state;
-  return state;
-}
+// Plain data with constant initial values: built at compile time, never
+// destroyed, so it is usable before and after everything else.
+static_assert(std::is_trivially_destructible_v<ScriptState>);
+constinit ScriptState g_scriptRecord{};
 }  // namespace
 
-ScriptState& scriptState() {
-  if (!holder()) holder() = std::make_unique<ScriptState>();
-  return *holder();
-}
+constinit ScriptState* const g_scriptState = &g_scriptRecord;
+
+}  // namespace detail
 
 void resetScriptState() {
-  if (!holder()) {
-    holder() = std::make_unique<ScriptState>();
-    return;
-  }
-  holder()->~ScriptState();
-  new (holder().get()) ScriptState();
+  ScriptState* state = detail::g_scriptState;
+  state->~ScriptState();
+  new (state) ScriptState();
 }
 
 }  // namespace vrask

@@ -101,11 +101,13 @@ struct ScriptState {
   uint8_t currentSlot = kNoSlot;
 
   // The running code: the block (type, number) it lives in, the block's last
-  // known address and the position inside it. The address is only a cache:
-  // every fetch compares it with the resource table and re-bases on a move.
+  // known address and the position inside it. The address is only a cache,
+  // taken when the engine heap's move count was codeHeapMoves: a fetch that
+  // sees another count compares it with the resource table and re-bases.
   int codeType = 0;
   int codeNumber = 0;
   const uint8_t* codeBase = nullptr;
+  uint32_t codeHeapMoves = 0;
   uint32_t codeLimit = 0;                  // the block's code length, read when the base is found
   uint32_t codePosition = 0;
   uint8_t lastOpcode = 0;
@@ -159,7 +161,14 @@ struct ScriptState {
   const char* argv[7] = {};
 };
 
-ScriptState& scriptState();
+namespace detail {
+// The current interpreter record. It is valid from program load (the record
+// is plain data, built at compile time), so the accessor needs no check.
+extern ScriptState* const g_scriptState;
+}  // namespace detail
+
+// Reached through one pointer: an inline load, not a call per access.
+inline ScriptState& scriptState() { return *detail::g_scriptState; }
 void resetScriptState();
 
 }  // namespace vrask

@@ -34,14 +34,13 @@ uint32_t measureCode() {
   return own < held ? own : held;
 }
 
-uint32_t codeSize() { return scriptState().codeLimit; }
-
 // Re-bases when the heap moved the block; the position is kept, so the next
 // fetch reads the same code byte in its new place.
 void ensureBase() {
   ScriptState& s = scriptState();
   const uint8_t* header = tableAddress(s.codeType, s.codeNumber);
   if (!header || header + 8 != s.codeBase) refreshScriptBase();
+  s.codeHeapMoves = vraskState().heap.moves;
 }
 
 }  // namespace
@@ -74,6 +73,7 @@ void refreshScriptBase() {
   s.codeBase = getGlob(s.codeType, s.codeNumber);
   if (!s.codeBase) fatalError("Code of script %d is not in memory", slot.number);
   s.codeLimit = measureCode();
+  s.codeHeapMoves = vraskState().heap.moves;
 }
 
 void loadSlotCode(int slot) {
@@ -83,20 +83,29 @@ void loadSlotCode(int slot) {
   s.codePosition = s.slots[slot].offset;
 }
 
-uint8_t fetchByte() {
-  ScriptState& s = scriptState();
-  ensureBase();
-  if (s.codePosition >= codeSize()) {
-    fatalError("Script %d ran past the end of its code", s.currentSlot == kNoSlot ? 0 : s.slots[s.currentSlot].number);
-  }
-  return s.codeBase[s.codePosition++];
+namespace detail {
+
+void followMovedCode() { ensureBase(); }
+
+void codeOverrun() {
+  const ScriptState& s = scriptState();
+  fatalError("Script %d ran past the end of its code", s.currentSlot == kNoSlot ? 0 : s.slots[s.currentSlot].number);
 }
 
-int16_t fetchWord() {
-  const uint8_t low = fetchByte();
-  const uint8_t high = fetchByte();
-  return static_cast<int16_t>(low | (high << 8));
+void stackOverflow(int value) {
+  ScriptState& s = scriptState();
+  // The fatal error leaves the stack full and within its bounds.
+  if (s.stackIndex >= 0 && s.stackIndex < kStackSize) s.stack[s.stackIndex] = static_cast<int16_t>(value);
+  s.stackIndex = kStackSize - 1;
+  fatalError("Internal stack overflow");
 }
+
+void stackUnderflow() {
+  scriptState().stackIndex = 0;
+  fatalError("Internal stack underflow");
+}
+
+}  // namespace detail
 
 uint32_t codePosition() { return scriptState().codePosition; }
 
@@ -114,7 +123,7 @@ const uint8_t* codeAddress() {
 
 uint32_t codeBytesLeft() {
   ensureBase();
-  const uint32_t size = codeSize();
+  const uint32_t size = scriptState().codeLimit;
   const uint32_t position = scriptState().codePosition;
   return position < size ? size - position : 0;
 }
@@ -130,6 +139,8 @@ void yieldScript() {
 }
 
 void runScriptSlice() {
+  // The record is fetched once; handlers that reset the engine leave through
+  // the fatal exit, so it stays the same record for the whole slice.
   ScriptState& s = scriptState();
   while (s.currentSlot != kNoSlot) {
     s.opcodeStart = s.codePosition;
@@ -138,24 +149,6 @@ void runScriptSlice() {
     s.slots[s.currentSlot].ranThisPass = 1;
     VraskOpcodeTable[opcode]();
   }
-}
-
-void stackPush(int value) {
-  ScriptState& s = scriptState();
-  s.stack[s.stackIndex] = static_cast<int16_t>(value);
-  if (++s.stackIndex >= kStackSize) {
-    s.stackIndex = kStackSize - 1;  // a fatal error leaves the stack within its bounds
-    fatalError("Internal stack overflow");
-  }
-}
-
-int stackPop() {
-  ScriptState& s = scriptState();
-  if (--s.stackIndex < 0) {
-    s.stackIndex = 0;
-    fatalError("Internal stack underflow");
-  }
-  return s.stack[s.stackIndex];
 }
 
 int stackPopList(int16_t* buffer, int maximum) {

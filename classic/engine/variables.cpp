@@ -41,6 +41,15 @@ void checkRange(int value, int minimum, int maximum, const char* text) {
 
 int readVariable(int number) {
   number &= 0xFFFF;
+  if (number <= 0x0FFF) [[likely]] {
+    const VraskState& v = vraskState();
+    if (number >= v.data.maxs[format::kMaxsVariables]) [[unlikely]] {
+      checkRange(number, 0, maxs(format::kMaxsVariables) - 1, "Variable %d out of range(w)");
+    }
+    const uint8_t* table = v.tables.variables;
+    if (!table) [[unlikely]] table = variableTable();
+    return static_cast<int16_t>(qon::LoadLE16(table + 2 * number));
+  }
   if (number & kBitVariableFlag) {
     const int byte = (number >> 3) & 0x1FF;
     checkRange(byte * 8, 0, maxs(format::kMaxsBitVariables) - 1, "Bit variable %d out of range(r)");
@@ -53,15 +62,21 @@ int readVariable(int number) {
     checkRange(index, 0, kLocalCount - 1, "Local variable %d out of range(w)");
     return local(index);
   }
-  if (number <= 0x0FFF) {
-    checkRange(number, 0, maxs(format::kMaxsVariables) - 1, "Variable %d out of range(w)");
-    return static_cast<int16_t>(qon::LoadLE16(variableTable() + 2 * number));
-  }
   return -1;
 }
 
 void writeVariable(int number, int value) {
   number &= 0xFFFF;
+  if (number <= 0x0FFF) [[likely]] {
+    const VraskState& v = vraskState();
+    if (number >= v.data.maxs[format::kMaxsVariables]) [[unlikely]] {
+      checkRange(number, 0, maxs(format::kMaxsVariables) - 1, "Variable %d out of range(w)");
+    }
+    uint8_t* table = v.tables.variables;
+    if (!table) [[unlikely]] table = variableTable();
+    qon::StoreLE16(table + 2 * number, static_cast<uint16_t>(value));
+    return;
+  }
   if (number & kBitVariableFlag) {
     const int byte = (number >> 3) & 0xFFF;
     checkRange(byte, 0, maxs(format::kMaxsBitVariables) / 8 - 1, "Bit variable %d out of range(w)");
@@ -75,11 +90,6 @@ void writeVariable(int number, int value) {
     const int index = number & 0xFFF;
     checkRange(index, 0, kLocalCount - 1, "Local variable %d out of range(w)");
     local(index) = static_cast<int16_t>(value);
-    return;
-  }
-  if (number <= 0x0FFF) {
-    checkRange(number, 0, maxs(format::kMaxsVariables) - 1, "Variable %d out of range(w)");
-    qon::StoreLE16(variableTable() + 2 * number, static_cast<uint16_t>(value));
   }
 }
 

@@ -1,37 +1,38 @@
 #include "classic/engine/vrask_state.h"
 
-#include <memory>
 #include <new>
 
 namespace vrask {
 
-namespace {
-// Held on the heap: the screen buffers make the record too large for a fiber stack.
-std::unique_ptr<VraskState>& stateHolder() {
-  static std::unique_ptr<VraskState> holder;
-  return holder;
-}
-}  // namespace
+namespace detail {
 
-VraskState& vraskState() {
-  auto& holder = stateHolder();
-  if (!holder) holder = std::make_unique<VraskState>();
-  return *holder;
+VraskState* g_vraskState = nullptr;
+
+// Held on the heap (the screen buffers make the record too large for a fiber
+// stack) and kept for the life of the process: reset rebuilds it in place.
+VraskState* createVraskState() {
+  if (!g_vraskState) g_vraskState = new VraskState();
+  return g_vraskState;
 }
+
+}  // namespace detail
 
 void resetVraskState() {
-  auto& holder = stateHolder();
-  if (!holder) {
-    holder = std::make_unique<VraskState>();
+  if (!detail::g_vraskState) {
+    detail::createVraskState();
     return;
   }
+  VraskState* state = detail::g_vraskState;
   closeAllEngineHandles();
   freeGlobalTables();
   freeClassicLocalization();
   releaseHeap();
-  // Rebuilt in place: the record keeps its memory from one engine to the next.
-  holder->~VraskState();
-  new (holder.get()) VraskState();
+  // The heap's move count survives the rebuild: code that cached an address
+  // against the old count must not take the new record's count for its own.
+  const uint32_t moves = state->heap.moves;
+  state->~VraskState();
+  new (state) VraskState();
+  state->heap.moves = moves + 1;
 }
 
 }  // namespace vrask

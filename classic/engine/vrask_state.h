@@ -101,7 +101,20 @@ struct VraskState {
   char tagTextBuffer[5] = {};  // tagText's result
 };
 
-VraskState& vraskState();
+namespace detail {
+// The current engine's record. Start-up and resetVraskState set it; the first
+// access makes one when nothing has yet (tests that touch a single table).
+extern VraskState* g_vraskState;
+VraskState* createVraskState();
+}  // namespace detail
+
+// The engine's state, reached through one pointer: an inline load, not a call,
+// so hot code can use it freely.
+inline VraskState& vraskState() {
+  VraskState* state = detail::g_vraskState;
+  if (!state) [[unlikely]] state = detail::createVraskState();
+  return *state;
+}
 // Releases the heap, the tables, the localisation and every open file, then
 // puts every field back to its initial value.
 void resetVraskState();

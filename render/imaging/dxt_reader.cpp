@@ -48,7 +48,8 @@ bool DxtReader::Decode(const uint8_t* file, size_t size) {
   const uint32_t blockBytes = format == kFormatDxt5 ? 16 : 8;
   const uint64_t level0 = uint64_t{CompressedBlocks(width)} * CompressedBlocks(height) * blockBytes;
   // Rows of level 0: width / 2 bytes (DXT1) or width bytes (DXT5) for sides that
-  // are multiples of 4; rounded up so that `height` rows always cover the level.
+  // are multiples of 4; otherwise rounded up so that `height` rows always cover
+  // the level (a 2 x 2 DXT1 level still has its whole 8-byte block in 2 rows).
   const uint32_t pitch = static_cast<uint32_t>((level0 + height - 1) / height);
   std::vector<uint8_t> data(std::max<uint64_t>(decodedSize, uint64_t{pitch} * height), 0);
   const size_t blockData = static_cast<size_t>(decodedSize - kDxtSlackBytes);

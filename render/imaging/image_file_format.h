@@ -5,7 +5,8 @@
 // DXT: byte 0 'M' when a u32 level count follows the size; bytes 1-3 "XT5"
 // (DXT5), "X1A" (DXT1 with alpha) or anything else (DXT1); u32 width; u32 height;
 // [u32 levels]; then every level's blocks, largest first, as one zlib or gzip
-// stream. Levels count 4x4 blocks rounded up, at least one per side.
+// stream. A level has 1 block along a side of 4 pixels or less, else side / 4
+// rounded down (Renderer::CompressedBlocks): a 6 x 6 level is one block.
 //
 // FTX: 3 unexamined bytes; byte 3 '2' for two bytes per pixel (else one); u16
 // width; u16 height; u32 decoded size; u32 unexamined; then the pixel rows as one

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "render/imaging/deflate_for_tests.h"
@@ -104,31 +105,42 @@ TEST(DxtReader, MipChainOf256SquareDxt5DecodesEveryLevel) {
 }
 
 TEST(DxtReader, HeaderVariants) {
+  // Decoded sizes worked out by hand: 8 spare bytes plus, per level, its blocks
+  // (1 along a side of 4 or less, else side / 4 rounded down) x 8 bytes (DXT1,
+  // with or without alpha) or x 16 (DXT5).
   struct Case {
     const char* header;
     int32_t levels;  // -1: no level field
     uint32_t width, height;
-    uint32_t format, pitch, levelCount;
+    uint32_t format, pitch, levelCount, decodedSize;
   };
   const Case cases[] = {
-      {"DXT1", -1, 64, 32, kFormatDxt1, 32, 1},      // data at offset 12, one level
-      {"DX1A", -1, 8, 8, kFormatDxt1Alpha, 4, 1},    // "X1A" in bytes 1-3 without the level field
-      {"X1A ", -1, 8, 8, kFormatDxt1, 4, 1},         // anything else is plain DXT1
-      {"MX1A", 4, 8, 8, kFormatDxt1Alpha, 4, 4},
-      {"ZXT5", -1, 16, 4, kFormatDxt5, 16, 1},
-      {"DXT1", -1, 6, 6, kFormatDxt1, 6, 1},         // 2x2 blocks: 32 bytes over 6 rows
+      {"DXT1", -1, 64, 32, kFormatDxt1, 32, 1, 8 + 16 * 8 * 8},  // data at offset 12, one level
+      {"DX1A", -1, 8, 8, kFormatDxt1Alpha, 4, 1, 8 + 4 * 8},     // "X1A" in bytes 1-3 without the level field
+      {"X1A ", -1, 8, 8, kFormatDxt1, 4, 1, 8 + 4 * 8},          // anything else is plain DXT1
+      {"MX1A", 4, 8, 8, kFormatDxt1Alpha, 4, 4, 8 + 32 + 8 + 8 + 8},
+      {"MX1A", 3, 12, 12, kFormatDxt1Alpha, 6, 3, 8 + 9 * 8 + 8 + 8},  // 12, 6 (one block), 3
+      {"ZXT5", -1, 16, 4, kFormatDxt5, 16, 1, 8 + 4 * 16},
+      {"DXT1", -1, 6, 6, kFormatDxt1, 2, 1, 8 + 8},              // one 8-byte block, over 6 rows
+      {"DXT5", -1, 6, 10, kFormatDxt5, 4, 1, 8 + 2 * 16},        // 1 x 2 blocks
   };
   for (const Case& c : cases) {
-    const uint64_t size = DxtReader::DecodedSizeFor(c.format, c.width, c.height, c.levelCount) - 8;
-    const std::vector<uint8_t> blocks(size, 0x42);
+    SCOPED_TRACE(std::string(c.header) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+    const std::vector<uint8_t> blocks(c.decodedSize - 8, 0x42);
     const std::vector<uint8_t> file = DxtFile(c.header, c.width, c.height, c.levels, Deflate(blocks));
     DxtReader reader;
-    ASSERT_TRUE(reader.Decode(file.data(), file.size())) << c.header;
-    EXPECT_EQ(reader.GetFormat(), c.format) << c.header;
-    EXPECT_EQ(reader.GetPitch(), c.pitch) << c.header;
-    EXPECT_EQ(reader.GetLevelCount(), c.levelCount) << c.header;
+    ASSERT_TRUE(reader.Decode(file.data(), file.size()));
+    EXPECT_EQ(reader.GetDecodedSize(), c.decodedSize);
+    EXPECT_EQ(DxtReader::DecodedSizeFor(c.format, c.width, c.height, c.levelCount), c.decodedSize);
+    EXPECT_EQ(reader.GetFormat(), c.format);
+    EXPECT_EQ(reader.GetPitch(), c.pitch);
+    EXPECT_EQ(reader.GetLevelCount(), c.levelCount);
     for (uint32_t row = 0; row < c.height; ++row) ASSERT_NE(reader.NextRow(), nullptr);
     EXPECT_EQ(reader.NextRow(), nullptr) << "no rows past the height";
+    // One block more than the layout holds is refused.
+    const std::vector<uint8_t> tooMany(c.decodedSize - 8 + 8, 0x42);
+    const std::vector<uint8_t> longer = DxtFile(c.header, c.width, c.height, c.levels, Deflate(tooMany));
+    EXPECT_FALSE(reader.Decode(longer.data(), longer.size()));
   }
 }
 

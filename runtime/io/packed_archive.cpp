@@ -44,6 +44,7 @@ void PackedArchive::Close() {
   entries_.clear();
   entries_.shrink_to_fit();
   count_ = 0;
+  fileSize_ = 0;
   if (stream_ != nullptr) {
     stream_->Close();
     delete stream_;
@@ -96,10 +97,11 @@ bool PackedArchive::ReadDirectory() {
   if (header_.entryTableOffset + entryBytes > fileSize) {
     return Refuse("entry table passes the end of the file; offset", header_.entryTableOffset);
   }
-  if (header_.dataOffset > fileSize) {
-    return Refuse("data area starts past the end of the file; offset", header_.dataOffset);
-  }
 
+  // Only the tables are checked here. Members are checked one by one when they
+  // are opened, so one damaged member never hides the intact ones; a table out
+  // of order is searched as it stands (a member may then not be found, but a
+  // search never yields another member's entry for a name).
   std::vector<uint8_t> raw(static_cast<size_t>(std::max(hashBytes, entryBytes)));
   if (stream_->Seek(header_.hashTableOffset, SeekOrigin::Begin) != header_.hashTableOffset ||
       stream_->Read(raw.data(), static_cast<uint32_t>(hashBytes)) != hashBytes) {
@@ -108,9 +110,6 @@ bool PackedArchive::ReadDirectory() {
   hashes_.resize(count);
   for (uint32_t i = 0; i < count; ++i) {
     hashes_[i] = LoadLE32(raw.data() + i * packed::kHashRecordSize);
-    if (i > 0 && hashes_[i] < hashes_[i - 1]) {
-      return Refuse("hashes are not in ascending order; at member", i);
-    }
   }
   if (stream_->Seek(header_.entryTableOffset, SeekOrigin::Begin) != header_.entryTableOffset ||
       stream_->Read(raw.data(), static_cast<uint32_t>(entryBytes)) != entryBytes) {
@@ -119,22 +118,31 @@ bool PackedArchive::ReadDirectory() {
   entries_.resize(count);
   for (uint32_t i = 0; i < count; ++i) {
     entries_[i] = packed::LoadEntry(raw.data() + i * packed::kEntrySize);
-    const uint64_t end = static_cast<uint64_t>(header_.dataOffset) + entries_[i].offset + entries_[i].storedSize;
-    if (end > fileSize) {
-      return Refuse("member passes the end of the file; at member", i);
-    }
   }
   count_ = count;
+  fileSize_ = fileSize;
   return true;
 }
 
 const packed::Entry* PackedArchive::Find(const Path& path) const {
+  // A plain lower-bound search, written out: it must also behave on a table
+  // that is out of order (it then lands somewhere, and the hash decides).
   const uint32_t hash = path.GetHash();
-  const auto at = std::lower_bound(hashes_.begin(), hashes_.end(), hash);
-  if (at == hashes_.end() || *at != hash) {
+  size_t first = 0;
+  size_t size = hashes_.size();
+  while (size > 0) {
+    const size_t half = size / 2;
+    if (hashes_[first + half] < hash) {
+      first += half + 1;
+      size -= half + 1;
+    } else {
+      size = half;
+    }
+  }
+  if (first == hashes_.size() || hashes_[first] != hash) {
     return nullptr;
   }
-  return &entries_[static_cast<size_t>(at - hashes_.begin())];
+  return &entries_[first];
 }
 
 bool PackedArchive::Contains(const Path& path) {
@@ -148,10 +156,28 @@ impl::PackedFile* PackedArchive::OpenMember(const Path& path, int32_t, int32_t) 
   if (entry == nullptr) {
     return nullptr;
   }
-  // Validated at open: start and start + stored size both fit in the file, hence in 32 bits.
-  const uint32_t start = header_.dataOffset + entry->offset;
+  // Computed wide: a wrapped offset must not land on another member's bytes.
+  const uint64_t start = static_cast<uint64_t>(header_.dataOffset) + entry->offset;
+  const uint64_t end = start + entry->storedSize;
+  if (start > fileSize_ || (start == fileSize_ && entry->storedSize > 0)) {
+    DebugLog("PackedArchive::OpenMember: '%s' in '%s' starts at %" PRIu64 ", past the end of the file (%" PRIu64
+             " bytes); refused",
+             path.GetText(), archivePath_.GetText(), start, fileSize_);
+    return nullptr;
+  }
+  if (end > fileSize_) {
+    // A cut member delivers the bytes that are there; its reads come up short.
+    DebugLog("PackedArchive::OpenMember: '%s' in '%s' is cut: %" PRIu64 " of %u stored bytes are in the file",
+             path.GetText(), archivePath_.GetText(), fileSize_ - start, entry->storedSize);
+  }
   IStream* memberStream = nullptr;
   if (entry->IsCompressed()) {
+    if (entry->storedSize == 0) {
+      // A range of length 0 would mean "to the end of the file": other members' bytes.
+      DebugLog("PackedArchive::OpenMember: compressed '%s' in '%s' holds no bytes; refused", path.GetText(),
+               archivePath_.GetText());
+      return nullptr;
+    }
     auto* compressed = CompressedStream<FileStream>::Create(archivePath_, start, entry->storedSize,
                                                             kCompressedBlockSize, entry->unpackedSize, heap_);
     if (!compressed->IsOpen()) {
@@ -160,7 +186,7 @@ impl::PackedFile* PackedArchive::OpenMember(const Path& path, int32_t, int32_t) 
     }
     memberStream = compressed;
   } else {
-    memberStream = new PackedFileStream(stream_, start, entry->storedSize);
+    memberStream = new PackedFileStream(stream_, static_cast<uint32_t>(start), entry->storedSize);
   }
   auto* file = new impl::PackedFile(this, memberStream, path);
   openMembers_.push_back(file);

@@ -6,10 +6,14 @@
 // archive stream (PackedFileStream); compressed members through their own
 // CompressedStream<FileStream> over the member's byte range.
 //
-// Open validates the whole directory against the file before it accepts an
-// archive: tables, the data area and every member's range must lie inside the
-// file, and the hashes must be sorted. A refused archive leaves a message in
-// GetOpenError and in the debug log.
+// Open checks the header and the two tables (they must lie inside the file
+// and read whole); a refused archive leaves a message in GetOpenError and in
+// the debug log. Members are checked when they are opened, each on its own: a
+// member that starts past the end of the file is refused (null, with a debug
+// message); one whose range runs past the end delivers the bytes that are
+// there and reads short. A hash table out of order is searched as it stands,
+// by lower bound: a member may then be reported missing, never found as
+// another. Nothing is read outside the file or outside the member.
 //
 // Closing the archive orphans the member files still open from it: they stay
 // valid objects for their owners to close, but read nothing and never touch
@@ -64,6 +68,7 @@ class PackedArchive {
   std::vector<uint32_t> hashes_;
   std::vector<packed::Entry> entries_;
   uint32_t count_ = 0;
+  uint64_t fileSize_ = 0;      // of the archive file at mount
   IStream* stream_ = nullptr;  // owned
   Heap* heap_ = nullptr;
   CriticalSection lock_;

@@ -106,7 +106,8 @@ class PackedArchiveTest : public ::testing::Test {
     return archive_.Open(stream, Path("test.ant"), nullptr);
   }
 
-  std::string ReadAll(IStream* stream, uint32_t chunk) {
+  template <typename Readable>  // a stream or a file
+  std::string ReadAll(Readable* stream, uint32_t chunk) {
     std::string out;
     std::vector<char> buffer(chunk);
     for (;;) {
@@ -253,7 +254,6 @@ TEST_F(PackedArchiveTest, TableSizesThatAreNotWholeRecords) {
 TEST_F(PackedArchiveTest, CorruptArchivesAreRefused) {
   const std::vector<uint8_t> good = BuildArchive({{"a", "alpha"}, {"b", "beta"}, {"c", "gamma"}});
   const uint32_t size = static_cast<uint32_t>(good.size());
-  const uint32_t entries = pk::kHeaderSize + 12;
   struct Case {
     const char* name;
     std::function<void(std::vector<uint8_t>&)> bend;
@@ -273,18 +273,6 @@ TEST_F(PackedArchiveTest, CorruptArchivesAreRefused) {
          StoreLE32(a.data() + 24, 4u * 214748364u);
          StoreLE32(a.data() + 28, 20u * 214748364u);
        }, "hash table passes"},
-      {"data area past the end", [size](auto& a) { StoreLE32(a.data() + 20, size + 1); }, "data area"},
-      {"member offset past the end", [entries](auto& a) { StoreLE32(a.data() + entries + 20, 1000); }, "member passes"},
-      {"member size past the end", [entries](auto& a) { StoreLE32(a.data() + entries + 8, 1000); }, "member passes"},
-      {"member range wraps 32 bits", [entries](auto& a) {
-         StoreLE32(a.data() + entries, 0xFFFFFFF0u);
-         StoreLE32(a.data() + entries + 8, 0x20);
-       }, "member passes"},
-      {"unsorted hashes", [](auto& a) {
-         const uint32_t first = LoadLE32(a.data() + 40);
-         StoreLE32(a.data() + 40, LoadLE32(a.data() + 44));
-         StoreLE32(a.data() + 44, first);
-       }, "ascending"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> archive = good;
@@ -294,6 +282,144 @@ TEST_F(PackedArchiveTest, CorruptArchivesAreRefused) {
         << c.name << ": " << archive_.GetOpenError();
     EXPECT_FALSE(archive_.IsOpen()) << c.name;
     EXPECT_FALSE(archive_.Contains(Path("a"))) << c.name;
+  }
+}
+
+// File offset of the entry that belongs to a name (by its hash's table position).
+uint32_t EntryAt(const std::vector<uint8_t>& archive, const char* name) {
+  const pk::Header header = pk::LoadHeader(archive.data());
+  for (uint32_t i = 0; i < header.hashTableBytes / 4; ++i) {
+    if (LoadLE32(archive.data() + header.hashTableOffset + 4 * i) == HashName(name)) {
+      return header.entryTableOffset + 20 * i;
+    }
+  }
+  ADD_FAILURE() << name << " is not in the table";
+  return 0;
+}
+
+// A damaged member fails on its own: the archive mounts and every intact
+// member reads its exact bytes. "-" = refused at open; otherwise the bytes a
+// read of the whole member delivers.
+TEST_F(PackedArchiveTest, DamagedMembersFailAloneAndIntactMembersRead) {
+  const std::vector<uint8_t> good = BuildArchive({{"a", "alpha"}, {"b", "beta"}, {"c", "gamma"}});
+  const uint32_t size = static_cast<uint32_t>(good.size());
+  // The member stored last in the data area ends the file.
+  const char* last = "a";
+  for (const char* name : {"a", "b", "c"}) {
+    if (LoadLE32(good.data() + EntryAt(good, name)) > LoadLE32(good.data() + EntryAt(good, last))) last = name;
+  }
+  const std::string lastBytes = std::string(last) == "a" ? "alpha" : std::string(last) == "b" ? "beta" : "gamma";
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> bend;
+    const char* damaged;   // the member the bend touches
+    std::string expected;  // what a whole read of it delivers, "-" when it does not open
+    uint32_t reportedSize;
+  };
+  const Case cases[] = {
+      {"offset past the end", [&](auto& a) { StoreLE32(a.data() + EntryAt(a, "b"), 1000); }, "b", "-", 0},
+      {"offset wraps past 4 GiB onto the tables",
+       [&](auto& a) {
+         StoreLE32(a.data() + EntryAt(a, "b"), 0xFFFFFFF0u);
+         StoreLE32(a.data() + EntryAt(a, "b") + 8, 0x20);
+       },
+       "b", "-", 0},
+      {"size past the end", [&](auto& a) { StoreLE32(a.data() + EntryAt(a, last) + 8, 1000); }, last, lastBytes, 1000},
+      {"truncated tail", [&](auto& a) { a.resize(a.size() - 2); }, last, lastBytes.substr(0, lastBytes.size() - 2),
+       static_cast<uint32_t>(lastBytes.size())},
+      {"data area past the end", [&](auto& a) { StoreLE32(a.data() + pk::kHeaderDataOffsetAt, size + 1); }, "*", "-",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> archive = good;
+    c.bend(archive);
+    ASSERT_TRUE(OpenArchive(archive)) << archive_.GetOpenError();
+    for (const auto& [name, bytes] : {std::pair<const char*, std::string>{"a", "alpha"}, {"b", "beta"}, {"c", "gamma"}}) {
+      const bool damaged = std::string(c.damaged) == name || std::string(c.damaged) == "*";
+      impl::PackedFile* file = archive_.OpenMember(Path(name), OpenExisting, AccessRead);
+      if (damaged && c.expected == "-") {
+        EXPECT_EQ(file, nullptr) << name;
+        delete file;
+        continue;
+      }
+      ASSERT_NE(file, nullptr) << name;
+      EXPECT_EQ(ReadAll(file, 4096), damaged ? c.expected : bytes) << name;
+      EXPECT_EQ(file->GetSize(), damaged ? c.reportedSize : bytes.size()) << name;
+      delete file;
+    }
+  }
+}
+
+TEST_F(PackedArchiveTest, CutCompressedMemberDeliversAProperPrefixAndReadsShort) {
+  const std::string bytes = Pattern(200000, 9);
+  // Members lie in hash order: the compressed one gets a name that sorts last.
+  const char* name = "z";
+  for (const char* candidate : {"z", "y", "x", "w", "v", "u"}) {
+    if (HashName(candidate) > HashName("s")) {
+      name = candidate;
+      break;
+    }
+  }
+  std::vector<uint8_t> archive = BuildArchive({{name, bytes, true}, {"s", "stored"}});
+  const uint32_t entry = EntryAt(archive, name);
+  const pk::Header header = pk::LoadHeader(archive.data());
+  const uint32_t start = header.dataOffset + LoadLE32(archive.data() + entry);
+  const uint32_t stored = LoadLE32(archive.data() + entry + 8);
+  ASSERT_EQ(start + stored, archive.size()) << "the compressed member is stored last";
+  archive.resize(start + stored / 2);
+  ASSERT_TRUE(OpenArchive(archive)) << archive_.GetOpenError();
+  impl::PackedFile* file = archive_.OpenMember(Path(name), OpenExisting, AccessRead);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->GetSize(), bytes.size());
+  const std::string got = ReadAll(file, 65536);
+  EXPECT_GT(got.size(), 0u);
+  EXPECT_LT(got.size(), bytes.size());
+  EXPECT_EQ(got, bytes.substr(0, got.size()));
+  delete file;
+  impl::PackedFile* other = archive_.OpenMember(Path("s"), OpenExisting, AccessRead);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(ReadAll(other, 64), "stored");
+  delete other;
+}
+
+TEST_F(PackedArchiveTest, CompressedMemberWithoutBytesIsRefusedNotReadToTheEnd) {
+  std::vector<uint8_t> archive = BuildArchive({{"z", Pattern(1000, 4), true}, {"s", "stored"}});
+  StoreLE32(archive.data() + EntryAt(archive, "z") + 8, 0);
+  ASSERT_TRUE(OpenArchive(archive));
+  EXPECT_EQ(archive_.OpenMember(Path("z"), OpenExisting, AccessRead), nullptr);
+}
+
+// A table out of order is searched by lower bound as it stands: a name is
+// found with its own bytes or reported missing, never given another's entry.
+TEST_F(PackedArchiveTest, OutOfOrderTableFindsOwnEntriesOrNothing) {
+  std::vector<uint8_t> archive = BuildArchive({{"a", "alpha"}, {"b", "beta"}, {"c", "gamma"}});
+  const pk::Header header = pk::LoadHeader(archive.data());
+  // Pairs in table order are sorted by hash: rotate them to (2, 0, 1), each
+  // hash keeping its entry.
+  std::vector<uint8_t> rotated = archive;
+  const uint32_t from[3] = {2, 0, 1};
+  for (uint32_t i = 0; i < 3; ++i) {
+    std::copy_n(archive.begin() + header.hashTableOffset + 4 * from[i], 4, rotated.begin() + header.hashTableOffset + 4 * i);
+    std::copy_n(archive.begin() + header.entryTableOffset + 20 * from[i], 20,
+                rotated.begin() + header.entryTableOffset + 20 * i);
+  }
+  ASSERT_TRUE(OpenArchive(rotated)) << archive_.GetOpenError();
+  // Lower bound over (h2, h0, h1): the middle hash is found; the smallest lands
+  // on h2 and the largest runs off the end, so both are missing.
+  std::vector<std::pair<uint32_t, std::pair<const char*, const char*>>> byHash = {
+      {HashName("a"), {"a", "alpha"}}, {HashName("b"), {"b", "beta"}}, {HashName("c"), {"c", "gamma"}}};
+  std::sort(byHash.begin(), byHash.end());
+  for (size_t rank = 0; rank < 3; ++rank) {
+    const auto& [name, bytes] = byHash[rank].second;
+    impl::PackedFile* file = archive_.OpenMember(Path(name), OpenExisting, AccessRead);
+    if (rank == 1) {
+      ASSERT_NE(file, nullptr) << name;
+      EXPECT_EQ(ReadAll(file, 64), bytes);
+    } else {
+      EXPECT_EQ(file, nullptr) << name;
+    }
+    delete file;
   }
 }
 

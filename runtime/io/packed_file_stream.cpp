@@ -50,8 +50,8 @@ uint32_t PackedFileStream::Read(void* buffer, uint32_t count) {
   uint32_t got = 0;
   // The seek can land short when the archive file shrank after it was mounted; reading
   // from there would deliver another member's bytes, so that is a read of nothing.
-  const uint32_t target = start_ + position_;
-  if (wanted > 0 && archive->Seek(target, SeekOrigin::Begin) == target) {
+  const uint64_t target = uint64_t{start_} + position_;
+  if (wanted > 0 && archive->Seek(static_cast<int64_t>(target), SeekOrigin::Begin) == target) {
     got = archive->Read(buffer, wanted);
   }
   position_ += got;

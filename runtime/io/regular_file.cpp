@@ -81,7 +81,9 @@ uint32_t RegularFile::Write(const void* buffer, uint32_t count) {
 }
 
 uint32_t RegularFile::Seek(int64_t offset, SeekOrigin origin) {
-  int64_t target = SeekTarget(offset, origin, Tell(), GetSize()).value_or(0);
+  // The size is a query to the system: only a seek from the end needs it.
+  const uint32_t size = origin == SeekOrigin::End ? GetSize() : 0;
+  int64_t target = SeekTarget(offset, origin, Tell(), size).value_or(0);
   target = std::clamp<int64_t>(target, 0, 0xFFFFFFFF);
   if (open_) {
     position_ = static_cast<uint32_t>(target);

@@ -7,6 +7,7 @@
 
 #include "render/imaging/image_file_format.h"
 #include "render/imaging/ycocg.h"
+#include "render/pixel_format.h"
 #include "runtime/byte_order.h"
 
 namespace Assets {
@@ -33,11 +34,21 @@ std::vector<uint8_t> CompressDxtLevels(const AssetImage& source, const DxtOption
   const int flags = options.kind == DxtKind::Dxt5 ? squish::kDxt5 : squish::kDxt1;
   const uint32_t levels = options.mipmaps ? MipLevelCount(source.width, source.height) : 1;
   std::vector<uint8_t> out;
+  const size_t blockBytes = options.kind == DxtKind::Dxt5 ? 16 : 8;
+  std::vector<uint8_t> blocks;
   for (uint32_t i = 0; i < levels; ++i) {
     const int w = static_cast<int>(level.width), h = static_cast<int>(level.height);
-    const size_t at = out.size();
-    out.resize(at + static_cast<size_t>(squish::GetStorageRequirements(w, h, flags)));
-    squish::CompressImage(level.rgba.data(), w, h, &out[at], flags);
+    // squish covers every pixel (blocks rounded up); the file keeps the layout's
+    // blocks: the first CompressedBlocks(w) of each of the first CompressedBlocks(h) rows.
+    blocks.resize(static_cast<size_t>(squish::GetStorageRequirements(w, h, flags)));
+    squish::CompressImage(level.rgba.data(), w, h, blocks.data(), flags);
+    const size_t allX = Renderer::UploadBlocks(level.width);
+    const size_t keepX = Renderer::CompressedBlocks(level.width);
+    const size_t keepY = Renderer::CompressedBlocks(level.height);
+    for (size_t y = 0; y < keepY; ++y) {
+      const uint8_t* row = blocks.data() + y * allX * blockBytes;
+      out.insert(out.end(), row, row + keepX * blockBytes);
+    }
     // Each level is filtered from the converted level above: the conversion is
     // linear enough that filtering either side gives the same picture.
     if (i + 1 < levels) level = level.HalfSize();

@@ -391,7 +391,8 @@ class LineParser {
     header.resize(16, 0);
     header.push_back(static_cast<uint8_t>(direction));
     std::vector<uint8_t> verbTable;
-    uint32_t codeAt = 8 + 3 * static_cast<uint32_t>(verbs.size()) + 1;
+    // Code offsets count from the VERB chunk's tag: header, entries, end byte.
+    uint32_t codeAt = fmt::kBlockHeaderSize + fmt::kVerbEntrySize * static_cast<uint32_t>(verbs.size()) + 1;
     std::vector<uint8_t> code;
     for (const auto& verb : verbs) {
       verbTable.push_back(static_cast<uint8_t>(verb.first));

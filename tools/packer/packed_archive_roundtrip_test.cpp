@@ -138,15 +138,31 @@ TEST_F(PackedArchiveRoundTrip, TheIOWorkerAndAnotherThreadReadOneArchiveAtOnce) 
   qon::ThreadManager::Instance().ReleaseFinishedThreads();
 }
 
-TEST_F(PackedArchiveRoundTrip, ACorruptArchiveDoesNotMount) {
+// A cut archive still mounts: its intact member reads whole, the cut one
+// delivers what is left of it. A broken header is not mounted at all.
+TEST_F(PackedArchiveRoundTrip, ACutArchiveMountsAndABrokenHeaderDoesNot) {
   PackedArchiveWriter writer;
   std::string error;
   ASSERT_TRUE(writer.AddMember("a.txt", std::vector<uint8_t>(100, 'a'), Storage::kStored, &error));
+  ASSERT_TRUE(writer.AddMember("b.txt", std::vector<uint8_t>(100, 'b'), Storage::kStored, &error));
   std::vector<uint8_t> archive;
   ASSERT_TRUE(writer.Build(&archive, &error));
-  archive.resize(archive.size() - 1);  // the member now passes the end of the file
+  archive.resize(archive.size() - 1);  // the member stored last now passes the end of the file
   std::ofstream("quorb.ant", std::ios::binary).write(reinterpret_cast<const char*>(archive.data()),
                                                     static_cast<std::streamsize>(archive.size()));
+  ASSERT_TRUE(qon::FileSystem::Instance().Mount(qon::Path("quorb.ant"), qon::FileSystem::RootMountPoint()));
+  const std::string a = ReadMember("a.txt", 64);
+  const std::string b = ReadMember("b.txt", 64);
+  // One of the two is whole, the other (stored last) lost its last byte.
+  EXPECT_EQ(a.size() + b.size(), 199u);
+  EXPECT_EQ(a, std::string(a.size(), 'a'));
+  EXPECT_EQ(b, std::string(b.size(), 'b'));
+  EXPECT_TRUE(a.size() == 100 || b.size() == 100);
+  qon::FileSystem::Instance().Unmount(qon::FileSystem::RootMountPoint());
+
+  archive[0] = 'X';  // no longer "KAPQ"
+  std::ofstream("quorb.ant", std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
   EXPECT_FALSE(qon::FileSystem::Instance().Mount(qon::Path("quorb.ant"), qon::FileSystem::RootMountPoint()));
   EXPECT_FALSE(qon::FileSystem::Instance().IsMounted(qon::FileSystem::RootMountPoint()));
 }
