@@ -385,6 +385,10 @@ TEST_F(MainLoopTest, VariableAndArrayBoundsStopExactlyOnePastTheLast) {
     ASSERT_TRUE(driver.Start(512));
     for (int frame = 0; frame < 3 && !driver.Finished(); ++frame) driver.Frame(4);
     if (*c.message) {
+      // The error screen shows the message until a key is pressed.
+      EXPECT_FALSE(driver.Finished());
+      hostPostKey(' ');
+      driver.Frame(4);
       EXPECT_TRUE(driver.Finished());
       EXPECT_EQ(lastEngineExit().message, std::string("[TREMK] Error: ") + c.message);
     } else {
