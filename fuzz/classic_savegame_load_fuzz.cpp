@@ -21,15 +21,17 @@
 #include "classic/host/classic_command_ring.h"
 #include "classic/host/classic_file_shim.h"
 #include "classic/host/classic_frame_snapshot.h"
+#include "classic/host/host_hooks.h"
 #include "classic/host/vrask_job_driver.h"
 #include "runtime/byte_order.h"
 #include "tools/classic_asm/engine_test_data.h"
 
 namespace {
 
+// Kept to the end of the process: the job, stopped at exit, may still read it.
 std::vector<char>& slotBuffer() {
-  static std::vector<char> buffer;
-  return buffer;
+  static std::vector<char>* buffer = new std::vector<char>;
+  return *buffer;
 }
 
 bool slot(int number, char** buffer, uint32_t* size) {
@@ -102,6 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (slotBuffer().empty()) slotBuffer().push_back(0);
   g_done = false;
   vrask::ClassicCommandRing::Post(vrask::kCmdLoadGame, 3, [](int, int) { g_done = true; });
-  for (int i = 0; i < 50 && !g_done && g.Running(); ++i) g.driver->Frame(4);
+  for (int i = 0; i < 50 && !g_done && g.Running(); ++i) {
+    // A warning shown by the load (e.g. a sound block it cannot use) waits for a key.
+    vrask::hostPostKey('z');
+    g.driver->Frame(4);
+  }
+  vrask::hostPostKey(0);
   return 0;
 }
