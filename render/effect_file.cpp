@@ -1,5 +1,6 @@
 #include "render/effect_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Renderer {
@@ -16,28 +17,44 @@ void ScrambleEffectText(uint8_t* text, size_t length) {
 
 namespace {
 
-// Bounded cursor over the payload: every read checks what remains.
+// Cursor over the payload. A field that lies past the payload's end reads as
+// 0 (and a name copy takes only the bytes that remain): the payload's tables
+// are read in order and whatever is missing at the end counts as 0.
 class PayloadCursor {
  public:
   PayloadCursor(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool Byte(uint8_t& out) {
-    if (size_ - pos_ < 1) return false;
-    out = data_[pos_++];
-    return true;
+  uint8_t Byte() {
+    if (size_ - pos_ < 1) {
+      pos_ = size_;
+      return 0;
+    }
+    return data_[pos_++];
   }
-  bool U16(uint16_t& out) {
-    if (size_ - pos_ < 2) return false;
-    out = qon::LoadLE16(data_ + pos_);
+  uint16_t U16() {
+    if (size_ - pos_ < 2) {
+      pos_ = size_;
+      return 0;
+    }
+    const uint16_t value = qon::LoadLE16(data_ + pos_);
     pos_ += 2;
-    return true;
+    return value;
   }
-  bool Bytes(void* out, size_t count) {
-    if (size_ - pos_ < count) return false;
-    std::memcpy(out, data_ + pos_, count);
-    pos_ += count;
-    return true;
+  uint32_t U32() {
+    if (size_ - pos_ < 4) {
+      pos_ = size_;
+      return 0;
+    }
+    const uint32_t value = qon::LoadLE32(data_ + pos_);
+    pos_ += 4;
+    return value;
   }
-  size_t Position() const { return pos_; }
+  // Copies count bytes, or as many as remain; returns how many were copied.
+  size_t Bytes(void* out, size_t count) {
+    const size_t taken = std::min(count, size_ - pos_);
+    if (taken > 0) std::memcpy(out, data_ + pos_, taken);
+    pos_ += taken;
+    return taken;
+  }
 
  private:
   const uint8_t* data_;
@@ -51,12 +68,11 @@ bool Fail(std::string& error, const char* what) {
 }
 
 bool ReadName(PayloadCursor& cursor, char* out, uint32_t* lengthOut, std::string& error) {
-  uint16_t length = 0;
-  if (!cursor.U16(length)) return Fail(error, "name length past the payload");
+  const uint16_t length = cursor.U16();
   if (length >= kEffectNameCapacity) return Fail(error, "name of 48 bytes or more");
-  if (!cursor.Bytes(out, length)) return Fail(error, "name past the payload");
-  out[length] = '\0';
-  if (lengthOut) *lengthOut = length;
+  const size_t copied = cursor.Bytes(out, length);
+  out[copied] = '\0';
+  if (lengthOut) *lengthOut = static_cast<uint32_t>(copied);
   return true;
 }
 
@@ -68,43 +84,42 @@ bool ParseEffectFile(const uint8_t* file, size_t size, EffectDescription& out, s
   if (qon::LoadLE32(file) != kEffectFileTag) return Fail(error, "not an SHBN file");
   const uint32_t payloadSize = qon::LoadLE32(file + 4);
   if (payloadSize > size - kEffectHeaderBytes) return Fail(error, "payload runs past the file");
-  if (payloadSize < kEffectTrailerBytes) return Fail(error, "payload without its text lengths");
   const uint8_t* payload = file + kEffectHeaderBytes;
-  const size_t tableBytes = payloadSize - kEffectTrailerBytes;
-  PayloadCursor cursor(payload, tableBytes);
+  PayloadCursor cursor(payload, payloadSize);
 
-  uint8_t count = 0;
-  if (!cursor.Byte(count)) return Fail(error, "attribute count missing");
+  uint8_t count = cursor.Byte();
   if (count > kMaxEffectAttributes) return Fail(error, "more than 8 attributes");
   out.attributeCount = count;
   for (uint32_t i = 0; i < count; ++i)
     if (!ReadName(cursor, out.attributes[i], nullptr, error)) return false;
 
-  if (!cursor.Byte(count)) return Fail(error, "sampler-state count missing");
+  count = cursor.Byte();
   if (count > kMaxEffectSamplerStates) return Fail(error, "more than 4 sampler states");
   out.samplerCount = count;
   for (uint32_t i = 0; i < count; ++i) {
-    uint8_t bytes[5];
-    if (!cursor.Bytes(bytes, sizeof(bytes))) return Fail(error, "sampler state past the payload");
+    uint8_t bytes[5] = {};
+    cursor.Bytes(bytes, sizeof(bytes));
     out.samplers[i] = {bytes[0], bytes[1], bytes[2], bytes[3], bytes[4]};
   }
 
-  if (!cursor.Byte(count)) return Fail(error, "uniform count missing");
+  count = cursor.Byte();
   if (count > kMaxEffectUniforms) return Fail(error, "more than 16 uniforms");
   out.uniformCount = count;
   for (uint32_t i = 0; i < count; ++i) {
     EffectUniformDesc& uniform = out.uniforms[i];
     if (!ReadName(cursor, uniform.name, &uniform.nameLength, error)) return false;
-    uint8_t type = 0;
-    if (!cursor.Byte(type)) return Fail(error, "uniform type missing");
+    const uint8_t type = cursor.Byte();
     if (type >= kUniformTypeCount) return Fail(error, "unknown uniform type");
     uniform.type = type;
-    if (type == kUniformTexture && !cursor.Byte(uniform.samplerIndex)) return Fail(error, "sampler index missing");
+    if (type == kUniformTexture) uniform.samplerIndex = cursor.Byte();
   }
 
-  const uint8_t* trailer = payload + tableBytes;
-  out.vertexLength = qon::LoadLE32(trailer + 4);
-  out.fragmentLength = qon::LoadLE32(trailer + 12);
+  // The text lengths follow the tables; a payload that ends before them has no
+  // texts (V = F = 0) and so no program, but its description stands.
+  cursor.U32();
+  out.vertexLength = cursor.U32();
+  cursor.U32();
+  out.fragmentLength = cursor.U32();
   const uint64_t textStart = uint64_t{kEffectHeaderBytes} + payloadSize;
   if (textStart + out.vertexLength + out.fragmentLength > size) return Fail(error, "shader texts run past the file");
   out.vertexOffset = static_cast<uint32_t>(textStart);

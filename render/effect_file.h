@@ -17,7 +17,6 @@ namespace Renderer {
 
 constexpr uint32_t kEffectFileTag = qon::MakeTag('S', 'H', 'B', 'N');
 constexpr uint32_t kEffectHeaderBytes = 8;
-constexpr uint32_t kEffectTrailerBytes = 16;  // reserved, V, reserved, F
 constexpr uint32_t kMaxEffectAttributes = 8;
 constexpr uint32_t kMaxEffectSamplerStates = 4;
 constexpr uint32_t kMaxEffectUniforms = 16;
@@ -38,7 +37,8 @@ enum UniformType : uint32_t {
 constexpr uint32_t kUniformTypeCount = 9;
 
 // Bytes of the uniform's slot in the value block. Texture uniforms hold their
-// texture reference beside the block, so they take no bytes in it.
+// texture reference beside the block (an address never lives in the block),
+// so they take no bytes in it.
 uint32_t UniformValueBytes(uint32_t type);
 
 // Sampler-state byte values (anything else in the file means the other choice).
@@ -69,10 +69,12 @@ struct EffectDescription {
   uint32_t fragmentOffset = 0;
 };
 
-// Parses a whole effect file image. Refuses (false, with `error` set) a wrong tag,
-// a payload or texts that run past the file, tables longer than their limits,
-// names of 48 bytes or more, unknown uniform types, and tables that run into
-// the payload's 16-byte trailer.
+// Parses a whole effect file image. The payload is read in order; a field that
+// lies past its end reads as 0 and a name takes only the bytes that remain, so
+// a payload that ends after its tables describes an effect without texts.
+// Refuses (false, with `error` set) a wrong tag, a payload or texts that run
+// past the file, tables longer than their limits, names of 48 bytes or more
+// and unknown uniform types.
 bool ParseEffectFile(const uint8_t* file, size_t size, EffectDescription& out, std::string& error);
 
 // XORs every byte with the low 8 bits of the length: encodes and decodes alike.

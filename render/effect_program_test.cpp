@@ -197,8 +197,6 @@ TEST(EffectFile, RefusesFilesThatDisagreeWithTheirTables) {
       {"five samplers", withPayload({0, 5})},
       {"seventeen uniforms", withPayload(seventeenUniforms)},
       {"unknown uniform type", withPayload({0, 0, 1, 1, 0, 'u', 9})},
-      {"uniform name runs into the trailer", withPayload({0, 0, 1, 10, 0, 'a'})},
-      {"texture without its sampler index", withPayload({0, 0, 1, 1, 0, 'u', 8})},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(ParseEffectFile(c.file.data(), c.file.size(), description, error)) << c.name;
@@ -208,6 +206,91 @@ TEST(EffectFile, RefusesFilesThatDisagreeWithTheirTables) {
     EXPECT_EQ(effect.UniformCount(), 0u) << c.name;
     EXPECT_TRUE(scope.gl.calls.empty()) << c.name;
   }
+}
+
+// The payload is read in order: whatever lies past its end reads as 0 and a
+// name takes the bytes that remain; such files still describe their effect.
+TEST(EffectFile, FieldsPastThePayloadReadAsZero) {
+  auto file = [](const std::vector<uint8_t>& payload) {
+    std::vector<uint8_t> bytes(8);
+    qon::StoreLE32(&bytes[0], kEffectFileTag);
+    qon::StoreLE32(&bytes[4], static_cast<uint32_t>(payload.size()));
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    return bytes;
+  };
+  std::vector<uint8_t> nameRunsOut = {0, 0, 1, 10, 0, 'a', 'b'};  // a 10-byte name with 2 bytes left
+  std::vector<uint8_t> textureWithoutIndex = {0, 0, 1, 1, 0, 'u', 8};
+  std::vector<uint8_t> lengthsCut = {0, 0, 0, 0, 0, 0, 0, 5, 0, 0};  // V's low bytes only: the field is missing
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> payload;
+    uint32_t uniforms;
+    const char* firstName;
+    uint32_t firstNameLength, firstType;
+    uint8_t firstSampler;
+  };
+  const Case cases[] = {
+      {"empty payload", {}, 0, "", 0, 0, kNoSamplerState},
+      {"name cut by the payload's end", nameRunsOut, 1, "ab", 2, 0, kNoSamplerState},
+      {"texture without its sampler index", textureWithoutIndex, 1, "u", 1, kUniformTexture, 0},
+      {"text lengths cut", lengthsCut, 0, "", 0, 0, kNoSamplerState},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> bytes = file(c.payload);
+    EffectDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseEffectFile(bytes.data(), bytes.size(), description, error)) << error;
+    EXPECT_EQ(description.uniformCount, c.uniforms);
+    EXPECT_EQ(description.vertexLength, 0u);
+    EXPECT_EQ(description.fragmentLength, 0u);
+    if (c.uniforms > 0) {
+      EXPECT_STREQ(description.uniforms[0].name, c.firstName);
+      EXPECT_EQ(description.uniforms[0].nameLength, c.firstNameLength);
+      EXPECT_EQ(description.uniforms[0].type, c.firstType);
+      EXPECT_EQ(description.uniforms[0].samplerIndex, c.firstSampler);
+    }
+  }
+}
+
+// A payload that stops right after its uniform table, without the text
+// lengths: no program, but every description stays usable.
+TEST(EffectFile, PayloadWithoutTextLengthsKeepsItsDescription) {
+  RecordingGlScope scope;
+  const std::vector<uint8_t> built = BuildEffect(kSprite, "", "");
+  const uint32_t payload = qon::LoadLE32(&built[4]);
+  std::vector<uint8_t> file(built.begin(), built.begin() + 8 + payload - 16);  // the 16 length bytes left out
+  qon::StoreLE32(&file[4], payload - 16);
+  EffectProgram effect;
+  EXPECT_FALSE(effect.Build(file.data(), file.size()));
+  EXPECT_EQ(scope.gl.Count(Call::Text("CreateProgram", 1)), 0u);
+  const EffectDescription& d = effect.Description();
+  EXPECT_EQ(d.attributeCount, 2u);
+  EXPECT_STREQ(d.attributes[1], "Color");
+  ASSERT_EQ(d.samplerCount, 1u);
+  EXPECT_EQ(d.samplers[0].wrapS, kSamplerWrapRepeat);
+  EXPECT_EQ(d.samplers[0].minFilter, kSamplerFilterLinear);
+  ASSERT_EQ(effect.UniformCount(), 4u);
+  EXPECT_EQ(effect.Uniform(1).samplerIndex, 0);
+  EXPECT_EQ(effect.Uniform(3).valueOffset, 64u);
+  EXPECT_EQ(effect.BuiltInFlags(), 0b101u);
+  effect.SetFloat(ParameterId("Fade"), 0.5f);
+  EXPECT_TRUE(effect.HasParameter(ParameterId("Fade")));
+}
+
+TEST(EffectFile, UniformValueSizesByType) {
+  // none, float, vec2, vec3, vec4, mat2, mat3, mat4; a texture's record is kept
+  // beside the block.
+  const uint32_t expected[kUniformTypeCount] = {0, 4, 8, 12, 16, 16, 36, 64, 0};
+  for (uint32_t type = 0; type < kUniformTypeCount; ++type) EXPECT_EQ(UniformValueBytes(type), expected[type]) << type;
+  RecordingGlScope scope;
+  const std::vector<uint8_t> file =
+      BuildEffect("uniform A vec3\nuniform B mat3\nuniform C texture 0\nuniform D vec2\nuniform E mat2\n");
+  EffectProgram effect;
+  effect.Build(file.data(), file.size());
+  ASSERT_EQ(effect.UniformCount(), 5u);
+  const uint32_t offsets[] = {0, 12, 48, 48, 56};
+  for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(effect.Uniform(i).valueOffset, offsets[i]) << i;
 }
 
 TEST(EffectFile, PayloadEndingAfterTheUniformsHasNoTextsAndNoProgram) {
