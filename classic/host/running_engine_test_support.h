@@ -60,6 +60,8 @@ class RunningEngine {
   RunningEngine& operator=(const RunningEngine&) = delete;
 
   bool started() const { return started_ && !driver_.Finished(); }
+  bool finished() const { return driver_.Finished(); }
+  void Stop() { driver_.Stop(); }       // the quit flag, then frames until the job ends
   // Timer ticks per frame (4 = 1/60 s). With 0 no time passes: the engine
   // stays at one pass's wait, where the host's commands still run.
   void SetTicksPerFrame(int ticks) { ticks_ = ticks; }
@@ -71,7 +73,7 @@ class RunningEngine {
   bool OnEngine(const std::function<void()>& fn) {
     pending() = fn;
     ran() = false;
-    finished() = false;
+    returned() = false;
     int frames = 0;
     for (int i = 0; i < 60 && !ran() && !driver_.Finished() && frames < 200; ++i) {
       posted() = true;
@@ -80,13 +82,13 @@ class RunningEngine {
         if (!vraskState().host.passWait) return;  // a nested wait: try again at the next frame
         ran() = true;
         pending()();
-        finished() = true;
+        returned() = true;
       });
       while (posted() && !driver_.Finished() && !ran() && frames++ < 200) driver_.Frame(ticks_);
     }
     // fn may wait itself (a message box waiting for a key): it counts only once it has returned.
-    while (ran() && !finished() && !driver_.Finished() && frames++ < 200) driver_.Frame(ticks_);
-    return finished();
+    while (ran() && !returned() && !driver_.Finished() && frames++ < 200) driver_.Frame(ticks_);
+    return returned();
   }
   // Posts a command and frames until its callback ran (the callback follows the command).
   bool Command(int code, int value, const std::function<void()>& after = [] {}) {
@@ -110,7 +112,7 @@ class RunningEngine {
     static bool value = false;
     return value;
   }
-  static bool& finished() {
+  static bool& returned() {
     static bool value = false;
     return value;
   }
