@@ -1,5 +1,42 @@
 // zembrolia [--UIModeRecording] [--UIModeAccessibility] [--DisableFMODDSP]
 // Plays the game in the data folder that is the working folder.
+// The program file may reach the layers above the shell: it hands the Game
+// the one audio client (the shell's seam, the classic engine's services and
+// the room the room-specific effects follow).
+#include "audio/classic_audio_services.h"
+#include "audio/orvel_client.h"
+#include "audio/orvel_shell_audio.h"
 #include "game/program_entry.h"
+#include "game/program_switches.h"
 
-int main(int argc, char** argv) { return RunProgram(argc, argv, ProgramSetup()); }
+namespace {
+
+// The shell's audio seam of the program. The client starts with the pitch
+// units the command line allows; the seam goes with the Game's subsystems,
+// before the memory managers shut down, and takes the client with it.
+class ProgramAudio : public OrvelShellAudio {
+ public:
+  ~ProgramAudio() override { DestroyAudioClient(); }
+  bool Start() override {
+    SetAudioDspEnabled(GetProgramSwitches().fmodDspEnabled != 0);
+    return OrvelShellAudio::Start();
+  }
+};
+
+int CurrentRoom() {
+  Game* game = Game::Get();
+  return game != nullptr ? game->GetCurrentRoom() : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ClassicAudioServicesOverClient classicAudio;  // holds nothing; forwards to the client
+  ProgramSetup setup;
+  setup.subsystems.audio = std::make_unique<ProgramAudio>();
+  setup.subsystems.classicAudio = &classicAudio;
+  SetAudioRoomSource(&CurrentRoom);
+  const int status = RunProgram(argc, argv, std::move(setup));
+  SetAudioRoomSource(nullptr);
+  return status;
+}

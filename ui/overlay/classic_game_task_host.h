@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "game/shell_services.h"  // RunningGameRecord: the save manager's running game
+
 class GameplayOverlay;
 
 namespace TwoDee::UI {
@@ -12,13 +14,6 @@ class InputSource;
 }
 
 namespace UI {
-
-// The running game's record in the save manager, written every frame while
-// the game is played.
-struct RunningGameRecord {
-  float playSeconds = 0.0f;  // play time, accumulated frame by frame
-  uint8_t classicArt = 0;    // 1 while the classic look is fully shown
-};
 
 class ClassicGameTaskHost {
  public:

@@ -16,7 +16,7 @@ using ::testing::ElementsAre;
 // through the shell's interfaces: the fiber job, the look, the running game.
 TEST(OverlayTaskFactoryTest, TheClassicGameTaskRunsTheGameThroughTheShell) {
   FakeGameHost game;
-  UI::RunningGameRecord record;
+  RunningGameRecord record;
   UI::OverlayTaskFactory factory(&game, nullptr, nullptr);
   factory.SetClassicGame(&game, &record);
 

@@ -36,13 +36,13 @@ class FakeHost : public UI::ClassicGameTaskHost {
   void ResumeClassicFiber() override { log.push_back("resume"); }
   void StopClassicFiber() override { log.push_back("stop"); }
   bool IsClassicArtShown() override { return classicShown; }
-  UI::RunningGameRecord* GetRunningGame() override { return &record; }
+  RunningGameRecord* GetRunningGame() override { return &record; }
   GameplayOverlay* GetOverlay() override { return overlay; }
   TwoDee::UI::InputSource* GetInput() override { return &input; }
 
   Log log;
   bool classicShown = false;
-  UI::RunningGameRecord record;
+  RunningGameRecord record;
   GameplayOverlay* overlay = nullptr;
   TwoDee::UI::Testing::ScriptedInput input;
 };
