@@ -104,6 +104,13 @@ class Game : public GameTaskHost, public GameRenderingHost {
   virtual void NotifyDisplayChanged() {}
   virtual bool Present() { return true; }
   virtual void SetOverlayStyle(int32_t) {}
+  // The host's mouse events go to the input controller (once there is one).
+  void OnMouseButton(int32_t buttons, float x, float y) {
+    if (subsystems_.input) subsystems_.input->OnMouseButton(buttons, x, y);
+  }
+  void OnMouseMove(float x, float y) {
+    if (subsystems_.input) subsystems_.input->OnMouseMove(x, y);
+  }
   void PrepareNewGame() override;
   virtual void OnUserSignedIn() = 0;
   void Quit() override = 0;
