@@ -251,7 +251,7 @@ class Game : public GameTaskHost, public GameRenderingHost {
   void SetPlayAreaClassicRect(float x, float y, float width, float height) override;
   void SetLayoutScale(float scale) override { layoutScale_ = scale; }
   // The effect handlers' pass after the scene's queue phase.
-  void BroadcastDrawAfterObjects() { subsystems_.effects->BroadcastDrawAfterObjects(); }
+  void BroadcastDrawAfterObjects() override { subsystems_.effects->BroadcastDrawAfterObjects(); }
 
  protected:
   // The latest snapshot as the shell reads it; tests give scripted ones.
