@@ -1,15 +1,28 @@
 // zembrolia [--UIModeRecording] [--UIModeAccessibility] [--DisableFMODDSP]
 // Plays the game in the data folder that is the working folder.
 // The program file may reach the layers above the shell: it hands the Game
-// the one audio client (the shell's seam, the classic engine's services and
-// the room the room-specific effects follow).
+// the in-game overlay's task factory, the real input controller and the one
+// audio client (the shell's seam, the classic engine's services and the room
+// the room-specific effects follow).
 #include "audio/classic_audio_services.h"
 #include "audio/orvel_client.h"
 #include "audio/orvel_shell_audio.h"
+#include "game/game_input_controller.h"
+#include "game/game_input_host.h"
 #include "game/program_entry.h"
 #include "game/program_switches.h"
+#include "ui/overlay/overlay_task_factory.h"
 
 namespace {
+
+std::unique_ptr<TaskFactory> MakeTasks(Game* game) {
+  auto* input = dynamic_cast<GameInputController*>(game->Subsystems().input.get());
+  auto factory = std::make_unique<UI::OverlayTaskFactory>(game, &game->GetTaskRootRef(), input);
+  // The classic game task keeps the play time in the save manager's running
+  // game and copies the Game's look into it.
+  factory->SetClassicGame(game, &game->Subsystems().saves->GetRunningGame());
+  return factory;
+}
 
 // The shell's audio seam of the program. The client starts with the pitch
 // units the command line allows; the seam goes with the Game's subsystems,
@@ -33,6 +46,8 @@ int CurrentRoom() {
 int main(int argc, char** argv) {
   ClassicAudioServicesOverClient classicAudio;  // holds nothing; forwards to the client
   ProgramSetup setup;
+  setup.subsystems.input = MakeGameInput();
+  setup.subsystems.makeTasks = &MakeTasks;
   setup.subsystems.audio = std::make_unique<ProgramAudio>();
   setup.subsystems.classicAudio = &classicAudio;
   SetAudioRoomSource(&CurrentRoom);
