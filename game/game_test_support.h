@@ -46,6 +46,11 @@ class TestGame : public SdlGame {
     return true;
   }
   int32_t GetClassicShakeOffset() override { return useScriptedShake ? shake : SdlGame::GetClassicShakeOffset(); }
+  // A classic message as the drain hands it over, in a chosen state.
+  void DeliverMessage(int32_t state, int32_t type, const uint8_t* payload) {
+    state_ = state;
+    OnClassicGameStateMessage(type, payload);
+  }
 
  protected:
   bool ReadSnapshot(ShellSnapshot* out) const override {
