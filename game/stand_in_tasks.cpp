@@ -121,7 +121,12 @@ class StandInSoftPause : public SoftPauseMenuTask {
 // Starts, pauses, resumes and stops the classic job with the task's life.
 class StandInClassicGameTask : public Task {
  public:
-  explicit StandInClassicGameTask(GameTaskHost* host) : Task("VraskGameTask"), host_(host) {}
+  StandInClassicGameTask(GameTaskHost* host, GameTask* root) : Task("VraskGameTask"), host_(host), root_(root) {}
+  // The overlay's frame logic runs while the game is the top of the menu stack.
+  int32_t Update(uint32_t ms) override {
+    if (GameplayOverlay* overlay = root_ != nullptr ? root_->GetOverlay() : nullptr) overlay->UpdateInteraction(ms);
+    return 0;
+  }
   int32_t Start() override {
     host_->StartClassicFiber();
     host_->PauseClassicFiber();  // it runs once the stack activates the task
@@ -139,6 +144,7 @@ class StandInClassicGameTask : public Task {
 
  private:
   GameTaskHost* host_;
+  GameTask* root_;
 };
 
 class StandInMessageBox : public Task {
@@ -215,7 +221,9 @@ Task* StandInTaskFactory::CreateControlsMenu(TwoDee::SpriteBuffer*, bool) {
   return new ClosingMenu<MenuTask>("Controls Menu", host_);
 }
 
-Task* StandInTaskFactory::CreateClassicGameTask(TwoDee::SpriteBuffer*) { return new StandInClassicGameTask(host_); }
+Task* StandInTaskFactory::CreateClassicGameTask(TwoDee::SpriteBuffer*) {
+  return new StandInClassicGameTask(host_, root_);
+}
 
 SoftPauseMenuTask* StandInTaskFactory::CreateSoftPauseMenu(TwoDee::SpriteBuffer*) { return new StandInSoftPause(); }
 

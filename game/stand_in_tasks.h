@@ -7,7 +7,8 @@
 //     with pause mode 1 it closes on accept or back;
 //   - message box: accept presses the first button, back the last; a box without
 //     buttons closes after its seconds;
-//   - classic game task: starts, pauses, resumes and stops the classic job;
+//   - classic game task: starts, pauses, resumes and stops the classic job, and
+//     runs the overlay's frame logic (when there is an overlay) as its update;
 //   - render tasks: a sprite buffer flushed every frame;
 //   - controls, Zindle and soft-pause menus close when asked (accept or back);
 //   - no overlay, dialogue list or commentary.

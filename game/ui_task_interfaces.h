@@ -23,6 +23,38 @@ class GameplayOverlay : public Task {
   // Screen rectangle and play area (left, top, right, bottom; pixels).
   virtual void SetPlayArea(float left, float top, float right, float bottom, float playLeft, float playTop,
                            float playRight, float playBottom) = 0;
+
+  // The overlay's frame logic, once per frame from the classic game task.
+  virtual void UpdateInteraction(uint32_t ms) = 0;
+
+  // What the input controller drives (screen pixels throughout).
+  // Control mode: low five bits 1 free cursor, 2 inventory open, 4 verb wheel
+  // open, 8 classic verb bar, 16 interaction blocked; 32 an item is on the
+  // cursor; 0x40 classic look, 0x80 remastered look.
+  virtual uint32_t GetControlMode() = 0;
+  virtual void ClampToPlayArea(float* x, float* y) = 0;
+  virtual bool MoveCursorToMouse(float x, float y, bool force) = 0;     // true when the cursor moved
+  virtual bool MoveCursorByStick(float x, float y, float seconds) = 0;  // stick axes in [-1, 1]
+  virtual bool SnapCursorToHotspot(float x, float y, float seconds) = 0;
+  virtual void SetCursor(float x, float y) = 0;                          // clamped
+  virtual void SetCursorIfChanged(float x, float y) = 0;
+  virtual void GetCursorPosition(float* x, float* y) = 0;
+  // Request bits, acted on in the overlay's update: 0x1 primary and 0x2
+  // secondary click, 0x4 held-item click (deferred to the classic tick), 0x10
+  // cancel, 0x800 / 0x2000 open / close the wheel, 0x4000 / 0x10000 open /
+  // close the inventory, 0x8000 inventory click; the pad's action words too.
+  virtual void PostRequest(uint32_t bits) = 0;
+  virtual uint32_t GetRequests() = 0;
+  virtual void AddRefreshBits(uint32_t bits) = 0;
+  virtual bool HasCursorItem() = 0;
+  virtual bool IsCancelShown() = 0;
+  virtual bool IsInventoryOpen() = 0;
+  virtual void SetInventoryOpen(bool open, bool deferred) = 0;
+  virtual void SetWheelOpen(bool open, bool deferred) = 0;
+  virtual bool IsInteractionEnabled() = 0;
+  virtual void OnMouseWheel(int32_t delta) = 0;
+  virtual int32_t GetHoveredObject() = 0;  // the classic object under the cursor, 0 for none
+  virtual void SetStyle(int32_t style) = 0;
 };
 
 // The dialogue-choice list.

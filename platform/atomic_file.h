@@ -10,7 +10,23 @@
 
 namespace platform {
 
-// False when any step failed (errno tells which); the old file is untouched then.
+// False when any step failed (errno tells which); the old file is untouched then,
+// except after a failed flush of the folder: the rename has happened, the file
+// holds the whole new text, and only its lasting through a crash is in doubt.
 bool WriteFileAtomically(const char* name, const void* data, uint64_t size);
+
+// The steps of a replacement, in order. Tests make one of them fail.
+enum class AtomicWriteStep : int32_t {
+  kNone = 0,
+  kCreateTemporary,
+  kWrite,
+  kFlush,
+  kClose,
+  kRename,
+  kFlushFolder,
+};
+
+// Every later write fails at that step (errno EIO) until kNone is set again.
+void SetAtomicWriteFaultForTesting(AtomicWriteStep step);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -55,6 +56,30 @@ TEST_F(AtomicFileTest, AFailedReplaceKeepsWhatWasThere) {
   EXPECT_EQ(Entries(), 1) << "the temporary file is gone";
   EXPECT_FALSE(WriteFileAtomically(Path("missing/folder/file").c_str(), "x", 1));
   EXPECT_FALSE(WriteFileAtomically(nullptr, "x", 1));
+}
+
+TEST_F(AtomicFileTest, EachFailingStepKeepsTheOldFileAndLeavesNoTemporaryFile) {
+  const std::string path = Path("Settings.ini");
+  ASSERT_TRUE(WriteFileAtomically(path.c_str(), "old text", 8));
+  const AtomicWriteStep beforeTheRename[] = {AtomicWriteStep::kCreateTemporary, AtomicWriteStep::kWrite,
+                                             AtomicWriteStep::kFlush, AtomicWriteStep::kClose,
+                                             AtomicWriteStep::kRename};
+  for (AtomicWriteStep step : beforeTheRename) {
+    SetAtomicWriteFaultForTesting(step);
+    errno = 0;
+    EXPECT_FALSE(WriteFileAtomically(path.c_str(), "new, longer text", 16)) << static_cast<int>(step);
+    EXPECT_EQ(errno, EIO) << static_cast<int>(step);
+    SetAtomicWriteFaultForTesting(AtomicWriteStep::kNone);
+    EXPECT_EQ(Read(path), "old text") << static_cast<int>(step);
+    EXPECT_EQ(Entries(), 1) << static_cast<int>(step);
+  }
+  // The folder's flush comes after the rename: the whole new text is there, the
+  // failure is still reported.
+  SetAtomicWriteFaultForTesting(AtomicWriteStep::kFlushFolder);
+  EXPECT_FALSE(WriteFileAtomically(path.c_str(), "new, longer text", 16));
+  SetAtomicWriteFaultForTesting(AtomicWriteStep::kNone);
+  EXPECT_EQ(Read(path), "new, longer text");
+  EXPECT_EQ(Entries(), 1);
 }
 
 }  // namespace
