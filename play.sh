@@ -29,12 +29,14 @@ Variables: v4 current room, v80 owner of the key (1 = the ego), v139 selected
 verb, v81 hall entry code ran, v82 hall exit code ran, v83 garden entry code ran.
 Messages: 0 verbs changed, 6 script started (script 2 input, 3 sentence),
 7 entry effect, 4 room change, 9 object picked up, 12 object state changed.
-Sound: each room plays its looping theme (sounds 1 and 2) through the audio
-client ("audio" lines: cue starts and stops, speed and volume reports); the
+Sound: each room plays its looping theme (sounds 29 and 21, the music cues
+"CONVHALL" and "JUNGBEAT") through the audio client ("audio" lines: cue
+starts, jumps into the cue's parts, stops, speed and volume reports); the
 theme's marker releases a command the room deferred to it (the hall's volume
 to 90, the garden's speed to three quarters). The key plays a digital effect
 (sound 3, which the audio client never hears of: the "sound ... plays" lines
-watch the sound system itself), the door a MIDI effect (sound 4).
+watch the sound system itself), the door a MIDI effect (sound 26, a cue that
+plays an effect in the remastered sound).
 TEXT
 build/play/tools/vrask_runner/vrask_runner build/play/demo-data --frames 40 \
   --key 4:112 --click 5:100,130 --key 20:103 --click 21:296,116 --vars 4,80,139,81,82,83

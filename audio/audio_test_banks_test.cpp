@@ -97,7 +97,8 @@ void WriteClientBanks(const DataFolder& folder) {
   music.push_back(ConstantSound("HQ_MENU_TV_Ambience", 400, 8000, 8000));
   folder.WriteBank("audio/orvelclient_music.fsb", music);
 
-  folder.WriteBank("audio/orvelclient_commentary.fsb", {ConstantSound("CMM_1001_commentary_1_1", 100, 8000)});
+  folder.WriteBank("audio/orvelclient_commentary.fsb", {ConstantSound("CMM_1001_commentary_1_1", 100, 8000),
+                                                        ConstantSound("CMM_1001_commentary_1_2", 200, 24000)});
 
   std::vector<uint8_t> mapping;
   std::string error;

@@ -156,11 +156,13 @@ void OrvelClientImpl::JumpMusicCue(int64_t player, int cue, int part, float mill
   qon::ScopedLock lock(OrvelAudioLock());
   if (isEffectCue(cue)) return;
   MusicPlayer* entry = FindPlayer(player);
-  MusicCue* row = Row(cue);
-  if (!entry || !row || part < 0 || static_cast<uint32_t>(part) >= row->partCount) return;
+  if (!entry || !Row(cue)) return;
   StopMusicCue(player, cue);
+  // A part the cue lacks: the playing part has stopped; nothing opens and the
+  // current part stays what it was.
   MusicCuePart* record = OpenCuePart(cue, part);
   if (!record) return;
+  MusicCue* row = Row(cue);
   const uint32_t position = milliseconds > 0.0f ? static_cast<uint32_t>(milliseconds) : 0;
   for (int side = 0; side < 2; ++side) {
     mixer::Channel& channel = record->channels[side];
@@ -213,6 +215,7 @@ void OrvelClientImpl::SetMusicCueSpeed(int64_t player, int cue, float ratio) {
     mixer::Sound* sound = channel.GetCurrentSound();
     if (!sound) continue;
     const float frequency = sound->GetDefaultFrequency();
+    if (!(frequency > 0.0f)) continue;  // no rate to scale: the speed stays as it is
     const float changed = frequency * ratio;
     channel.SetFrequency(changed);
     row->speedCompensation = frequency / changed;

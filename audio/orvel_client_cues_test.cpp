@@ -117,6 +117,72 @@ TEST_F(ClientTest, CommandsBeforeTheFirstJumpWaitForIt) {
   EXPECT_EQ(part.channels[0].GetVolume(), 1.0f);
 }
 
+TEST_F(ClientTest, JumpOpensTheFourStreamsOfAPartAtTheirPositions) {
+  // A layer of 3 s under a part of 8 s.
+  client_.reset();
+  std::vector<audiotools::BankSound> music;
+  for (const std::string side : {"Classic", "HQ"}) {
+    music.push_back(ConstantSound(side + "_CONVHALL_00", 1000, 8 * 8000, 8000));
+    music.push_back(ConstantSound(side + "_CONVHALL_00_12", 500, 3 * 8000, 8000));
+  }
+  folder_.WriteBank("audio/orvelclient_music.fsb", music);
+  client_ = std::make_unique<OrvelClientImpl>(mixer::OutputMode::kManual);
+  ASSERT_TRUE(client_->Start());
+
+  ASSERT_TRUE(client_->StartMusicCue(kPlayer, 29));
+  client_->JumpMusicCue(kPlayer, 29, 0, 5000.0f);
+  EXPECT_EQ(Playing("Music/Classic"), (std::vector<std::string>{"Classic_CONVHALL_00", "Classic_CONVHALL_00_12"}));
+  EXPECT_EQ(Playing("Music/HQ"), (std::vector<std::string>{"HQ_CONVHALL_00", "HQ_CONVHALL_00_12"}));
+  const MusicCuePart& part = client_->CueRow(29).parts[0];
+  for (int side = 0; side < 2; ++side) {
+    const mixer::Channel& layer = part.layers[0].channels[side];
+    EXPECT_EQ(positionOf(part.channels[side]), 5000u) << side;
+    EXPECT_EQ(positionOf(layer), 2000u) << side;  // 5,000 modulo its 3,000 ms
+    EXPECT_NE(part.channels[side].GetDsp(0), nullptr) << side;  // the pitch unit sits on parts only
+    EXPECT_EQ(layer.GetDsp(0), nullptr) << side;
+    EXPECT_FALSE(part.channels[side].GetPaused() || layer.GetPaused()) << side;
+    EXPECT_EQ(part.channels[side].GetAudibility(), 0.0f) << side;
+    EXPECT_EQ(layer.GetAudibility(), 0.0f) << side;
+  }
+  Run(6000);  // all four fade in over 0.25 s
+  for (int side = 0; side < 2; ++side) {
+    EXPECT_NEAR(part.channels[side].GetAudibility(), 0.5f, 0.05f) << side;
+    EXPECT_NEAR(part.layers[0].channels[side].GetAudibility(), 0.5f, 0.05f) << side;
+  }
+}
+
+TEST_F(ClientTest, ASpeedBeforeTheFirstJumpAndThePitchUnits) {
+  ASSERT_TRUE(client_->StartMusicCue(kPlayer, 29));
+  client_->SetMusicCueSpeed(kPlayer, 29, 2.0f);  // nothing plays yet: kept for the jump
+  client_->JumpMusicCue(kPlayer, 29, 0, 0.0f);
+  const MusicCue& row = client_->CueRow(29);
+  const MusicCuePart& part = row.parts[0];
+  for (int side = 0; side < 2; ++side) {
+    EXPECT_EQ(part.channels[side].GetFrequency(), 16000.0f) << side;
+    EXPECT_FLOAT_EQ(part.channels[side].GetDsp(0)->GetParameterFloat(mixer::Dsp::kPitch), 0.5f) << side;
+    EXPECT_EQ(part.layers[0].channels[side].GetFrequency(), 8000.0f) << side;  // layers keep their rate
+  }
+  client_->SetMusicCueTranspose(kPlayer, 29, 1.5f);
+  client_->SetMusicCueDetune(kPlayer, 29, 1.25f);
+  for (int side = 0; side < 2; ++side) {
+    EXPECT_FLOAT_EQ(part.channels[side].GetDsp(0)->GetParameterFloat(mixer::Dsp::kPitch), 1.5f * 0.5f * 1.25f) << side;
+  }
+
+  // Stopping resets the three factors and fades the part and its layer out over 1 s.
+  const mixer::Channel layer = part.layers[0].channels[1];
+  Run(12000);  // the layer's fade-in is over
+  client_->StopMusicCue(kPlayer, 29);
+  EXPECT_EQ(row.speedCompensation, 1.0f);
+  EXPECT_EQ(row.transpose, 1.0f);
+  EXPECT_EQ(row.detune, 1.0f);
+  EXPECT_TRUE(part.layers[0].channels[1].IsNull());
+  Run(24000);
+  EXPECT_NEAR(layer.GetAudibility(), 0.5f, 0.05f);
+  Run(25000);
+  EXPECT_FALSE(layer.IsPlaying());
+  EXPECT_TRUE(Playing("Music").empty());
+}
+
 TEST_F(ClientTest, LayerVolumeForOneLayerOrAll) {
   client_->StartMusicCue(kPlayer, 63);  // three layers: 7, 8, 9
   client_->JumpMusicCue(kPlayer, 63, 0, 0.0f);
@@ -150,12 +216,21 @@ TEST_F(ClientTest, PartMissingFromTheBankLeavesSilence) {
   EXPECT_TRUE(client_->CueRow(101).parts[2].channels[0].IsNull());
   Run(49000);
   EXPECT_TRUE(Playing("Music").empty());
-  // A part beyond the table is ignored: it does not even stop what plays.
+  // A part beyond the table stops the playing part and opens nothing; the
+  // current part stays.
   client_->JumpMusicCue(kPlayer, 101, 1, 0.0f);
+  Run(12000);  // faded in
+  mixer::Channel playing = client_->CueRow(101).parts[1].channels[1];
   client_->JumpMusicCue(kPlayer, 101, 4, 0.0f);
-  Run(1024);
-  EXPECT_TRUE(contains(Playing("Music/HQ"), "HQ_MEDLEY_01"));
-  EXPECT_FALSE(client_->CueRow(101).parts[1].channels[1].IsNull());
+  EXPECT_TRUE(client_->CueRow(101).parts[1].channels[1].IsNull());
+  EXPECT_EQ(client_->CueRow(101).currentPart, 1);
+  EXPECT_EQ(client_->PlayerEntry(0).part, 1);
+  Run(24000);
+  EXPECT_NEAR(playing.GetAudibility(), 0.5f, 0.05f);  // the 1 s fade-out
+  Run(25000);
+  EXPECT_TRUE(Playing("Music").empty());
+  client_->JumpMusicCue(kPlayer, 101, -1, 0.0f);  // a negative part is not below the count either
+  EXPECT_TRUE(Playing("Music").empty());
 }
 
 TEST_F(ClientTest, StreamPoolHasThirtyTwoEntries) {

@@ -14,13 +14,6 @@ namespace {
 
 OrvelClientImpl* g_instance = nullptr;  // the channel callbacks' way back to the client
 
-constexpr int kGroupClassic = 0;
-constexpr int kGroupHq = 1;
-constexpr int kGroupVoiceInGame = 2;
-constexpr int kGroupCommentary = 3;
-constexpr int kGroupSfxInGame = 4;
-constexpr int kGroupSfxInMenu = 5;
-
 constexpr uint64_t kKindSubSound = 0;
 constexpr uint64_t kKindSoundGroup = 1;
 uint64_t limitKey(uint64_t kind, uint32_t id) { return kind << 32 | id; }
@@ -206,10 +199,7 @@ void OrvelClientImpl::StopMusicGroup() {
   if (music_) music_->Stop();
 }
 
-bool OrvelClientImpl::IsSpeechPlaying() {
-  qon::ScopedLock lock(OrvelAudioLock());
-  return speechFlag_ != 0;
-}
+bool OrvelClientImpl::IsSpeechPlaying() { return speechFlag_ != 0; }
 
 void OrvelClientImpl::SetMusicQuality(int mode) {
   qon::ScopedLock lock(OrvelAudioLock());

@@ -171,7 +171,9 @@ class OrvelClientImpl : public OrvelClient {
   bool PlayMusicPart(int cue, int part, const char* name, int side, mixer::Channel* channel, bool pitchShift);
   void ApplyCuePitch(int64_t player, int cue);
   MusicStream* TakeEntry(bool loop);
-  void FreeEntry(mixer::SoundId sound);
+  // A music channel ended: the pool entry whose stream is the top parent of
+  // the sound is free again (its stream stays open for the next use).
+  void ReleaseStreamEntry(mixer::SoundId sound);
   void FadeChannel(const mixer::Channel& channel, float from, float to, float seconds, bool stopAtEnd);
   void FadeGroup(mixer::ChannelGroup* group, float from, float to, float seconds);
 
@@ -182,7 +184,16 @@ class OrvelClientImpl : public OrvelClient {
   mixer::ChannelGroup* music_ = nullptr;
   mixer::ChannelGroup* voice_ = nullptr;
   mixer::ChannelGroup* sfx_ = nullptr;
-  // 0 "Classic", 1 "HQ", 2 "Voice"/"InGame", 3 "Voice"/"Commentary", 4 "SFX"/"InGame", 5 "SFX"/"InMenu".
+  // Index of the groups beneath "Music", "Voice" and "SFX" in groupTable_; a
+  // channel's user data names its group by this index.
+  enum GroupIndex : int {
+    kGroupClassic = 0,
+    kGroupHq = 1,
+    kGroupVoiceInGame = 2,
+    kGroupCommentary = 3,
+    kGroupSfxInGame = 4,
+    kGroupSfxInMenu = 5,
+  };
   std::array<mixer::ChannelGroup*, 6> groupTable_{};
   mixer::Channel commentaryChannel_;
   mixer::Channel voiceChannel_;  // the latest voice line: only its end clears the speech flag
@@ -199,8 +210,10 @@ class OrvelClientImpl : public OrvelClient {
   mixer::Sound* pcmStream_ = nullptr;
   mixer::Channel pcmChannel_;
   std::atomic<PcmFill> pcmFill_{nullptr};
-  uint8_t speechFlag_ = 0;
-  uint8_t commentaryFlag_ = 0;
+  // Written under the audio lock (the channel callbacks run inside Update on
+  // the main thread), read without it.
+  std::atomic<uint8_t> speechFlag_{0};
+  std::atomic<uint8_t> commentaryFlag_{0};
 
   std::array<MusicStream, kStreamPoolSize> pool_{};
   std::array<MusicPlayer, kMusicPlayers> players_{};

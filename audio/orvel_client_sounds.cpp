@@ -5,10 +5,6 @@
 #include "runtime/io/ifile.h"
 #include "runtime/io/path.h"
 
-namespace {
-constexpr int kGroupVoiceInGame = 2;
-}
-
 void OrvelClientImpl::LoadAudioMapping() {
   qon::ScopedLock lock(OrvelAudioLock());
   qon::FileStream stream;

@@ -22,7 +22,7 @@ OrvelClient::MusicStream* OrvelClientImpl::TakeEntry(bool loop) {
   return nullptr;
 }
 
-void OrvelClientImpl::FreeEntry(mixer::SoundId soundId) {
+void OrvelClientImpl::ReleaseStreamEntry(mixer::SoundId soundId) {
   qon::ScopedLock lock(OrvelAudioLock());
   mixer::Sound* top = system_.FindSound(soundId);
   while (top && top->GetSubSoundParent()) top = top->GetSubSoundParent();
@@ -42,7 +42,7 @@ void OrvelClientImpl::MusicEnded(const mixer::ChannelEvent& event) {
   OrvelClientImpl* client = Current();
   if (!client || event.type != mixer::ChannelEventType::kEnd) return;
   qon::ScopedLock lock(OrvelAudioLock());
-  client->FreeEntry(event.sound);
+  client->ReleaseStreamEntry(event.sound);
   int cue = 0;
   int part = 0;
   if (!DecodePartUserData(event.userData, &cue, &part)) return;

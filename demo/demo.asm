@@ -107,7 +107,7 @@ not_pickup:
   push 101
   push 1
   set_state       ; the door stands open
-  push 4
+  push 26
   start_sound     ; the door's creak, a MIDI effect
   push 103
   push 2
@@ -127,19 +127,19 @@ entry room=1
   set_state       ; the key lies on the floor
   push 1
   set v81         ; the hall's entry code ran
-  push 1
+  push 29
   start_sound     ; the hall's theme
   push 270
-  push 1
+  push 29
   push 1
   push 3
-  sound_queue     ; trigger: sound 1, marker 1
+  sound_queue     ; trigger: sound 29, marker 1
   push 271
   push 258
-  push 1
+  push 29
   push 90
   push 4
-  sound_queue     ; then: music command 2, sound 1's volume to 90
+  sound_queue     ; then: music command 2, sound 29's volume to 90
   push 271
   push -1
   push 2
@@ -149,26 +149,26 @@ end
 exit room=1
   push 1
   set v82         ; the hall's exit code ran
-  push 1
+  push 29
   stop_sound      ; the hall's theme ends with the hall
   end_script
 end
 entry room=2
   push 1
   set v83         ; the garden's entry code ran
-  push 2
+  push 21
   start_sound     ; the garden's theme
   push 270
-  push 2
+  push 21
   push 2
   push 3
-  sound_queue     ; trigger: sound 2, marker 2
+  sound_queue     ; trigger: sound 21, marker 2
   push 271
   push 262
-  push 2
+  push 21
   push 96
   push 4
-  sound_queue     ; then: music command 6, sound 2's speed to 96 (three quarters)
+  sound_queue     ; then: music command 6, sound 21's speed to 96 (three quarters)
   push 271
   push -1
   push 2

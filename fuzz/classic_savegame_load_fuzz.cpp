@@ -41,52 +41,27 @@ bool slot(int number, char** buffer, uint32_t* size) {
 
 bool g_done = false;
 
-struct Game;
-Game& game();
-
-struct Game {
-  std::unique_ptr<vrask::VraskJobDriver> driver;
-
-  void Start() {
-    vrask::resetWholeEngine();
-    vrask::ClassicFrameSnapshot::Reset();
-    ClassicFileShim::SetSaveStreamCallbacks(slot, nullptr);
-    driver = std::make_unique<vrask::VraskJobDriver>();
-    if (!driver->Start(512)) std::abort();
-    // The job ends before the engine's state does at exit (that state was
-    // made just now, so this handler runs before its destructor).
-    static bool registered = false;
-    if (!registered) {
-      registered = true;
-      std::atexit([] { game().driver.reset(); });
-    }
-    for (int i = 0; i < 3; ++i) driver->Frame(4);
-  }
-  bool Running() const { return driver && !driver->Finished(); }
-};
-
-// Kept to the end of the process: the engine job must not be stopped by
-// static destructors after the engine's own state is gone.
-Game& game() {
-  static Game* g = [] {
-    char pattern[] = "/tmp/zem_load_fuzz_XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    std::filesystem::current_path(pattern);
-    std::string error;
-    const char scripts[] =
-        "script 1 room=1\n  push 1\n  set v19\n  push 1\n  load_room\nloop:\n  inc v80\n  break\n  jmp loop\nend\n";
-    if (!classic_builder::WriteClassicData(classic_asm::BuildScriptData(scripts), ".", &error)) std::abort();
-    if (!std::freopen("/dev/null", "w", stdout)) std::abort();
-    return new Game;
-  }();
-  return *g;
+// The built game in a scratch folder, written once.
+void enterGameFolder() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  char pattern[] = "/tmp/zem_load_fuzz_XXXXXX";
+  if (!mkdtemp(pattern)) std::abort();
+  std::filesystem::current_path(pattern);
+  std::string error;
+  const char scripts[] =
+      "script 1 room=1\n  push 1\n  set v19\n  push 1\n  load_room\nloop:\n  inc v80\n  break\n  jmp loop\nend\n";
+  if (!classic_builder::WriteClassicData(classic_asm::BuildScriptData(scripts), ".", &error)) std::abort();
+  if (!std::freopen("/dev/null", "w", stdout)) std::abort();
 }
 
 }  // namespace
 
+// Each input gets a fresh engine: three passes into the game, the load, then
+// the job is stopped (nothing of the engine outlives the input).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Game& g = game();
-  if (!g.Running()) g.Start();
+  enterGameFolder();
   std::vector<uint8_t> stream(data, data + size);
   // The version word this game writes, and the checksum the VARS length places.
   if (stream.size() >= 20) {
@@ -100,8 +75,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   slotBuffer().assign(stream.begin(), stream.end());
   if (slotBuffer().empty()) slotBuffer().push_back(0);
-  g_done = false;
-  vrask::ClassicCommandRing::Post(vrask::kCmdLoadGame, 3, [](int, int) { g_done = true; });
-  for (int i = 0; i < 50 && !g_done && g.Running(); ++i) g.driver->Frame(4);
+  vrask::resetWholeEngine();
+  vrask::ClassicFrameSnapshot::Reset();
+  ClassicFileShim::SetSaveStreamCallbacks(slot, nullptr);
+  {
+    vrask::VraskJobDriver driver;
+    if (!driver.Start(512)) std::abort();
+    for (int i = 0; i < 3; ++i) driver.Frame(4);
+    g_done = false;
+    vrask::ClassicCommandRing::Post(vrask::kCmdLoadGame, 3, [](int, int) { g_done = true; });
+    for (int i = 0; i < 50 && !g_done && !driver.Finished(); ++i) driver.Frame(4);
+    driver.Stop();
+  }
+  ClassicFileShim::SetSaveStreamCallbacks(nullptr, nullptr);
+  vrask::ClassicFrameSnapshot::DestroyAll();
+  vrask::resetWholeEngine();
   return 0;
 }

@@ -236,6 +236,11 @@ void DeleteFiber(Fiber* fiber) {
   if (fiber == nullptr || fiber == t_current || fiber->isThread) {
     return;
   }
+#if defined(ZEM_FIBER_ASAN)
+  // Frames the fiber never returned from keep their red zones in the shadow;
+  // the pages may come back as anyone's memory (a heap region), so clear them.
+  __asan_unpoison_memory_region(fiber->mapping, fiber->mappingSize);
+#endif
   munmap(fiber->mapping, fiber->mappingSize);
   delete fiber;
 }

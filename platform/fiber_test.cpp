@@ -5,6 +5,10 @@
 #include <string>
 #include <thread>
 
+#if defined(ZEMBROLIA_SANITIZE)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -119,6 +123,39 @@ TEST(Fiber, EachThreadHasItsOwnFibers) {
   EXPECT_EQ(seenByOther, nullptr);
   EXPECT_EQ(GetCurrentFiber(), home);
   ConvertFiberToThread();
+}
+
+#if defined(ZEMBROLIA_SANITIZE)
+struct Parked {
+  Fiber* home;
+  const unsigned char* local;
+};
+
+void ParkWithALocal(void* data) {
+  Parked* parked = static_cast<Parked*>(data);
+  volatile unsigned char local[64] = {};
+  parked->local = const_cast<const unsigned char*>(local);
+  SwitchToFiber(parked->home);  // never resumed: the frame's red zones stay marked
+}
+#endif
+
+// A deleted fiber's pages go back to the system, which hands them out again
+// (to a heap region, say): no red zone of its frames may stay behind on them.
+TEST(Fiber, DeletedStackLeavesNoMarkedMemoryBehind) {
+#if defined(ZEMBROLIA_SANITIZE)
+  Fiber* home = ConvertThreadToFiber(nullptr);
+  Parked parked{home, nullptr};
+  Fiber* fiber = CreateFiber(0, &ParkWithALocal, &parked);
+  ASSERT_NE(fiber, nullptr);
+  SwitchToFiber(fiber);
+  ASSERT_NE(parked.local, nullptr);
+  ASSERT_NE(__asan_region_is_poisoned(const_cast<unsigned char*>(parked.local) - 64, 192), nullptr);
+  DeleteFiber(fiber);
+  EXPECT_EQ(__asan_region_is_poisoned(const_cast<unsigned char*>(parked.local) - 64, 192), nullptr);
+  ConvertFiberToThread();
+#else
+  GTEST_SKIP() << "only meaningful under the address sanitizer";
+#endif
 }
 
 void OverflowOnAFiber() {

@@ -4,6 +4,10 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
+#if defined(ZEMBROLIA_SANITIZE)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace platform {
 
 size_t GetSystemPageSize() {
@@ -28,11 +32,22 @@ void* AllocateVirtualMemory(size_t size, uint32_t access) {
   if (access & kPageWrite) protection |= PROT_WRITE;
   if (access & kPageExecute) protection |= PROT_EXEC;
   void* base = mmap(nullptr, rounded, protection, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return base == MAP_FAILED ? nullptr : base;
+  if (base == MAP_FAILED) return nullptr;
+#if defined(ZEMBROLIA_SANITIZE)
+  // Our heaps live in these pages and keep pointers to blocks of the C heap
+  // (a job record's event, a table's buffer). The leak checker scans only what
+  // it allocated itself, so without this every such block looks leaked.
+  __lsan_register_root_region(base, rounded);
+#endif
+  return base;
 }
 
 void FreeVirtualMemory(void* base, size_t size) {
-  if (base != nullptr && size != 0) munmap(base, RoundUpToPages(size));
+  if (base == nullptr || size == 0) return;
+#if defined(ZEMBROLIA_SANITIZE)
+  __lsan_unregister_root_region(base, RoundUpToPages(size));
+#endif
+  munmap(base, RoundUpToPages(size));
 }
 
 MemoryStatus QueryMemoryStatus() {

@@ -9,6 +9,10 @@
 #include "platform/fiber.h"
 #include "runtime/memory_manager.h"
 
+#if defined(ZEMBROLIA_SANITIZE)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace qon {
 namespace {
 
@@ -186,6 +190,21 @@ TEST_F(FiberManagerTest, DoneJobStaysListedWhileAHandleHoldsIt) {
   manager.RunOnce();
   EXPECT_EQ(manager.GetJobCount(), 1u);  // "held" reclaimed by the next pass
   manager.RunUntilIdle();
+}
+
+// A job record (with its finished event) lives in the manager's pool; while the
+// job is alive nothing of it may look leaked to the leak checker.
+TEST_F(FiberManagerTest, LiveJobsAreNotReportedAsLeaks) {
+#if defined(ZEMBROLIA_SANITIZE)
+  Tracer a{&trace, 'a', 3, 0};
+  JobHandle job = manager.CreateJob("alive", &TraceAndYield, &a);
+  ASSERT_TRUE(manager.RunOnce());  // suspended inside its function
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+  manager.RunUntilIdle();
+  EXPECT_TRUE(job.IsDone());
+#else
+  GTEST_SKIP() << "only meaningful under the leak checker";
+#endif
 }
 
 TEST_F(FiberManagerTest, PoolGrowsPastItsFirstReservation) {

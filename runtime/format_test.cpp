@@ -30,6 +30,8 @@ TEST(Format, Examples) {
   };
   const Case cases[] = {
       {Formatted("{0:D2}/{1:D2}/{2:D4}", 5, 7, 2015), "05/07/2015"},
+      {Formatted("{0:D2}", 123), "123"},  // a precision pads, never cuts
+      {Formatted("{0:D2}", -5), "-05"},
       {Formatted("{0}", -12), "-12"},
       {Formatted("{0:X}", -1), "FFFFFFFFFFFFFFFF"},
       {Formatted("{0:x4}", 255), "00ff"},

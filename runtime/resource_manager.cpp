@@ -179,6 +179,13 @@ ResourceHandle ResourceManager::AddByClass(const char* className, void* object, 
   return handle;
 }
 
+ResourceHandle ResourceManager::GetTable(const char* name, uint32_t flags) {
+  if (name == nullptr || name[0] == 0) {
+    return ResourceHandle();
+  }
+  return GetByClass("Table", String(name, heap_), flags);
+}
+
 // --- Loading ---
 
 bool ResourceManager::IsInsidePendingJob() const {

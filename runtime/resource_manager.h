@@ -76,6 +76,9 @@ class ResourceManager {
   ResourceHandle GetByClass(const char* className, const StringBase& name, uint32_t flags = 0);  // locked
   ResourceHandle AddByClass(const char* className, void* object, const char* text = nullptr,
                             uint32_t flags = 0);  // locked: a dynamic entry holding object
+  // A compiled data table by name (class "Table"); empty for a null or empty
+  // name or while no type serves the class. Never loads.
+  ResourceHandle GetTable(const char* name, uint32_t flags = 0);
 
   bool Load(ResourceEntry* entry, uint32_t priority, ResourceLoadedFn callback, uint32_t value);  // caller holds the lock
   bool LoadLocked(const ResourceHandle& handle, uint32_t priority, ResourceLoadedFn callback = nullptr,

@@ -129,6 +129,22 @@ TEST_F(ResourceManagerTest, SynchronousLoadAndKeys) {
   EXPECT_TRUE(manager_.GetByClass("Thing", String("")).IsNull());
 }
 
+TEST_F(ResourceManagerTest, TablesByNameAndLoadsOfNoEntry) {
+  EXPECT_TRUE(manager_.GetTable("hints/objects.table.csv").IsNull());  // no type serves "Table" yet
+  static const char kTable[] = "table";
+  manager_.RegisterType(kTable, "Table", &LoadName, &FreeName);
+  ResourceHandle table = manager_.GetTable("hints/objects.table.csv");
+  ASSERT_FALSE(table.IsNull());
+  FixedString<255> printed;
+  table.GetEntry()->key.Print(printed);
+  EXPECT_STREQ(printed.CStr(), "table://hints/objects.table.csv");
+  EXPECT_TRUE(log_.loads.empty());
+  EXPECT_TRUE(manager_.GetTable("").IsNull());
+  EXPECT_TRUE(manager_.GetTable(nullptr).IsNull());
+  EXPECT_FALSE(manager_.LoadLocked(ResourceHandle(), ResourceManager::kSynchronous, &OnLoaded, 1));
+  EXPECT_TRUE(log_.completions.empty());
+}
+
 TEST_F(ResourceManagerTest, RegisteringTwiceKeepsTheFirst) {
   EXPECT_FALSE(manager_.RegisterType(kThing, "Other", &LoadSlowly, &FreeName));
   static const char kSecond[] = "thing2";

@@ -369,6 +369,13 @@ int ClassicFrameSnapshot::FindActorIndex(int actor) const {
   return -1;
 }
 
+int ClassicFrameSnapshot::FindActorByCostume(int costume) const {
+  for (uint32_t i = 0; i < actors.Count(); ++i) {
+    if (actors[i].costume == costume) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 const ClassicActorEntry* ClassicFrameSnapshot::FindEgoActor() const {
   const int index = FindActorIndex(variables[1]);
   return index < 0 ? nullptr : &actors[static_cast<uint32_t>(index)];

@@ -219,6 +219,7 @@ class ClassicFrameSnapshot {
   int ActorCount() const { return static_cast<int>(actors.Count()); }
   const ClassicActorEntry& Actor(int i) const { return actors[static_cast<uint32_t>(i)]; }
   int FindActorIndex(int actor) const;                                // -1 when absent
+  int FindActorByCostume(int costume) const;                          // first entry wearing it, -1 when none
   const ClassicActorEntry* FindEgoActor() const;                     // the entry of copied variable 1
   int InventoryCount() const;                                        // present entries of slots 1..79
   const ClassicInventoryEntry& InventoryEntry(int n) const;          // n-th present, else the empty entry

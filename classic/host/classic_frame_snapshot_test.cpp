@@ -159,6 +159,26 @@ TEST_F(FrameSnapshotTest, SmallAccessorsAnswerFromTheCopiedFields) {
   EXPECT_EQ(ClassicFrameSnapshot::Latest().UniformIntensity(), 40u);
 }
 
+TEST_F(FrameSnapshotTest, ActorsAreFoundByNumberCostumeAndTheCurrentCharacter) {
+  ClassicFrameSnapshot& s = ClassicFrameSnapshot::Latest();
+  const uint16_t entries[][2] = {{3, 12}, {1, 40}, {2, 12}};  // actor, costume
+  for (const auto& e : entries) {
+    ClassicActorEntry actor;
+    actor.actor = e[0];
+    actor.costume = e[1];
+    s.actors.PushBack(actor);
+  }
+  EXPECT_EQ(s.FindActorByCostume(12), 0);  // the first entry wearing it
+  EXPECT_EQ(s.FindActorByCostume(40), 1);
+  EXPECT_EQ(s.FindActorByCostume(13), -1);
+  EXPECT_EQ(s.FindActorByCostume(-1), -1);
+  s.variables[1] = 2;
+  ASSERT_NE(s.FindEgoActor(), nullptr);
+  EXPECT_EQ(s.FindEgoActor()->costume, 12);
+  s.variables[1] = 7;
+  EXPECT_EQ(s.FindEgoActor(), nullptr);
+}
+
 TEST_F(FrameSnapshotTest, TalkTextsAreBuiltFromEngineText) {
   const struct {
     const char* source;

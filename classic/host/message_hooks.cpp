@@ -32,7 +32,8 @@ void postInventoryOrVerbsChanged() { ClassicMessageRing::Post(kMsgInventoryOrVer
 void postRoomChangeAndWait(int room) {
   postInts(kMsgRoomChange, {room});
   ClassicMessageRing::Publish();
-  while (!hostSpeechIdle()) {
+  // A quit (the host stopping the job) ends the wait even while speech plays.
+  while (!hostSpeechIdle() && !vraskState().quit) {
     hostYieldTick();
     ClassicMessageRing::Publish();
     if (!vraskState().host.yieldJob) break;  // nothing to wait for outside a job

@@ -60,6 +60,8 @@ class RunningEngine {
   RunningEngine& operator=(const RunningEngine&) = delete;
 
   bool started() const { return started_ && !driver_.Finished(); }
+  bool finished() const { return driver_.Finished(); }
+  void Stop() { driver_.Stop(); }       // the quit flag, then frames until the job ends
   // Timer ticks per frame (4 = 1/60 s). With 0 no time passes: the engine
   // stays at one pass's wait, where the host's commands still run.
   void SetTicksPerFrame(int ticks) { ticks_ = ticks; }

@@ -62,6 +62,14 @@ TEST(CsvLoader, LongLinesAreSplitAndFieldsCut) {
   Load("abcdefghij,lmnoXYZW\n", table);
   EXPECT_EQ(Value(table, "abcdefghij"), "lmno");
   EXPECT_EQ(table.Count(), 1u);  // "YZW" has no comma
+
+  // A CR ends its line and takes the character after it, whatever it is.
+  Table cr;
+  Load("a,1\rXb,2\n", cr);
+  EXPECT_EQ(Value(cr, "a"), "1");
+  EXPECT_EQ(Value(cr, "b"), "2");  // the X went with the CR
+  EXPECT_EQ(Value(cr, "Xb"), "<absent>");
+  EXPECT_EQ(cr.Count(), 2u);
 }
 
 }  // namespace

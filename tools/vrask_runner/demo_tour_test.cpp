@@ -67,19 +67,29 @@ TEST(DemoTour, ClicksOffTheObjectsOrWithoutAVerbDoNothing) {
 
 // The rooms' themes, their markers' deferred commands and the two effects, as
 // the audio client and the sound system report them.
+// The hall's theme moves from part 0 to part 1 and back by its jump hooks.
+TEST(DemoTour, TheHallsThemeJumpsBetweenItsParts) {
+  const std::string text = playDemo({}, 400, "4");
+  const size_t toPart1 = text.find("audio JumpMusicCue player 0 sound 29 track 1 at 0.000 ms");
+  ASSERT_NE(toPart1, std::string::npos) << text;
+  EXPECT_NE(text.find("audio JumpMusicCue player 0 sound 29 track 0 at 1.042 ms", toPart1), std::string::npos) << text;
+}
+
 TEST(DemoTour, EachRoomPlaysItsThemeAndTheKeyAndTheDoorPlayTheirEffects) {
   const std::string text = playDemo({"--key", "4:112", "--click", "5:100,130", "--key", "20:103", "--click", "21:296,116"},
                                     40, "4");
   const char* const steps[] = {
-      "audio StartMusicCue player 0 sound 1",                     // the hall's theme
-      "sound 1 plays (music)",
+      "audio StartMusicCue player 0 sound 29",                    // the hall's theme
+      "audio JumpMusicCue player 0 sound 29 track 0 at 1.042 ms", // its opening hook opens part 0
+      "sound 29 plays (music)",
       "sound 3 plays (digital)",                                  // the key
-      "audio SetMusicCueVolume player 0 sound 1 volume 0.709",    // marker 1: volume 90
-      "audio StopMusicCue player 0 sound 1",                      // leaving the hall
-      "audio StartMusicCue player 0 sound 2",                     // the garden's theme
-      "audio StartMusicCue player 1 sound 4",                     // the door's creak
-      "audio SetMusicCueSpeed player 0 sound 2 speed 0.750",      // marker 2: speed 96
-      "audio StopMusicCue player 1 sound 4",                      // the creak's track ends
+      "audio SetMusicCueVolume player 0 sound 29 volume 0.709",   // marker 1: volume 90
+      "audio StopMusicCue player 0 sound 29",                     // leaving the hall
+      "audio StartMusicCue player 0 sound 21",                    // the garden's theme
+      "audio StartMusicCue player 1 sound 26",                    // the door's creak
+      "audio JumpMusicCue player 0 sound 21 track 0 at 1.042 ms",
+      "audio SetMusicCueSpeed player 0 sound 21 speed 0.750",     // marker 2: speed 96
+      "audio StopMusicCue player 1 sound 26",                     // the creak's track ends
   };
   size_t at = 0;
   for (const char* step : steps) {

@@ -1,9 +1,17 @@
 #include "ui/overlay/overlay_task_factory.h"
 
+#include "ui/overlay/render_task.h"
+#include "ui/overlay/vrask_game_task.h"
 #include "ui/overlay/vrask_overlay.h"
 
 namespace UI {
 
 GameplayOverlay* OverlayTaskFactory::CreateOverlay() { return new VraskOverlay(input_); }
+
+Task* OverlayTaskFactory::CreateClassicGameTask(TwoDee::SpriteBuffer* buffer) {
+  return new VraskGameTask(buffer, &classicGame_);
+}
+
+Task* OverlayTaskFactory::CreateRenderTask() { return new RenderTask(); }
 
 }  // namespace UI

@@ -1,22 +1,35 @@
 #pragma once
 // UI::OverlayTaskFactory: the task factory of the program: the shell's least
-// tasks (stand_in_tasks.h), with the in-game overlay made here.
+// tasks (stand_in_tasks.h), with the in-game overlay, the classic game task
+// and the render task made here.
 
 #include "game/stand_in_tasks.h"
+#include "ui/overlay/shell_classic_game_host.h"
 
 class GameInputController;
+class GameRenderingHost;
 
 namespace UI {
 
 class OverlayTaskFactory : public StandInTaskFactory {
  public:
   OverlayTaskFactory(GameTaskHost* host, GameTask* root, GameInputController* input)
-      : StandInTaskFactory(host, root), input_(input) {}
+      : StandInTaskFactory(host, root), input_(input), classicGame_(host, root) {}
+
+  // What the classic game task reads besides the host: the look (the
+  // classic-shown flag) and the running game's record; both not owned.
+  void SetClassicGame(GameRenderingHost* look, RunningGameRecord* record) {
+    classicGame_.SetLook(look);
+    classicGame_.SetRunningGame(record);
+  }
 
   GameplayOverlay* CreateOverlay() override;
+  Task* CreateClassicGameTask(TwoDee::SpriteBuffer* buffer) override;  // UI::VraskGameTask
+  Task* CreateRenderTask() override;                                   // UI::RenderTask
 
  private:
   GameInputController* input_;
+  ShellClassicGameHost classicGame_;  // outlives every game task: the shell drops its tasks before its factory
 };
 
 }  // namespace UI

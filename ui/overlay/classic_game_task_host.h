@@ -1,0 +1,32 @@
+#pragma once
+// What the classic game task asks of the Game: the classic engine's fiber
+// job, the look, the running game's record and the overlay. The program's
+// version reaches the Game; tests give their own. Main thread only.
+
+#include <cstdint>
+
+class GameplayOverlay;
+
+namespace UI {
+
+// The running game's record in the save manager, written every frame while
+// the game is played.
+struct RunningGameRecord {
+  float playSeconds = 0.0f;  // play time, accumulated frame by frame
+  uint8_t classicArt = 0;    // 1 while the classic look is fully shown
+};
+
+class ClassicGameTaskHost {
+ public:
+  virtual ~ClassicGameTaskHost() = default;
+
+  virtual void StartClassicFiber() = 0;   // nothing when the classic job already runs
+  virtual void PauseClassicFiber() = 0;   // and music and effects (unless the credits play)
+  virtual void ResumeClassicFiber() = 0;  // and music and effects
+  virtual void StopClassicFiber() = 0;
+  virtual bool IsClassicArtShown() = 0;   // the classic look is fully blended in
+  virtual RunningGameRecord* GetRunningGame() = 0;  // null when the save manager keeps none
+  virtual GameplayOverlay* GetOverlay() = 0;        // the task root's overlay, null when none
+};
+
+}  // namespace UI

@@ -1,0 +1,29 @@
+#include "ui/overlay/shell_classic_game_host.h"
+
+#include "game/game_rendering_host.h"
+#include "game/game_task.h"
+#include "game/game_task_host.h"
+
+namespace UI {
+
+void ShellClassicGameHost::StartClassicFiber() {
+  if (host_ != nullptr) host_->StartClassicFiber();
+}
+
+void ShellClassicGameHost::PauseClassicFiber() {
+  if (host_ != nullptr) host_->PauseClassicFiber();
+}
+
+void ShellClassicGameHost::ResumeClassicFiber() {
+  if (host_ != nullptr) host_->ResumeClassicFiber();
+}
+
+void ShellClassicGameHost::StopClassicFiber() {
+  if (host_ != nullptr) host_->StopClassicFiber();
+}
+
+bool ShellClassicGameHost::IsClassicArtShown() { return look_ != nullptr && look_->IsClassicShown(); }
+
+GameplayOverlay* ShellClassicGameHost::GetOverlay() { return root_ != nullptr ? root_->GetOverlay() : nullptr; }
+
+}  // namespace UI
