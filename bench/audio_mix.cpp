@@ -1,14 +1,17 @@
 // Mixing 10 s of 16 channels (8 Ogg Vorbis streams, 4 PCM sounds, 4 PCM
 // sounds through the pitch shifter at 1.5, or at 1.0 to see the rest) in manual mode. The counter
-// "x_real_time" is seconds of audio per second of process CPU time.
+// "x_real_time" is seconds of audio per second of process CPU time. Beside it, the parts that
+// bound it: the eight Vorbis streams alone, and one pitch shifter on a stereo signal.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "audio/backend/pitch_shifter.h"
 #include "audio/backend/system.h"
 #include "tools/audio/bank_writer.h"
 #include "tools/audio/signals.h"
@@ -92,6 +95,57 @@ void BM_MixSixteenChannels(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_MixSixteenChannels)->Arg(150)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The eight Vorbis streams of the mix alone: the codec's share, which no mixer work can go below.
+void BM_MixEightVorbisStreams(benchmark::State& state) {
+  const std::string path = writeBank();
+  mixer::System system;
+  system.Init(16, mixer::OutputMode::kManual);
+  std::vector<mixer::Sound*> streamBanks;
+  for (int i = 0; i < 8; ++i) {
+    mixer::Sound* stream = nullptr;
+    system.CreateSound(path.c_str(), mixer::kLoopNormal | mixer::kCreateStream, &stream);
+    streamBanks.push_back(stream);
+  }
+  std::vector<float> block(1024 * 2);
+  double audio = 0;
+  double cpu = 0;
+  for (auto _ : state) {
+    std::vector<mixer::Channel> channels(8);
+    for (int i = 0; i < 8; ++i) system.PlaySound(streamBanks[static_cast<size_t>(i)]->GetSubSound(i), nullptr, false, &channels[static_cast<size_t>(i)]);
+    const double start = cpuSeconds();
+    for (uint32_t done = 0; done < 480000; done += 1024) system.Mix(block.data(), 1024);
+    cpu += cpuSeconds() - start;
+    audio += 10.0;
+    benchmark::DoNotOptimize(block.data());
+    for (mixer::Channel& c : channels) c.Stop();
+    system.Update();
+  }
+  state.counters["x_real_time"] = cpu > 0 ? audio / cpu : 0;
+  system.Close();
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_MixEightVorbisStreams)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// One pitch shifter (FFT size 4096) on 10 s of a stereo signal at pitch 1.5, in mixer-sized blocks.
+void BM_ShiftOneStereoSignal(benchmark::State& state) {
+  std::vector<float> signal(480000 * 2);
+  for (size_t i = 0; i < signal.size(); ++i) signal[i] = 0.3f * std::sin(static_cast<float>(i % 9600) * 0.0371f);
+  mixer::PitchShifter shifter;
+  shifter.SetFftSize(4096);
+  shifter.SetPitch(1.5f);
+  double audio = 0;
+  double cpu = 0;
+  for (auto _ : state) {
+    const double start = cpuSeconds();
+    for (uint32_t done = 0; done < 480000; done += 1024) shifter.Process(signal.data() + static_cast<size_t>(done) * 2, 1024, 2);
+    cpu += cpuSeconds() - start;
+    audio += 10.0;
+    benchmark::DoNotOptimize(signal.data());
+  }
+  state.counters["x_real_time"] = cpu > 0 ? audio / cpu : 0;
+}
+BENCHMARK(BM_ShiftOneStereoSignal)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

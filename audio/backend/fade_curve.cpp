@@ -54,6 +54,22 @@ void FadeCurve::Fill(uint64_t start, uint32_t count, float* gains) const {
   }
 }
 
+bool FadeCurve::Steady(uint64_t start, uint32_t count, float* gain) const {
+  if (points_.empty()) {
+    *gain = 1.0f;
+    return true;
+  }
+  if (start >= points_.back().clock) {
+    *gain = points_.back().gain;
+    return true;
+  }
+  if (count > 0 && start + count - 1 <= points_.front().clock) {
+    *gain = points_.front().gain;
+    return true;
+  }
+  return false;
+}
+
 void FadeCurve::Prune(uint64_t clock) {
   // Keep the last point at or before clock: it anchors the ramp that runs now.
   size_t keepFrom = 0;

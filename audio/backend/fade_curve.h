@@ -18,6 +18,8 @@ class FadeCurve {
   float GainAt(uint64_t clock) const;
   // gains[i] = GainAt(start + i) for i < count.
   void Fill(uint64_t start, uint32_t count, float* gains) const;
+  // True, with that gain, when GainAt holds one value for start .. start + count - 1.
+  bool Steady(uint64_t start, uint32_t count, float* gain) const;
   void Prune(uint64_t clock);                      // forgets points that no longer shape the gain from clock on
   size_t Count() const { return points_.size(); }
 

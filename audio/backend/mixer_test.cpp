@@ -123,6 +123,44 @@ TEST_F(MixerTest, FrequencySetsTheRate) {
   EXPECT_FALSE(normal.IsPlaying());
 }
 
+// Left and right differ, so a side mixed into the other or a frame off shows.
+TEST_F(MixerTest, StereoSidesKeepApartThroughResamplingVolumesAndFades) {
+  std::vector<int16_t> samples(2400 * 2);
+  for (int i = 0; i < 2400; ++i) {
+    samples[static_cast<size_t>(i) * 2] = static_cast<int16_t>(i * 13);
+    samples[static_cast<size_t>(i) * 2 + 1] = static_cast<int16_t>(-i * 7 + 5);
+  }
+  Sound* bank = Bank({PcmSound("stereo", samples, 2, 24000)});
+  ChannelGroup* music = nullptr;
+  system_.CreateChannelGroup("Music", &music);
+  music->SetVolume(0.5f);
+  Channel channel = Play(bank->GetSubSound(0), music);
+  channel.SetVolume(0.5f);
+  channel.SetPaused(false);
+  // At half the output rate every other frame is a midpoint.
+  auto expected = [&](uint32_t frame, int side) {
+    const float a = samples[(frame / 2) * 2 + side] / 32768.0f;
+    if (frame % 2 == 0) return a;
+    const float b = samples[(frame / 2 + 1) * 2 + side] / 32768.0f;
+    return a + (b - a) * 0.5f;
+  };
+  std::vector<float> out = Pull(1000);
+  for (uint32_t k = 0; k < 1000; ++k) {
+    ASSERT_EQ(out[k * 2], expected(k, 0) * 0.25f) << k;
+    ASSERT_EQ(out[k * 2 + 1], expected(k, 1) * 0.25f) << k;
+  }
+  // A group fade to silence over 480 frames, starting mid-block.
+  const uint64_t now = music->GetDspClock();
+  music->AddFadePoint(now + 100, 1.0f);
+  music->AddFadePoint(now + 580, 0.0f);
+  out = Pull(1000);
+  for (uint32_t k = 0; k < 1000; ++k) {
+    const float gain = k <= 100 ? 1.0f : k >= 580 ? 0.0f : 1.0f - (k - 100) / 480.0f;
+    ASSERT_NEAR(out[k * 2], expected(1000 + k, 0) * 0.25f * gain, 1e-6) << k;
+    ASSERT_NEAR(out[k * 2 + 1], expected(1000 + k, 1) * 0.25f * gain, 1e-6) << k;
+  }
+}
+
 // libvorbisfile over a byte buffer, as the reference decode.
 struct MemoryBytes {
   const std::vector<uint8_t>* bytes;

@@ -29,21 +29,24 @@ class PitchShifter {
  private:
   struct ChannelState {
     std::vector<float> inFifo, outFifo, accum, lastPhase, sumPhase;
-    uint32_t rover = 0;
+    std::vector<float> binRe, binIm;  // the channel's half spectrum, bins 0..N/2
   };
   void Prepare(int channels);
   void ProcessFrame(int channels);  // one hop of every channel: stereo shares one complex FFT
-  void Analyse(int channel, const float* re, const float* im);  // bins 0..N/2 of one channel's spectrum
-  void Synthesise(int channel, float* re, float* im);          // its shifted spectrum, bins 0..N/2
+  void Analyse(ChannelState& state);     // its bins -> magnitude_, frequency_
+  void Synthesise(ChannelState& state);  // the shifted bins back into binRe, binIm
 
   float pitch_ = 1.0f;
   uint32_t fftSize_ = kDefaultFftSize;
   int channels_ = 0;
   bool active_ = false;
+  uint32_t rover_ = 0;  // write position in every channel's input fifo
+  uint32_t bins_ = 0;   // N/2 + 1
+  uint32_t padded_ = 0; // bins_ rounded up to a multiple of four: the per-bin loops run that far
   std::unique_ptr<Fft> fft_;
   std::vector<float> window_;
+  std::vector<float> binPhase_;  // phase advance of each bin per hop, modulo 2 pi
   std::vector<float> re_, im_, magnitude_, frequency_, synMagnitude_, synFrequency_;
-  std::vector<float> binRe_[2], binIm_[2];  // one channel's half spectrum
   ChannelState states_[2];
 };
 

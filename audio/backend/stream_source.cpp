@@ -64,19 +64,24 @@ void StreamSource::Stop() {
 uint32_t StreamSource::DecodeChunkLocked(uint32_t frames) {
   if (decoderDone_ || !decoder_) return 0;
   uint32_t space = 0;
+  uint32_t tail = 0;
   {
     std::lock_guard<std::mutex> ringLock(ringMutex_);
     space = ringCapacity_ - ringCount_;
+    if (ringCapacity_ > 0) tail = (ringHead_ + ringCount_) % ringCapacity_;
   }
   frames = std::min(frames, space);
   if (frames == 0) return 0;
-  scratch_.resize(static_cast<size_t>(frames) * channels_);
+  // The decoder writes straight into the ring's free slots without the ring
+  // lock: the reader only touches filled slots and moves the head forward,
+  // and everything else that changes the ring holds decodeMutex as we do.
   uint32_t got = 0;
   bool finished = false;
   while (got < frames) {
-    uint32_t want = frames - got;
+    const uint32_t slot = (tail + got) % ringCapacity_;
+    uint32_t want = std::min(frames - got, ringCapacity_ - slot);  // up to the ring's wrap
     if (length_ > 0) want = static_cast<uint32_t>(std::min<uint64_t>(want, length_ - decodePosition_));
-    const uint32_t n = want > 0 ? decoder_->Read(scratch_.data() + static_cast<size_t>(got) * channels_, want) : 0;
+    const uint32_t n = want > 0 ? decoder_->Read(ring_.data() + static_cast<size_t>(slot) * channels_, want) : 0;
     got += n;
     decodePosition_ += n;
     const bool atEnd = length_ > 0 && decodePosition_ >= length_;
@@ -94,10 +99,6 @@ uint32_t StreamSource::DecodeChunkLocked(uint32_t frames) {
     }
   }
   std::lock_guard<std::mutex> ringLock(ringMutex_);
-  for (uint32_t i = 0; i < got; ++i) {
-    const uint32_t slot = (ringHead_ + ringCount_ + i) % ringCapacity_;
-    std::copy_n(scratch_.data() + static_cast<size_t>(i) * channels_, channels_, ring_.data() + static_cast<size_t>(slot) * channels_);
-  }
   ringCount_ += got;
   if (finished) {
     decoderDone_ = true;
@@ -130,10 +131,10 @@ bool StreamSource::NeedsData() {
 uint32_t StreamSource::Pop(float* out, uint32_t frames, bool* ended) {
   std::lock_guard<std::mutex> ringLock(ringMutex_);
   const uint32_t n = std::min(frames, ringCount_);
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint32_t slot = (ringHead_ + i) % ringCapacity_;
-    std::copy_n(ring_.data() + static_cast<size_t>(slot) * channels_, channels_, out + static_cast<size_t>(i) * channels_);
-  }
+  const uint32_t run = std::min(n, ringCapacity_ - ringHead_);  // up to the ring's wrap, then from its start
+  const size_t channels = static_cast<size_t>(channels_);
+  std::copy_n(ring_.data() + ringHead_ * channels, run * channels, out);
+  std::copy_n(ring_.data(), (n - run) * channels, out + run * channels);
   if (ringCapacity_ > 0) ringHead_ = (ringHead_ + n) % ringCapacity_;
   ringCount_ -= n;
   *ended = ringEnded_ && ringCount_ == 0;

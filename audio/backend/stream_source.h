@@ -54,7 +54,6 @@ class StreamSource {
   bool loop_ = false;
   bool decoderDone_ = true;
   int channels_ = 1;
-  std::vector<float> scratch_;
 
   std::mutex ringMutex_;
   std::vector<float> ring_;

@@ -100,6 +100,9 @@ class System {
   Result SetChannelPosition(ChannelState& state, uint64_t frame);
   void MixBlock(float* out, uint32_t frames);
   void MixChannel(ChannelState& state, float* out, uint32_t frames);
+  // Adds frames of the channel's samples (channels 1 or 2) to target under its volumes and fades from clock on.
+  void AddToOutput(const ChannelState& state, uint64_t clock, const float* source, uint32_t frames, int channels,
+                   float* target);
   uint32_t FetchSource(ChannelState& state, float* out, uint32_t frames, bool* ended);
   void StreamThreadMain();
   void SilentClockMain();

@@ -27,6 +27,51 @@ bool passed(uint64_t frame, uint64_t from, uint64_t advance, uint64_t length, bo
   if (to < length) return frame > from && frame <= to;
   return frame > from || frame <= to - length;
 }
+
+// Linear interpolation of the window's frames at positions frac + j x step
+// into out, j < wanted, while both neighbours are there (past the end of an
+// ended source the right neighbour is silence). Returns the frames made.
+template <int kChannels>
+uint32_t resample(const float* window, uint32_t windowFrames, bool sourceEnded, double frac, double step,
+                  uint32_t wanted, float* out) {
+  const uint64_t limit = sourceEnded ? windowFrames : std::max(windowFrames, 1u) - 1;
+  uint32_t produced = 0;
+  for (; produced < wanted; ++produced) {
+    const double p = frac + produced * step;
+    const uint64_t i = static_cast<uint64_t>(static_cast<int64_t>(p));
+    if (i >= limit) break;
+    const float t = static_cast<float>(p - static_cast<double>(i));
+    const float* a = window + i * kChannels;
+    for (int c = 0; c < kChannels; ++c) {
+      const float b = i + 1 < windowFrames ? a[kChannels + c] : 0.0f;
+      out[produced * kChannels + c] = t == 0.0f ? a[c] : a[c] + (b - a[c]) * t;
+    }
+  }
+  return produced;
+}
+
+// The output loops take restrict pointers and split off a remainder, so the
+// main part vectorises.
+[[gnu::noinline]] void addStereo(float* __restrict out, const float* __restrict in, float gain, uint32_t samples) {
+  const uint32_t body = samples & ~3u;
+  for (uint32_t i = 0; i < body; ++i) out[i] += in[i] * gain;
+  for (uint32_t i = body; i < samples; ++i) out[i] += in[i] * gain;
+}
+
+[[gnu::noinline]] void addMono(float* __restrict out, const float* __restrict in, float gain, float constant,
+                               uint32_t frames) {
+  const uint32_t body = frames & ~3u;
+  for (uint32_t j = 0; j < body; ++j) {
+    const float v = in[j] * gain * constant;
+    out[j * 2] += v;
+    out[j * 2 + 1] += v;
+  }
+  for (uint32_t j = body; j < frames; ++j) {
+    const float v = in[j] * gain * constant;
+    out[j * 2] += v;
+    out[j * 2 + 1] += v;
+  }
+}
 }  // namespace
 
 void System::Mix(float* out, uint32_t frames) {
@@ -137,21 +182,21 @@ void System::MixChannel(ChannelState& state, float* out, uint32_t frames) {
       state.windowFrames += got;
       state.sourceEnded = ended;
     }
-    // How many output frames the fetched frames carry.
+    // How many output frames the fetched frames carry. A step of exactly 1 from
+    // a whole position reads the window as it stands (no copy); otherwise the
+    // frames are interpolated into resampled_.
     uint32_t produced = 0;
-    if (resampled_.size() < static_cast<size_t>(wanted) * channels) resampled_.resize(static_cast<size_t>(wanted) * channels);
-    const float* window = state.window.data();
-    for (; produced < wanted; ++produced) {
-      const double p = state.frac + produced * step;
-      const uint64_t i = static_cast<uint64_t>(p);
-      if (i >= state.windowFrames) break;
-      if (i + 1 >= state.windowFrames && !state.sourceEnded) break;  // the next frame is not here yet
-      const float t = static_cast<float>(p - static_cast<double>(i));
-      for (int c = 0; c < channels; ++c) {
-        const float a = window[i * channels + c];
-        const float b = i + 1 < state.windowFrames ? window[(i + 1) * channels + c] : 0.0f;
-        resampled_[static_cast<size_t>(produced) * channels + c] = t == 0.0f ? a : a + (b - a) * t;
-      }
+    float* source = nullptr;
+    if (step == 1.0 && state.frac == 0.0) {
+      const uint32_t available = state.sourceEnded ? state.windowFrames : std::max(state.windowFrames, 1u) - 1;
+      produced = std::min(wanted, available);
+      source = state.window.data();
+    } else {
+      if (resampled_.size() < static_cast<size_t>(wanted) * channels) resampled_.resize(static_cast<size_t>(wanted) * channels);
+      float* into = resampled_.data();
+      produced = channels == 1 ? resample<1>(state.window.data(), state.windowFrames, state.sourceEnded, state.frac, step, wanted, into)
+                               : resample<2>(state.window.data(), state.windowFrames, state.sourceEnded, state.frac, step, wanted, into);
+      source = resampled_.data();
     }
     // Advance the position past the frames that were passed.
     const double moved = state.frac + produced * step;
@@ -175,6 +220,12 @@ void System::MixChannel(ChannelState& state, float* out, uint32_t frames) {
         eventCallbacks_.push_back(state.callback);
       }
     }
+
+    if (produced > 0) {
+      if (state.dsp && state.dsp->active_) state.dsp->shifter_.Process(source, produced, channels);
+      AddToOutput(state, blockStart + first, source, produced, channels, out + static_cast<size_t>(first) * kOutputChannels);
+    }
+    // Only now drop the passed frames: the source may point into the window.
     if (advance > 0) {
       std::memmove(state.window.data(), state.window.data() + advance * channels,
                    static_cast<size_t>(state.windowFrames - advance) * channels * sizeof(float));
@@ -182,43 +233,55 @@ void System::MixChannel(ChannelState& state, float* out, uint32_t frames) {
       state.position += advance;
       if (looping) state.position %= length;
     }
-
-    if (produced > 0) {
-      if (state.dsp && state.dsp->active_) state.dsp->shifter_.Process(resampled_.data(), produced, channels);
-      // Gains: the channel's volume and fade, then each group's up to the master.
-      float* gains = mixGains_.data();
-      const uint64_t clock = blockStart + first;
-      state.fade.Fill(clock, produced, gains);
-      float constant = state.volume;
-      for (const ChannelGroup* g = state.group; g; g = g->parent_) {
-        constant *= g->volume_;
-        if (!g->fade_.Empty()) {
-          g->fade_.Fill(clock, produced, groupGains_.data());
-          for (uint32_t j = 0; j < produced; ++j) gains[j] *= groupGains_[j];
-        }
-      }
-      float* target = out + static_cast<size_t>(first) * kOutputChannels;
-      const float* source = resampled_.data();
-      if (channels == 1) {
-        for (uint32_t j = 0; j < produced; ++j) {
-          const float v = source[j] * gains[j] * constant;
-          target[j * 2] += v;
-          target[j * 2 + 1] += v;
-        }
-      } else {
-        for (uint32_t j = 0; j < produced; ++j) {
-          const float g = gains[j] * constant;
-          target[j * 2] += source[j * 2] * g;
-          target[j * 2 + 1] += source[j * 2 + 1] * g;
-        }
-      }
-    }
     if (state.sourceEnded && state.windowFrames == 0) {
       EndChannel(state);
       return;
     }
   }
   if (reachesEnd && stopAtEnd && state.playing && (endClock == state.delayEnd)) EndChannel(state);
+}
+
+void System::AddToOutput(const ChannelState& state, uint64_t clock, const float* source, uint32_t frames, int channels,
+                         float* target) {
+  // Gains: the channel's volume and fade, then each group's up to the master.
+  // While no fade moves over the stretch (the usual case) one gain covers it.
+  float constant = state.volume;
+  float gain = 1.0f;
+  bool steady = state.fade.Steady(clock, frames, &gain);
+  for (const ChannelGroup* g = state.group; g; g = g->parent_) {
+    constant *= g->volume_;
+    float groupGain = 1.0f;
+    if (!g->fade_.Empty()) {
+      if (g->fade_.Steady(clock, frames, &groupGain)) gain *= groupGain;
+      else steady = false;
+    }
+  }
+  if (steady) {
+    if (channels == 1) addMono(target, source, gain, constant, frames);
+    else addStereo(target, source, gain * constant, frames * 2);
+    return;
+  }
+  float* gains = mixGains_.data();
+  state.fade.Fill(clock, frames, gains);
+  for (const ChannelGroup* g = state.group; g; g = g->parent_) {
+    if (!g->fade_.Empty()) {
+      g->fade_.Fill(clock, frames, groupGains_.data());
+      for (uint32_t j = 0; j < frames; ++j) gains[j] *= groupGains_[j];
+    }
+  }
+  if (channels == 1) {
+    for (uint32_t j = 0; j < frames; ++j) {
+      const float v = source[j] * gains[j] * constant;
+      target[j * 2] += v;
+      target[j * 2 + 1] += v;
+    }
+  } else {
+    for (uint32_t j = 0; j < frames; ++j) {
+      const float g = gains[j] * constant;
+      target[j * 2] += source[j * 2] * g;
+      target[j * 2 + 1] += source[j * 2 + 1] * g;
+    }
+  }
 }
 
 }  // namespace mixer

@@ -81,8 +81,18 @@ class VorbisDecoder : public Decoder {
         failed_ = position_ < length_;  // the table promised more
         break;
       }
-      for (long i = 0; i < got; ++i) {
-        for (int c = 0; c < channels_; ++c) out[(done + i) * channels_ + c] = pcm[c][i];
+      float* frames = out + static_cast<size_t>(done) * channels_;
+      if (channels_ == 2) {
+        const float* left = pcm[0];
+        const float* right = pcm[1];
+        for (long i = 0; i < got; ++i) {
+          frames[i * 2] = left[i];
+          frames[i * 2 + 1] = right[i];
+        }
+      } else {
+        for (long i = 0; i < got; ++i) {
+          for (int c = 0; c < channels_; ++c) frames[i * channels_ + c] = pcm[c][i];
+        }
       }
       done += static_cast<uint32_t>(got);
       position_ += static_cast<uint64_t>(got);

@@ -1,11 +1,15 @@
 #pragma once
 // What the classic game task asks of the Game: the classic engine's fiber
-// job, the look, the running game's record and the overlay. The program's
+// job, the look, the running game's record, the overlay and the input. The program's
 // version reaches the Game; tests give their own. Main thread only.
 
 #include <cstdint>
 
 class GameplayOverlay;
+
+namespace TwoDee::UI {
+class InputSource;
+}
 
 namespace UI {
 
@@ -27,6 +31,7 @@ class ClassicGameTaskHost {
   virtual bool IsClassicArtShown() = 0;   // the classic look is fully blended in
   virtual RunningGameRecord* GetRunningGame() = 0;  // null when the save manager keeps none
   virtual GameplayOverlay* GetOverlay() = 0;        // the task root's overlay, null when none
+  virtual TwoDee::UI::InputSource* GetInput() = 0;  // the Game's InputState; null reads no input
 };
 
 }  // namespace UI

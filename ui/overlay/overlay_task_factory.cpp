@@ -12,6 +12,6 @@ Task* OverlayTaskFactory::CreateClassicGameTask(TwoDee::SpriteBuffer* buffer) {
   return new VraskGameTask(buffer, &classicGame_);
 }
 
-Task* OverlayTaskFactory::CreateRenderTask() { return new RenderTask(); }
+Task* OverlayTaskFactory::CreateRenderTask() { return new RenderTask(input_); }
 
 }  // namespace UI

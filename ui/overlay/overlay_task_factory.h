@@ -14,7 +14,7 @@ namespace UI {
 class OverlayTaskFactory : public StandInTaskFactory {
  public:
   OverlayTaskFactory(GameTaskHost* host, GameTask* root, GameInputController* input)
-      : StandInTaskFactory(host, root), input_(input), classicGame_(host, root) {}
+      : StandInTaskFactory(host, root), input_(input), classicGame_(host, root, input) {}
 
   // What the classic game task reads besides the host: the look (the
   // classic-shown flag) and the running game's record; both not owned.

@@ -1,12 +1,14 @@
 #include "ui/overlay/render_task.h"
 
+#include "game/game_input_controller.h"
+#include "game/input_state.h"
 #include "runtime/resource_handle.h"
 #include "twodee/sprite_buffer.h"
-#include "ui/overlay/ui_context.h"
+#include "twodee/ui/context.h"
 
 namespace UI {
 
-RenderTask::RenderTask() : Task(kName) {}
+RenderTask::RenderTask(GameInputController* input) : Task(kName), input_(input) {}
 
 RenderTask::~RenderTask() { Stop(); }
 
@@ -14,13 +16,15 @@ int32_t RenderTask::Start() {
   if (!spriteBuffer_) {
     spriteBuffer_ = std::make_unique<TwoDee::SpriteBuffer>(kSprites, TwoDee::SpriteBuffer::kSortNone, false, true);
   }
-  if (uiContext_ == nullptr) uiContext_ = UiContext::Create();
-  uiContext_->SetSpriteBuffer(spriteBuffer_.get());
+  if (uiContext_ == nullptr) {
+    uiContext_ = TwoDee::UI::Context::Create(input_ != nullptr ? input_->GetInputState() : nullptr);
+  }
+  if (uiContext_ != nullptr) uiContext_->SetSpriteBuffer(spriteBuffer_.get());
   return 0;
 }
 
 int32_t RenderTask::Update(uint32_t ms) {
-  if (uiContext_ != nullptr) uiContext_->Update(ms);
+  if (uiContext_ != nullptr) uiContext_->Update(static_cast<int32_t>(ms));
   return 0;
 }
 
@@ -33,7 +37,7 @@ int32_t RenderTask::Render(uint32_t) {
 void RenderTask::Stop() {
   if (spriteBuffer_) spriteBuffer_->Clear();
   spriteBuffer_.reset();
-  UiContext::Destroy(uiContext_);
+  if (uiContext_ != nullptr) uiContext_->Destroy();
   uiContext_ = nullptr;
 }
 

@@ -10,20 +10,24 @@
 
 #include "game/task.h"
 
+class GameInputController;
+
 namespace TwoDee {
 class SpriteBuffer;
+namespace UI {
+class Context;
 }
+}  // namespace TwoDee
 
 namespace UI {
-
-class UiContext;
 
 class RenderTask : public Task {
  public:
   static constexpr const char* kName = "UI::RenderTask";
   static constexpr uint32_t kSprites = 2048;
 
-  RenderTask();
+  // input: whose InputState the context reads from Start on; null reads no input.
+  explicit RenderTask(GameInputController* input = nullptr);
 
   int32_t Update(uint32_t ms) override;  // the context
   int32_t Render(uint32_t ms) override;  // the context's controls, then the flush
@@ -31,13 +35,14 @@ class RenderTask : public Task {
   void Stop() override;                  // frees both
 
   TwoDee::SpriteBuffer* GetSpriteBuffer() const { return spriteBuffer_.get(); }
-  UiContext* GetUiContext() const { return uiContext_; }
+  TwoDee::UI::Context* GetUiContext() const { return uiContext_; }
 
  protected:
   ~RenderTask() override;
 
  private:
-  UiContext* uiContext_ = nullptr;
+  GameInputController* input_;
+  TwoDee::UI::Context* uiContext_ = nullptr;
   std::unique_ptr<TwoDee::SpriteBuffer> spriteBuffer_;
 };
 

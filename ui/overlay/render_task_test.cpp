@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "runtime/resource_handle.h"
 #include "twodee/sprite_buffer.h"
 #include "twodee/twodee_test_world.h"
-#include "ui/overlay/ui_context.h"
+#include "twodee/ui/context.h"
+#include "twodee/ui/ui_test_support.h"
 
 namespace {
 
@@ -20,13 +24,18 @@ TEST(RenderTask, OwnsABufferThatEachRenderFlushesAndEmpties) {
   EXPECT_EQ(buffer->GetCapacity(), 2048u);
   EXPECT_EQ(buffer->GetSortMode(), 0u);
   EXPECT_FALSE(buffer->IsExtended());
-  EXPECT_EQ(task->GetUiContext()->GetSpriteBuffer(), buffer);
+  TwoDee::UI::Context* context = task->GetUiContext();
+  ASSERT_NE(context, nullptr);
+  std::vector<std::string> log;
+  TwoDee::UI::Testing::Probe::Make(&log, "probe", 0, 0, 10, 10, context->GetRootControl());
 
   buffer->AddSprite(0, 0, 8, 8, 0, 0, 0, 1, 1, 1, 1, 1, 1, qon::ResourceHandle());
   task->Update(16);  // updates the context only
   EXPECT_EQ(buffer->GetCount(), 1u);
-  EXPECT_EQ(task->GetUiContext()->GetFrameMs(), 16u);
+  EXPECT_EQ(context->GetFrameTime(), 16);
+  EXPECT_TRUE(log.empty());
   task->Render(16);
+  EXPECT_EQ(log, std::vector<std::string>{"draw probe"});  // the controls draw into the task's buffer
   EXPECT_EQ(buffer->GetCount(), 0u);  // drawn and emptied
   EXPECT_FALSE(task->IsSeeThrough());
   EXPECT_FALSE(task->IsFinished());

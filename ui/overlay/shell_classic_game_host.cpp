@@ -1,8 +1,10 @@
 #include "ui/overlay/shell_classic_game_host.h"
 
+#include "game/game_input_controller.h"
 #include "game/game_rendering_host.h"
 #include "game/game_task.h"
 #include "game/game_task_host.h"
+#include "game/input_state.h"
 
 namespace UI {
 
@@ -25,5 +27,9 @@ void ShellClassicGameHost::StopClassicFiber() {
 bool ShellClassicGameHost::IsClassicArtShown() { return look_ != nullptr && look_->IsClassicShown(); }
 
 GameplayOverlay* ShellClassicGameHost::GetOverlay() { return root_ != nullptr ? root_->GetOverlay() : nullptr; }
+
+TwoDee::UI::InputSource* ShellClassicGameHost::GetInput() {
+  return input_ != nullptr ? input_->GetInputState() : nullptr;
+}
 
 }  // namespace UI

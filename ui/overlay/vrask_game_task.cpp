@@ -1,21 +1,23 @@
 #include "ui/overlay/vrask_game_task.h"
 
 #include "game/ui_task_interfaces.h"
+#include "twodee/ui/context.h"
 #include "ui/overlay/classic_game_task_host.h"
-#include "ui/overlay/ui_context.h"
 
 namespace UI {
 
 VraskGameTask::VraskGameTask(TwoDee::SpriteBuffer* drawBuffer, ClassicGameTaskHost* host)
     : Task(kName), drawBuffer_(drawBuffer), host_(host) {}
 
-VraskGameTask::~VraskGameTask() { UiContext::Destroy(uiContext_); }
+VraskGameTask::~VraskGameTask() {
+  if (uiContext_ != nullptr) uiContext_->Destroy();
+}
 
 int32_t VraskGameTask::Start() {
   // The Game starts a game again on the task it finds on the stack: the
   // context of the first start stays.
-  if (uiContext_ == nullptr) uiContext_ = UiContext::Create();
-  uiContext_->SetSpriteBuffer(drawBuffer_);
+  if (uiContext_ == nullptr) uiContext_ = TwoDee::UI::Context::Create(host_->GetInput());
+  if (uiContext_ != nullptr) uiContext_->SetSpriteBuffer(drawBuffer_);
   host_->StartClassicFiber();
   host_->PauseClassicFiber();  // it runs once the stack activates the task
   return 0;
@@ -32,7 +34,7 @@ int32_t VraskGameTask::Deactivate() {
 }
 
 int32_t VraskGameTask::Update(uint32_t ms) {
-  if (uiContext_ != nullptr) uiContext_->Update(ms);
+  if (uiContext_ != nullptr) uiContext_->Update(static_cast<int32_t>(ms));
   if (RunningGameRecord* record = host_->GetRunningGame()) {
     // ms as a float times a thousandth in double precision: 1,500 ms add exactly 1.5 s.
     record->playSeconds = static_cast<float>(record->playSeconds + static_cast<float>(ms) * 0.001);
@@ -50,7 +52,7 @@ int32_t VraskGameTask::Render(uint32_t) {
 
 void VraskGameTask::Stop() {
   host_->StopClassicFiber();
-  UiContext::Destroy(uiContext_);
+  if (uiContext_ != nullptr) uiContext_->Destroy();
   uiContext_ = nullptr;
 }
 

@@ -13,12 +13,14 @@
 
 namespace TwoDee {
 class SpriteBuffer;
+namespace UI {
+class Context;
 }
+}  // namespace TwoDee
 
 namespace UI {
 
 class ClassicGameTaskHost;
-class UiContext;
 
 class VraskGameTask : public Task {
  public:
@@ -35,7 +37,7 @@ class VraskGameTask : public Task {
   int32_t Start() override;              // starts the job paused; again when the Game restarts the game
   void Stop() override;                  // stops the job
 
-  UiContext* GetUiContext() const { return uiContext_; }
+  TwoDee::UI::Context* GetUiContext() const { return uiContext_; }
 
  protected:
   ~VraskGameTask() override;
@@ -43,7 +45,7 @@ class VraskGameTask : public Task {
  private:
   TwoDee::SpriteBuffer* drawBuffer_;
   ClassicGameTaskHost* host_;
-  UiContext* uiContext_ = nullptr;  // from Start to Stop
+  TwoDee::UI::Context* uiContext_ = nullptr;  // from Start to Stop, over the Game's input
 };
 
 }  // namespace UI

@@ -10,8 +10,9 @@
 #include "game/recording_task_for_tests.h"
 #include "game/task_stack.h"
 #include "game/ui_task_interfaces.h"
+#include "twodee/ui/context.h"
+#include "twodee/ui/ui_test_support.h"
 #include "ui/overlay/classic_game_task_host.h"
-#include "ui/overlay/ui_context.h"
 
 namespace {
 
@@ -37,11 +38,13 @@ class FakeHost : public UI::ClassicGameTaskHost {
   bool IsClassicArtShown() override { return classicShown; }
   UI::RunningGameRecord* GetRunningGame() override { return &record; }
   GameplayOverlay* GetOverlay() override { return overlay; }
+  TwoDee::UI::InputSource* GetInput() override { return &input; }
 
   Log log;
   bool classicShown = false;
   UI::RunningGameRecord record;
   GameplayOverlay* overlay = nullptr;
+  TwoDee::UI::Testing::ScriptedInput input;
 };
 
 struct GameTaskFixture : ::testing::Test {
@@ -84,7 +87,7 @@ TEST_F(GameTaskFixture, PlayTimeAndLookFollowOnlyWhileTheGameIsOnTop) {
   stack->Update(1500);
   EXPECT_EQ(host.record.playSeconds, 1.5f);
   EXPECT_EQ(host.record.classicArt, 0);
-  EXPECT_EQ(game->GetUiContext()->GetFrameMs(), 1500u);
+  EXPECT_EQ(game->GetUiContext()->GetFrameTime(), 1500);
   host.classicShown = true;
   stack->Update(16);
   EXPECT_EQ(host.record.classicArt, 1);
@@ -112,20 +115,28 @@ TEST_F(GameTaskFixture, WithoutAnOverlayTheContextAndPlayTimeStillRun) {
   ASSERT_EQ(stack->Push(game), 0);
   stack->Update(40);
   EXPECT_FLOAT_EQ(host.record.playSeconds, 0.04f);
-  EXPECT_EQ(game->GetUiContext()->GetFrameMs(), 40u);
+  EXPECT_EQ(game->GetUiContext()->GetFrameTime(), 40);
 }
 
 TEST_F(GameTaskFixture, AGameStartedAgainKeepsItsContextAndStopEndsTheJob) {
   TwoDee::SpriteBuffer* buffer = reinterpret_cast<TwoDee::SpriteBuffer*>(&host);  // only passed on, never used
   auto* game = new UI::VraskGameTask(buffer, &host);
   ASSERT_EQ(stack->Push(game), 0);
-  UI::UiContext* context = game->GetUiContext();
-  EXPECT_EQ(context->GetSpriteBuffer(), buffer);
+  TwoDee::UI::Context* context = game->GetUiContext();
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(context->GetInput(), &host.input);  // the Game's input drives the game screen's controls
+  Log drawn;
+  TwoDee::UI::Testing::Probe::Make(&drawn, "probe", 0, 0, 10, 10, context->GetRootControl());
+  context->AddComponent(new TwoDee::UI::Testing::LogComponent(context->GetRootControl(), &drawn, "fade"));
+  stack->Update(33);  // the stack renders its tasks after their update
+  EXPECT_THAT(drawn, ElementsAre("update fade 33", "draw probe"));
+
   game->Start();  // the Game starts the game again on the task it found
   EXPECT_EQ(game->GetUiContext(), context);
   host.log.clear();
   stack->Pop();
   EXPECT_THAT(host.log, ElementsAre("pause", "stop"));
+  EXPECT_THAT(drawn, ::testing::Contains("freed probe"));  // Stop destroyed the context with its controls
 }
 
 }  // namespace

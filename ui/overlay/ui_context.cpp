@@ -1,9 +1,0 @@
-#include "ui/overlay/ui_context.h"
-
-namespace UI {
-
-UiContext* UiContext::Create() { return new UiContext(); }
-
-void UiContext::Destroy(UiContext* context) { delete context; }
-
-}  // namespace UI
