@@ -3,7 +3,9 @@
 ; an object up, verb 2 "Go through" (key g) goes through a door. The boot
 ; script sets the game up and enters the hall; the player (or the runner)
 ; picks up the key with "p" and a click on it, and goes through the door with
-; "g" and a click on it.
+; "g" and a click on it. The ego says a two-part line on taking the key; "h"
+; shows the keys in a system message; F5 opens the options screen (its
+; result goes to variable 84 through script 4).
 script 1 room=1
   push 1
   set v1          ; the ego is actor 1
@@ -13,12 +15,116 @@ script 1 room=1
   set v32         ; the input script
   push 3
   set v33         ; the sentence script
+  push 2
+  cursor 156      ; charset 2 for talk and verbs: before the verbs are made
+  print_talk 69   ; talk is centred over the talking actor
+  print_talk 72
+  print_talk 255
+  push 1
+  push 0
+  push 6
+  push 0
+  push 2
+  push 1
+  push 6
+  push 3
+  push 0
+  push 7
+  push 1
+  push 6
+  push 0
+  push 4
+  push 1
+  push 0
+  push 6
+  push 6
+  push 2
+  push 6
+  push 2
+  push 6
+  push 2
+  push 6
+  push 2
+  push 7
+  push 1
+  push 6
+  push 2
+  push 6
+  push 2
+  push 2
+  push 1
+  push 6
+  push 0
+  push 6
+  push 0
+  push 4
+  push 1
+  push 6
+  push 2
+  push 6
+  push 2
+  push 43
+  push 0
+  array 208 v110  ; the interface colours, elements 0-42 in the hall's palette:
+                  ; 0 labels, 2 lines, 4-7 and 21-24 bars, 9-12 frames, 13-20 buttons,
+                  ; 25-42 the boxes of messages, errors and system messages
+  push 0
+  array 205 v96 "Save"
+  push 0
+  array 205 v97 "Load"
+  push 0
+  array 205 v98 "Play"
+  push 0
+  array 205 v99 "Cancel"
+  push 0
+  array 205 v100 "Quit"
+  push 0
+  array 205 v101 "Save"
+  push 0
+  array 205 v102 "Options"
+  push 0
+  array 205 v103 "Type a name first"
+  push 0
+  array 205 v104 "Could not save"
+  push 0
+  array 205 v105 "Could not load"
+  push 0
+  array 205 v106 "Saving %s"
+  push 0
+  array 205 v107 "Loading %s"
+  push 0
+  array 205 v108 "Save into which slot?"
+  push 0
+  array 205 v109 "Load which slot?"
+  push 0
+  array 205 v117 "Zembrolia demo"
+  push 0
+  array 205 v93 "Paused. Press a key."
+  push 0
+  array 205 v95 "Quit the demo? Y"
+  push 1
+  set v60         ; voice and text
+  push 1
+  set v73         ; and so it stays across loads (the display-text flag)
+  push 319
+  set v50         ; F5 opens the options screen
+  push 32
+  set v43         ; space pauses
+  push 4
+  set v62         ; script 4 runs when the options screen closes
   push 1
   verb 196        ; verb 1: "Pick up", key p
   verb 132
   verb 125 "Pick up"
   push 112
   verb 135
+  push 1
+  verb 126
+  push 6
+  verb 127
+  push 20
+  push 160
+  verb 128
   verb 129
   push 2
   verb 196        ; verb 2: "Go through", key g
@@ -26,6 +132,13 @@ script 1 room=1
   verb 125 "Go through"
   push 103
   verb 135
+  push 1
+  verb 126
+  push 6
+  verb 127
+  push 80
+  push 160
+  verb 128
   verb 129
   cursor 144      ; the cursor shows
   cursor 146      ; and the player's keys and clicks reach the input script
@@ -35,6 +148,8 @@ script 1 room=1
   actor 197       ; the ego
   push 1
   actor 76        ; wears the figure costume
+  push 1
+  actor 87        ; talks in white
   push 1
   push 60
   push 125
@@ -59,6 +174,17 @@ script 2 room=1
   set v139
   end_script
 room_click:
+  push l0
+  push 4
+  eq
+  jz not_key
+  push l1
+  push 104
+  eq
+  jz done
+  print_system 75 "Keys: p pick up, g go through, F5 options, space pause."
+  end_script
+not_key:
   push l0
   push 2
   eq
@@ -94,6 +220,8 @@ script 3 room=1
   push l1
   get_owner
   set v80         ; 1: the ego holds it
+  push 1          ; a two-part line, voiced as sound 1
+  talk "\xFF\x0A\x01\x00\xFF\x0A\x00\x00\xFF\x0A\x00\x00\xFF\x0A\x00\x00A brass key!\xFF\x03It might open that door."
   end_script
 not_pickup:
   push l0
@@ -115,6 +243,13 @@ not_pickup:
   push 0
   load_room_with_ego  ; through the door: the ego arrives at the gate
 done:
+  end_script
+end
+
+; The options screen closed: local 0 is its result (0 play, 201 saved, 203 loaded).
+script 4 room=1
+  push l0
+  set v84
   end_script
 end
 

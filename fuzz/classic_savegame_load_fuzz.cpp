@@ -21,6 +21,7 @@
 #include "classic/host/classic_command_ring.h"
 #include "classic/host/classic_file_shim.h"
 #include "classic/host/classic_frame_snapshot.h"
+#include "classic/host/host_hooks.h"
 #include "classic/host/vrask_job_driver.h"
 #include "runtime/byte_order.h"
 #include "tools/classic_asm/engine_test_data.h"
@@ -84,7 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 3; ++i) driver.Frame(4);
     g_done = false;
     vrask::ClassicCommandRing::Post(vrask::kCmdLoadGame, 3, [](int, int) { g_done = true; });
-    for (int i = 0; i < 50 && !g_done && !driver.Finished(); ++i) driver.Frame(4);
+    for (int i = 0; i < 50 && !g_done && !driver.Finished(); ++i) {
+      // A warning shown by the load (e.g. a sound block it cannot use) waits for a key.
+      vrask::hostPostKey('z');
+      driver.Frame(4);
+    }
+    vrask::hostPostKey(0);
     driver.Stop();
   }
   ClassicFileShim::SetSaveStreamCallbacks(nullptr, nullptr);

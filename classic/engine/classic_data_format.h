@@ -127,6 +127,18 @@ inline constexpr uint32_t RoomObjectTableBytes(uint32_t objects) { return kRoomO
 inline constexpr uint32_t VariableTableBytes(uint32_t variables) { return 2 * variables; }
 inline constexpr uint32_t ClassTableBytes(uint32_t objects) { return 4 * objects; }
 
+// Charset block ("CHAR"); offsets count from the block's first byte (its tag).
+// Bytes 8-13 and 31-32 are not read. A glyph is width, height, signed x
+// offset, signed y offset, then width x height pixels of the block's depth,
+// most significant bit first, with no filler between rows.
+inline constexpr uint32_t kCharsetColoursAt = 14;      // 15 colours for pixel values 1-15
+inline constexpr int kCharsetColourCount = 15;
+inline constexpr uint32_t kCharsetDepthAt = 29;        // bits per pixel, 1-8; glyph offsets count from here
+inline constexpr uint32_t kCharsetFontHeightAt = 30;   // the line height in pixels
+inline constexpr uint32_t kCharsetGlyphTableAt = 33;   // one u32 little-endian offset per character code, 0 = none
+inline constexpr int kCharsetGlyphCount = 256;
+inline constexpr uint32_t kCharsetGlyphHeaderSize = 4;
+
 // "AARY" element kind 1 means byte elements; any other value 16-bit elements.
 inline constexpr uint16_t kArrayKindBytes = 1;
 

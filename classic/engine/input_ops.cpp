@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "classic/engine/cutscenes.h"
 #include "classic/engine/input_polling.h"
+#include "classic/engine/option_keys.h"
 #include "classic/engine/script_state.h"
 #include "classic/engine/scripts.h"
 #include "classic/engine/variables.h"
@@ -66,9 +66,7 @@ void keyboardAndMouseBookkeeping() {
   InputState& in = inputState();
   const int key = pollInput(false);
   in.pendingInput = in.clickEvent;
-  if (key == 0) return;
-  if (key == readVariable(24)) resumeOverride();
-  in.pendingInput = static_cast<uint16_t>(key);
+  handleOptionKeys(key);
 }
 
 void setPendingInput(int code) { inputState().pendingInput = static_cast<uint16_t>(code); }

@@ -12,8 +12,9 @@ inline constexpr int kInputVerb = 1;
 inline constexpr int kInputRoom = 2;
 inline constexpr int kInputKey = 4;
 
-// Polls the host, leaves the click or key as the pending input; the escape
-// key (variable 24) first resumes the innermost cutscene's override.
+// Polls the host and leaves the click as the pending input; the key goes
+// through the option keys (option_keys.h), which leave the keys they do not
+// take as the pending input.
 void keyboardAndMouseBookkeeping();
 void setPendingInput(int code);      // 0 none, below 512 a key, 0x4000 and above a click
 // Starts the input script with [kind, id, button]; returns variable 139 after

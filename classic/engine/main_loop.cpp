@@ -13,10 +13,13 @@
 #include "classic/engine/fatal_error.h"
 #include "classic/engine/input_ops.h"
 #include "classic/engine/input_polling.h"
+#include "classic/engine/message_box.h"
 #include "classic/engine/object_ops.h"
+#include "classic/engine/options_screen.h"
 #include "classic/engine/resource_memory.h"
 #include "classic/engine/room_ops.h"
 #include "classic/engine/savegame_ops.h"
+#include "classic/engine/script_arrays.h"
 #include "classic/engine/sentence_queue.h"
 #include "classic/engine/script_state.h"
 #include "classic/engine/scripts.h"
@@ -64,6 +67,7 @@ bool scriptHeldBySlot(int number) {
 
 void installEngineQueries() {
   vraskState().queries.scriptInSlot = scriptHeldBySlot;
+  vraskState().queries.showMessageBox = showEngineMessage;  // the error screen and warnings
   vraskState().queries.costumeWorn = costumeWornInCurrentRoom;  // costumes in use are not purged
   installSoundQueries();
 }
@@ -125,7 +129,7 @@ void resetEngineDefaults() {
   v.currentRoom = 0;
   for (uint32_t& entry : st().localScripts) entry = 0;
   writeVariable(25, 0);
-  stopTalking();
+  clearTalkState();
   st().cursorOn = false;
   st().userInputOn = false;
   st().cursorCounter = 0;
@@ -133,14 +137,17 @@ void resetEngineDefaults() {
   st().pendingTransition = 129;
   st().fullRedraw = true;
   clearDrawQueue();
+  // No charset until the scripts select one (setCharset gives it to every slot).
   for (PrintSlot& slot : st().printSlots) {
-    slot.current = PrintSettings{};
+    slot = PrintSlot{};
     slot.current.x = 2;
     slot.current.y = 5;
-    slot.current.colour = 0;
+    slot.current.colour = 15;
     slot.current.rightMargin = 319;
-    slot.current.charset = 15;
+    slot.current.charset = 0;
     slot.defaults = slot.current;
+    slot.currentX = slot.current.x;
+    slot.currentY = slot.current.y;
   }
   st().stackIndex = 0;
 }
@@ -202,8 +209,10 @@ void loadCharset(int n) {
   ensureLoaded(kResCharset, n);
   const uint8_t* block = classicCharsetBlock(n);
   if (!block) block = getGlob(kResCharset, n);
-  if (block && getGlobSize(kResCharset, n) >= 29) {
-    for (int i = 0; i < 15; ++i) st().charsetColours[n][i + 1] = block[14 + i];
+  if (block && getGlobSize(kResCharset, n) >= format::kCharsetDepthAt) {
+    for (int i = 0; i < format::kCharsetColourCount; ++i) {
+      st().charsetColours[n][i + 1] = block[format::kCharsetColoursAt + i];
+    }
   }
 }
 
@@ -212,6 +221,11 @@ void setCharset(int n) {
   if (!isGlobLoaded(kResCharset, n)) loadCharset(n);
   st().currentCharset = n;
   if (n < kCharsetRows) std::memcpy(st().currentColours, st().charsetColours[n], 16);
+  // Nothing else gives the print slots a charset: they print in the one selected last.
+  for (PrintSlot& slot : st().printSlots) {
+    slot.current.charset = n;
+    slot.defaults.charset = n;
+  }
 }
 
 void startupEngine() {
@@ -225,6 +239,7 @@ void startupEngine() {
   resetActorTable();
   for (int actor = 1; actor < kActorTableSize; ++actor) resetActor(actor, 1);
   resetEngineDefaults();
+  defineOptionsArray();
   // Temp resource 6: the message stack of the text printer.
   allocGlob(kResTemp, 6, 500);
   setMachineVariables();
@@ -243,8 +258,11 @@ void startupEngine() {
 }
 
 void resetEngineState() {
+  // The options screen's colour array is made again: the variables are cleared.
+  if (variableNamesArray(110)) undefineArray(110);
   clearAllVariables();
   resetEngineDefaults();
+  defineOptionsArray();
 }
 
 void restartGame() {

@@ -131,8 +131,11 @@ TEST_F(MainLoopTest, BootScriptRunsDelayPauseAndNestedStartsToExactValues) {
 }
 
 TEST_F(MainLoopTest, MessagesArePublishedAtPassEndInPostingOrder) {
+  // The texts print in charset 1.
   const char scripts[] = R"(
 script 1 room=1
+  push 1
+  cursor 156
   push 4
   set v19
   push 0
@@ -305,6 +308,10 @@ TEST_F(MainLoopTest, FatalErrorsEndTheJobWithTheirTexts) {
     VraskJobDriver driver;
     ASSERT_TRUE(driver.Start(512));
     for (int frame = 0; frame < 4 && !driver.Finished(); ++frame) driver.Frame(4);
+    // The error screen shows the message until a key is pressed.
+    EXPECT_FALSE(driver.Finished());
+    hostPostKey(' ');
+    driver.Frame(4);
     EXPECT_TRUE(driver.Finished());
     EXPECT_TRUE(lastEngineExit().fatal);
     EXPECT_EQ(lastEngineExit().message, std::string("[TREMK] Error: ") + c.message);
@@ -378,6 +385,10 @@ TEST_F(MainLoopTest, VariableAndArrayBoundsStopExactlyOnePastTheLast) {
     ASSERT_TRUE(driver.Start(512));
     for (int frame = 0; frame < 3 && !driver.Finished(); ++frame) driver.Frame(4);
     if (*c.message) {
+      // The error screen shows the message until a key is pressed.
+      EXPECT_FALSE(driver.Finished());
+      hostPostKey(' ');
+      driver.Frame(4);
       EXPECT_TRUE(driver.Finished());
       EXPECT_EQ(lastEngineExit().message, std::string("[TREMK] Error: ") + c.message);
     } else {

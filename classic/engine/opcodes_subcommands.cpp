@@ -108,7 +108,7 @@ void printCommand(int slotNumber, int actorSource) {
       postTalkText(actor, slotNumber, text.data(), length);
       switch (slotNumber) {
         case 0: actorTalk(actor, text.data(), length); break;
-        case 1: printString(text.data(), length); break;
+        case 1: printString(1, text.data(), length); break;
         case 2: printSoundEscapes(text.data(), length); break;
         default: showSystemMessage(text.data(), length); break;
       }

@@ -204,7 +204,10 @@ TEST_F(SavegameTest, DamagedSavesAreRefusedAndTheGameIsUntouched) {
     ASSERT_TRUE(engine.OnEngine([&] {
       ASSERT_TRUE(saveGameSlot(5));
       before = savedStream(5);
+      // Another version is refused with a warning box, which waits for a key.
+      hostPostKey('z');
       loaded = loadGameSlot(6);
+      hostPostKey(0);
       ASSERT_TRUE(saveGameSlot(7));
       after = savedStream(7);
     }));
@@ -220,7 +223,9 @@ TEST_F(SavegameTest, AnotherVersionIsRefusedAndTheVariablesThatLiveOutsideSavesS
     writeVariable(122, 5);
     ASSERT_TRUE(saveGameSlot(5));
     writeVariable(122, 0);
+    hostPostKey('z');  // the key that closes the warning box
     EXPECT_FALSE(loadGameSlot(5)) << "a savegame of another version";
+    hostPostKey(0);
     ASSERT_TRUE(saveGameSlot(6));
     // Variable 122 is one of them, and it makes the version: it stays 0 here.
     for (int v : {120, 121, 123, 124}) writeVariable(v, v * 3);

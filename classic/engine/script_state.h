@@ -75,9 +75,18 @@ struct PrintSettings {
   bool noTalkAnimation = false;
 };
 
+// A print slot: its current settings, the saved defaults, the printing
+// position and the rectangle its last text covered (screen pixels, right and
+// bottom exclusive; drawnLeft -1 = nothing drawn).
 struct PrintSlot {
   PrintSettings current;
   PrintSettings defaults;
+  int currentX = 0;
+  int currentY = 0;
+  int drawnLeft = -1;
+  int drawnTop = 0;
+  int drawnRight = 0;
+  int drawnBottom = 0;
 };
 
 inline constexpr int kPrintSlots = 4;           // 0 talk, 1 text, 2 debug, 3 system

@@ -7,6 +7,7 @@
 
 #include "classic/engine/chunk_search.h"
 #include "classic/engine/data_files.h"
+#include "classic/engine/dialog_state.h"
 #include "classic/engine/engine_heap.h"
 #include "classic/engine/engine_io.h"
 #include "classic/engine/engine_tables.h"
@@ -14,6 +15,7 @@
 #include "classic/engine/input_state.h"
 #include "classic/engine/resource_memory.h"
 #include "classic/engine/savegame_session.h"
+#include "classic/engine/talk_state.h"
 #include "classic/engine/verb_state.h"
 #include "classic/graphics/camera_state.h"
 #include "classic/graphics/object_draw_state.h"
@@ -95,6 +97,9 @@ struct VraskState {
   ScreenEffectsState effects;
   ObjectDrawState objectDraw;
   VerbState verbs;
+  TalkState talk;
+  DialogState dialogs;
+
   BridgeState bridge;
   SaveSessionState save;
   char fatalText[kFatalTextSize] = {};

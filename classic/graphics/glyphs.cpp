@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "classic/engine/classic_data_format.h"
 #include "classic/engine/fatal_error.h"
 #include "classic/engine/resource_memory.h"
 #include "classic/engine/vrask_state.h"
@@ -16,8 +17,8 @@ namespace vrask {
 namespace {
 
 constexpr int kAtSign = 64;            // never drawn
-constexpr uint32_t kDepthAt = 29;      // bitsPerPixel; glyph offsets count from here
-constexpr uint32_t kGlyphTableAt = 33;
+constexpr uint32_t kDepthAt = format::kCharsetDepthAt;
+constexpr uint32_t kGlyphTableAt = format::kCharsetGlyphTableAt;
 constexpr int kPictureWidth = 320;
 
 struct Glyph {
@@ -71,6 +72,20 @@ int glyphPixel(const Glyph& g, int n) {
 }
 
 }  // namespace
+
+bool glyphMetrics(int charset, int c, int* width, int* xOffset) {
+  Glyph g;
+  if (c == kAtSign || !findGlyph(charset, c & 0xFF, &g)) return false;
+  *width = g.width;
+  *xOffset = g.xOffset;
+  return true;
+}
+
+int charsetFontHeight(int charset) {
+  uint32_t size = 0;
+  const uint8_t* block = charsetBlock(charset, &size);
+  return block && size > format::kCharsetFontHeightAt ? block[format::kCharsetFontHeightAt] : 0;
+}
 
 void drawChar(GlyphText& text, int c) {
   const int charsets = vraskState().resources.types[kResCharset].count;

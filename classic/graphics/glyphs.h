@@ -5,7 +5,7 @@
 // leave the text standing.
 //
 // Charset block (resource type 6, or the language's replacement block):
-// 15 colour bytes at 14, bitsPerPixel at 29, and from 33 one u32
+// 15 colour bytes at 14, bitsPerPixel at 29, the line height at 30, and from 33 one u32
 // little-endian offset per character code, counted from offset 29 (0: no
 // glyph). A glyph is width, height, signed x offset, signed y offset, then
 // width x height pixels of bitsPerPixel bits, most significant bit first, with
@@ -34,6 +34,12 @@ struct GlyphText {
   int bottom = 0;
   uint8_t colours[16] = {};   // pixel value v draws colours[v]; 0 is transparent
 };
+
+// Width and signed x offset of character c's glyph; false when the charset
+// or the glyph is missing, and for character 64, which is never drawn.
+bool glyphMetrics(int charset, int c, int* width, int* xOffset);
+// The charset's line height (header byte 30); 0 when it is not in memory.
+int charsetFontHeight(int charset);
 
 // Draws character c (0-255) and advances text.x; fatal "Printing with bad
 // charset %d" when the charset is outside 1 to the charset count - 1.

@@ -5,6 +5,7 @@
 #include "classic/engine/vrask_state.h"
 #include "classic/host/classic_host_services.h"
 #include "classic/host/classic_screen.h"
+#include "runtime/debug_log.h"
 #include "runtime/job.h"
 #include "runtime/memory_manager.h"
 
@@ -95,6 +96,8 @@ void hostWaitTick() {
 }
 
 void hostYieldTick() { yieldThroughGate(); }
+
+bool hostCanYield() { return host().yieldJob != nullptr || qon::Job::GetCurrent().GetState() != 0; }
 
 int hostInstallTimer(void (*callback)()) {
   HostState& h = host();
@@ -190,7 +193,10 @@ void hostMarkSlotZeroLoaded() {
 void hostSetClassicCursorVisible(int flag) { host().classicCursorVisible = flag; }
 int hostClassicCursorVisible() { return host().classicCursorVisible; }
 
-void hostDebugPrint(const char*, const char*) {}
+void hostDebugPrint(const char* prefix, const char* text) {
+  qon::DebugLog("%s %s", prefix ? prefix : "", text ? text : "");
+  if (host().logLine) host().logLine(prefix ? prefix : "", text ? text : "");
+}
 
 void* SysMalloc(size_t size) {
   qon::MemoryManager& manager = qon::MemoryManager::Instance();

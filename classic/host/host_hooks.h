@@ -40,10 +40,13 @@ struct HostState {
   void (*yieldJob)() = nullptr;
   // Runs the host commands queued for the engine (set by the command ring).
   void (*runHostCommands)() = nullptr;
+  // Receives the engine's log lines besides the debug sink; a host or a test may set it.
+  void (*logLine)(const char* prefix, const char* text) = nullptr;
 };
 
 void hostWaitTick();
 void hostYieldTick();
+bool hostCanYield();                        // a wait can hand control to the host (a job or a yield hook)
 int hostInstallTimer(void (*callback)());   // 128000
 void hostRemoveTimer();
 int hostGetKey();
@@ -64,7 +67,7 @@ void hostMarkSlotZeroSaved();
 void hostMarkSlotZeroLoaded();
 void hostSetClassicCursorVisible(int flag);
 int hostClassicCursorVisible();
-void hostDebugPrint(const char* prefix, const char* text);
+void hostDebugPrint(const char* prefix, const char* text);   // the debug sink ("prefix text")
 void* SysMalloc(size_t size);   // from the classic heap (id 1); null when it is exhausted
 void SysFree(void* block);
 

@@ -69,10 +69,11 @@ class RunningEngine {
     for (int i = 0; i < n && !driver_.Finished(); ++i) driver_.Frame(ticks_);
   }
   // Runs fn on the engine job at a pass's own wait (not inside a nested wait
-  // such as a transition step); false when that did not happen within 60 frames.
+  // such as a transition step); false when fn did not run and return within 60 frames.
   bool OnEngine(const std::function<void()>& fn) {
     pending() = fn;
     ran() = false;
+    returned() = false;
     int frames = 0;
     for (int i = 0; i < 60 && !ran() && !driver_.Finished() && frames < 200; ++i) {
       posted() = true;
@@ -81,10 +82,13 @@ class RunningEngine {
         if (!vraskState().host.passWait) return;  // a nested wait: try again at the next frame
         ran() = true;
         pending()();
+        returned() = true;
       });
       while (posted() && !driver_.Finished() && !ran() && frames++ < 200) driver_.Frame(ticks_);
     }
-    return ran();
+    // fn may wait itself (a message box waiting for a key): it counts only once it has returned.
+    while (ran() && !returned() && !driver_.Finished() && frames++ < 200) driver_.Frame(ticks_);
+    return returned();
   }
   // Posts a command and frames until its callback ran (the callback follows the command).
   bool Command(int code, int value, const std::function<void()>& after = [] {}) {
@@ -105,6 +109,10 @@ class RunningEngine {
     return fn;
   }
   static bool& ran() {
+    static bool value = false;
+    return value;
+  }
+  static bool& returned() {
     static bool value = false;
     return value;
   }

@@ -20,6 +20,7 @@
 #include "classic/host/classic_command_ring.h"
 #include "classic/host/classic_message_ring.h"
 #include "classic/host/headless_host.h"
+#include "classic/host/host_hooks.h"
 #include "classic/host/vrask_job_driver.h"
 #include "classic/sound/sound_format.h"
 #include "classic/sound/sound_test_fixture.h"
@@ -411,6 +412,10 @@ TEST_F(SoundOpsTest, AMissingEffectsFileIsFatalAtStartUp) {
   driver_ = std::make_unique<VraskJobDriver>();
   ASSERT_TRUE(driver_->Start(512));
   for (int i = 0; i < 3 && !driver_->Finished(); ++i) driver_->Frame(4);
+  // The error screen waits for a key (charset 1 is not loaded yet: the text goes to the log).
+  EXPECT_FALSE(driver_->Finished());
+  hostPostKey(' ');
+  driver_->Frame(4);
   EXPECT_TRUE(driver_->Finished());
   EXPECT_NE(lastEngineExit().message.find("Can't open 'classic/monster.sou'"), std::string::npos)
       << lastEngineExit().message;

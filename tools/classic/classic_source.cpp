@@ -7,6 +7,7 @@
 
 #include "classic/engine/classic_data_format.h"
 #include "classic/engine/resource_memory.h"
+#include "tools/classic/charset_glyphs.h"
 #include "tools/classic/costume_figure.h"
 #include "tools/classic/room_image_source.h"
 #include "tools/classic/sound_source.h"
@@ -611,6 +612,8 @@ class LineParser {
 
   bool Resource(int type, uint32_t tag) {
     int figureWidth = 0, figureHeight = 0, figureColour = -1;
+    std::string glyphFile, fontName;
+    bool fontGiven = false;
     SoundFields sound;
     SourceResource resource;
     resource.type = type;
@@ -633,6 +636,11 @@ class LineParser {
       } else if (token.key == "colour" && type == vrask::kResCostume) {
         if (!Value(token, 0, 255, &value)) return false;
         figureColour = static_cast<int>(value);
+      } else if (token.key == "glyphs" && type == vrask::kResCharset) {
+        glyphFile = token.value;
+      } else if (token.key == "font" && type == vrask::kResCharset) {
+        fontName = token.value;
+        fontGiven = true;
       } else if (type == vrask::kResSound && SoundField(token, &sound)) {
         if (!error_->empty()) return false;
       } else {
@@ -646,6 +654,17 @@ class LineParser {
       resource.contents = BuildFigureCostume(figureWidth, figureHeight, static_cast<uint8_t>(figureColour));
     } else if (figureColour >= 0) {
       return Fail("colour= belongs to figure=");
+    }
+    if (!glyphFile.empty()) {
+      if (!resource.contents.empty()) return Fail("a charset from glyphs= takes no other contents");
+      const std::string path = baseFolder_.empty() ? glyphFile : baseFolder_ + "/" + glyphFile;
+      std::ifstream file(path, std::ios::binary);
+      if (!file) return Fail("cannot read '" + path + "'");
+      const std::string glyphs((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      std::string problem;
+      if (!BuildCharset(glyphs, fontName, &resource.contents, &problem)) return Fail(path + ": " + problem);
+    } else if (fontGiven) {
+      return Fail("font= belongs to glyphs=");
     }
     source_->resources.push_back(resource);
     return true;

@@ -1,9 +1,11 @@
 #include "tools/classic_asm/script_assembler.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
 
+#include "classic/engine/text_expansion.h"
 #include "runtime/byte_order.h"
 
 namespace classic_asm {
@@ -340,14 +342,21 @@ class Assembler {
 
   bool Text(const Token& token) {
     if (!token.quoted) return Fail("a quoted text is needed, not '" + token.text + "'");
-    for (size_t i = 0; i < token.text.size(); ++i) {
-      const uint8_t c = static_cast<uint8_t>(token.text[i]);
+    const std::string& text = token.text;
+    for (size_t i = 0; i < text.size();) {
+      const uint8_t c = static_cast<uint8_t>(text[i]);
       if (c == 0) return Fail("a text may not hold a zero byte");
-      if (c == 0xFF || c == 0xFE) {
-        // An escape code: the code byte and its parameter must be in the text too.
-        if (i + 1 >= token.text.size()) return Fail("text escape without its code byte");
+      if (c != vrask::kEscape && c != vrask::kEscapeAlt) {
+        Byte(c);
+        ++i;
+        continue;
       }
-      Byte(c);
+      // An escape code: the code byte must be in the text too. The engine
+      // skips a 0xFF escape whole, so its parameter bytes may be 0.
+      if (i + 1 >= text.size()) return Fail("text escape without its code byte");
+      const size_t bytes = c == vrask::kEscape ? vrask::escapeLength(static_cast<uint8_t>(text[i + 1])) : 2;
+      const size_t end = std::min(text.size(), i + bytes);
+      for (; i < end; ++i) Byte(static_cast<uint8_t>(text[i]));
     }
     Byte(0);
     return true;

@@ -36,6 +36,9 @@ TEST(ScriptAssembler, EncodesEachOperandForm) {
       {"jnz -3", {0x5C, 0xFD, 0xFF}},
       {"talk \"A\\\"b\\\\\\n\\xFF\\x0a\"", {0xBA, 'A', '"', 'b', '\\', '\n', 0xFF, 0x0A, 0}},
       {"print_text 75 \"Hi\"  ; comment", {0xB5, 75, 'H', 'i', 0}},
+      // Zero bytes as escape parameters (a voice group's words 1 and 0, variable 0), not as text.
+      {"talk \"\\xFF\\x0A\\x01\\x00\\xFF\\x04\\x00\\x00!\\xFF\\x03\"",
+       {0xBA, 0xFF, 0x0A, 0x01, 0x00, 0xFF, 0x04, 0x00, 0x00, '!', 0xFF, 0x03, 0}},
       {"actor 88 \"Bob\"", {0x9D, 88, 'B', 'o', 'b', 0}},
       {"verb 125 \"Go\"", {0x9E, 125, 'G', 'o', 0}},
       {"w: wait 168 w", {0xA9, 168, 0xFC, 0xFF}},
@@ -78,6 +81,7 @@ TEST(ScriptAssembler, RefusesIllegalInstructionsAndOperandsWithTheLine) {
       {"talk \"open", "line 1: text without its closing quote"},
       {"talk \"\\x0\"", "line 1: \\x needs two hex digits"},
       {"talk \"a\\x00\"", "line 1: a text may not hold a zero byte"},
+      {"talk \"\\xFF\\x03\\x00\"", "line 1: a text may not hold a zero byte"},  // code 3 has no parameter
       {"print_talk 75", "line 1: 'print_talk 75' takes 1 operand(s), not 0"},
   };
   for (const Case& c : cases) {

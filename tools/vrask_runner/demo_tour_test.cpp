@@ -65,6 +65,32 @@ TEST(DemoTour, ClicksOffTheObjectsOrWithoutAVerbDoNothing) {
   EXPECT_NE(text.find("frame 8 pass 6 v4=1 v80=0 v139=1"), std::string::npos) << text;
 }
 
+// Taking the key makes the ego talk: a first part of 12 characters (60 + 4 x 12
+// units of reading delay), then the second part until its own delay has run out.
+TEST(DemoTour, TakingTheKeyStartsATwoPartLine) {
+  const std::string text = playDemo({"--key", "4:112", "--click", "5:100,130"}, 116, "3,25");
+  EXPECT_NE(text.find("frame 5 message 11 actor 1 kind 0 "), std::string::npos) << text;
+  EXPECT_NE(text.find("frame 5 pass 3 v3=255 v25=1"), std::string::npos) << text;
+  // The second part starts 108 passes later; the text is then done (state 1).
+  EXPECT_NE(text.find("frame 113 pass 111 v3=255 v25=1"), std::string::npos) << text;
+  EXPECT_NE(text.find("frame 114 pass 112 v3=1 v25=1"), std::string::npos) << text;
+}
+
+// "h" shows a system message that waits for a key; F5 opens the options
+// screen, which stops the game until Play is clicked and reports 0 to script 4.
+TEST(DemoTour, SystemMessageAndTheOptionsScreen) {
+  const std::string text = playDemo({"--key", "4:104", "--key", "10:120", "--key", "14:319", "--click", "20:262,93"},
+                                    52, "0,84");
+  EXPECT_NE(text.find("frame 10 message 11 actor 255 kind 3 \"Keys: p pick up"), std::string::npos) << text;
+  EXPECT_EQ(text.find("frame 9 pass"), std::string::npos) << "the game went on behind the message\n" << text;
+  EXPECT_NE(text.find("frame 10 pass 3 v0=120 "), std::string::npos) << text;
+  // Nothing passes while the options screen shows; Play is held half a second.
+  for (int frame = 15; frame < 50; ++frame) {
+    EXPECT_EQ(text.find("frame " + std::to_string(frame) + " pass"), std::string::npos) << frame << "\n" << text;
+  }
+  EXPECT_NE(text.find("frame 50 message 6 script 4 args 0 "), std::string::npos) << text;
+}
+
 // The rooms' themes, their markers' deferred commands and the two effects, as
 // the audio client and the sound system report them.
 // The hall's theme moves from part 0 to part 1 and back by its jump hooks.

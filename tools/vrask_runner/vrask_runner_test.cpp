@@ -61,6 +61,8 @@ end
 TEST(VraskRunner, PrintsMessagesAndVariablesAndInjectsTheEscapeKey) {
   const char scripts[] = R"(
 script 1 room=1
+  push 1
+  cursor 156        ; the skipped text prints in charset 1
   push 27
   set v24
   push 1
@@ -70,7 +72,7 @@ script 1 room=1
   begin_override
   jmp escaped
 body:
-  inc v110
+  inc v112
   break
   jmp body
 escaped:
@@ -85,7 +87,7 @@ end
   classic_builder::ScopedDataFolder folder;
   folder.Write(classic_asm::BuildScriptData(scripts));
   RunnerOptions options;
-  const char* argv[] = {"vrask_runner", folder.path().c_str(), "--frames", "6", "--heap", "512", "--vars", "110,111",
+  const char* argv[] = {"vrask_runner", folder.path().c_str(), "--frames", "6", "--heap", "512", "--vars", "112,111",
                         "--key", "4:27"};
   std::string error;
   ASSERT_TRUE(ParseRunnerArguments(10, argv, &options, &error)) << error;
@@ -93,9 +95,9 @@ end
   EXPECT_EQ(RunVrask(options, out), 0);
   const std::string text = out.str();
   EXPECT_NE(text.find("frame 2 message 6 script 1 args 0"), std::string::npos) << text;
-  EXPECT_NE(text.find("frame 2 pass 1 v110=2 v111=0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("frame 2 pass 1 v112=2 v111=0\n"), std::string::npos) << text;
   EXPECT_NE(text.find("frame 4 message 11 actor 255 kind 1 \"Skipped\"\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("frame 4 pass 3 v110=3 v111=99\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("frame 4 pass 3 v112=3 v111=99\n"), std::string::npos) << text;
 }
 
 TEST(VraskRunner, ClicksAndVerbKeysReachTheInputScript) {

@@ -1,0 +1,116 @@
+#include "tools/classic/charset_glyphs.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/byte_order.h"
+
+namespace classic_builder {
+namespace {
+
+// Two glyphs whose bytes are worked out by hand: the largest pixel value is 2,
+// so pixels take 2 bits; the table ends at block offset 33 + 1024 = 1057.
+TEST(CharsetGlyphs, WritesTheBlockByteForByte) {
+  const char source[] =
+      "font f height=7 colours=3,4  # a comment\n"
+      "glyph 'A' x-offset=1 y-offset=-2\n"
+      "#.\n"
+      ".#\n"
+      "end\n"
+      "glyph 66\n"
+      "2\n"
+      "end\n";
+  std::vector<uint8_t> contents;
+  std::string error;
+  ASSERT_TRUE(BuildCharset(source, "", &contents, &error)) << error;
+  // The contents are the block from offset 8 on.
+  ASSERT_EQ(contents.size(), 1067u - 8);
+  auto block = [&](size_t offset) { return contents[offset - 8]; };
+  EXPECT_EQ(block(14), 3);
+  EXPECT_EQ(block(15), 4);
+  EXPECT_EQ(block(16), 0);
+  EXPECT_EQ(block(29), 2);   // bits per pixel
+  EXPECT_EQ(block(30), 7);   // font height
+  EXPECT_EQ(qon::LoadLE32(&contents[33 + 4 * 65 - 8]), 1057u - 29);
+  EXPECT_EQ(qon::LoadLE32(&contents[33 + 4 * 66 - 8]), 1062u - 29);
+  EXPECT_EQ(qon::LoadLE32(&contents[33 + 4 * 67 - 8]), 0u);
+  // 'A': 2 x 2, offsets +1 and -2, pixels 1 0 0 1 = 01 00 00 01.
+  const std::vector<uint8_t> a = {2, 2, 1, 0xFE, 0x41};
+  const std::vector<uint8_t> b = {1, 1, 0, 0, 0x80};  // one pixel of value 2: 10, padded
+  EXPECT_EQ(std::vector<uint8_t>(contents.begin() + 1057 - 8, contents.begin() + 1062 - 8), a);
+  EXPECT_EQ(std::vector<uint8_t>(contents.begin() + 1062 - 8, contents.end()), b);
+}
+
+TEST(CharsetGlyphs, PicksTheNamedFontAndTheSmallestDepth) {
+  const char source[] =
+      "font one height=8\n"
+      "glyph 0x0B\n"
+      "###\n"
+      "end\n"
+      "font two height=9\n"
+      "glyph '#'\n"
+      "f\n"
+      "end\n";
+  std::vector<uint8_t> contents;
+  std::string error;
+  ASSERT_TRUE(BuildCharset(source, "one", &contents, &error)) << error;
+  EXPECT_EQ(contents[29 - 8], 1);
+  EXPECT_EQ(contents[30 - 8], 8);
+  ASSERT_TRUE(BuildCharset(source, "two", &contents, &error)) << error;
+  EXPECT_EQ(contents[29 - 8], 4);  // value 15 needs 4 bits
+  EXPECT_NE(qon::LoadLE32(&contents[33 + 4 * '#' - 8]), 0u);
+}
+
+TEST(CharsetGlyphs, RefusesBadSourcesNamingTheLine) {
+  struct Case {
+    const char* name;
+    const char* source;
+    const char* font;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"glyph before font", "glyph 'a'\n#\nend\n", "", "line 1: a glyph before any font"},
+      {"no height", "font f\n", "", "line 1: a font needs height"},
+      {"unequal rows", "font f height=5\nglyph 'a'\n##\n#\nend\n", "", "line 4: glyph rows differ"},
+      {"bad pixel", "font f height=5\nglyph 'a'\n#x\nend\n", "", "line 3: unknown pixel 'x'"},
+      {"no end", "font f height=5\nglyph 'a'\n#\n", "", "line 2: glyph without 'end'"},
+      {"empty glyph", "font f height=5\nglyph 'a'\nend\n", "", "line 3: a glyph needs at least one row"},
+      {"twice", "font f height=5\nglyph 'a'\n#\nend\nglyph 97\n#\nend\n", "", "line 5: glyph 97 given twice"},
+      {"bad char", "font f height=5\nglyph 256\n", "", "line 2: 'glyph' needs a character"},
+      {"bad offset", "font f height=5\nglyph 'a' x-offset=200\n", "", "line 2: glyph fields"},
+      {"many colours", "font f height=5 colours=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16\n", "", "colours are up to 15"},
+      {"font twice", "font f height=5\nfont f height=6\n", "", "line 2: font 'f' given twice"},
+      {"unknown word", "font f height=5\nbold\n", "", "line 2: unknown keyword 'bold'"},
+      {"missing font", "font f height=5\n", "g", "no font 'g'"},
+      {"which font", "font f height=5\nfont g height=5\n", "", "holds 2 fonts"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> contents;
+    std::string error;
+    EXPECT_FALSE(BuildCharset(c.source, c.font, &contents, &error)) << c.name;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+  }
+}
+
+// The demo's own glyph file builds: every font and the glyphs the engine's
+// screens draw (letters, the sliders' bar and knob, the arrows).
+TEST(CharsetGlyphs, DemoGlyphFileBuildsEveryFont) {
+  std::ifstream file(std::string(ZEM_DEMO_DIR) + "/demo.glyphs");
+  std::ostringstream text;
+  text << file.rdbuf();
+  for (const char* font : {"plain", "shadow"}) {
+    std::vector<uint8_t> contents;
+    std::string error;
+    ASSERT_TRUE(BuildCharset(text.str(), font, &contents, &error)) << font << ": " << error;
+    for (int c : {int{'A'}, int{'z'}, int{'0'}, int{' '}, 0x0B, 0x0C, 0x18, 0x19, int{'_'}}) {
+      EXPECT_NE(qon::LoadLE32(&contents[33 + 4 * c - 8]), 0u) << font << " lacks " << c;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace classic_builder
