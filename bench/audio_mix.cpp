@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -138,7 +139,9 @@ void BM_ShiftOneStereoSignal(benchmark::State& state) {
   double cpu = 0;
   for (auto _ : state) {
     const double start = cpuSeconds();
-    for (uint32_t done = 0; done < 480000; done += 1024) shifter.Process(signal.data() + static_cast<size_t>(done) * 2, 1024, 2);
+    for (uint32_t done = 0; done < 480000; done += 1024) {
+      shifter.Process(signal.data() + static_cast<size_t>(done) * 2, std::min(1024u, 480000 - done), 2);
+    }
     cpu += cpuSeconds() - start;
     audio += 10.0;
     benchmark::DoNotOptimize(signal.data());

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace mixer {
 
 namespace {
@@ -99,6 +103,18 @@ inline float wrapPhase(float phase) { return phase - kTwoPi * roundNearest(phase
                                   float scale, uint32_t size) {
   const uint32_t count = size & ~3u;
   for (uint32_t k = 0; k < count; ++k) accum[k] += window[k] * in[k] * scale;
+}
+
+// Powers to magnitudes in place, four at a time where the target has SSE2: the
+// compiler keeps sqrt scalar for errno's sake, and the vector square root is
+// just as exactly rounded, so the values are the same.
+[[gnu::noinline]] void squareRoots(float* __restrict values, uint32_t padded) {
+  const uint32_t count = padded & ~3u;
+#if defined(__SSE2__)
+  for (uint32_t k = 0; k < count; k += 4) _mm_storeu_ps(values + k, _mm_sqrt_ps(_mm_loadu_ps(values + k)));
+#else
+  for (uint32_t k = 0; k < count; ++k) values[k] = std::sqrt(values[k]);
+#endif
 }
 
 // The shared spectrum of two real channels (left in the real part, right in
@@ -246,8 +262,7 @@ void PitchShifter::Process(float* samples, uint32_t frames, int channels) {
 void PitchShifter::Analyse(ChannelState& state) {
   analyseBins(state.binRe.data(), state.binIm.data(), state.lastPhase.data(), binPhase_.data(), magnitude_.data(),
               frequency_.data(), padded_);
-  float* magnitude = magnitude_.data();
-  for (uint32_t k = 0; k < bins_; ++k) magnitude[k] = std::sqrt(magnitude[k]);
+  squareRoots(magnitude_.data(), padded_);
 }
 
 void PitchShifter::Synthesise(ChannelState& state) {

@@ -1,9 +1,13 @@
 // zem_twodee_demo [--data <folder>] [--frames N] [--screenshot <file.png>] [--size <W>x<H>]
+//                 [--event <frame>:<what>]...
 // Opens a window with the renderer's GL context and draws the 2D toolkit demo
-// scene until the window is closed or Escape is pressed. --frames N stops
-// after N frames stepped by 1/60 s each (with a fixed random seed, so every
-// run draws the same pictures); --screenshot writes the last frame's back
-// buffer as a PNG before it is shown.
+// scene and its controls panel until the window is closed or Escape is
+// pressed. --frames N stops after N frames stepped by 1/60 s each (with a
+// fixed random seed, so every run draws the same pictures); --screenshot
+// writes the last frame's back buffer as a PNG before it is shown. --event
+// queues an input event before that frame's events are read: key:<up|down|
+// left|right|enter>, move:<x>,<y>, down:<x>,<y> or up:<x>,<y> (window
+// coordinates, left mouse button).
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
@@ -14,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "demo/twodee/twodee_demo_input.h"
 #include "demo/twodee/twodee_demo_layout.h"
+#include "demo/twodee/twodee_demo_panel.h"
 #include "demo/twodee/twodee_demo_scene.h"
 #include "render/gl_api.h"
 #include "render/render_device.h"
@@ -33,13 +39,54 @@
 
 namespace {
 
+struct ScriptedEvent {
+  int frame = 0;
+  SDL_Event event{};
+};
+
 struct Options {
   std::string data = ZEM_TWODEE_DEMO_DATA;
+  std::vector<ScriptedEvent> events;
   int frames = 0;  // 0: until closed
   std::string screenshot;
   int width = 1280;
   int height = 720;
 };
+
+// <frame>:key:<name> or <frame>:<move|down|up>:<x>,<y>.
+bool ParseEvent(const char* text, ScriptedEvent& out) {
+  char kind[16] = {}, name[16] = {};
+  int x = 0, y = 0;
+  if (std::sscanf(text, "%d:key:%15s", &out.frame, name) == 2) {
+    const struct {
+      const char* name;
+      SDL_Keycode key;
+    } keys[] = {{"up", SDLK_UP}, {"down", SDLK_DOWN}, {"left", SDLK_LEFT}, {"right", SDLK_RIGHT},
+                {"enter", SDLK_RETURN}};
+    for (const auto& k : keys) {
+      if (std::strcmp(name, k.name) != 0) continue;
+      out.event.type = SDL_KEYDOWN;
+      out.event.key.keysym.sym = k.key;
+      return out.frame >= 0;
+    }
+    return false;
+  }
+  if (std::sscanf(text, "%d:%15[a-z]:%d,%d", &out.frame, kind, &x, &y) != 4 || out.frame < 0) return false;
+  if (std::strcmp(kind, "move") == 0) {
+    out.event.type = SDL_MOUSEMOTION;
+    out.event.motion.x = x;
+    out.event.motion.y = y;
+    return true;
+  }
+  if (std::strcmp(kind, "down") == 0 || std::strcmp(kind, "up") == 0) {
+    out.event.type = kind[0] == 'd' ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    out.event.button.button = SDL_BUTTON_LEFT;
+    out.event.button.x = x;
+    out.event.button.y = y;
+    return true;
+  }
+  return false;
+}
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
@@ -50,6 +97,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     } else if (arg == "--frames" && hasValue) {
       options.frames = std::atoi(argv[++i]);
       if (options.frames <= 0) return error = "--frames needs a positive count", false;
+    } else if (arg == "--event" && hasValue) {
+      ScriptedEvent scripted;
+      if (!ParseEvent(argv[++i], scripted)) return error = std::string("cannot read --event ") + argv[i], false;
+      options.events.push_back(scripted);
     } else if (arg == "--screenshot" && hasValue) {
       options.screenshot = argv[++i];
     } else if (arg == "--size" && hasValue) {
@@ -86,10 +137,14 @@ bool WriteScreenshot(const std::string& path, uint32_t width, uint32_t height, s
   return true;
 }
 
-void SetViewportFromWindow(SDL_Window* window) {
-  int width = 0, height = 0;
+void SetViewportFromWindow(SDL_Window* window, TwoDeeDemo::DemoInput& input) {
+  int width = 0, height = 0, windowWidth = 0, windowHeight = 0;
   SDL_GL_GetDrawableSize(window, &width, &height);
+  SDL_GetWindowSize(window, &windowWidth, &windowHeight);
   Renderer::SetWindowedViewport({static_cast<uint32_t>(width), static_cast<uint32_t>(height), 4, 0});
+  if (windowWidth > 0 && windowHeight > 0)
+    input.SetPointerScale(static_cast<float>(width) / static_cast<float>(windowWidth),
+                          static_cast<float>(height) / static_cast<float>(windowHeight));
 }
 
 int Fail(const std::string& message) {
@@ -104,7 +159,8 @@ int Run(SDL_Window* window, const Options& options) {
   Renderer::Init(&manager);
   TwoDee::RegisterResourceTypes(&manager);
   Renderer::LoadDefaultResources();
-  SetViewportFromWindow(window);
+  TwoDeeDemo::DemoInput input;
+  SetViewportFromWindow(window, input);
   Renderer::SetRenderState(Renderer::kStateDepthTest, 0);
   Renderer::SetRenderState(Renderer::kStateDepthWrite, 0);
   Renderer::SetClearColor(TwoDeeDemo::kBackground[0] / 255.0f, TwoDeeDemo::kBackground[1] / 255.0f,
@@ -112,18 +168,25 @@ int Run(SDL_Window* window, const Options& options) {
   int result = 0;
   {
     TwoDeeDemo::Scene scene;
+    TwoDeeDemo::Panel panel(&input);
     if (!scene.Load(error)) {
       result = Fail(error + " (data folder " + options.data + ")");
     } else {
+      panel.Open();
       qon::Stopwatch clock;
       bool running = true;
       for (int frame = 0; running; ++frame) {
+        for (ScriptedEvent scripted : options.events)  // SDL_PushEvent stamps its copy
+          if (scripted.frame == frame) SDL_PushEvent(&scripted.event);
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
           if (event.type == SDL_QUIT) running = false;
           if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) running = false;
-          if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            SetViewportFromWindow(window);
+          if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            SetViewportFromWindow(window, input);
+            panel.Layout();
+          }
+          input.OnEvent(event);
         }
         float seconds = 1.0f / 60.0f;
         if (options.frames == 0) {
@@ -132,10 +195,13 @@ int Run(SDL_Window* window, const Options& options) {
           if (seconds > 0.1f) seconds = 0.1f;
         }
         scene.Update(seconds);
+        panel.Update(seconds);
+        input.EndFrame();
         Renderer::BindBackBuffer();
         Renderer::ApplyRenderState(true);
         Renderer::Clear();
         scene.Draw();
+        panel.Draw();
         Renderer::TextureCache::Get().UploadDecoded();
         manager.Update();
         const bool last = options.frames != 0 && frame + 1 >= options.frames;
@@ -166,7 +232,7 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options, error)) {
     std::fprintf(stderr,
                  "zem_twodee_demo: %s\nusage: zem_twodee_demo [--data <folder>] [--frames N] "
-                 "[--screenshot <file.png>] [--size <W>x<H>]\n",
+                 "[--screenshot <file.png>] [--size <W>x<H>] [--event <frame>:<what>]...\n",
                  error.c_str());
     return 2;
   }
