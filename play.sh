@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds, writes the demo game's data and plays
-# it headless: every message the engine posts to the host and the demo's
-# variables are printed pass by pass. "./play.sh twodee" opens the 2D toolkit
-# demo window instead.
+# it: in a window (zembrolia) when a display exists, else headless through the
+# classic engine, printing every message the engine posts to the host and the
+# demo's variables pass by pass. "./play.sh twodee" opens the 2D toolkit demo
+# window instead.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -16,15 +17,26 @@ if [ "${1:-}" = "twodee" ]; then
 fi
 
 cmake -S . -B build/play -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build/play -j "$(nproc)" --target vrask_runner demo_data
+cmake --build build/play -j "$(nproc)" --target zembrolia vrask_runner demo_data zem_demo_assets
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  cat <<'TEXT'
+Demo: a splash, then the game starts by itself in the hall (room 1), composed
+letterboxed in the window. Input comes with a later step: for now the demo only
+plays its start. Close the window to leave.
+TEXT
+  cd build/play/demo-data
+  exec ../game/zembrolia "$@"
+fi
 
 cat <<'TEXT'
-Demo: the boot script defines the verbs "Pick up" (key p) and "Go through"
-(key g) and enters the hall (room 1). The runner then plays as a player would:
-frame 4 presses "p", frame 5 clicks on the key (object 100), frame 20 presses
-"g", frame 21 clicks on the door (object 101). The game's input script turns
-each verb and click into a sentence, and its sentence script picks the key up
-and leads the ego through the door into the garden (room 2).
+No display: the demo plays headless. The boot script defines the verbs
+"Pick up" (key p) and "Go through" (key g) and enters the hall (room 1). The
+runner then plays as a player would: frame 4 presses "p", frame 5 clicks on the
+key (object 100), frame 20 presses "g", frame 21 clicks on the door (object
+101). The game's input script turns each verb and click into a sentence, and
+its sentence script picks the key up and leads the ego through the door into
+the garden (room 2).
 Variables: v4 current room, v80 owner of the key (1 = the ego), v139 selected
 verb, v81 hall entry code ran, v82 hall exit code ran, v83 garden entry code ran.
 Messages: 0 verbs changed, 6 script started (script 2 input, 3 sentence),

@@ -9,8 +9,11 @@
 
 #include "game/game_options.h"
 #include "game/game_rendering_host.h"
+#include "game/game_task.h"
 #include "game/game_task_host.h"
 #include "game/shell_audio.h"
+#include "game/task_factory.h"
+#include "game/task_stack.h"
 #include "game/transition_mask.h"
 
 class RecordingShellAudio : public SilentShellAudio {
@@ -69,6 +72,20 @@ class FakeGameHost : public GameTaskHost, public GameRenderingHost {
     return true;
   }
   void PrepareNewGame() override { log.push_back("prepare new game"); }
+  // As the Game's next tick in state 9 does: the classic game task, found or
+  // made, is queued for a pop-to on the menu stack.
+  void RequestStartClassicGame() override {
+    log.push_back("request start classic");
+    TaskStack* menus = root->GetMenuStack();
+    Task* task = menus->FindByName("VraskGameTask");
+    if (task != nullptr) {
+      task->Start();
+      task->AddRef();
+    } else {
+      task = root->GetFactory()->CreateClassicGameTask(root->GetMainSpriteBuffer());
+    }
+    menus->QueuePopTo(task);
+  }
   void SetGameplayActive(bool active) override { log.push_back(active ? "gameplay on" : "gameplay off"); }
   MenuButtons GetMenuButtons() override { return buttons; }
   void Quit() override { log.push_back("quit"); }

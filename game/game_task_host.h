@@ -41,6 +41,9 @@ class GameTaskHost {
   virtual void ResumeClassicFiber() = 0;
   virtual bool StopClassicFiber() = 0;
   virtual void PrepareNewGame() = 0;
+  // Starts (or resumes) the classic game on the next tick: the classic game
+  // task goes on top of the menu stack and the look is applied.
+  virtual void RequestStartClassicGame() = 0;
   virtual void SetGameplayActive(bool active) = 0;
   virtual MenuButtons GetMenuButtons() = 0;  // presses of this frame; the top menu task reads them
   virtual void Quit() = 0;

@@ -74,7 +74,7 @@ TEST_F(TaskTreeFixture, StartUpShowsTheSplashForFiveSecondsThenTheFirstMenuStart
   EXPECT_EQ(TopName(root.GetMenuStack()), "Main Menu");
   EXPECT_TRUE(root.IsMainMenuOpen());
   EXPECT_TRUE(root.IsPausingMenuOpen());
-  EXPECT_THAT(host.log, ElementsAre("prepare new game", "gameplay on"));
+  EXPECT_THAT(host.log, ElementsAre("gameplay on", "request start classic"));
   host.log.clear();
   root.Update(16);  // the pop-to replaces the menu with the classic game task
   EXPECT_EQ(TopName(root.GetMenuStack()), "VraskGameTask");

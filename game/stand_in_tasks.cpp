@@ -63,8 +63,8 @@ class ClosingMenu : public Base {
 
 class StandInMainMenu : public ClosingMenu<MenuTask> {
  public:
-  StandInMainMenu(StandInTaskFactory* factory, TwoDee::SpriteBuffer* buffer, int32_t pauseMode)
-      : ClosingMenu("Main Menu", factory->GetHost()), factory_(factory), buffer_(buffer), pauseMode_(pauseMode) {}
+  StandInMainMenu(StandInTaskFactory* factory, int32_t pauseMode)
+      : ClosingMenu("Main Menu", factory->GetHost()), factory_(factory), pauseMode_(pauseMode) {}
 
   int32_t Start() override {
     factory_->SetActiveMainMenu(this);
@@ -80,19 +80,15 @@ class StandInMainMenu : public ClosingMenu<MenuTask> {
   }
 
  private:
-  // As the real menu's new-game action: a fresh classic game task replaces any
-  // old one, and a pop-to puts it on the stack in place of this menu.
+  // The game starts through the Game's start request: on its next tick the
+  // classic game task is found or made and popped to, in place of this menu.
   void StartNewGame() {
     newGameStarted_ = true;
-    TaskStack* stack = factory_->GetRoot()->GetMenuStack();
-    if (Task* old = stack->FindByName("VraskGameTask")) stack->Remove(old);
-    stack->QueuePopTo(factory_->CreateClassicGameTask(buffer_));
-    host_->PrepareNewGame();
     host_->SetGameplayActive(true);
+    host_->RequestStartClassicGame();
   }
 
   StandInTaskFactory* factory_;
-  TwoDee::SpriteBuffer* buffer_;
   int32_t pauseMode_;
   bool newGameStarted_ = false;
 };
@@ -211,8 +207,8 @@ Task* StandInTaskFactory::CreateSplash(TwoDee::SpriteBuffer*, const char*, float
   return new StandInSplash(seconds);
 }
 
-MenuTask* StandInTaskFactory::CreateMainMenu(TwoDee::SpriteBuffer* buffer, int32_t pauseMode) {
-  return new StandInMainMenu(this, buffer, pauseMode);
+MenuTask* StandInTaskFactory::CreateMainMenu(TwoDee::SpriteBuffer*, int32_t pauseMode) {
+  return new StandInMainMenu(this, pauseMode);
 }
 
 ZindleMenuTask* StandInTaskFactory::CreateZindleMenu(TwoDee::SpriteBuffer*) { return new StandInZindleMenu(host_); }

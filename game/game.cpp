@@ -1,0 +1,322 @@
+#include "game/game.h"
+
+// Sections: construction, pre-initialisation and Init, the start-up steps,
+// Shutdown, small accessors.
+
+#include <cmath>
+#include <cstdio>
+
+#include "classic/engine/main_loop.h"
+#include "classic/host/classic_command_ring.h"
+#include "classic/host/classic_file_shim.h"
+#include "game/game_classic_services.h"
+#include "game/least_shell_services.h"
+#include "game/stand_in_tasks.h"
+#include "render/render_device.h"
+#include "render/render_resources.h"
+#include "runtime/debug_log.h"
+#include "runtime/io/async_io.h"
+#include "runtime/io/file_system.h"
+#include "runtime/io/path.h"
+#include "runtime/memory_manager.h"
+#include "runtime/resource_manager.h"
+#include "runtime/thread_manager.h"
+#include "twodee/twodee_resources.h"
+
+namespace {
+
+Game* g_game = nullptr;
+
+// The remastered data types and the Room class the shell reads from "room".
+// Their loaders come with the remastered data; until then a load finds nothing.
+void* LoadNothing(qon::ResourceManager*, const qon::String*, qon::ResourceLoadContext*) { return nullptr; }
+void FreeNothing(void*) {}
+
+struct DataType {
+  const char* type;
+  const char* className;
+  qon::ResourceFreeFn free;
+};
+constexpr DataType kRemasteredDataTypes[] = {
+    {"table", "Table", FreeNothing},
+    {"hinttabledata", "HintTableData", FreeNothing},
+    {"room", "Room", FreeRoomResource},
+    {"roomdata", "RoomData", FreeNothing},
+    {"costume", "Costume", FreeNothing},
+    {"costumedata", "CostumeData", FreeNothing},
+    {"limbanimdata", "LimbAnimData", FreeNothing},
+};
+
+// The font table: face and size of entries 1-7; entry 0 is entry 2's font.
+struct FontEntry {
+  int32_t face;
+  int32_t size;
+};
+constexpr FontEntry kFontTable[8] = {{1, 36}, {0, 24}, {1, 36}, {2, 42}, {4, 32}, {3, 48}, {3, 110}, {5, 96}};
+
+const char* const kClassicDataFiles[] = {"classic/en/quorbant.000", "classic/en/quorbant.001"};
+
+}  // namespace
+
+Game* Game::Get() { return g_game; }
+
+// --- Construction ---
+
+// Construction allocates nothing: the "Global" heap has no memory until the
+// host's CreateHeaps gave it its region. The least subsystems come in PreInit.
+Game::Game(ShellSubsystems subsystems, const GameHeapSizes& heaps)
+    : heapSizes_(heaps),
+      subsystems_(std::move(subsystems)),
+      classicEntry_(&Game::ClassicJobEntry),
+      options_(nullptr) {
+  rendering_.SetSceneFactory(subsystems_.scenes.get());
+  g_game = this;
+}
+
+Game::~Game() {
+  if (g_game == this) g_game = nullptr;
+  delete zindleFrame_;
+  delete[] zindlePixels_;
+}
+
+// --- Pre-initialisation and Init ---
+
+void Game::CompleteSubsystems() {
+  FillLeastSubsystems(&subsystems_);
+  if (!subsystems_.tasks) subsystems_.tasks = std::make_unique<StandInTaskFactory>(this, &taskRoot_);
+  options_.SetAudio(subsystems_.audio.get());
+}
+
+bool Game::PreInit() {
+  if (!CreateHeaps()) return false;
+  CompleteSubsystems();
+  OnHeapsCreated();
+  if (!InitPlatform()) return false;
+  state_ = kGamePreInitialised;
+  return true;
+}
+
+bool Game::Init(void* nativeWindow) {
+  (void)nativeWindow;
+  if (state_ != kGamePreInitialised) return false;
+  initStarted_ = true;
+  qon::FileSystem::Instance().Initialize(&ioHeap_, true);
+  qon::AsyncIO::Instance().Initialize(&ioHeap_);
+  jobScheduler_.Initialize();
+  classicScheduler_.Initialize();
+  // The remastered assets; a data folder without the archive plays without them.
+  qon::FileSystem::Instance().Mount(qon::Path("quorb.ant"), qon::FileSystem::RootMountPoint());
+
+  resources_ = new qon::ResourceManager(&resourceHeap_);
+  if (!resources_->Init(&resourceHeap_)) {
+    std::fprintf(stderr, "Game::Init: the resource manager could not be created\n");
+    UndoInit();
+    return false;
+  }
+  for (const DataType& type : kRemasteredDataTypes) {
+    resources_->RegisterType(type.type, type.className, LoadNothing, type.free);
+  }
+  if (!rendering_.Init(this, resources_)) {
+    std::fprintf(stderr, "Game::Init: frame composition could not be initialised\n");
+    UndoInit();
+    return false;
+  }
+  SubscribeDisplayChanged();
+  rendering_.CreateLoadingIndicator();
+  if (LeastRoomAssetCache* cache = dynamic_cast<LeastRoomAssetCache*>(subsystems_.rooms.get())) {
+    cache->SetResourceManager(resources_);
+  }
+  subsystems_.input->Init();
+  if (!CreatePlatformServices()) {
+    std::fprintf(stderr, "Game::Init: the platform services could not be created\n");
+    UndoInit();
+    return false;
+  }
+  InstallClassicHostServices(this);
+  classic_snapshot::Create();
+  taskRoot_.BuildTaskTree(this, subsystems_.tasks.get(), &rendering_);
+  taskTreeBuilt_ = true;
+  subsystems_.effects->Init(this);
+  if (classicObjectMap_.Capacity() < 4) classicObjectMap_.Reserve(4);
+  state_ = kGameInitialised;
+  return true;
+}
+
+// What a failed Init set up goes again, in reverse: no thread, heap block or
+// registration outlives the failure. The state stays 1.
+void Game::UndoInit() {
+  UnsubscribeDisplayChanged();
+  rendering_.DestroyLoadingIndicator();
+  rendering_.Shutdown();
+  if (resources_ != nullptr) {
+    resources_->Update();
+    Renderer::ReleaseRenderResources();
+    TwoDee::ReleaseResourceManager();
+    delete resources_;
+    resources_ = nullptr;
+  }
+  classicScheduler_.Shutdown();
+  jobScheduler_.Shutdown();
+  qon::FileSystem& files = qon::FileSystem::Instance();
+  if (files.IsMounted(qon::FileSystem::RootMountPoint())) files.Unmount(qon::FileSystem::RootMountPoint());
+  qon::AsyncIO::Instance().Shutdown();
+  files.Shutdown();
+  initStarted_ = false;
+}
+
+// --- Start-up steps (fiber jobs) ---
+
+bool Game::StartAudio() { return subsystems_.audio->Start(); }
+
+int32_t Game::StartupStepOne() {
+  subsystems_.fonts->Load();
+  subsystems_.saves->ResetSettings();
+  if (!subsystems_.localization->Load(subsystems_.saves->GetTextLanguage(), &localizationHeap_)) return 0;
+  if (pendingFatal_ != nullptr) {
+    const char* key = pendingFatal_;
+    pendingFatal_ = nullptr;
+    ShowFatalStartupError(key);
+  }
+  taskRoot_.PushSplash(subsystems_.localization->LocalizeName("Splash"));
+  if (!StartAudio()) {
+    ShowFatalStartupError("MENU_AUDIO_INIT_FAIL");
+    return 0;
+  }
+  return 1;
+}
+
+int32_t Game::StartupStepTwo() {
+  LoadFonts();
+  taskRoot_.BuildGameplayTasks();
+  taskRoot_.PrepareStartTasks();
+  for (const char* name : kClassicDataFiles) {
+    if (!ClassicFileShim::RegisterMemoryFile(name)) {
+      qon::DebugLog("Game::StartupStepTwo: %s could not be read\n", name);
+    }
+  }
+  return 1;
+}
+
+int32_t Game::StepOneJob(void* game) { return static_cast<Game*>(game)->StartupStepOne(); }
+int32_t Game::StepTwoJob(void* game) { return static_cast<Game*>(game)->StartupStepTwo(); }
+
+void Game::PrepareNewGame() {
+  ApplyArtMode();
+  subsystems_.trackers->StopCommentary();
+  subsystems_.saves->ResetCurrentSlot();
+  subsystems_.effects->SetPaused(false);
+}
+
+// --- Shutdown ---
+
+bool Game::Shutdown() {
+  state_ = kGameShuttingDown;
+  StopZindleGame(true);
+  ReleaseFonts();
+  taskRoot_.ReleaseCachedMenus();
+  if (classicObjectMap_.IsEmpty() && classicObjectMap_.Capacity() > 0) classicObjectMap_.FreeStorage();
+  rendering_.Shutdown();
+  if (IsClassicGameRunning() || classicRunning_) StopClassicFiber();
+  classic_snapshot::DestroyAll();
+  // Jobs still in the schedulers end here: a room-load job sees state 6 and returns.
+  classicScheduler_.Shutdown();
+  jobScheduler_.Shutdown();
+  subsystems_.fonts->Release();
+  ClassicFileShim::FreeMemoryFiles();
+  DestroyPlatformServices();
+  UnsubscribeDisplayChanged();
+  if (subsystems_.effects->IsInitialized()) subsystems_.effects->Shutdown();
+  if (resources_ != nullptr) resources_->Update();
+  subsystems_.localization->Destroy();
+  if (taskTreeBuilt_) {
+    taskRoot_.DestroyTaskTree();
+    taskTreeBuilt_ = false;
+  }
+  SetRoomData(qon::ResourceHandle());
+  RemoveClassicHostServices(this);
+  rendering_.DestroyLoadingIndicator();
+  Renderer::Shutdown();
+  if (resources_ != nullptr) {
+    resources_->Update();
+    Renderer::ReleaseRenderResources();
+    TwoDee::ReleaseResourceManager();
+    delete resources_;
+    resources_ = nullptr;
+  }
+  subsystems_.input->Shutdown();
+  qon::FileSystem& files = qon::FileSystem::Instance();
+  if (files.IsMounted(qon::FileSystem::RootMountPoint())) files.Unmount(qon::FileSystem::RootMountPoint());
+  qon::AsyncIO::Instance().Shutdown();
+  files.Shutdown();
+  state_ = kGameShutDown;
+  return true;
+}
+
+// --- Small accessors ---
+
+float Game::GetBlendedValue() const {
+  // The blend pair is (1, 1) and nothing writes it: the display scale is 1.
+  constexpr float kFirst = 1.0f, kSecond = 1.0f;
+  return (kFirst - kSecond) * currentBlend_ + kSecond;
+}
+
+bool Game::IsArtBlendRunning() const {
+  return currentBlend_ != blendTarget_ || std::isnan(currentBlend_) || std::isnan(blendTarget_);
+}
+
+void Game::SetPlayAreaScreenRect(float x, float y, float width, float height) {
+  screenRect_[0] = x, screenRect_[1] = y, screenRect_[2] = width, screenRect_[3] = height;
+}
+
+void Game::SetPlayAreaClassicRect(float x, float y, float width, float height) {
+  classicRect_[0] = x, classicRect_[1] = y, classicRect_[2] = width, classicRect_[3] = height;
+}
+
+void Game::SetUserState(int32_t state) {
+  userState_ = state;
+  if (state == 0) {
+    subsystems_.saves->SetEnabled(1);
+    subsystems_.trackers->SetUserEnabled(true);
+  } else if (state == 1) {
+    subsystems_.saves->SetEnabled(0);
+    subsystems_.trackers->SetUserEnabled(false);
+  }
+}
+
+void Game::SetTextLanguage(int32_t language) {
+  subsystems_.saves->SetTextLanguage(language);
+  vrask::ClassicCommandRing::Post(vrask::kCmdRedrawVerbs, 0, nullptr);
+}
+
+void Game::LoadFonts() {
+  for (int i = 1; i < 8; ++i) fonts_[i] = subsystems_.fonts->FindBestFont(kFontTable[i].face, kFontTable[i].size);
+  fonts_[0] = fonts_[2];
+  if (resources_ != nullptr) {
+    for (qon::ResourceHandle& font : fonts_) {
+      if (!font.IsNull()) resources_->EnsureLoaded(font);
+    }
+  }
+}
+
+void Game::ReleaseFonts() {
+  for (qon::ResourceHandle& font : fonts_) font.Reset();
+}
+
+void Game::ClearClassicObjectMap() { classicObjectMap_.ClearItems(); }
+
+void Game::ProjectToScreen(float* x, float* y) {
+  float clip[4];
+  rendering_.FrameToClip(*x, *y, clip);
+  const Renderer::ViewportRecord viewport = Renderer::GetViewport();
+  *x = (clip[0] + 1.0f) * 0.5f * static_cast<float>(viewport.width);
+  *y = (1.0f - clip[1]) * 0.5f * static_cast<float>(viewport.height);
+}
+
+MenuButtons Game::GetMenuButtons() {
+  MenuButtons buttons;
+  buttons.accept = subsystems_.input->TakeAcceptPress();
+  buttons.back = subsystems_.input->TakeBackPress();
+  return buttons;
+}
+
+bool Game::GetControlsModeBit() { return subsystems_.input->GetControlsModeBit(); }

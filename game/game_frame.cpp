@@ -1,0 +1,267 @@
+#include "game/game.h"
+
+// Sections: Tick and its states, the running frame, the job frame, timing,
+// fiber jobs, the frame update, the classic messages.
+
+#include <cstring>
+
+#include "classic/host/classic_message_ring.h"
+#include "game/loading_indicator.h"
+#include "game/stand_in_tasks.h"
+#include "game/task_factory.h"
+#include "game/task_stack.h"
+#include "game/ui_task_interfaces.h"
+#include "render/render_device.h"
+#include "render/render_resources.h"
+#include "runtime/io/async_io.h"
+#include "runtime/resource_manager.h"
+#include "runtime/thread_manager.h"
+
+namespace {
+
+constexpr double kMaxFrameSecondsExact = 1.0 / 30.0;  // the cap, before the single-precision store
+constexpr int kMessageBytes = 280;
+
+}  // namespace
+
+// --- Tick ---
+
+bool Game::Tick() {
+  subsystems_.audio->Update();
+  switch (state_) {
+    case kGameInitialised:
+      Renderer::LoadDefaultResources();
+      frameWatch_.Restart();
+      StartJob(&Game::StepOneJob, kGameMenus);
+      break;
+    case kGameMenus:
+      if (taskRoot_.GetMenuStack() == nullptr || taskRoot_.GetMenuStack()->IsEmpty()) {
+        StartJob(&Game::StepTwoJob, kGameRunning);
+        break;
+      }
+      RunningFrame();
+      break;
+    case kGameRunning:
+      RunningFrame();
+      break;
+    case kGameJob:
+      JobFrame();
+      break;
+    case kGameFrameFailed:
+      state_ = kGameRunning;
+      break;
+    case kGameStartClassic:
+      StartClassicGameFrame();
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+void Game::RunningFrame() {
+  MeasureFrameTime();
+  if (CheckRoomChange()) return;
+  UpdateFrame();
+  OnFrameUpdated();
+  bool presented = false;
+  if (Renderer::BindBackBuffer()) {
+    rendering_.RenderFrame(frameSeconds_);
+    presented = Renderer::Finish();
+    presented = Present() && presented;
+  }
+  loadingWatch_.Restart();
+  jobWatch_.Restart();
+  if (!presented) {
+    state_ = kGameFrameFailed;
+    return;
+  }
+  PumpClassicTimer();
+}
+
+void Game::JobFrame() {
+  if (!jobScheduler_.RunOnce()) FinishJob();
+  MeasureFrameTime();
+  UpdateJobFrame();
+  if (loadingWatch_.GetElapsedSeconds() > kLoadingFrameSeconds) {
+    loadingWatch_.Restart();
+    if (Renderer::BindBackBuffer()) {
+      rendering_.RenderLoadingFrame();
+      Renderer::Finish();
+      Present();
+    }
+  }
+}
+
+void Game::UpdateJobFrame() {
+  if (LoadingIndicator* indicator = rendering_.GetLoadingIndicator()) {
+    if (jobWatch_.GetElapsedSeconds() < kIndicatorHoldSeconds) {
+      indicator->ResetTime();
+    } else {
+      indicator->Advance(frameSeconds_);
+    }
+  }
+  if (resources_ != nullptr) resources_->Update();
+  subsystems_.rooms->Update();
+  qon::ThreadManager::Instance().ReleaseFinishedThreads();
+  qon::AsyncIO::Instance().ReleaseCompletedRequests();
+  rendering_.ClearHooks();
+}
+
+// State 9: the classic game task on top of the menu stack, then the look.
+void Game::StartClassicGameFrame() {
+  TaskStack* menus = taskRoot_.GetMenuStack();
+  Task* task = menus != nullptr ? menus->FindByName("VraskGameTask") : nullptr;
+  if (task != nullptr) {
+    task->Start();
+    task->AddRef();  // the pop-to takes over one reference
+  } else {
+    task = subsystems_.tasks->CreateClassicGameTask(rendering_.GetMainSpriteBuffer());
+  }
+  subsystems_.trackers->StopCommentary();
+  taskRoot_.StopMenuMusic(true);
+  if (menus != nullptr && task != nullptr) menus->QueuePopTo(task);
+  classic_snapshot::ClearTalkTexts();
+  ApplyArtMode();
+  subsystems_.saves->LoadSlotIntoEngine(subsystems_.saves->GetCurrentSlot());
+  state_ = kGameRunning;
+}
+
+// --- Timing ---
+
+void Game::MeasureFrameTime() {
+  double seconds = frameWatch_.GetElapsedSeconds();
+  if (seconds > kMaxFrameSecondsExact) seconds = kMaxFrameSecondsExact;
+  frameSeconds_ = static_cast<float>(seconds);
+  frameWatch_.Restart();
+  // Single precision on purpose: the fractions carried from frame to frame are
+  // what keeps the 240 Hz clock from drifting, and they are float sums.
+  const float ms = frameSeconds_ * 1000.0f + msFraction_;
+  frameMs_ = static_cast<uint32_t>(ms);
+  msFraction_ = ms - static_cast<float>(frameMs_);
+  const float ticks = frameSeconds_ * 240.0f + tickFraction_;
+  frameTicks_ = static_cast<int32_t>(ticks);
+  tickFraction_ = ticks - static_cast<float>(frameTicks_);
+}
+
+void Game::UseManualClock() {
+  for (qon::Stopwatch* watch : {&frameWatch_, &jobWatch_, &loadingWatch_}) {
+    watch->SetMode(qon::Stopwatch::kManual);
+    watch->Restart();
+  }
+}
+
+void Game::AdvanceClock(double seconds) {
+  for (qon::Stopwatch* watch : {&frameWatch_, &jobWatch_, &loadingWatch_}) watch->Advance(seconds);
+}
+
+// --- Fiber jobs ---
+
+void Game::StartJob(JobBody body, int32_t savedState) {
+  if (classicJob_.IsValid()) classicJob_.Suspend();
+  TrackerService& trackers = *subsystems_.trackers;
+  if (trackers.IsCommentaryPlaying() && !trackers.IsCommentaryAutoPlayPoint()) trackers.StopCommentary();
+  // The scheduler keeps the job; the handle is not needed.
+  jobScheduler_.CreateJob("LoadRoom", body, this);
+  if (LoadingIndicator* indicator = rendering_.GetLoadingIndicator()) indicator->ResetTime();
+  state_ = kGameJob;
+  savedState_ = savedState;
+}
+
+void Game::FinishJob() {
+  state_ = savedState_;
+  if (classicJob_.IsValid()) {
+    classicJob_.Resume();
+    PumpClassicTimer();
+  }
+  ShellAudio& audio = *subsystems_.audio;
+  audio.ResumeSfx();
+  audio.ResumeVoice();
+  audio.ResumeMusic();
+}
+
+// --- The frame update ---
+
+void Game::UpdateFrame() {
+  ShellSnapshot snapshot;
+  const bool haveSnapshot = ReadSnapshot(&snapshot);
+  classic_snapshot::AdvanceClock(frameSeconds_);
+  if (resources_ != nullptr) resources_->Update();
+  subsystems_.rooms->Update();
+  UpdatePlatformServices(static_cast<float>(frameMs_));
+  qon::ThreadManager::Instance().ReleaseFinishedThreads();
+  qon::AsyncIO::Instance().ReleaseCompletedRequests();
+  if (classicRunning_ && haveSnapshot && snapshot.ready) {
+    subsystems_.input->OnSnapshot();
+    previousClassicPictureUpdated_ = classicPictureUpdated_;
+    classicPictureUpdated_ = false;
+    UpdateArtBlend();
+    rendering_.AdvanceSceneActors(classicTicks_, 4u * static_cast<uint32_t>(snapshot.speed));
+    vrask::ClassicMessageRing::Drain(&Game::DrainMessage, this);
+    endRoom_ = currentRoom_ == kEndRoom;
+    subsystems_.trackers->Update();
+  }
+  rendering_.ClearHooks();
+  subsystems_.effects->Update(frameSeconds_);
+  taskRoot_.Update(frameMs_);
+  subsystems_.input->CheckPadSequences();
+  CheckSoftPause();
+}
+
+void Game::CheckSoftPause() {
+  TaskStack* menus = taskRoot_.GetMenuStack();
+  if (menus == nullptr) return;
+  Task* open = menus->FindByName("Soft Pause Menu");
+  const bool wanted = IsSoftPauseWanted();
+  if ((open != nullptr) == wanted) return;
+  if (wanted) {
+    if (SoftPauseMenuTask* menu = subsystems_.tasks->CreateSoftPauseMenu(rendering_.GetMainSpriteBuffer())) {
+      menus->Push(menu);
+    }
+  } else {
+    static_cast<SoftPauseMenuTask*>(open)->RequestClose();
+  }
+}
+
+// --- Classic messages ---
+
+void Game::DrainMessage(int type, const uint8_t* payload, void* game) {
+  static_cast<Game*>(game)->OnClassicGameStateMessage(type, payload);
+}
+
+void Game::OnClassicGameStateMessage(int32_t type, const uint8_t* payload) {
+  TrackerService& trackers = *subsystems_.trackers;
+  switch (type) {
+    case vrask::kMsgRoomChange:
+      trackers.OnRoomChange(payload);
+      break;
+    case vrask::kMsgScriptStarted:
+      trackers.OnScriptStarted(payload);
+      break;
+    case vrask::kMsgObjectPickedUp: {
+      ShellSnapshot snapshot;
+      ReadSnapshot(&snapshot);
+      if (!classicShown_ && snapshot.room != 0 && state_ != kGameJob) subsystems_.audio->PlaySfx("UI_Pickup_01");
+      trackers.OnObjectPickedUp(payload);
+      break;
+    }
+    case vrask::kMsgNameChanged:
+      trackers.OnNameChanged(payload);
+      break;
+    case vrask::kMsgObjectStateChanged:
+      trackers.OnObjectStateChanged(payload);
+      break;
+    case vrask::kMsgZindleEvent:
+      if (IsZindleGameActive()) trackers.OnZindleEvent(payload);
+      break;
+    default:
+      break;
+  }
+  // Every message, whatever its type, goes on to the effect handlers: the type
+  // word, the payload and a final 0 word, 280 bytes in all.
+  uint8_t message[kMessageBytes] = {};
+  const uint32_t word = static_cast<uint32_t>(type);
+  for (int i = 0; i < 4; ++i) message[i] = static_cast<uint8_t>(word >> (8 * i));
+  std::memcpy(message + 4, payload, vrask::kMessagePayloadBytes);
+  subsystems_.effects->BroadcastMessage(message);
+}

@@ -1,0 +1,129 @@
+#pragma once
+// Test helpers for the Game: a host whose classic snapshot, transition record
+// and screen shake a test scripts, whose frames can be read back before they
+// are presented, and a fixture that starts the whole program in a real window
+// (under Xvfb) on the test clock, in the demo data folder.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/sdl_game.h"
+#include "game/sdl_host.h"
+#include "game/transition_mask.h"
+#include "render/gl_api.h"
+#include "runtime/memory_manager.h"
+
+class TestGame : public SdlGame {
+ public:
+  explicit TestGame(ShellSubsystems subsystems = ShellSubsystems()) : SdlGame(std::move(subsystems)) {}
+
+  // Scripted snapshot: used instead of the engine's while set.
+  bool useScriptedSnapshot = false;
+  ShellSnapshot scripted;
+  // Scripted transition record and shake (while set).
+  bool useScriptedTransition = false;
+  ClassicTransitionRecord transition;
+  bool useScriptedShake = false;
+  int32_t shake = 0;
+  // Called with the back buffer bound, after composition and before the swap.
+  std::function<void()> beforePresent;
+  int presents = 0;
+
+  bool Present() override {
+    ++presents;
+    if (beforePresent) beforePresent();
+    return SdlGame::Present();
+  }
+  bool GetLatestTransition(ClassicTransitionRecord* out) override {
+    if (!useScriptedTransition) return SdlGame::GetLatestTransition(out);
+    *out = transition;
+    return true;
+  }
+  int32_t GetClassicShakeOffset() override { return useScriptedShake ? shake : SdlGame::GetClassicShakeOffset(); }
+
+ protected:
+  bool ReadSnapshot(ShellSnapshot* out) const override {
+    if (!useScriptedSnapshot) return SdlGame::ReadSnapshot(out);
+    *out = scripted;
+    return scripted.exists;
+  }
+};
+
+// RGBA pixels of the bound framebuffer, rows from the bottom as GL gives them.
+inline std::vector<uint8_t> ReadBackBuffer(int width, int height) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+  Renderer::Gl().PixelStorei(GL_PACK_ALIGNMENT, 1);
+  Renderer::Gl().ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+inline constexpr uint32_t kGlobalRegionBytes = 64u * 1024 * 1024;
+
+// Starts a TestGame in the demo data folder: heaps, window, Init, manual clock.
+class GameWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: window tests need X";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(chdir(ZEM_DEMO_DATA_DIR), 0) << ZEM_DEMO_DATA_DIR;
+    // "Global" gets its region at once: the test itself allocates from it.
+    static const bool memoryUp = qon::MemoryManager::Instance().Initialize(kGlobalRegionBytes);
+    ASSERT_TRUE(memoryUp);
+  }
+
+  // The window and SDL stay up until the process ends: once frames were
+  // swapped, shutting SDL down unloads the GL driver with blocks LeakSanitizer
+  // can no longer attribute (the program entry tests cover HostShutdown).
+  void TearDown() override {
+    if (game_ != nullptr) {
+      if (initialised_) game_->Shutdown();
+      delete game_;
+      game_ = nullptr;
+    }
+  }
+
+  // Pre-initialisation, window and Init; false with a message when a step failed.
+  // beforeInit runs between construction and pre-initialisation.
+  ::testing::AssertionResult Start(ShellSubsystems subsystems = ShellSubsystems(),
+                                   const std::function<void(TestGame*)>& beforeInit = nullptr) {
+    game_ = new TestGame(std::move(subsystems));
+    if (beforeInit) beforeInit(game_);
+    states_.push_back(game_->GetState());
+    if (!game_->PreInit()) return ::testing::AssertionFailure() << "PreInit";
+    states_.push_back(game_->GetState());
+    windowed_ = HostCreateWindow();
+    if (!windowed_) return ::testing::AssertionFailure() << "HostCreateWindow";
+    initialised_ = game_->Init(HostGetWindow());
+    if (!initialised_) return ::testing::AssertionFailure() << "Init";
+    states_.push_back(game_->GetState());
+    game_->UseManualClock();
+    return ::testing::AssertionSuccess();
+  }
+
+  // One run-loop pass on the test clock (1/30 s by default: the longest frame,
+  // so the 5 s splash takes the fewest); the state is recorded when it changed.
+  void Frame(double seconds = 1.0 / 30.0) {
+    game_->AdvanceClock(seconds);
+    game_->Tick();
+    if (states_.empty() || states_.back() != game_->GetState()) states_.push_back(game_->GetState());
+  }
+
+  // Frames until the predicate holds; false after `limit` frames.
+  bool RunUntil(const std::function<bool()>& done, int limit = 2000) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      Frame();
+    }
+    return done();
+  }
+
+  TestGame* game_ = nullptr;
+  bool windowed_ = false;
+  bool initialised_ = false;
+  std::vector<int32_t> states_;
+};

@@ -1,0 +1,213 @@
+#include "game/sdl_game.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstring>
+
+#include "classic/engine/main_loop.h"
+#include "classic/engine/vrask_state.h"
+#include "classic/host/host_hooks.h"
+#include "game/loading_indicator.h"
+#include "game/sdl_host.h"
+#include "game/task_stack.h"
+#include "render/render_device.h"
+#include "runtime/fixed_string.h"
+#include "runtime/format.h"
+#include "runtime/memory_manager.h"
+
+SdlGame::SdlGame(ShellSubsystems subsystems, const GameHeapSizes& heaps) : Game(std::move(subsystems), heaps) {}
+
+SdlGame::~SdlGame() {
+  displayChanged_.Clear();
+  subscribed_ = nullptr;
+  qon::MemoryManager& memory = qon::MemoryManager::Instance();
+  if (memory.GetHeapById(vrask::kClassicHeapId) == &classicHeap_) memory.RegisterHeap(vrask::kClassicHeapId, nullptr);
+  for (qon::Heap* heap : {&classicHeap_, &localizationHeap_, &resourceHeap_, &ioHeap_}) {
+    if (heap->IsInitialized()) heap->Shutdown();
+  }
+}
+
+// --- Run loop ---
+
+void SdlGame::Run() {
+  Subsystems().input->SetPadsEnabled(true);
+  quit_ = false;
+  while (!quit_) {
+    if (HostPumpEvents()) continue;
+    Subsystems().input->Update(GetFrameSeconds());
+    if (!Tick()) quit_ = true;
+  }
+}
+
+// --- Heaps ---
+
+bool SdlGame::CreateHeaps() {
+  qon::MemoryManager& memory = qon::MemoryManager::Instance();
+  qon::Heap* global = memory.GetGlobalHeap();
+  // "Global" keeps its region for the life of the process: a later Game (a
+  // restart, a test) finds it there.
+  if (global->GetRegionCount() == 0 &&
+      !global->AddRegion(heapSizes_.globalRegion, qon::AllocOptions::Default(), false)) {
+    return false;
+  }
+  ioHeap_.Initialize("IO", heapSizes_.io, 0, global);
+  resourceHeap_.Initialize("Resource Manager", heapSizes_.resourceManager, 0, global);
+  return localizationHeap_.Initialize("Localization", heapSizes_.localization, 0, global);
+}
+
+bool SdlGame::CreateClassicHeap() {
+  qon::MemoryManager& memory = qon::MemoryManager::Instance();
+  if (!classicHeap_.Initialize("Vrask", heapSizes_.classic, 0, memory.GetGlobalHeap())) return false;
+  if (!memory.RegisterHeap(vrask::kClassicHeapId, &classicHeap_)) return false;
+  vrask::vraskState().quit = false;
+  return true;
+}
+
+bool SdlGame::ReleaseClassicHeap() {
+  // The engine's record lets go of its blocks before they all go at once.
+  vrask::resetWholeEngine();
+  if (classicHeap_.IsInitialized()) classicHeap_.ReleaseAll();
+  classic_snapshot::Reset();
+  return true;
+}
+
+// --- Platform services ---
+
+bool SdlGame::CreatePlatformServices() {
+  ShellSubsystems& s = Subsystems();
+  if (!s.platform->Create(7)) return false;
+  s.trackers->Init();
+  if (!s.saves->Create()) return false;
+  SetUserState(0);
+  return true;
+}
+
+void SdlGame::DestroyPlatformServices() {
+  Subsystems().saves->Destroy();
+  Subsystems().platform->Destroy();
+}
+
+void SdlGame::UpdatePlatformServices(float milliseconds) { Subsystems().platform->Update(milliseconds); }
+
+// --- Display ---
+
+void SdlGame::ToggleFullscreen() {
+  const bool want = !Renderer::IsFullscreen();
+  HostSetFullscreen(want);
+  if (!Renderer::SetFullscreen(want)) {
+    Renderer::SetFullscreen(false);
+    HostSetFullscreen(false);
+  }
+  AfterFullscreenToggle();
+}
+
+void SdlGame::ReapplyDisplay() {
+  if (Renderer::IsFullscreen() || GetState() == kGameFrameFailed) {
+    Renderer::SetFullscreen(Renderer::IsFullscreen());
+    RaiseDisplayChanged();
+  }
+  Subsystems().input->SetPadsEnabled(true);
+}
+
+void SdlGame::SubscribeDisplayChanged() {
+  if (subscribed_ != nullptr) return;  // one handler: a second one would only repeat the work
+  subscribed_ = displayChanged_.Add(this, &SdlGame::OnDisplayChanged);
+}
+
+void SdlGame::UnsubscribeDisplayChanged() {
+  if (subscribed_ == nullptr) return;
+  displayChanged_.Remove(subscribed_);
+  subscribed_ = nullptr;
+}
+
+void SdlGame::OnDisplayChanged() {
+  if (subscribed_ == nullptr) return;
+  ReleaseFonts();
+  LoadFonts();
+  GetRendering().CreateFrameTarget();
+  if (LoadingIndicator* indicator = GetRendering().GetLoadingIndicator()) indicator->Refresh();
+}
+
+bool SdlGame::Present() {
+  HostPresent();
+  return true;
+}
+
+// --- Pointer ---
+
+void SdlGame::SetPointerVisible(bool forced, bool forcedToo) {
+  bool visible = forced || forcedToo;
+  GameTask* root = GetTaskRoot();
+  if (!visible && root != nullptr) {
+    if (root->IsMessageBoxOpen()) {
+      visible = true;
+    } else if (root->IsMainMenuOpen() || root->IsPausingMenuOpen() || root->IsControlsMenuOpen()) {
+      visible = !root->IsCreditsMenuOpen();
+    }
+  }
+  pointerVisible_ = visible ? 1 : 0;
+  HostShowCursor(visible);
+}
+
+void SdlGame::SetMouseCaptured(bool capture) {
+  HostSetRelativeMouse(capture);
+  if (capture) {
+    SDL_GetMouseState(&savedPointer_[0], &savedPointer_[1]);
+    pointerSaved_ = true;
+  } else if (pointerSaved_) {
+    if (pointerInWindow_ && HostGetWindow() != nullptr) {
+      SDL_WarpMouseInWindow(HostGetWindow(), savedPointer_[0], savedPointer_[1]);
+    }
+    pointerSaved_ = false;
+  }
+}
+
+void SdlGame::SetPointerPosition(float* x, float* y, bool force) {
+  if (!pointerInWindow_) return;
+  HostScalePointer(x, y);
+  const int32_t ix = static_cast<int32_t>(*x), iy = static_cast<int32_t>(*y);
+  if (force) {
+    if (HostGetWindow() != nullptr) SDL_WarpMouseInWindow(HostGetWindow(), ix, iy);
+  } else {
+    HostWarpMouse(ix, iy);
+  }
+}
+
+void SdlGame::OnMouseEnter(bool entered) {
+  if (GetState() == kGameRunning && entered) pointerInWindow_ = true;
+}
+
+void SdlGame::OnFocusChanged(bool gained) {
+  if (GetState() != kGameRunning) return;
+  if (gained) {
+    ReapplyDisplay();
+  } else {
+    OnFocusLost();
+  }
+}
+
+// --- The fatal start-up box ---
+
+void SdlGame::QuitFromMessageBox() {
+  if (Game* game = Game::Get()) game->Quit();
+}
+
+void SdlGame::ShowFatalStartupError(const char* key) {
+  if (Renderer::IsFullscreen()) ToggleFullscreen();
+  SetPointerVisible(true, true);
+  LocalizationService& texts = *Subsystems().localization;
+  if (!texts.IsLoaded()) {
+    // Shown once the text tables are loaded; later keys are dropped meanwhile.
+    if (pendingFatal_ == nullptr) pendingFatal_ = key;
+    return;
+  }
+  qon::FixedString<256> text;
+  qon::Format(text, "{0}\n{1} {2}\n{3}", texts.Lookup("MENU_FAIL_MIN_REQ"), texts.Lookup("MENU_ERR_CODE"),
+              texts.Lookup(key), texts.Lookup("MENU_APP_EXIT_NOW"));
+  std::strncpy(fatalText_, text.CStr(), sizeof(fatalText_) - 1);
+  MessageBoxRequest box;
+  box.text = fatalText_;
+  box.kind = MessageBoxRequest::kOk;
+  box.first = &SdlGame::QuitFromMessageBox;
+  GetTaskRootRef().ShowMessageBox(box);
+}

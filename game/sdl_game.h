@@ -1,0 +1,60 @@
+#pragma once
+// SdlGame: the host of the Game on SDL. It fills the Game's platform slots:
+// the run loop, heaps, the classic heap, the platform services, the pointer,
+// the display-changed event and the fatal start-up box. One instance, made by
+// the program entry (program_entry.h).
+
+#include <cstdint>
+
+#include "game/game.h"
+#include "runtime/event_chain.h"
+
+class SdlGame : public Game {
+ public:
+  explicit SdlGame(ShellSubsystems subsystems, const GameHeapSizes& heaps = GameHeapSizes());
+  ~SdlGame() override;  // the display-changed chain first, then the Game and its heaps
+
+  bool Init(void* nativeWindow) override { return Game::Init(nativeWindow); }
+  bool Shutdown() override { return Game::Shutdown(); }
+  void Run() override;  // until the quit flag: events, else input and one Tick
+
+  void ToggleFullscreen() override;
+  void ReapplyDisplay() override;
+  void SetPointerVisible(bool forced, bool forcedToo) override;
+  void SetMouseCaptured(bool capture) override;
+  void SetPointerPosition(float* x, float* y, bool force) override;
+  bool IsPointerInWindow() override { return pointerInWindow_; }
+  TwoDee::UI::Event<void>* GetDisplayChangedEvent() override { return &displayChanged_; }
+  void RaiseDisplayChanged() override { displayChanged_.Raise(); }
+  void OnMouseEnter(bool entered) override;
+  void OnFocusChanged(bool gained) override;
+  void NotifyDisplayChanged() override { RaiseDisplayChanged(); }
+  bool Present() override;
+  void OnUserSignedIn() override { SetUserState(0); }
+  void Quit() override { quit_ = true; }
+  bool CreateHeaps() override;
+  bool InitPlatform() override { return true; }
+  bool CreateClassicHeap() override;
+  bool ReleaseClassicHeap() override;
+  bool CreatePlatformServices() override;
+  void DestroyPlatformServices() override;
+  void UpdatePlatformServices(float milliseconds) override;
+  void SubscribeDisplayChanged() override;    // a second call keeps the one handler
+  void UnsubscribeDisplayChanged() override;
+  void ShowFatalStartupError(const char* key) override;
+
+  bool IsDisplaySubscribed() const { return subscribed_ != nullptr; }
+  int32_t GetPointerVisible() const { return pointerVisible_; }
+
+ private:
+  void OnDisplayChanged();
+  static void QuitFromMessageBox();
+
+  bool pointerInWindow_ = true;
+  TwoDee::UI::Event<void> displayChanged_;
+  TwoDee::UI::Event<void>::Handler* subscribed_ = nullptr;
+  int32_t pointerVisible_ = -1;  // the last value given to the cursor; -1 before the first
+  int32_t savedPointer_[2] = {};
+  bool pointerSaved_ = false;
+  char fatalText_[257] = {};
+};

@@ -1,0 +1,234 @@
+#include "game/sdl_host.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+
+#include "game/game.h"
+#include "render/render_device.h"
+
+namespace {
+
+struct HostState {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  WindowSettings settings;
+  bool relativeMouse = false;
+  bool audio = false;
+  float lastPointerX = 0.0f;
+  float lastPointerY = 0.0f;
+};
+
+HostState& Host() {
+  static HostState state;
+  return state;
+}
+
+Renderer::ViewportRecord ViewportOf(int32_t width, int32_t height, Renderer::ViewportRecord record) {
+  record.width = static_cast<uint32_t>(width);
+  record.height = static_cast<uint32_t>(height);
+  return record;
+}
+
+void RefreshFullscreenViewport() {
+  SDL_DisplayMode mode{};
+  if (Host().window != nullptr && SDL_GetWindowDisplayMode(Host().window, &mode) == 0) {
+    Renderer::SetFullscreenViewport(ViewportOf(mode.w, mode.h, Renderer::GetFullscreenViewport()));
+  }
+}
+
+// A 32 x 32 icon of our own (a framed blue square): the window manager shows it.
+void SetWindowIcons(SDL_Window* window) {
+  constexpr int kSize = 32;
+  static uint32_t pixels[kSize * kSize];
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const bool border = x < 3 || y < 3 || x >= kSize - 3 || y >= kSize - 3;
+      pixels[y * kSize + x] = border ? 0xFFE0B040u : 0xFF305080u;
+    }
+  }
+  SDL_Surface* icon = SDL_CreateRGBSurfaceFrom(pixels, kSize, kSize, 32, kSize * 4, 0x00FF0000u, 0x0000FF00u,
+                                               0x000000FFu, 0xFF000000u);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
+void OnWindowEvent(const SDL_WindowEvent& event) {
+  HostState& host = Host();
+  Game* game = Game::Get();
+  switch (event.event) {
+    case SDL_WINDOWEVENT_MOVED:
+      if (!HostIsFullscreen()) {
+        host.settings.x = event.data1;
+        host.settings.y = event.data2;
+      }
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      if (game == nullptr) break;
+      if (HostIsFullscreen()) {
+        RefreshFullscreenViewport();
+      } else {
+        host.settings.width = event.data1;
+        host.settings.height = event.data2;
+        Renderer::SetWindowedViewport(ViewportOf(event.data1, event.data2, Renderer::GetWindowedViewport()));
+      }
+      game->NotifyDisplayChanged();
+      break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      host.settings.maximized = 1;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+      host.settings.maximized = 0;
+      break;
+    case SDL_WINDOWEVENT_ENTER:
+    case SDL_WINDOWEVENT_LEAVE:
+      if (game != nullptr) game->OnMouseEnter(event.event == SDL_WINDOWEVENT_ENTER);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      if (game != nullptr) game->OnFocusChanged(event.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+      break;
+    case SDL_WINDOWEVENT_CLOSE: {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+bool HostCreateWindow() {
+  HostState& host = Host();
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
+    std::fprintf(stderr, "zembrolia: SDL could not start: %s\n", SDL_GetError());
+    return false;
+  }
+  host.audio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (!host.audio) std::fprintf(stderr, "zembrolia: no sound: %s\n", SDL_GetError());
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  // The placement file comes with the input and settings work; until then
+  // every run starts windowed at 1280 x 720, centred.
+  host.settings = WindowSettings();
+  uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+  Renderer::SetFullscreen(false);
+  if (host.settings.maximized) flags |= SDL_WINDOW_MAXIMIZED;
+  host.window = SDL_CreateWindow("Zembrolia", host.settings.x, host.settings.y, host.settings.width,
+                                 host.settings.height, flags);
+  if (host.window == nullptr) {
+    std::fprintf(stderr, "zembrolia: the window could not be created: %s\n", SDL_GetError());
+    SDL_Quit();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(host.window, 640, 360);
+  Renderer::SetWindowedViewport(
+      ViewportOf(host.settings.width, host.settings.height, Renderer::GetWindowedViewport()));
+  RefreshFullscreenViewport();
+  host.context = SDL_GL_CreateContext(host.window);
+  if (host.context == nullptr) {
+    // Without a context nothing can be drawn: start-up ends here, cleanly.
+    std::fprintf(stderr, "zembrolia: no OpenGL 3.0 core context: %s\n", SDL_GetError());
+    HostShutdown();
+    return false;
+  }
+  SDL_GL_SetSwapInterval(1);
+  SDL_ShowCursor(0);
+  SetWindowIcons(host.window);
+  return true;
+}
+
+bool HostShutdown() {
+  HostState& host = Host();
+  if (host.context != nullptr) {
+    SDL_GL_DeleteContext(host.context);
+    host.context = nullptr;
+  }
+  if (host.window != nullptr) {
+    SDL_DestroyWindow(host.window);
+    host.window = nullptr;
+  }
+  host.audio = false;
+  SDL_Quit();
+  return true;
+}
+
+bool HostPumpEvents() {
+  bool took = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    took = true;
+    Game* game = Game::Get();
+    switch (event.type) {
+      case SDL_QUIT:
+        if (game != nullptr) game->Quit();
+        break;
+      case SDL_WINDOWEVENT:
+        OnWindowEvent(event.window);
+        break;
+      default:
+        break;
+    }
+  }
+  return took;
+}
+
+void HostPresent() {
+  if (Host().window != nullptr) SDL_GL_SwapWindow(Host().window);
+  SDL_Delay(1);
+}
+
+void HostSetFullscreen(bool fullscreen) {
+  HostState& host = Host();
+  if (host.window == nullptr) return;
+  SDL_SetWindowFullscreen(host.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  host.settings.fullscreen = fullscreen ? 1 : 0;
+  SDL_SetWindowGrab(host.window, fullscreen ? SDL_TRUE : SDL_FALSE);
+  if (fullscreen) {
+    RefreshFullscreenViewport();
+  } else {
+    SDL_SetWindowSize(host.window, host.settings.width, host.settings.height);
+    SDL_SetWindowPosition(host.window, host.settings.x, host.settings.y);
+    Renderer::SetWindowedViewport(
+        ViewportOf(host.settings.width, host.settings.height, Renderer::GetWindowedViewport()));
+  }
+}
+
+bool HostIsFullscreen() {
+  if (Host().window == nullptr) return false;
+  const uint32_t flags = SDL_GetWindowFlags(Host().window);
+  return (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void HostSetRelativeMouse(bool relative) {
+  Host().relativeMouse = relative;
+  SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+}
+
+void HostShowCursor(bool visible) { SDL_ShowCursor(visible ? 1 : 0); }
+
+void HostWarpMouse(int32_t x, int32_t y) {
+  HostState& host = Host();
+  if (host.window != nullptr && SDL_GetMouseFocus() == host.window) SDL_WarpMouseInWindow(host.window, x, y);
+}
+
+void HostScalePointer(float* x, float* y) {
+  if (HostIsFullscreen()) return;
+  const WindowSettings& settings = Host().settings;
+  const Renderer::ViewportRecord viewport = Renderer::GetWindowedViewport();
+  if (static_cast<int32_t>(viewport.height) == settings.height || settings.width <= 0 || settings.height <= 0) return;
+  *x = *x / static_cast<float>(settings.width) * static_cast<float>(viewport.width);
+  *y = *y / static_cast<float>(settings.height) * static_cast<float>(viewport.height);
+}
+
+const WindowSettings& HostGetWindowSettings() { return Host().settings; }
+
+SDL_Window* HostGetWindow() { return Host().window; }
+
+bool HostIsAudioAvailable() { return Host().audio; }

@@ -1,0 +1,200 @@
+#pragma once
+// The Game's subsystems that other layers provide, each behind an interface the
+// shell owns: effect handlers, the room asset cache and its rooms, fonts, the
+// save manager, localization, the progress and achievement trackers with the
+// commentary tracker, the Zindle interpreter, the input controller and the
+// platform services. The program hands in the real ones as they are built;
+// every member left empty gets its least version (least_shell_services.h).
+// The task factory, the audio client and the scene have their own headers
+// (task_factory.h, shell_audio.h, game_scene.h).
+//
+// Everything here is called on the main thread.
+
+#include <cstdint>
+#include <memory>
+
+#include "game/game_scene.h"
+#include "game/shell_audio.h"
+#include "game/task_factory.h"
+#include "runtime/resource_handle.h"
+
+class GameRendering;
+class Game;
+class IClassicAudioServices;
+
+namespace qon {
+class Heap;
+class ResourceManager;
+}
+
+// The per-room effect handlers and their manager.
+class EffectHandlerManager {
+ public:
+  virtual ~EffectHandlerManager() = default;
+  virtual void Init(Game* game) = 0;
+  virtual bool IsInitialized() = 0;
+  virtual void Shutdown() = 0;
+  virtual void Update(float seconds) = 0;
+  // Rebuilds the handlers of a room; an empty handle and no scene drop them.
+  virtual void BuildRoomHandlers(const qon::ResourceHandle& room, GameScene* scene) = 0;
+  virtual void BroadcastMessage(const uint8_t message[280]) = 0;  // type word, 272 payload bytes, a 0 word
+  virtual void BroadcastDrawAfterObjects() = 0;  // the pass after the scene's queue phase
+  virtual void ClearHandlers() = 0;
+  virtual void SetPaused(bool paused) = 0;
+};
+
+// What the shell reads of a loaded room. The room data resource ("room") holds one.
+class Room {
+ public:
+  virtual ~Room() = default;
+  virtual int32_t GetRoomNumber() const = 0;  // the first word of the room's data
+  virtual int32_t GetDisplayKind() const = 0; // 1 two-phase blend, 2 classic-only room
+};
+
+// Streams the assets of the current and the coming rooms.
+class RoomAssetCache {
+ public:
+  virtual ~RoomAssetCache() = default;
+  virtual void SetCurrentRoom(int32_t room) = 0;
+  virtual bool IsReady() = 0;        // the current room's assets are loaded
+  virtual bool HasFailed() = 0;      // the current room's data cannot be loaded: waiting is pointless
+  virtual qon::ResourceHandle GetFrontAsset() = 0;  // the current room's "room" handle (counted copy)
+  virtual void Update() = 0;         // every frame, after the snapshot moved
+};
+
+// Fonts of the Game's font table.
+class FontDirectory {
+ public:
+  virtual ~FontDirectory() = default;
+  virtual bool Load() = 0;           // "fonts/fonts.dir"
+  virtual void Release() = 0;
+  virtual qon::ResourceHandle FindBestFont(int32_t face, int32_t size) = 0;  // empty when none
+};
+
+// The running game's record that the classic game task writes every frame.
+struct RunningGameRecord {
+  float playSeconds = 0.0f;
+  uint8_t classicArt = 0;  // the classic look was shown
+};
+
+// The save manager as the shell uses it.
+class SaveManagerService {
+ public:
+  virtual RunningGameRecord& GetRunningGame() = 0;
+  virtual ~SaveManagerService() = default;
+  virtual bool Create() = 0;         // and start its worker
+  virtual void Destroy() = 0;        // joins its worker
+  virtual void ResetSettings() = 0;  // the live settings block back to its defaults
+  virtual int32_t GetTextLanguage() = 0;
+  virtual void SetTextLanguage(int32_t language) = 0;
+  virtual void SetRemasteredArt(uint8_t remastered) = 0;  // the settings block's art byte
+  virtual void SetEnabled(uint8_t enabled) = 0;
+  virtual bool IsIdle() = 0;
+  virtual bool AreSavesAllowed() = 0;      // the two flag bytes beside the enabled byte
+  virtual int32_t GetCurrentSlot() = 0;
+  virtual void LoadSlotIntoEngine(int32_t slot) = 0;  // only when the slot holds a saved game
+  virtual void ResetCurrentSlot() = 0;
+};
+
+// Localization as the shell uses it.
+class LocalizationService {
+ public:
+  virtual ~LocalizationService() = default;
+  virtual bool Load(int32_t language, qon::Heap* heap) = 0;
+  virtual bool IsLoaded() = 0;
+  virtual const char* Lookup(const char* key) = 0;     // the text, or the key itself
+  virtual const char* LocalizeName(const char* name) = 0;  // a language-specific asset name
+  virtual void ResetCache() = 0;
+  virtual void Destroy() = 0;
+};
+
+// Progress, achievements and the commentary tracker.
+class TrackerService {
+ public:
+  virtual ~TrackerService() = default;
+  virtual void Init() = 0;
+  virtual void SetUserEnabled(bool enabled) = 0;  // the achievement tracker's enabled and dirty bytes
+  virtual void OnRoomChange(const uint8_t* payload) = 0;
+  virtual void OnScriptStarted(const uint8_t* payload) = 0;
+  virtual void OnObjectPickedUp(const uint8_t* payload) = 0;
+  virtual void OnNameChanged(const uint8_t* payload) = 0;
+  virtual void OnObjectStateChanged(const uint8_t* payload) = 0;
+  virtual void OnZindleEvent(const uint8_t* payload) = 0;
+  virtual void OnZindleStarted() = 0;
+  virtual void Update() = 0;                      // achievements and progress, each classic frame
+  virtual void MarkRoomVisited(int32_t room) = 0;
+  virtual bool IsProfileBitSet(int32_t room) = 0;
+  virtual void StopCommentary() = 0;
+  virtual bool IsCommentaryPlaying() = 0;
+  virtual bool IsCommentaryAutoPlayPoint() = 0;
+  virtual void SetZindlePlayed() = 0;
+};
+
+// One frame of the Zindle interpreter.
+struct ZindleFrame {
+  int32_t words[2] = {};
+  uint8_t flag = 0;
+  uint8_t screen[320 * 200] = {};
+  uint32_t palette[256] = {};  // 0x00RRGGBB
+};
+
+// The earlier game's interpreter.
+class ZindleService {
+ public:
+  virtual ~ZindleService() = default;
+  virtual bool IsRunning() = 0;
+  virtual bool IsGameOver() = 0;
+  virtual void Start() = 0;
+  virtual void Stop() = 0;
+  virtual void (*GetTickCallback())() = 0;  // null when no timer is installed
+  virtual int32_t GetTickRate() = 0;
+  virtual int16_t GetSpeed() = 0;
+  virtual void StepAndCopyFrame(ZindleFrame* frame) = 0;  // one scheduler pass, then the frame
+  virtual void ClearPendingRequests() = 0;
+};
+
+// The input controller as the shell drives it.
+class InputService {
+ public:
+  virtual ~InputService() = default;
+  virtual void Init() = 0;
+  virtual void Shutdown() = 0;
+  virtual void Update(float seconds) = 0;     // once per run-loop pass without events
+  virtual void OnSnapshot() = 0;              // per classic frame with a valid snapshot
+  virtual void CheckPadSequences() = 0;
+  virtual bool GetControlsModeBit() = 0;
+  virtual bool TakeAcceptPress() = 0;         // presses of this frame for the least menus
+  virtual bool TakeBackPress() = 0;
+  virtual void OnMouseButton(int32_t buttons, float x, float y) = 0;
+  virtual void OnMouseMove(float x, float y) = 0;
+  virtual void SetPadsEnabled(bool enabled) = 0;
+};
+
+// The platform services block.
+class PlatformServices {
+ public:
+  virtual ~PlatformServices() = default;
+  virtual bool Create(uint32_t flags) = 0;
+  virtual void Destroy() = 0;
+  virtual void Update(float milliseconds) = 0;
+};
+
+// The subsystems a Game is built with; empty members get their least versions.
+struct ShellSubsystems {
+  std::unique_ptr<ShellAudio> audio;
+  std::unique_ptr<TaskFactory> tasks;         // made by the Game when empty (it needs the Game)
+  std::unique_ptr<SceneFactory> scenes;       // empty: frame composition's classic-picture stand-in
+  std::unique_ptr<EffectHandlerManager> effects;
+  std::unique_ptr<RoomAssetCache> rooms;
+  std::unique_ptr<FontDirectory> fonts;
+  std::unique_ptr<SaveManagerService> saves;
+  std::unique_ptr<LocalizationService> localization;
+  std::unique_ptr<TrackerService> trackers;
+  std::unique_ptr<ZindleService> zindle;
+  std::unique_ptr<InputService> input;
+  std::unique_ptr<PlatformServices> platform;
+  IClassicAudioServices* classicAudio = nullptr;  // not owned; null: the classic engine's audio is silent
+};
+
+// Fills every empty member but the task factory with its least version.
+void FillLeastSubsystems(ShellSubsystems* subsystems);
