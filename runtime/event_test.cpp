@@ -2,14 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "platform/clock.h"
 
 namespace qon {
 namespace {
+
+// True once the thread is asleep in the kernel (state 'S' in its stat line).
+bool threadIsSleeping(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const size_t close = line.rfind(')');  // the name may hold spaces
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
+}
 
 TEST(Event, StaysSignalledUntilReset) {
   Event event;
@@ -43,8 +57,14 @@ TEST(Event, DestroyingAnEventReleasesItsWaiter) {
   auto event = std::make_unique<Event>();
   ASSERT_TRUE(event->Create());
   std::atomic<int> result{-1};
-  std::thread waiter([&, raw = event.get()] { result = raw->Wait(); });
-  platform::SleepMilliseconds(30);  // let the waiter block
+  std::atomic<pid_t> waiterTid{0};
+  std::thread waiter([&, raw = event.get()] {
+    waiterTid = static_cast<pid_t>(syscall(SYS_gettid));
+    result = raw->Wait();
+  });
+  // The event may only go once the waiter is blocked inside it; nothing
+  // else puts that thread to sleep.
+  while (waiterTid.load() == 0 || !threadIsSleeping(waiterTid.load())) platform::SleepMilliseconds(1);
   event.reset();
   waiter.join();
   EXPECT_EQ(result.load(), kWaitSignalled);
