@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -216,6 +218,112 @@ TEST_F(SavegameTest, DamagedSavesAreRefusedAndTheGameIsUntouched) {
   }
 }
 
+// A talk showing at the save: the printer's state and where each print slot
+// stands come back with the load, field for field.
+TEST_F(SavegameTest, TheTalkInProgressAndThePrintPositionsComeBack) {
+  RunningEngine engine(demoData());
+  Start(engine);
+  ASSERT_TRUE(engine.OnEngine([] {
+    TalkState& k = vraskState().talk;
+    const TalkState idle = k;
+    const PrintSlot idleSlots[kPrintSlots] = {scriptState().printSlots[0], scriptState().printSlots[1],
+                                              scriptState().printSlots[2], scriptState().printSlots[3]};
+    auto distinct = [](TalkState& t, PrintSlot* slots, int seed) {
+      t.state = seed == 1 ? kTalkPartPending : kTalkDone;
+      t.keepText = seed == 1;
+      std::snprintf(reinterpret_cast<char*>(t.buffer), sizeof(t.buffer), "Talk %d, second part", seed);
+      t.buffer[kTalkBufferSize - 1] = static_cast<uint8_t>(seed);
+      t.position = static_cast<uint16_t>(6 + seed);
+      std::snprintf(reinterpret_cast<char*>(t.firstBuffer), sizeof(t.firstBuffer), "First %d", seed);
+      t.firstPosition = static_cast<uint16_t>(2 * seed);
+      t.firstState = seed == 1 ? kTalkDone : kTalkIdle;
+      t.colour = static_cast<uint8_t>(10 + seed);
+      t.charset = 1 + seed;
+      t.animationRunning = seed == 1;
+      t.textDrawing = seed != 1;
+      t.messageStackTop = 0;
+      for (int n = 0; n < kPrintSlots; ++n) {
+        slots[n].currentX = 100 * seed + n;
+        slots[n].currentY = -3 * seed - n;
+        slots[n].drawnLeft = n == 3 ? -1 : 10 * seed + n;
+        slots[n].drawnTop = 20 + seed;
+        slots[n].drawnRight = 300 - seed;
+        slots[n].drawnBottom = 150 + n;
+      }
+    };
+    distinct(k, scriptState().printSlots, 1);
+    const TalkState saved = k;
+    const std::vector<PrintSlot> savedSlots(scriptState().printSlots, scriptState().printSlots + kPrintSlots);
+    ASSERT_TRUE(saveGameSlot(5));
+    distinct(k, scriptState().printSlots, 2);
+    ASSERT_TRUE(loadGameSlot(5));
+    const TalkState& back = vraskState().talk;
+    EXPECT_EQ(back.state, saved.state);
+    EXPECT_EQ(back.keepText, saved.keepText);
+    EXPECT_EQ(0, std::memcmp(back.buffer, saved.buffer, sizeof(back.buffer)));
+    EXPECT_EQ(back.position, saved.position);
+    EXPECT_EQ(0, std::memcmp(back.firstBuffer, saved.firstBuffer, sizeof(back.firstBuffer)));
+    EXPECT_EQ(back.firstPosition, saved.firstPosition);
+    EXPECT_EQ(back.firstState, saved.firstState);
+    EXPECT_EQ(back.colour, saved.colour);
+    EXPECT_EQ(back.charset, saved.charset);
+    EXPECT_EQ(back.animationRunning, saved.animationRunning);
+    EXPECT_EQ(back.textDrawing, saved.textDrawing);
+    for (int n = 0; n < kPrintSlots; ++n) {
+      const PrintSlot& slot = scriptState().printSlots[n];
+      const PrintSlot& want = savedSlots[static_cast<size_t>(n)];
+      EXPECT_EQ(slot.currentX, want.currentX) << n;
+      EXPECT_EQ(slot.currentY, want.currentY) << n;
+      EXPECT_EQ(slot.drawnLeft, want.drawnLeft) << n;
+      EXPECT_EQ(slot.drawnTop, want.drawnTop) << n;
+      EXPECT_EQ(slot.drawnRight, want.drawnRight) << n;
+      EXPECT_EQ(slot.drawnBottom, want.drawnBottom) << n;
+    }
+    // Back to the quiet printer before the engine runs on.
+    k = idle;
+    for (int n = 0; n < kPrintSlots; ++n) scriptState().printSlots[n] = idleSlots[n];
+  }));
+}
+
+// Printer values the engine indexes or computes with are checked like the rest:
+// a save holding one out of range is refused and the game stays as it was.
+TEST_F(SavegameTest, APrinterStateOutOfRangeIsRefused) {
+  RunningEngine engine(demoData());
+  Start(engine);
+  const struct {
+    const char* what;
+    void (*spoil)(TalkState&, PrintSlot&);
+  } cases[] = {
+      {"talk state", [](TalkState& t, PrintSlot&) { t.state = 7; }},
+      {"first-language state", [](TalkState& t, PrintSlot&) { t.firstState = 2; }},
+      {"talk position", [](TalkState& t, PrintSlot&) { t.position = kTalkBufferSize; }},
+      {"first-language position", [](TalkState& t, PrintSlot&) { t.firstPosition = 0xFFFF; }},
+      {"talk charset", [](TalkState& t, PrintSlot&) { t.charset = 256; }},
+      {"message stack top", [](TalkState& t, PrintSlot&) { t.messageStackTop = kMessageStackSize + 1; }},
+      {"print x", [](TalkState&, PrintSlot& p) { p.currentX = 40000; }},
+      {"drawn bottom", [](TalkState&, PrintSlot& p) { p.drawnBottom = -40000; }},
+  };
+  for (const auto& c : cases) {
+    bool loaded = true;
+    Bytes before, after;
+    ASSERT_TRUE(engine.OnEngine([&] {
+      const TalkState talk = vraskState().talk;
+      const PrintSlot slot = scriptState().printSlots[1];
+      c.spoil(vraskState().talk, scriptState().printSlots[1]);
+      ASSERT_TRUE(saveGameSlot(6));
+      vraskState().talk = talk;
+      scriptState().printSlots[1] = slot;
+      ASSERT_TRUE(saveGameSlot(5));
+      before = savedStream(5);
+      loaded = loadGameSlot(6);
+      ASSERT_TRUE(saveGameSlot(7));
+      after = savedStream(7);
+    }));
+    EXPECT_FALSE(loaded) << c.what;
+    EXPECT_EQ(after, before) << c.what << ": the refused load changed the game";
+  }
+}
+
 TEST_F(SavegameTest, AnotherVersionIsRefusedAndTheVariablesThatLiveOutsideSavesStay) {
   RunningEngine engine(demoData());
   Start(engine);
@@ -272,7 +380,7 @@ TEST(SavegameLayout, VarsSizeFollowsTheMaxsFields) {
     maxs[format::kMaxsArrays] = game.arrays;
     maxs[format::kMaxsVerbs] = game.verbs;
     maxs[format::kMaxsGlobalObjects] = game.objects;
-    const uint32_t expected = 10288 + 24u * game.roomObjects + game.arrays + 5u * game.objects + 2u * game.variables +
+    const uint32_t expected = 11426 + 24u * game.roomObjects + game.arrays + 5u * game.objects + 2u * game.variables +
                               game.bitVariables / 8u + 30u * game.verbs;
     EXPECT_EQ(varsContentSize(), expected) << game.variables;
   }

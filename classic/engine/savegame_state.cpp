@@ -1,5 +1,6 @@
 #include "classic/engine/savegame_state.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -116,6 +117,31 @@ void printSettings(SaveTransfer& t, PrintSettings& p) {
   t.boolean(p.noTalkAnimation);
 }
 
+// 35: the message printer: the talk in progress (its texts, where each walk
+// has got to, its colour and charset) and where every print slot prints next
+// and what its last text covered, so a talk showing at the save goes on after
+// the load and is erased where it was drawn.
+void talkBlock(SaveTransfer& t, TalkState& k, ScriptState& s) {
+  t.u8(k.state);
+  t.boolean(k.keepText);
+  t.bytes(k.buffer, sizeof(k.buffer));
+  t.u16(k.position);
+  t.bytes(k.firstBuffer, sizeof(k.firstBuffer));
+  t.u16(k.firstPosition);
+  t.u8(k.firstState);
+  t.u8(k.colour);
+  t.int32(k.charset);
+  t.boolean(k.animationRunning);
+  t.boolean(k.textDrawing);
+  t.int32(k.messageStackTop);
+  for (PrintSlot& slot : s.printSlots) {
+    for (int* field : {&slot.currentX, &slot.currentY, &slot.drawnLeft, &slot.drawnTop, &slot.drawnRight,
+                       &slot.drawnBottom}) {
+      t.int32(*field);
+    }
+  }
+}
+
 void virtualScreenBlock(SaveTransfer& t, VirtualScreenState& v) {
   for (VirtScreen& screen : v.screens) {
     t.u16(screen.topline);
@@ -194,6 +220,7 @@ std::unique_ptr<EngineImage> captureEngineImage() {
   im->screens = v.virtualScreens;
   im->cursor = v.effects.cursor;
   im->highlightedVerb = v.verbs.highlightedSlot;
+  im->talk = v.talk;
   im->version = currentSaveVersion();
   return im;
 }
@@ -221,6 +248,7 @@ void commitEngineImage(const EngineImage& im) {
   v.virtualScreens = im.screens;
   v.effects.cursor = im.cursor;
   v.verbs.highlightedSlot = im.highlightedVerb;
+  v.talk = im.talk;
 }
 
 void transferEngineState(SaveTransfer& t, EngineImage& im) {
@@ -325,6 +353,7 @@ void transferEngineState(SaveTransfer& t, EngineImage& im) {
   cycleBlock(t, im.palette);                                               // 34
   t.bytes(room.colourMap, sizeof(room.colourMap));
   t.bytes(im.palette.remapTable.data(), static_cast<uint32_t>(im.palette.remapTable.size()));
+  talkBlock(t, im.talk, s);                                                // 35
   t.u32(im.checksum);                                                      // the stream's CRC-32, last
 }
 
@@ -376,6 +405,26 @@ bool checkEngineImage(const EngineImage& im, char* message, int size) {
     if (slot.current.charset < 0 || slot.current.charset > 255 || slot.defaults.charset < 0 || slot.defaults.charset > 255) {
       return fail(message, size, "print charset %d", slot.current.charset);
     }
+  }
+  for (const PrintSlot& slot : s.printSlots) {
+    // Screen pixels the printer adds widths and halves to: far off screen is
+    // fine (it clips), but not near the ends of an int.
+    for (int value : {slot.currentX, slot.currentY, slot.drawnLeft, slot.drawnTop, slot.drawnRight, slot.drawnBottom}) {
+      if (value < INT16_MIN || value > INT16_MAX) return fail(message, size, "print position %d", value);
+    }
+  }
+  const TalkState& talk = im.talk;
+  for (uint8_t state : {talk.state, talk.firstState}) {
+    if (state != kTalkIdle && state != kTalkDone && state != kTalkPartPending) {
+      return fail(message, size, "talk state %d", state);
+    }
+  }
+  if (talk.position >= kTalkBufferSize || talk.firstPosition >= kTalkBufferSize) {
+    return fail(message, size, "talk position %d", talk.position);
+  }
+  if (talk.charset < 0 || talk.charset > 255) return fail(message, size, "talk charset %d", talk.charset);
+  if (talk.messageStackTop < 0 || talk.messageStackTop > kMessageStackSize) {
+    return fail(message, size, "message stack top %d", talk.messageStackTop);
   }
   if (im.input.sentenceTop != kSentenceQueueEmpty && im.input.sentenceTop >= kSentenceEntries) {
     return fail(message, size, "sentence queue top %d", im.input.sentenceTop);

@@ -11,6 +11,7 @@
 
 #include "classic/engine/input_state.h"
 #include "classic/engine/script_state.h"
+#include "classic/engine/talk_state.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/graphics/actor_ops.h"
 #include "classic/graphics/camera_state.h"
@@ -45,6 +46,7 @@ struct EngineImage {
   VirtualScreenState screens;
   CursorState cursor;
   int highlightedVerb = 0;
+  TalkState talk;
   uint32_t checksum = 0;                // CRC-32 of the whole "SAVE" chunk with this field 0
 };
 

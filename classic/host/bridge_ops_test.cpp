@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "classic/engine/script_arrays.h"
@@ -9,6 +11,7 @@
 #include "classic/engine/variables.h"
 #include "classic/engine/verb_ops.h"
 #include "classic/graphics/palette.h"
+#include "classic/host/classic_frame_snapshot.h"
 #include "classic/host/classic_host_services.h"
 #include "classic/host/headless_host.h"
 #include "classic/host/running_engine_test_support.h"
@@ -179,6 +182,81 @@ TEST_F(BridgeTest, PaletteRatiosCompareWithTheRoomsOwnColours) {
     ASSERT_TRUE(paletteRatio(1, 2, &red, &green, &blue, &allMax));
     EXPECT_FLOAT_EQ(red, (63.0f + 16.0f) / (63.0f + 32.0f)) << "sums over the range";
     EXPECT_FALSE(allMax);
+  }));
+}
+
+// Room 1 with an own palette of all 256 colours, each a different mix (some
+// channels 0, so that some ratios are the 0 of a black room colour).
+std::string FullPaletteSource() {
+  std::string colours;
+  for (int i = 0; i < 256; ++i) {
+    char hex[8];
+    std::snprintf(hex, sizeof(hex), "%02x%02x%02x", (i * 4 + 4) & 0xFC, (i * 36 + 8) & 0xFC, (255 - i) & 0xFC);
+    colours += (i ? "," : "") + std::string(hex);
+  }
+  std::string source = kSource;
+  const std::string line = "palette room=1 index=0 colors=000000,fcfcfc,808080,000000";
+  source.replace(source.find(line), line.size(), "palette room=1 index=0 colors=" + colours);
+  return source;
+}
+
+// The snapshot's ratios and flags, filled once a pass, agree with the bridge's
+// ratio of the same entries: every entry on its own, the two ranges that
+// count only when their channels agree, and the black and full-white flags.
+TEST_F(BridgeTest, TheSnapshotsPaletteRatiosAgreeWithTheBridges) {
+  RunningEngine engine(classic_asm::BuildScriptData(kScripts, FullPaletteSource()));
+  ASSERT_TRUE(engine.started());
+  engine.Frames(2);
+  ASSERT_TRUE(engine.OnEngine([] {
+    uint8_t* current = paletteState().currentPalette;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 768; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      current[i] = static_cast<uint8_t>((seed >> 16) % 64);
+    }
+    auto uniform = [](int first, int last) {
+      float r = 0, g = 0, b = 0;
+      paletteRatio(first, last, &r, &g, &b, nullptr);
+      return std::fabs(r - g) < 0.01f && std::fabs(g - b) < 0.01f && std::fabs(r - b) < 0.01f ? r : 1.0f;
+    };
+    const auto fill = [] {
+      ClassicFrameSnapshot::Fill();
+      return &ClassicFrameSnapshot::Latest();
+    };
+    const ClassicFrameSnapshot* snap = fill();
+    for (int i = 0; i < 256; ++i) {
+      float r = -1, g = -1, b = -1, sr = -2, sg = -2, sb = -2;
+      ASSERT_TRUE(paletteRatio(i, i, &r, &g, &b, nullptr));
+      snap->PaletteRatio(i, &sr, &sg, &sb);
+      EXPECT_FLOAT_EQ(sr, r) << i;
+      EXPECT_FLOAT_EQ(sg, g) << i;
+      EXPECT_FLOAT_EQ(sb, b) << i;
+    }
+    EXPECT_FLOAT_EQ(snap->rangeRatioC0, uniform(0xC0, 0xCF));
+    EXPECT_FLOAT_EQ(snap->rangeRatioD0, uniform(0xD0, 0xFF));
+    EXPECT_EQ(snap->allBlack + snap->midBlack + snap->midMax, 0);
+
+    for (int i = 3 * 16; i < 768; ++i) current[i] = 0;
+    snap = fill();
+    EXPECT_EQ(snap->rangeRatioC0, 0.0f) << "black in every channel is uniform";
+    EXPECT_EQ(snap->rangeRatioD0, 0.0f);
+    EXPECT_EQ(snap->allBlack, 1);
+    EXPECT_EQ(snap->midBlack, 1);
+    EXPECT_EQ(snap->midMax, 0);
+
+    for (int i = 3 * 16; i < 3 * 192; ++i) current[i] = 63;
+    current[3 * 200] = 1;
+    snap = fill();
+    EXPECT_EQ(snap->allBlack, 0);
+    EXPECT_EQ(snap->midBlack, 0);
+    EXPECT_EQ(snap->midMax, 1);
+    bool allMax = false;
+    float r = 0, g = 0, b = 0;
+    paletteRatio(16, 191, &r, &g, &b, &allMax);
+    EXPECT_TRUE(allMax);
+    current[3 * 191 + 2] = 62;
+    snap = fill();
+    EXPECT_EQ(snap->midMax, 0) << "one channel short of full";
   }));
 }
 

@@ -603,9 +603,13 @@ void ClassicFrameSnapshot::FillPalette() {
   const uint8_t* own = nullptr;
   int colours = 0;
   const bool haveOwn = room && currentRoomPalette(&own, &colours);
-  // Each entry's ratios (as paletteRatio gives them for a range of one entry)
-  // from a table of every 6-bit quotient, and running channel sums from
-  // which the ranges' ratios come.
+  if (!room) {
+    for (auto& entry : ratios) entry[0] = entry[1] = entry[2] = 1.0f;
+    allBlack = midBlack = midMax = 0;
+    return;
+  }
+  // Each component's ratio (as paletteRatio gives it for a range of one
+  // entry) from a table of every 6-bit quotient; a room colour of 0 gives 0.
   static const auto* quotients = [] {
     auto* table = new float[64][64];
     for (int now = 0; now < 64; ++now) {
@@ -615,60 +619,60 @@ void ClassicFrameSnapshot::FillPalette() {
     }
     return table;
   }();
-  struct Range {
-    int first, last;
-    uint32_t now[3], stored[3];
-    bool max;
-  } ranges[] = {{0xC0, 0xCF, {}, {}, true}, {0xD0, 0xFF, {}, {}, true}, {16, 255, {}, {}, true}, {16, 191, {}, {}, true}};
-  uint32_t sumNow[257][3];
-  uint32_t sumStored[257][3];
-  sumNow[0][0] = sumNow[0][1] = sumNow[0][2] = 0;
-  sumStored[0][0] = sumStored[0][1] = sumStored[0][2] = 0;
-  uint8_t stored[768] = {};
+  constexpr int kComponents = 3 * kPaletteEntries;
+  uint8_t now[kComponents];
+  uint8_t stored[kComponents] = {};
+  for (int i = 0; i < kComponents; ++i) now[i] = palette[i] & 63;
   if (haveOwn) {
-    for (int i = 0; i < 3 * colours; ++i) stored[i] = static_cast<uint8_t>(own[i] >> 2);
+    const int ownComponents = 3 * std::clamp(colours, 0, static_cast<int>(kPaletteEntries));
+    for (int i = 0; i < ownComponents; ++i) stored[i] = static_cast<uint8_t>(own[i] >> 2);
   }
-  int firstNotMax = 256;
-  for (int i = 0; i < 256; ++i) {
-    float* entry = ratios[i];
-    for (int c = 0; c < 3; ++c) {
-      const int now = palette[3 * i + c] & 63;
-      const int own6 = stored[3 * i + c];
-      entry[c] = quotients[now][own6];
-      sumNow[i + 1][c] = sumNow[i][c] + static_cast<uint32_t>(now);
-      sumStored[i + 1][c] = sumStored[i][c] + static_cast<uint32_t>(own6);
-      if (now != 63 && i >= 16 && i < firstNotMax) firstNotMax = i;
-    }
-  }
-  if (!room) {
-    for (auto& entry : ratios) entry[0] = entry[1] = entry[2] = 1.0f;
-  }
-  for (Range& r : ranges) {
-    for (int c = 0; c < 3; ++c) {
-      r.now[c] = sumNow[r.last + 1][c] - sumNow[r.first][c];
-      r.stored[c] = sumStored[r.last + 1][c] - sumStored[r.first][c];
-    }
-    r.max = r.first == 16 && firstNotMax > r.last;  // the flags read it only for ranges from entry 16
-  }
-  if (!room || !haveOwn) {
+  float* out = &ratios[0][0];
+  for (int i = 0; i < kComponents; ++i) out[i] = quotients[now[i]][stored[i]];
+  if (!haveOwn) {
     allBlack = midBlack = midMax = 0;
     return;
   }
-  auto ratio = [](const Range& r, int c) {
-    return r.stored[c] == 0 ? 0.0f : static_cast<float>(r.now[c]) / static_cast<float>(r.stored[c]);
+  // Channel sums of the three runs the ranges are made of: 16-191, 0xC0-0xCF, 0xD0-0xFF.
+  struct Sums {
+    uint32_t now[3] = {};
+    uint32_t stored[3] = {};
   };
-  auto uniform = [&ratio](const Range& r) {
-    const float red = ratio(r, 0), green = ratio(r, 1), blue = ratio(r, 2);
+  auto sum = [&now, &stored](int first, int last) {
+    Sums s;
+    for (int i = 3 * first; i < 3 * (last + 1); i += 3) {
+      for (int c = 0; c < 3; ++c) {
+        s.now[c] += now[i + c];
+        s.stored[c] += stored[i + c];
+      }
+    }
+    return s;
+  };
+  const Sums mid = sum(16, 191);
+  const Sums c0 = sum(0xC0, 0xCF);
+  const Sums d0 = sum(0xD0, 0xFF);
+  auto ratio = [](const Sums& s, int c) {
+    return s.stored[c] == 0 ? 0.0f : static_cast<float>(s.now[c]) / static_cast<float>(s.stored[c]);
+  };
+  auto uniform = [&ratio](const Sums& s) {
+    const float red = ratio(s, 0), green = ratio(s, 1), blue = ratio(s, 2);
     return std::fabs(red - green) < 0.01f && std::fabs(green - blue) < 0.01f && std::fabs(red - blue) < 0.01f ? red
                                                                                                                : 1.0f;
   };
-  auto black = [&ratio](const Range& r) { return ratio(r, 0) == 0 && ratio(r, 1) == 0 && ratio(r, 2) == 0; };
-  rangeRatioC0 = uniform(ranges[0]);
-  rangeRatioD0 = uniform(ranges[1]);
-  allBlack = black(ranges[2]) ? 1 : 0;
+  auto black = [&ratio](const Sums& s) { return ratio(s, 0) == 0 && ratio(s, 1) == 0 && ratio(s, 2) == 0; };
+  Sums all = mid;
+  for (int c = 0; c < 3; ++c) {
+    all.now[c] += c0.now[c] + d0.now[c];
+    all.stored[c] += c0.stored[c] + d0.stored[c];
+  }
+  bool max = true;
+  for (int i = 3 * 16; i < 3 * 192; ++i) max &= now[i] == 63;
+  rangeRatioC0 = uniform(c0);
+  rangeRatioD0 = uniform(d0);
+  allBlack = black(all) ? 1 : 0;
   if (allBlack) g().framesSinceBlack = 0;
-  midBlack = black(ranges[3]) ? 1 : 0;
-  midMax = ranges[3].max ? 1 : 0;
+  midBlack = black(mid) ? 1 : 0;
+  midMax = max ? 1 : 0;
 }
 
 }  // namespace vrask
