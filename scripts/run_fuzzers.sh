@@ -4,6 +4,10 @@ set -euo pipefail
 dir=$1
 budget=${2:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
+# Undefined behaviour stops a target like a crash does, however the runner is
+# started; leaks are checked with the project's suppressions.
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}"
 targets=()
 for target in "$dir"/*_fuzz; do
   [ -x "$target" ] && targets+=("$target")

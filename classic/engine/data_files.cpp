@@ -409,6 +409,8 @@ int loadResource(int type, int number) {
         }
         if (!io.error) {
           engineSeek(handle, -static_cast<int32_t>(format::kBlockHeaderSize), 1);
+          // A sound is placed and read whole before the sound timer may see it.
+          const SoundBlockLock soundLock(type == kResSound);
           uint8_t* bytes = allocGlob(type, number, static_cast<int32_t>(length > 0x7FFFFFFF ? 0x7FFFFFFF : length));
           readBlock(handle, bytes, length);
           if (!io.error) {

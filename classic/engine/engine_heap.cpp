@@ -203,6 +203,7 @@ void heapFree(uint8_t* address) {
 uint8_t* compactHeap(uint32_t blockSize) {
   EngineHeapState& h = heap();
   if (h.head == kHeapNoBlock) return nullptr;
+  const SoundBlockLock soundLock;
   for (;;) {
     const uint32_t first = h.head;
     const uint32_t firstSize = sizeOf(first);
@@ -246,6 +247,17 @@ uint32_t heapTotalFree() {
 }
 
 uint32_t heapBlockSize(const uint8_t* block) { return qon::LoadLE32(block); }
+
+SoundBlockLock::SoundBlockLock(bool hold) {
+  const EngineQueries& queries = vraskState().queries;
+  if (!hold || !queries.lockSound || !queries.unlockSound) return;
+  queries.lockSound();
+  unlock_ = queries.unlockSound;
+}
+
+SoundBlockLock::~SoundBlockLock() {
+  if (unlock_) unlock_();
+}
 
 int heapFreeBlockCount() {
   int count = 0;

@@ -36,4 +36,18 @@ uint32_t heapTotalFree();                                  // walks and checks t
 uint32_t heapBlockSize(const uint8_t* block);              // recorded size of an allocated block
 int heapFreeBlockCount();                                  // free-list length (inspection)
 
+// Holds the sound system's lock (when it installed one and `hold` is true) for
+// its lifetime, so the sound timer's thread never sees a sound block half moved,
+// half loaded or freed under it.
+class SoundBlockLock {
+ public:
+  explicit SoundBlockLock(bool hold = true);
+  ~SoundBlockLock();
+  SoundBlockLock(const SoundBlockLock&) = delete;
+  SoundBlockLock& operator=(const SoundBlockLock&) = delete;
+
+ private:
+  void (*unlock_)() = nullptr;
+};
+
 }  // namespace vrask

@@ -145,6 +145,7 @@ uint32_t getGlobSize(int type, int number) {
 void freeGlob(int type, int number) {
   ResourceTypeTable* table = tableOf(type, number);
   if (!table || !table->address[number]) return;
+  const SoundBlockLock soundLock(type == kResSound);
   heapFree(table->address[number]);
   table->address[number] = nullptr;
 }

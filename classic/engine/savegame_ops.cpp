@@ -413,6 +413,7 @@ bool loadGameSlot(int slot) {
   // 7: the saved resources replace the unsaved ones.
   releaseUnsavedGlobs();
   for (const SaveGlobRef& glob : layout.globs) {
+    const SoundBlockLock soundLock(glob.type == kResSound);
     uint8_t* bytes = allocGlob(glob.type, glob.number, static_cast<int32_t>(glob.blockSize - kHeapBlockHeader));
     std::memcpy(bytes, stream + glob.dataAt, glob.blockSize - kHeapBlockHeader);
     if (glob.type == kResInventory && v.tables.inventory) {

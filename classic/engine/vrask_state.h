@@ -38,6 +38,11 @@ struct EngineQueries {
   void (*suspendSound)() = nullptr;
   void (*resumeSound)() = nullptr;
   void (*shutdownSound)() = nullptr;
+  // The sound system's lock. Its timer thread reads sound blocks through the
+  // resource table, so the heap holds it while blocks move and while a sound
+  // block is placed, filled or freed. Null: there is no sound thread to keep out.
+  void (*lockSound)() = nullptr;
+  void (*unlockSound)() = nullptr;
   // Shows a message box (kind 0 message, 1 error, 2 system message); the
   // message screen sets it. Null logs the text through the host.
   int (*showMessageBox)(const char* text, int kind, int wait) = nullptr;

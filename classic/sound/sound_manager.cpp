@@ -137,12 +137,12 @@ qon::CriticalSection& soundLock() {
   return lock;
 }
 
-SoundLockGuard::SoundLockGuard() {
+void enterSoundLock() {
   soundLock().Enter();
   ++mgr().lockDepth;
 }
 
-SoundLockGuard::~SoundLockGuard() {
+void leaveSoundLock() {
   void* stop = nullptr;
   SoundManagerState& m = mgr();
   if (--m.lockDepth == 0 && m.timerToStop && !t_inTimerStep) {

@@ -117,12 +117,19 @@ void soundTimerCallback();                   // the 3 ms step, on the timer's th
 void stopPendingSoundTimer();                // stops a timer that a shut-down left to be stopped
 qon::CriticalSection& soundLock();
 
+// The sound lock as two calls, for holders outside the sound system (the
+// engine heap takes it while it moves, places or frees sound blocks): entering
+// counts like a guard, and leaving the outermost one stops a timer that a
+// shut-down asked to stop.
+void enterSoundLock();
+void leaveSoundLock();
+
 // Takes the sound lock; releasing the outermost one stops a timer that a
 // shut-down asked to stop.
 class SoundLockGuard {
  public:
-  SoundLockGuard();
-  ~SoundLockGuard();
+  SoundLockGuard() { enterSoundLock(); }
+  ~SoundLockGuard() { leaveSoundLock(); }
   SoundLockGuard(const SoundLockGuard&) = delete;
   SoundLockGuard& operator=(const SoundLockGuard&) = delete;
 };

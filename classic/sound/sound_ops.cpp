@@ -223,6 +223,8 @@ void installSoundQueries() {
   q.suspendSound = [] { SoundCommand(2); };
   q.resumeSound = [] { SoundCommand(3); };
   q.shutdownSound = &shutdownSound;
+  q.lockSound = &enterSoundLock;
+  q.unlockSound = &leaveSoundLock;
 }
 
 }  // namespace vrask

@@ -243,6 +243,20 @@ TEST(PngReader, ExpandsGreyPaletteAndSixteenBitPictures) {
 }
 
 // Corrupt, truncated and hostile files: every reader refuses them and stays empty.
+// The allocation bound never refuses a real picture, however well it packs.
+TEST(PngReader, ALargeSolidPictureInAFewKilobytesDecodes) {
+  const std::vector<uint8_t> file = EncodePng(Assets::AssetImage::Solid(1024, 1024, 0x10203040));
+  ASSERT_LT(file.size(), 1024u * 1024 * 4 / 200);  // packs far beyond 200:1
+  PngReader reader;
+  ASSERT_TRUE(reader.Decode(file.data(), file.size()));
+  EXPECT_EQ(reader.GetWidth(), 1024u);
+  EXPECT_EQ(reader.GetHeight(), 1024u);
+  const uint8_t* row = nullptr;
+  uint32_t rows = 0;
+  while ((row = reader.NextRow()) != nullptr) ++rows;
+  EXPECT_EQ(rows, 1024u);
+}
+
 TEST(ImageReaders, RefuseCorruptInput) {
   const std::vector<uint8_t> goodPng = EncodePng(Assets::AssetImage::Solid(16, 16, 0x10203040));
   std::vector<uint8_t> truncatedPng(goodPng.begin(), goodPng.begin() + static_cast<std::ptrdiff_t>(goodPng.size() / 2));
@@ -253,6 +267,12 @@ TEST(ImageReaders, RefuseCorruptInput) {
   std::vector<uint8_t> hugePng = EncodePng(Assets::AssetImage::Solid(1, 1, 0xFFFFFFFF));
   qon::StoreBE32(&hugePng[16], 0x7FFFFFFF);  // width past any limit (CRC fixed below)
   qon::StoreBE32(&hugePng[29], static_cast<uint32_t>(crc32(0, &hugePng[12], 17)));
+  // 16,384 x 16,384 declared by a file of a few dozen bytes: refused before its
+  // rows are allocated.
+  std::vector<uint8_t> boastingPng = EncodePng(Assets::AssetImage::Solid(1, 1, 0xFFFFFFFF));
+  qon::StoreBE32(&boastingPng[16], ImageReader::kMaxSide);
+  qon::StoreBE32(&boastingPng[20], ImageReader::kMaxSide);
+  qon::StoreBE32(&boastingPng[29], static_cast<uint32_t>(crc32(0, &boastingPng[12], 17)));
 
   const std::vector<uint8_t> blocks(8 * 8, 3);
   const std::vector<uint8_t> packed = Deflate(blocks);
@@ -271,6 +291,7 @@ TEST(ImageReaders, RefuseCorruptInput) {
       {"bad header CRC", badCrcPng},
       {"garbage pixel data", badDataPng},
       {"hostile width", hugePng},
+      {"16384 x 16384 in a small file", boastingPng},
   };
   const std::vector<Case> dxt = {
       {"empty", {}},

@@ -5,8 +5,10 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "render/imaging/inflate_exact.h"
 #include "render/imaging/ycocg.h"
 #include "render/pixel_format.h"
+#include "runtime/byte_order.h"
 #include "runtime/debug_log.h"
 
 namespace Renderer::Imaging {
@@ -41,6 +43,24 @@ bool ReadWithLibpng(png_structp png, png_infop info) {
   return true;
 }
 
+// The fewest bytes the picture's IHDR says its image data inflates to (pixel
+// bits only, no filter bytes); 0 when the file does not start with an IHDR.
+uint64_t DeclaredPixelBytes(const uint8_t* file, size_t size) {
+  if (size < 8 + 8 + 13 || qon::LoadBE32(file + 8) != 13 || std::memcmp(file + 12, "IHDR", 4) != 0) return 0;
+  const uint64_t width = qon::LoadBE32(file + 16);
+  const uint64_t height = qon::LoadBE32(file + 20);
+  const uint32_t depth = file[24];
+  uint32_t samples = 1;  // grey and palette
+  switch (file[25]) {
+    case PNG_COLOR_TYPE_RGB: samples = 3; break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: samples = 2; break;
+    case PNG_COLOR_TYPE_RGB_ALPHA: samples = 4; break;
+    default: break;
+  }
+  if (width > ImageReader::kMaxSide || height > ImageReader::kMaxSide || depth > 16) return 0;  // libpng refuses these
+  return width * height * samples * depth / 8;
+}
+
 }  // namespace
 
 PngReader::~PngReader() { Release(); }
@@ -56,6 +76,14 @@ bool PngReader::Decode(const uint8_t* file, size_t size) {
     qon::DebugLog("Renderer::Imaging::PngReader: not a PNG file\n");
     return false;
   }
+  // The picture's rows are allocated before its data is read: a picture larger
+  // than the file's bytes could inflate to is refused first.
+  const uint64_t pixelBytes = DeclaredPixelBytes(file, size);
+  if (!InflateSizePlausible(size, pixelBytes)) {
+    qon::DebugLog("Renderer::Imaging::PngReader: %llu bytes of pixels cannot come from a %zu-byte file\n",
+                  static_cast<unsigned long long>(pixelBytes), size);
+    return false;
+  }
   png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, PngReadCallbacks::Error, PngReadCallbacks::Warning);
   if (!png_) return false;
   info_ = png_create_info_struct(png_);
@@ -64,6 +92,11 @@ bool PngReader::Decode(const uint8_t* file, size_t size) {
     return false;
   }
   png_set_user_limits(png_, kMaxSide, kMaxSide);
+#ifdef ZEMBROLIA_FUZZING
+  // Mutated files reach the decoder instead of stopping at a broken checksum.
+  png_set_crc_action(png_, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+  png_set_option(png_, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
   cursor_ = file;
   remaining_ = size;
   png_set_read_fn(png_, this, PngReadCallbacks::Read);
