@@ -53,13 +53,14 @@ void fatalError(const char* format, ...) {
   va_start(args, format);
   vsnprintf(state.fatalText, sizeof(state.fatalText), format, args);
   va_end(args);
-  showText(state.fatalText, 1);
-  bail_out(state.fatalText);
   if (guardDepth() == 0) {
-    // A fatal error outside an engine job is a programming mistake of the caller.
+    // A fatal error outside an engine job is a programming mistake of the caller:
+    // no error screen (nothing would ever answer its key), the process ends.
     std::fprintf(stderr, "%s %s (outside the engine job)\n", kErrorPrefix, state.fatalText);
     std::abort();
   }
+  showText(state.fatalText, 1);
+  bail_out(state.fatalText);
   throw EngineBailOut{};
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "classic/engine/built_data_loading.h"
+#include "classic/engine/fatal_error.h"
 #include "classic/engine/script_state.h"
 #include "classic/engine/text_test_support.h"
 #include "classic/engine/variables.h"
@@ -83,6 +84,15 @@ TEST_F(MessageBoxTest, ErrorScreenShowsTheFatalTextUntilAKeyAndAsksNoQuestion) {
   EXPECT_TRUE(driver_->Finished());
   EXPECT_TRUE(lastEngineExit().fatal);
   EXPECT_EQ(lastEngineExit().message, "[TREMK] Error: Array variable 100 names no array");
+}
+
+// Outside the engine job nothing would ever answer the error screen's key:
+// the error is printed and the process ends at once instead of waiting.
+TEST(ErrorScreenDeathTest, AFatalErrorOutsideTheEngineJobEndsTheProcessWithoutTheScreen) {
+  resetWholeEngine();
+  vraskState().queries.showMessageBox = showEngineMessage;
+  EXPECT_DEATH(fatalError("Outside %d", 7), "Outside 7 \\(outside the engine job\\)");
+  resetWholeEngine();
 }
 
 TEST_F(MessageBoxTest, WithoutCharsetOneNothingIsDrawnAndTheBoxStillWaitsForAKey) {

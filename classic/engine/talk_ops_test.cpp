@@ -253,6 +253,42 @@ end
   EXPECT_EQ(scriptState().printSlots[1].currentY, 70);
 }
 
+// The debug slot prints nothing: a text that begins with a voice group plays
+// that voice without text (kind 1); any other text does nothing at all.
+TEST_F(TalkTest, DebugSlotPlaysALeadingVoiceGroupAndPrintsNothing) {
+  struct Case {
+    const char* text;
+    const char* call;  // the audio client's call, or empty for none
+  };
+  const Case cases[] = {
+      {"\\xFF\\x0A\\x01\\x02\\xFF\\x0A\\x03\\x04\\xFF\\x0A\\x05\\x06\\xFF\\x0A\\x07\\x08Hey", "StartSound 67305985 1"},
+      {"Hey\\xFF\\x0A\\x01\\x02\\xFF\\x0A\\x03\\x04\\xFF\\x0A\\x05\\x06\\xFF\\x0A\\x07\\x08", ""},
+      {"\\xFF\\x0A\\x01\\x02Hey", ""},  // a group cut short is no voice
+  };
+  for (const Case& c : cases) {
+    Restart();
+    audio_.client.calls.clear();
+    Start(std::string("script 1 room=1\n  push 2\n  cursor 156\n  push 1\n  load_room\n  break\n"
+                      "  push 40\n  push 50\n  print_debug 65\n  push 9\n  print_debug 66\n  print_debug 75 \"") +
+          c.text + "\"\n  push 1\n  set v90\n  end_script\nend\n");
+    ASSERT_TRUE(RunUntil([] { return scriptState().passCount > 0 && readVariable(90) == 1; })) << c.text;
+    Frames(2);
+    std::vector<std::string> starts;
+    for (const std::string& call : audio_.client.calls) {
+      if (call.rfind("StartSound", 0) == 0) starts.push_back(call);
+    }
+    if (*c.call) {
+      ASSERT_EQ(starts.size(), 1u) << c.text;
+      EXPECT_EQ(starts[0], c.call);
+    } else {
+      EXPECT_TRUE(starts.empty()) << c.text << ": " << starts[0];
+    }
+    EXPECT_TRUE(received().talks.empty()) << c.text;
+    EXPECT_TRUE(received().positioned.empty()) << c.text;
+    EXPECT_EQ(PixelsOf(9), 0) << c.text;
+  }
+}
+
 TEST_F(TalkTest, WithoutAReceiverOfItsOwnTheTalkReachesTheFrameSnapshot) {
   setTextHookReceiver({});
   ClassicFrameSnapshot::Create();
