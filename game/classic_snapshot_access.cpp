@@ -34,6 +34,10 @@ bool ReadLatest(ShellSnapshot* out) {
   out->interaction = latest->Flag(vrask::kFlagUserInput);
   out->verbsActive = latest->verbCount;
   out->dialogChoices = latest->DialogChoiceCount();
+  out->selection = latest->Variable(1);
+  out->altActionRoom = latest->IsAltActionRoom();
+  out->bitVariable176 = latest->BitVariable(176);
+  out->bitVariable177 = latest->BitVariable(177);
   return true;
 }
 

@@ -20,6 +20,10 @@ struct ShellSnapshot {
   bool interaction = false;  // the interaction flag
   int32_t verbsActive = 0;   // the verb list's active word
   int32_t dialogChoices = 0;
+  int32_t selection = 0;      // engine variable 1: the current character
+  bool altActionRoom = false; // the secondary action replaces skipping in this room
+  bool bitVariable176 = false;
+  bool bitVariable177 = false;
 };
 
 namespace classic_snapshot {

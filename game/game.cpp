@@ -83,6 +83,7 @@ Game::~Game() {
 
 void Game::CompleteSubsystems() {
   FillLeastSubsystems(&subsystems_);
+  if (!subsystems_.tasks && subsystems_.makeTasks != nullptr) subsystems_.tasks = subsystems_.makeTasks(this);
   if (!subsystems_.tasks) subsystems_.tasks = std::make_unique<StandInTaskFactory>(this, &taskRoot_);
   options_.SetAudio(subsystems_.audio.get());
 }

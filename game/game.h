@@ -104,6 +104,13 @@ class Game : public GameTaskHost, public GameRenderingHost {
   virtual void NotifyDisplayChanged() {}
   virtual bool Present() { return true; }
   virtual void SetOverlayStyle(int32_t) {}
+  // The host's mouse events go to the input controller (once there is one).
+  void OnMouseButton(int32_t buttons, float x, float y) {
+    if (subsystems_.input) subsystems_.input->OnMouseButton(buttons, x, y);
+  }
+  void OnMouseMove(float x, float y) {
+    if (subsystems_.input) subsystems_.input->OnMouseMove(x, y);
+  }
   void PrepareNewGame() override;
   virtual void OnUserSignedIn() = 0;
   void Quit() override = 0;
@@ -181,6 +188,21 @@ class Game : public GameTaskHost, public GameRenderingHost {
   // Set by a room change between paired rooms (7/8, 73 to 95, 54/55, 36/87):
   // the scene keeps the last frame of the old room until the new one is drawn.
   bool IsTransitionHeld() const { return transitionHold_; }
+
+  // --- Cutscene skip (game_cutscene_skip.cpp) ---
+  // Holding the skip button for half a second during a cutscene (or in the end
+  // room) readies the skip; the input controller then calls SkipCutscene.
+  static constexpr float kSkipHoldSeconds = 0.5f;
+  void UpdateCutsceneSkip(bool cutscene);  // every running frame, after the task tree
+  void UpdateSkipPrompt();
+  void SkipCutscene();
+  void SetSkipButtonHeld(bool held) { skipHeldNow_ = held; }
+  bool IsSkipReady() const { return skipCompleted_; }
+  bool IsEndRoom() const { return endRoom_; }
+  // Called with the cutscene flag once per running frame (the classic game task sets it).
+  void SetCutsceneStateCallback(void (*callback)(uint8_t)) { cutsceneCallback_ = callback; }
+  // The latest snapshot as the shell reads it (scripted in tests).
+  bool ReadLatestSnapshot(ShellSnapshot* out) const { return ReadSnapshot(out); }
 
   // --- Other accessors ---
   float GetBlendedValue() const;
@@ -319,6 +341,15 @@ class Game : public GameTaskHost, public GameRenderingHost {
   int32_t savedState_ = kGameRunning;
   GameOptions options_;
   bool endRoom_ = false;
+  // Cutscene skip.
+  bool skipHeldNow_ = false;
+  bool skipHeldLast_ = false;
+  bool previousCutscene_ = false;
+  bool skipCompleted_ = false;
+  bool promptFadingOut_ = true;
+  float skipHoldSeconds_ = 0.0f;
+  float promptSeconds_ = 0.0f;
+  void (*cutsceneCallback_)(uint8_t) = nullptr;
   bool initStarted_ = false;
   qon::ResourceManager* resources_ = nullptr;
   qon::SortedMap<uint32_t, int32_t> classicObjectMap_;

@@ -204,6 +204,7 @@ void Game::UpdateFrame() {
   rendering_.ClearHooks();
   subsystems_.effects->Update(frameSeconds_);
   taskRoot_.Update(frameMs_);
+  UpdateCutsceneSkip(haveSnapshot && snapshot.cutscene);
   subsystems_.input->CheckPadSequences();
   CheckSoftPause();
 }

@@ -18,6 +18,7 @@
 #include "game/button_set.h"
 #include "game/input_state.h"
 #include "game/pad_input.h"
+#include "game/shell_services.h"
 #include "game/touch_input.h"
 #include "runtime/countdown_timer.h"
 
@@ -25,7 +26,7 @@ class GameplayOverlay;
 class InputControllerHost;
 class InputDeviceReads;
 
-class GameInputController {
+class GameInputController : public InputService {
  public:
   // Input-mode word: the three modes exclude each other.
   static constexpr uint32_t kMouseMode = 0x2;
@@ -41,25 +42,25 @@ class GameInputController {
 
   // reads: the Shift keys and fingers (SDL's unless a test gives its own).
   explicit GameInputController(InputControllerHost* host, InputDeviceReads* reads = nullptr);
-  ~GameInputController();
+  ~GameInputController() override;
   GameInputController(const GameInputController&) = delete;
   GameInputController& operator=(const GameInputController&) = delete;
   void AdoptHost(std::unique_ptr<InputControllerHost> host);  // the controller keeps it
 
   // --- Life cycle and the frame ---
-  void Init();      // pads opened, finger events off, the InputState made; becomes the host's input target
-  void Shutdown();  // pads closed, queues emptied, the InputState deleted
-  void Update(float seconds);  // in Game states 3 and 4: pads (when enabled), touch, BuildButtons
+  void Init() override;      // pads opened, finger events off, the InputState made; becomes the host's input target
+  void Shutdown() override;  // pads closed, queues emptied, the InputState deleted
+  void Update(float seconds) override;  // in Game states 3 and 4: pads (when enabled), touch, BuildButtons
   void BuildButtons();
-  void SetPadsEnabled(bool enabled) { padsEnabled_ = enabled; }
-  void OnSnapshot();           // per classic frame: the dialogue-free flag
-  void CheckPadSequences() { pads_.CheckSequences(*pads_.GetPad(activePad_)); }
+  void SetPadsEnabled(bool enabled) override { padsEnabled_ = enabled; }
+  void OnSnapshot() override;  // per classic frame: the dialogue-free flag
+  void CheckPadSequences() override { pads_.CheckSequences(*pads_.GetPad(activePad_)); }
 
   // --- Events from the host ---
   void OnPadAdded(int32_t deviceIndex) { pads_.Open(deviceIndex); }
   void OnPadRemoved(int32_t instanceId) { pads_.CloseByInstance(instanceId); }
-  void OnMouseButton(int32_t buttons, float x, float y);  // bit 0 left, 1 middle, 2 right
-  void OnMouseMove(float x, float y);
+  void OnMouseButton(int32_t buttons, float x, float y) override;  // bit 0 left, 1 middle, 2 right
+  void OnMouseMove(float x, float y) override;
   void SetButton(uint32_t bit) { buttons_.Set(bit, true); }
   void OnClassicKey(int32_t key, bool down);
   void RequestArtMode(bool classic);
@@ -77,7 +78,7 @@ class GameInputController {
   InputState* GetInputState() const { return state_; }
   uint32_t* GetInputModeWord() { return &mode_; }  // the overlay reads it
   uint32_t GetInputMode() const { return mode_; }
-  bool GetControlsModeBit() const { return (mode_ & kPadMode) != 0; }
+  bool GetControlsModeBit() override { return (mode_ & kPadMode) != 0; }
   uint32_t GetActionWord() const { return actions_; }
   uint32_t GetButtonWord() const { return buttons_.GetBits(); }
   bool IsPadHeld() const { return padHeld_; }
@@ -87,8 +88,8 @@ class GameInputController {
   TouchInput& GetTouch() { return touch_; }
   InputControllerHost* GetHost() const { return host_; }
   // Accept and back presses of this frame, each taken once (the least menus read them).
-  bool TakeAcceptPress() { return TakePress(4); }
-  bool TakeBackPress() { return TakePress(5); }
+  bool TakeAcceptPress() override { return TakePress(4); }
+  bool TakeBackPress() override { return TakePress(5); }
 
  private:
   void EnterMouseMode();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -71,6 +72,13 @@ class GameWindowTest : public ::testing::Test {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: window tests need X";
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_EQ(chdir(ZEM_DEMO_DATA_DIR), 0) << ZEM_DEMO_DATA_DIR;
+    // A per-user folder of its own whose "Settings.ini" asks for the 1280 x 720
+    // window the pixel checks expect (without one the first run is fullscreen).
+    char pattern[] = "/tmp/zem_game_window_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    userRoot_ = pattern;
+    setenv("XDG_DATA_HOME", userRoot_.c_str(), 1);
+    ASSERT_TRUE(HostWriteSettings(WindowSettings()));
     // "Global" gets its region at once: the test itself allocates from it.
     static const bool memoryUp = qon::MemoryManager::Instance().Initialize(kGlobalRegionBytes);
     ASSERT_TRUE(memoryUp);
@@ -85,6 +93,7 @@ class GameWindowTest : public ::testing::Test {
       delete game_;
       game_ = nullptr;
     }
+    if (!userRoot_.empty()) std::filesystem::remove_all(userRoot_);
   }
 
   // Pre-initialisation, window and Init; false with a message when a step failed.
@@ -123,6 +132,7 @@ class GameWindowTest : public ::testing::Test {
   }
 
   TestGame* game_ = nullptr;
+  std::string userRoot_;
   bool windowed_ = false;
   bool initialised_ = false;
   std::vector<int32_t> states_;

@@ -3,8 +3,11 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "game/game.h"
+#include "game/host_input_events.h"
+#include "game/ui_task_interfaces.h"
 #include "render/render_device.h"
 
 namespace {
@@ -54,6 +57,70 @@ void SetWindowIcons(SDL_Window* window) {
   SDL_FreeSurface(icon);
 }
 
+std::vector<DisplayBounds> ReadDisplayBounds() {
+  std::vector<DisplayBounds> displays;
+  const int count = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect rect{};
+    if (SDL_GetDisplayBounds(i, &rect) == 0) displays.push_back({rect.x, rect.y, rect.w, rect.h});
+  }
+  return displays;
+}
+
+// The display the window opens on: the one holding its position, else the first.
+int DisplayOf(const WindowSettings& settings) {
+  const int count = SDL_GetNumVideoDisplays();
+  const SDL_Point point{settings.x, settings.y};
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect rect{};
+    if (SDL_GetDisplayBounds(i, &rect) == 0 && SDL_PointInRect(&point, &rect)) return i;
+  }
+  return 0;
+}
+
+// Before the window exists the fullscreen viewport is the desktop's size.
+bool StartFullscreen(const WindowSettings& settings) {
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(DisplayOf(settings), &mode) != 0 || mode.w <= 0 || mode.h <= 0) return false;
+  Renderer::SetFullscreenViewport(ViewportOf(mode.w, mode.h, Renderer::GetFullscreenViewport()));
+  return Renderer::SetFullscreen(true);
+}
+
+// Window pixels to the pointer position the game works with.
+void OnMouseMotion(const SDL_MouseMotionEvent& event) {
+  HostState& host = Host();
+  float x, y;
+  if (host.relativeMouse) {
+    x = host.lastPointerX + static_cast<float>(event.xrel);
+    y = host.lastPointerY + static_cast<float>(event.yrel);
+  } else {
+    x = static_cast<float>(event.x);
+    y = static_cast<float>(event.y);
+  }
+  HostScalePointer(&x, &y);
+  host.lastPointerX = x;
+  host.lastPointerY = y;
+  if (Game* game = Game::Get()) game->OnMouseMove(x, y);
+}
+
+void OnMouseButton(const SDL_MouseButtonEvent& event) {
+  float x = static_cast<float>(event.x), y = static_cast<float>(event.y);
+  HostScalePointer(&x, &y);
+  int32_t buttons = 0;
+  if (event.type == SDL_MOUSEBUTTONDOWN) {
+    if (event.button == SDL_BUTTON_LEFT) buttons |= 1;
+    if (event.button == SDL_BUTTON_MIDDLE) buttons |= 2;
+    if (event.button == SDL_BUTTON_RIGHT) buttons |= 4;
+  }
+  if (Game* game = Game::Get()) game->OnMouseButton(buttons, x, y);
+}
+
+void OnMouseWheel(const SDL_MouseWheelEvent& event) {
+  Game* game = Game::Get();
+  GameTask* root = game != nullptr ? game->GetTaskRoot() : nullptr;
+  if (GameplayOverlay* overlay = root != nullptr ? root->GetOverlay() : nullptr) overlay->OnMouseWheel(event.y);
+}
+
 void OnWindowEvent(const SDL_WindowEvent& event) {
   HostState& host = Host();
   Game* game = Game::Get();
@@ -62,6 +129,7 @@ void OnWindowEvent(const SDL_WindowEvent& event) {
       if (!HostIsFullscreen()) {
         host.settings.x = event.data1;
         host.settings.y = event.data2;
+        HostWriteSettings(host.settings);
       }
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -71,15 +139,18 @@ void OnWindowEvent(const SDL_WindowEvent& event) {
       } else {
         host.settings.width = event.data1;
         host.settings.height = event.data2;
+        HostWriteSettings(host.settings);
         Renderer::SetWindowedViewport(ViewportOf(event.data1, event.data2, Renderer::GetWindowedViewport()));
       }
       game->NotifyDisplayChanged();
       break;
     case SDL_WINDOWEVENT_MAXIMIZED:
       host.settings.maximized = 1;
+      HostWriteSettings(host.settings);
       break;
     case SDL_WINDOWEVENT_RESTORED:
       host.settings.maximized = 0;
+      HostWriteSettings(host.settings);
       break;
     case SDL_WINDOWEVENT_ENTER:
     case SDL_WINDOWEVENT_LEAVE:
@@ -114,14 +185,24 @@ bool HostCreateWindow() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-  // The placement file comes with the input and settings work; until then
-  // every run starts windowed at 1280 x 720, centred.
-  host.settings = WindowSettings();
+  host.settings = HostReadSettings();
+  const std::vector<DisplayBounds> displays = ReadDisplayBounds();
+  CheckWindowPlacement(&host.settings, displays.data(), static_cast<int32_t>(displays.size()));
+  int32_t width = host.settings.width, height = host.settings.height;
   uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
-  Renderer::SetFullscreen(false);
+  // A start-up failure that is waiting to be shown keeps the window windowed.
+  Game* game = Game::Get();
+  const bool failurePending = game != nullptr && game->GetPendingFatalMessage() != nullptr;
+  if (host.settings.fullscreen != 0 && !failurePending && StartFullscreen(host.settings)) {
+    const Renderer::ViewportRecord viewport = Renderer::GetFullscreenViewport();
+    width = static_cast<int32_t>(viewport.width);
+    height = static_cast<int32_t>(viewport.height);
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_INPUT_GRABBED;
+  } else {
+    Renderer::SetFullscreen(false);
+  }
   if (host.settings.maximized) flags |= SDL_WINDOW_MAXIMIZED;
-  host.window = SDL_CreateWindow("Zembrolia", host.settings.x, host.settings.y, host.settings.width,
-                                 host.settings.height, flags);
+  host.window = SDL_CreateWindow("Zembrolia", host.settings.x, host.settings.y, width, height, flags);
   if (host.window == nullptr) {
     std::fprintf(stderr, "zembrolia: the window could not be created: %s\n", SDL_GetError());
     SDL_Quit();
@@ -172,7 +253,19 @@ bool HostPumpEvents() {
       case SDL_WINDOWEVENT:
         OnWindowEvent(event.window);
         break;
+      // Mouse events SDL makes from touches are left out: touch has its own path.
+      case SDL_MOUSEMOTION:
+        if (event.motion.which != SDL_TOUCH_MOUSEID) OnMouseMotion(event.motion);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.which != SDL_TOUCH_MOUSEID) OnMouseButton(event.button);
+        break;
+      case SDL_MOUSEWHEEL:
+        OnMouseWheel(event.wheel);
+        break;
       default:
+        HostDispatchInputEvent(event);  // keys and pads plugged in or out
         break;
     }
   }
@@ -198,6 +291,7 @@ void HostSetFullscreen(bool fullscreen) {
     Renderer::SetWindowedViewport(
         ViewportOf(host.settings.width, host.settings.height, Renderer::GetWindowedViewport()));
   }
+  HostWriteSettings(host.settings);
 }
 
 bool HostIsFullscreen() {

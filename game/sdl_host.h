@@ -9,18 +9,9 @@
 
 #include <cstdint>
 
-struct SDL_Window;
+#include "game/window_settings.h"
 
-// The window's placement; x or y 0x2FFF0000 is "centred on the first display".
-struct WindowSettings {
-  static constexpr int32_t kCentred = 0x2FFF0000;
-  int32_t width = 1280;
-  int32_t height = 720;
-  int32_t x = kCentred;
-  int32_t y = kCentred;
-  uint8_t maximized = 0;
-  uint8_t fullscreen = 0;
-};
+struct SDL_Window;
 
 bool HostCreateWindow();   // SDL, the "Zembrolia" window and its OpenGL 3.0 core context; false undoes it all
 bool HostShutdown();       // window and context destroyed, SDL quit; true

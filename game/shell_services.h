@@ -21,6 +21,7 @@
 class GameRendering;
 class Game;
 class IClassicAudioServices;
+class Game;
 
 namespace qon {
 class Heap;
@@ -183,6 +184,8 @@ class PlatformServices {
 struct ShellSubsystems {
   std::unique_ptr<ShellAudio> audio;
   std::unique_ptr<TaskFactory> tasks;         // made by the Game when empty (it needs the Game)
+  // Makes the task factory when tasks is empty; null: the shell's stand-in tasks.
+  std::unique_ptr<TaskFactory> (*makeTasks)(Game* game) = nullptr;
   std::unique_ptr<SceneFactory> scenes;       // empty: frame composition's classic-picture stand-in
   std::unique_ptr<EffectHandlerManager> effects;
   std::unique_ptr<RoomAssetCache> rooms;

@@ -1,0 +1,100 @@
+#include "game/game_input_host.h"
+
+#include "classic/host/host_hooks.h"
+#include "game/game.h"
+#include "game/game_input_controller.h"
+#include "game/input_controller_host.h"
+#include "game/task_stack.h"
+#include "game/ui_task_interfaces.h"
+
+namespace {
+
+// Every answer for "no Game" is the quiet one: no state, nothing open.
+class GameInputHost : public InputControllerHost {
+ public:
+  int32_t GetGameState() override { return Game::Get() != nullptr ? Game::Get()->GetState() : 0; }
+  uint32_t GetFrameMilliseconds() override { return Game::Get() != nullptr ? Game::Get()->GetFrameMilliseconds() : 16; }
+  float GetFrameSeconds() override { return Game::Get() != nullptr ? Game::Get()->GetFrameSeconds() : 1.0f / 60.0f; }
+  bool IsGameplayActive() override { return Game::Get() != nullptr && Game::Get()->IsGameplayActive(); }
+  bool IsGameplayInputAllowed() override { return Game::Get() != nullptr && Game::Get()->IsGameplayInputAllowed(); }
+  bool IsClassicFiberWaiting() override { return Game::Get() != nullptr && Game::Get()->IsClassicFiberWaiting(); }
+  bool IsZindleGameActive() override { return Game::Get() != nullptr && Game::Get()->IsZindleGameActive(); }
+  bool IsClassicShown() override { return Game::Get() != nullptr && Game::Get()->IsClassicShown(); }
+  int32_t GetUserState() override { return Game::Get() != nullptr ? Game::Get()->GetUserState() : 1; }
+
+  ClassicInputFacts GetClassicFacts() override {
+    ClassicInputFacts facts;
+    ShellSnapshot snapshot;
+    if (Game::Get() == nullptr || !Game::Get()->ReadLatestSnapshot(&snapshot)) return facts;
+    facts.selection = snapshot.selection;
+    facts.cutscene = snapshot.cutscene;
+    facts.altActionRoom = snapshot.altActionRoom;
+    facts.bitVariable176 = snapshot.bitVariable176;
+    facts.bitVariable177 = snapshot.bitVariable177;
+    facts.dialogChoiceCount = snapshot.dialogChoices;
+    return facts;
+  }
+
+  void GetClassicViewMapping(float screen[4], float classic[4]) override {
+    Game* game = Game::Get();
+    for (int i = 0; i < 4; ++i) {
+      screen[i] = game != nullptr ? game->GetPlayAreaScreenRect()[i] : 0.0f;
+      classic[i] = game != nullptr ? game->GetPlayAreaClassicRect()[i] : 0.0f;
+    }
+  }
+
+  GameplayOverlay* GetOverlay() override {
+    GameTask* root = Root();
+    return root != nullptr ? root->GetOverlay() : nullptr;
+  }
+  bool IsMainMenuOpen() override { return Root() != nullptr && Root()->IsMainMenuOpen(); }
+  bool IsPausingMenuOpen() override { return Root() != nullptr && Root()->IsPausingMenuOpen(); }
+  bool IsDialogShowing() override { return Root() != nullptr && Root()->IsDialogShowing(); }
+  bool HasMenuTask(const char* name) override {
+    TaskStack* menus = Root() != nullptr ? Root()->GetMenuStack() : nullptr;
+    return menus != nullptr && menus->HasTaskNamed(name);
+  }
+  void SendBack(int32_t) override {
+    if (GameTask* root = Root()) root->OnBack();
+  }
+
+  void SetArtMode(bool classic) override {
+    if (Game* game = Game::Get()) game->SetArtMode(classic);
+  }
+  // The title screen that cross-fades is not built yet: there is nothing to ask.
+  void RequestTitleCrossFade() override {}
+  void SetOverlayStyle(int32_t style) override {
+    if (Game* game = Game::Get()) game->SetOverlayStyle(style);
+    if (GameplayOverlay* overlay = GetOverlay()) overlay->SetStyle(style);
+  }
+  void SetPointerPosition(float x, float y, bool force) override {
+    if (Game* game = Game::Get()) game->SetPointerPosition(&x, &y, force);
+  }
+  void SkipCutscene() override {
+    if (Game* game = Game::Get()) game->SkipCutscene();
+  }
+  void SetSkipButtonHeld(bool held) override {
+    if (Game* game = Game::Get()) game->SetSkipButtonHeld(held);
+  }
+  bool IsSkipReady() override { return Game::Get() != nullptr && Game::Get()->IsSkipReady(); }
+  bool IsEndRoom() override { return Game::Get() != nullptr && Game::Get()->IsEndRoom(); }
+  bool IsCommentaryPlaying() override {
+    Game* game = Game::Get();
+    return game != nullptr && game->Subsystems().trackers && game->Subsystems().trackers->IsCommentaryPlaying();
+  }
+  void PostClassicKey(int32_t code) override { vrask::hostPostKey(code); }
+  void ToggleFullscreen() override {
+    if (Game* game = Game::Get()) game->ToggleFullscreen();
+  }
+
+ private:
+  static GameTask* Root() { return Game::Get() != nullptr ? Game::Get()->GetTaskRoot() : nullptr; }
+};
+
+}  // namespace
+
+std::unique_ptr<InputService> MakeGameInput() {
+  auto input = std::make_unique<GameInputController>(nullptr);
+  input->AdoptHost(std::make_unique<GameInputHost>());
+  return input;
+}
