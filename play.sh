@@ -49,6 +49,12 @@ to 90, the garden's speed to three quarters). The key plays a digital effect
 (sound 3, which the audio client never hears of: the "sound ... plays" lines
 watch the sound system itself), the door a MIDI effect (sound 26, a cue that
 plays an effect in the remastered sound).
+Talk and saves: "talk" lines show what the ego says on taking the key; frame 12
+saves slot 3 while that line shows (command 0, result 201, written to a file),
+frame 30 loads it back (command 1, result 203): the ego is in the hall again.
 TEXT
+saves=$(mktemp -d)
+trap 'rm -rf "$saves"' EXIT
 build/play/tools/vrask_runner/vrask_runner build/play/demo-data --frames 40 \
-  --key 4:112 --click 5:100,130 --key 20:103 --click 21:296,116 --vars 4,80,139,81,82,83
+  --key 4:112 --click 5:100,130 --key 20:103 --click 21:296,116 --vars 4,80,139,81,82,83 \
+  --command 12:0,3 --command 30:1,3 --saves "$saves"
