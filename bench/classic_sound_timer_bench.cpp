@@ -25,34 +25,6 @@ constexpr int kPlayers = 8;
 constexpr int kPeriods = 1000;                    // 1000 x 2.88 ticks
 constexpr int64_t kTicks = kPeriods * 188743LL >> 16;
 
-// An audio client that does nothing: the step is measured, not the client.
-class QuietAudioClient : public IClassicAudioClient {
- public:
-  bool IsSpeechPlaying() override { return false; }
-  void StopSfxGroup() override {}
-  void StopAllMusicCues() override {}
-  void StopMusicGroup() override {}
-  void StopSpeech() override {}
-  void StartSound(int, int) override {}
-  void StartMusicCue(const void*, int) override {}
-  void StopMusicCue(const void*, int) override {}
-  void SetMusicCueVolume(const void*, int, float) override {}
-  void SetMusicCueLayerOn(const void*, int, int, int) override {}
-  void SetMusicCueLayerVolume(const void*, int, int, float) override {}
-  void SetMusicCueSpeed(const void*, int, float) override {}
-  void SetMusicCueTranspose(const void*, int, float) override {}
-  void SetMusicCueDetune(const void*, int, float) override {}
-  void JumpMusicCue(const void*, int, int, float) override {}
-};
-
-class QuietAudio : public IClassicAudioServices {
- public:
-  IClassicAudioClient* GetAudioClient() override { return &client; }
-  qon::CriticalSection& AudioLock() override { return lock; }
-  QuietAudioClient client;
-  qon::CriticalSection lock;
-};
-
 // A note every tick on one of four channels (two melodic, two percussion),
 // each lasting 8 ticks, and a volume and a pan change every 12 ticks.
 std::string denseTune(int seed) {
@@ -130,7 +102,7 @@ struct SoundSystemRun {
     SetClassicHostServices({});
   }
   HeadlessClassicShell shell;
-  QuietAudio audio;
+  SilentClassicAudio audio;
   vrask::SoundInitRecord record;
 };
 

@@ -1,6 +1,7 @@
 #include "game/game_classic_services.h"
 
 #include "classic/host/classic_host_services.h"
+#include "classic/host/headless_host.h"
 #include "game/game.h"
 #include "game/multimedia_timer.h"
 #include "game/user_files.h"
@@ -58,35 +59,6 @@ class ShellClassicServices : public IClassicShellServices {
 class NoSpecialSubtitles : public IClassicPresentationServices {
  public:
   bool SpecialSubtitlesTime(float*) override { return false; }
-};
-
-class SilentClassicAudioClient : public IClassicAudioClient {
- public:
-  bool IsSpeechPlaying() override { return false; }
-  void StopSfxGroup() override {}
-  void StopAllMusicCues() override {}
-  void StopMusicGroup() override {}
-  void StopSpeech() override {}
-  void StartSound(int, int) override {}
-  void StartMusicCue(const void*, int) override {}
-  void StopMusicCue(const void*, int) override {}
-  void SetMusicCueVolume(const void*, int, float) override {}
-  void SetMusicCueLayerOn(const void*, int, int, int) override {}
-  void SetMusicCueLayerVolume(const void*, int, int, float) override {}
-  void SetMusicCueSpeed(const void*, int, float) override {}
-  void SetMusicCueTranspose(const void*, int, float) override {}
-  void SetMusicCueDetune(const void*, int, float) override {}
-  void JumpMusicCue(const void*, int, int, float) override {}
-};
-
-class SilentClassicAudio : public IClassicAudioServices {
- public:
-  IClassicAudioClient* GetAudioClient() override { return &client_; }
-  qon::CriticalSection& AudioLock() override { return lock_; }
-
- private:
-  SilentClassicAudioClient client_;
-  qon::CriticalSection lock_;
 };
 
 struct InstalledServices {

@@ -89,3 +89,34 @@ class HeadlessClassicAudio : public IClassicAudioServices {
   HeadlessClassicAudioClient client;
   qon::CriticalSection lock;
 };
+
+// Does nothing and says no speech plays: for a shell without sound, and for
+// measuring the engine without a client's cost.
+class SilentClassicAudioClient : public IClassicAudioClient {
+ public:
+  bool IsSpeechPlaying() override { return false; }
+  void StopSfxGroup() override {}
+  void StopAllMusicCues() override {}
+  void StopMusicGroup() override {}
+  void StopSpeech() override {}
+  void StartSound(int, int) override {}
+  void StartMusicCue(const void*, int) override {}
+  void StopMusicCue(const void*, int) override {}
+  void SetMusicCueVolume(const void*, int, float) override {}
+  void SetMusicCueLayerOn(const void*, int, int, int) override {}
+  void SetMusicCueLayerVolume(const void*, int, int, float) override {}
+  void SetMusicCueSpeed(const void*, int, float) override {}
+  void SetMusicCueTranspose(const void*, int, float) override {}
+  void SetMusicCueDetune(const void*, int, float) override {}
+  void JumpMusicCue(const void*, int, int, float) override {}
+};
+
+class SilentClassicAudio : public IClassicAudioServices {
+ public:
+  IClassicAudioClient* GetAudioClient() override { return &client; }
+  qon::CriticalSection& AudioLock() override { return lock; }
+
+  SilentClassicAudioClient client;
+  qon::CriticalSection lock;
+};
+
