@@ -5,6 +5,8 @@
 // from the medians when run with --benchmark_repetitions.
 
 #include <benchmark/benchmark.h>
+
+#include "bench/cpu_time_reporter.h"
 #include <unistd.h>
 #include <zlib.h>
 
@@ -147,26 +149,11 @@ BENCHMARK(BM_PlainInflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoredMember)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFile)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's CPU time per iteration so that the ratios can be printed at the
-// end: CPU time, so that other work on the machine does not bend them.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      // With repetitions the median stands for the benchmark; it is reported after the single runs.
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      if (run.iterations > 0) times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  CpuTimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto ratio = [&](const char* plain, const char* archive) {
     const auto p = reporter.times.find(plain);

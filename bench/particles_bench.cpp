@@ -7,6 +7,8 @@
 // aim is at most 2 for update and upload.
 #include <benchmark/benchmark.h>
 
+#include "bench/cpu_time_reporter.h"
+
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -177,23 +179,11 @@ void BM_PlainArrayUpdateAndUpload(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainArrayUpdateAndUpload);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      if (run.iterations > 0) times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  CpuTimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto ratio = [&](const char* ours, const char* plain, const char* aim) {
     const auto a = reporter.times.find(ours);

@@ -4,6 +4,8 @@
 // only; no flush). Prints the ratio of their CPU times; the aim is at most 3.
 #include <benchmark/benchmark.h>
 
+#include "bench/cpu_time_reporter.h"
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -86,24 +88,11 @@ void BM_DrawLayout(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawLayout);
 
-// Keeps each benchmark's CPU time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      if (run.iterations > 0) times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  CpuTimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto layout = reporter.times.find("BM_DrawLayout");
   const auto run = reporter.times.find("BM_DrawRun");

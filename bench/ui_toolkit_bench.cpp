@@ -5,6 +5,8 @@
 // Both on the recording GL layer (adds only; no flush). Prints the ratio of
 // their CPU times; the aim is at most 2.
 #include <benchmark/benchmark.h>
+
+#include "bench/cpu_time_reporter.h"
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -159,24 +161,11 @@ void BM_DirectSprites(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectSprites);
 
-// Keeps each benchmark's CPU time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      if (run.iterations > 0) times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  CpuTimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto toolkit = reporter.times.find("BM_ToolkitScreen");
   const auto direct = reporter.times.find("BM_DirectSprites");
