@@ -14,6 +14,7 @@
 #include "classic/host/classic_screen.h"
 #include "game/game_scene.h"
 #include "game/game_test_support.h"
+#include "game/loading_indicator.h"
 #include "render/render_resources.h"
 #include "runtime/io/async_io.h"
 #include "runtime/io/file_system.h"
@@ -223,6 +224,50 @@ TEST_F(GameWindow, ARoomWhoseDataFailsEndsItsJobAndPlaysInTheClassicLook) {
   for (int i = 0; i < 60; ++i) Frame();
   EXPECT_EQ(game_->GetState(), kGameRunning) << "a room-load job started again";
   EXPECT_GT(static_cast<int32_t>(vrask::scriptState().passCount), pass) << "the classic clock stopped";
+}
+
+// A cache whose rooms never finish loading: the room-load job runs for ever.
+class NeverReadyRoomCache : public RoomAssetCache {
+ public:
+  void SetCurrentRoom(int32_t) override {}
+  bool IsReady() override { return false; }
+  bool HasFailed() override { return false; }
+  qon::ResourceHandle GetFrontAsset() override { return {}; }
+  void Update() override {}
+};
+
+TEST_F(GameWindow, LoadingFramesComeAtMostThirtyASecondAndTheIndicatorWaitsTwoSeconds) {
+  ShellSubsystems subsystems;
+  subsystems.rooms = std::make_unique<NeverReadyRoomCache>();
+  ASSERT_TRUE(Start(std::move(subsystems)));
+  ASSERT_TRUE(RunUntil([&] { return game_->IsClassicGameRunning() && game_->GetState() == kGameJob; }, 3000));
+  LoadingIndicator* indicator = game_->GetRendering().GetLoadingIndicator();
+  ASSERT_NE(indicator, nullptr);
+
+  Frame(0.05);  // a loading frame: the loading-frame clock starts again from here
+  // Just longer than 1/30 s in double precision, just shorter in single
+  // precision: only every second such frame is a loading frame.
+  const double justOverAThirtieth = 0.0333333340;
+  const int presents = game_->presents;
+  double jobSeconds = 0.05;
+  for (int i = 0; i < 40; ++i) {
+    Frame(justOverAThirtieth);
+    jobSeconds += justOverAThirtieth;
+  }
+  EXPECT_EQ(game_->presents - presents, 20);
+  EXPECT_EQ(game_->GetState(), kGameJob);
+
+  while (jobSeconds < 1.9) {
+    Frame(0.01);
+    jobSeconds += 0.01;
+  }
+  EXPECT_EQ(indicator->GetTime(), 0.0f) << "the indicator shows before two seconds";
+  while (jobSeconds < 2.3) {
+    Frame(0.01);
+    jobSeconds += 0.01;
+  }
+  EXPECT_GT(indicator->GetTime(), 0.1f);
+  EXPECT_LT(indicator->GetTime(), 0.4f);
 }
 
 // Platform services that cannot be made: Init fails at its last fallible step.
