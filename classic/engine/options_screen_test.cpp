@@ -49,16 +49,19 @@ bool classicSlot(int slot, char** buffer, uint32_t* size) {
 }
 
 // 'o' opens the screen (variable 50); script 3 runs when it opens, script 4
-// when it closes (local 0 = the result into variable 131).
-std::string optionsGame() {
+// when it closes (local 0 = the result into variable 131). With the restart
+// key, 'r' asks "Restart? Y" and script 1 counts its runs in variable 133
+// (a restart clears every other variable).
+std::string optionsGame(bool restartKey = false) {
   std::string texts;
   const std::pair<int, const char*> strings[] = {
       {96, "Save"},        {97, "Load"},         {98, "Play"},        {99, "Cancel"},      {100, "Quit"},
       {101, "Save"},       {102, "Options"},     {103, "Type a name"}, {104, "Save failed"}, {105, "Load failed"},
       {106, "Saving %s"},  {107, "Loading %s"},  {108, "Save where?"}, {109, "Load what?"},  {117, "Demo options"},
-      {95, "Quit? Y"},
+      {95, "Quit? Y"},     {94, "Restart? Y"},
   };
   for (const auto& s : strings) texts += "  push 0\n  array 205 v" + std::to_string(s.first) + " \"" + s.second + "\"\n";
+  if (restartKey) texts += "  push 114\n  set v42\n  inc v133\n";
   return "script 1 room=1\n  push 2\n  cursor 156\n" + text_test::FillInterfaceColours() + texts + R"(  push 111
   set v50
   push 1
@@ -144,6 +147,36 @@ TEST_F(OptionsScreenTest, OpensOnItsKeyAndPlayLeavesWithResultZeroAndNoTimeSpent
   EXPECT_EQ(readVariable(130), 1);
   EXPECT_LT(readVariable(47) - unitsBefore, 10) << "the time behind the screen counted";
   EXPECT_EQ(Pixel(100, c - 60), 3) << "the room is drawn again";
+}
+
+// A restart starts the game over: the options array is defined again and the
+// screen's opening script still runs once per opening, however the pages move.
+TEST_F(OptionsScreenTest, AfterARestartTheOpeningScriptRunsOncePerOpening) {
+  Start(optionsGame(true));
+  Settle();
+  ASSERT_EQ(readVariable(133), 1);
+  Frames(20);
+  const int loops = readVariable(91);  // the boot script's loop counts the passes
+  Key('r');
+  Key('y');
+  ASSERT_TRUE(RunUntil([&] { return readVariable(91) < loops; })) << "the game did not start over";
+  Frames(10);  // past the room entry, which drops keys
+  EXPECT_EQ(readVariable(130), 0) << "the restart cleared the count";
+  Key('o');
+  ASSERT_TRUE(optionsScreenOpen());
+  EXPECT_EQ(readVariable(130), 1);
+  EXPECT_EQ(Pixel(100, c - 60), 111) << "the frames' colour comes from the options array again";
+  Press(kSaveButton);
+  Press(kCancelOnSave);
+  Press(kLoadButton);
+  Press(Point{262, c + 5});  // Cancel on the load page
+  EXPECT_EQ(LastTitle(), "Demo options");
+  Press(kPlayButton);
+  EXPECT_FALSE(optionsScreenOpen());
+  Frames(2);
+  EXPECT_EQ(readVariable(130), 1) << "the opening script ran again inside one opening";
+  EXPECT_EQ(readVariable(132), 1);
+  EXPECT_EQ(readVariable(133), 1) << "the game's start ran more than once";
 }
 
 TEST_F(OptionsScreenTest, EscapeOnTheMainPageLeavesLikePlay) {

@@ -347,6 +347,52 @@ TEST_F(SnapshotFillTest, RoomObjectsFollowTheParentChainAndThePresentationsOrder
   EXPECT_EQ(s.FindRoomObject(60)->state, 0) << "state 1 reads as 0";
 }
 
+// Room 47's own fixes: a visible 481 with a state hides 477, and the pairs
+// (482, 485) and (477, 484) are listed in that order. The same objects in
+// another room keep the table's reversed order.
+struct Room47Case {
+  int room;
+  int state481;  // the object's state; 0 reads as -1, "no state"
+  const char* order;
+  bool lampVisible;
+};
+
+TEST_F(SnapshotFillTest, RoomFortySevenHidesTheLampAndOrdersItsPairs) {
+  const Room47Case cases[] = {
+      {47, 1, "482 485 481 484 477 ", false},
+      {47, 0, "482 485 481 477 484 ", true},
+      {12, 1, "485 482 481 484 477 ", true},
+  };
+  for (const Room47Case& c : cases) {
+    std::string source =
+        "maxs variables=200 bit-variables=256 room-objects=20 arrays=20 verbs=30 flobjects=4 inventory=20\n"
+        "maxs rooms=50 scripts=20 sounds=4 charsets=4 costumes=4 objects=500\n"
+        "room 1 name=first disk=1 width=320 height=144\n"
+        "room " + std::to_string(c.room) + " name=vault disk=1 width=320 height=144\n"
+        "charset 1 room=1 size=300\n";
+    for (int object : {477, 484, 481, 482, 485}) {
+      const int state = object == 481 ? c.state481 : 1;
+      source += "object " + std::to_string(object) + " owner=15 state=" + std::to_string(state) + "\n";
+    }
+    for (int object : {477, 484, 481, 482, 485}) {
+      source += "room-object " + std::to_string(object) + " room=" + std::to_string(c.room) + " x=" +
+                std::to_string(8 + (object - 477) * 8) + " y=8 width=8 height=8 name=\"o\"\n";
+    }
+    const std::string script =
+        "script 1 room=1\n  push " + std::to_string(c.room) + "\n  load_room\n  end_script\nend\n";
+    RunningEngine engine(classic_asm::BuildScriptData(script.c_str(), source.c_str()));
+    ASSERT_TRUE(engine.started()) << "room " << c.room;
+    engine.Frames(3);
+    const ClassicFrameSnapshot& s = ClassicFrameSnapshot::Latest();
+    ASSERT_EQ(s.engineRoom, c.room);
+    std::string order;
+    for (int i = 0; i < s.RoomObjectCount(); ++i) order += std::to_string(s.RoomObject(i).object) + " ";
+    EXPECT_EQ(order, c.order) << "room " << c.room << ", 481 in state " << c.state481;
+    ASSERT_NE(s.FindRoomObject(477), nullptr);
+    EXPECT_EQ(s.FindRoomObject(477)->visible != 0, c.lampVisible) << "room " << c.room << ", 481 in state " << c.state481;
+  }
+}
+
 // The sentence line (verb 100) is captured when it is drawn: the verb named
 // by v139, object A (v140) with the default verb its code answers, object B
 // (v141) and the preposition (v142).
