@@ -10,6 +10,7 @@
 #include "classic/engine/script_state.h"
 #include "classic/engine/variables.h"
 #include "classic/engine/verb_ops.h"
+#include "classic/engine/vrask_state.h"
 #include "classic/graphics/palette.h"
 #include "classic/host/classic_frame_snapshot.h"
 #include "classic/host/classic_host_services.h"
@@ -136,6 +137,76 @@ TEST_F(BridgeTest, VerbClicksNeedALiveSlotAndInput) {
       EXPECT_EQ(readVariable(103) != runs, c.clicks) << c.what;
     }
   }));
+}
+
+// The commands that point at or click a verb slot, an inventory picture or a
+// scroll arrow, as the presentation posts them through the command ring.
+TEST_F(BridgeTest, CommandsPointAtAndClickVerbsInventoryPicturesAndArrows) {
+  RunningEngine engine(classic_asm::BuildScriptData(kScripts, kSource));
+  ASSERT_TRUE(engine.started());
+  engine.Frames(2);
+  int up = 0, down = 0, picture = 0;
+  ASSERT_TRUE(engine.OnEngine([&] {
+    auto make = [](int id, int x, int y, int saveId) {
+      const int slot = newVerbSlot(id);
+      setVerbOn(slot, true);
+      setVerbProperty(slot, 128, x, y);
+      setVerbField(slot, r::kRight, x + 20);
+      setVerbField(slot, r::kBottom, y + 10);
+      setVerbField(slot, r::kSaveId, saveId);
+      return slot;
+    };
+    make(106, 10, 152, 0);  // not an arrow id
+    make(103, 40, 176, 3);  // a parked arrow
+    up = make(104, 70, 152, 0);
+    down = make(105, 100, 176, 0);
+    picture = make(140, 200, 160, 0);
+    setVerbField(picture, r::kKind, kVerbPicture);
+    setVerbField(picture, r::kImageObject, 61);
+    defineVariableArray(148, 5, 0, 12);
+    writeVariable(1, 1);
+  }));
+  ASSERT_EQ(findArrowVerb(1), up);
+  ASSERT_EQ(findArrowVerb(2), down);
+  EXPECT_EQ(findArrowVerb(3), 0);
+
+  struct Case {
+    const char* what;
+    int code;
+    int value;
+    int mouseX, mouseY;  // -1: the mouse stays
+    const char* input;   // the input script's call, "" when it did not run
+  };
+  const Case cases[] = {
+      {"point at the up arrow", kCmdMoveMouseToArrow, 1, 80, 157, ""},
+      {"click the down arrow", kCmdClickArrow, 2, 110, 181, "1,105,1"},
+      {"no arrow of type 3", kCmdClickArrow, 3, -1, -1, ""},
+      {"click a verb slot", kCmdClickVerbSlot, up, -1, -1, "1,104,1"},
+      {"point at an inventory picture", kCmdMoveMouseToInventoryItem, 61 << 16, 210, 165, ""},
+      {"click an inventory picture", kCmdClickInventoryItem, (61 << 16) | 7, -1, -1, "1,140,1"},
+      {"an object nobody carries", kCmdClickInventoryItem, 60 << 16, -1, -1, ""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(engine.OnEngine([] {
+      hostSetMousePos(1, 2);
+      writeVariable(100, 0);
+    }));
+    const int runs = readVariable(103);
+    ASSERT_TRUE(engine.Command(c.code, c.value)) << c.what;
+    ASSERT_TRUE(engine.OnEngine([&] {
+      if (c.mouseX >= 0) {
+        EXPECT_EQ(vraskState().host.mouseX, c.mouseX) << c.what;
+        EXPECT_EQ(vraskState().host.mouseY, c.mouseY) << c.what;
+      } else {
+        EXPECT_EQ(vraskState().host.mouseX, 1) << c.what;
+      }
+      const std::string input = c.input;
+      EXPECT_EQ(readVariable(103) != runs, !input.empty()) << c.what;
+      if (!input.empty()) {
+        EXPECT_EQ(InputCall(), input) << c.what;
+      }
+    }));
+  }
 }
 
 TEST_F(BridgeTest, TheInventorySearchScrollsEveryOtherPositionAndGivesUp) {
