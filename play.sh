@@ -22,8 +22,10 @@ cmake --build build/play -j "$(nproc)" --target zembrolia vrask_runner demo_data
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   cat <<'TEXT'
 Demo: a splash, then the game starts by itself in the hall (room 1), composed
-letterboxed in the window. Input comes with a later step: for now the demo only
-plays its start. Close the window to leave.
+letterboxed in the window. "p" (or a click on "Pick up") and a click on the key
+take it; "g" and a click on the door lead into the garden. F1 switches between
+the classic and the remastered look, Alt+Return between fullscreen and a window,
+F5 opens the options screen, "h" shows the keys. Close the window to leave.
 TEXT
   cd build/play/demo-data
   exec ../game/zembrolia "$@"
@@ -49,6 +51,7 @@ to 90, the garden's speed to three quarters). The key plays a digital effect
 (sound 3, which the audio client never hears of: the "sound ... plays" lines
 watch the sound system itself), the door a MIDI effect (sound 26, a cue that
 plays an effect in the remastered sound).
+Sentence line: "sentence" lines show the verb chosen and the object clicked.
 Talk and saves: "talk" lines show what the ego says on taking the key; frame 12
 saves slot 3 while that line shows (command 0, result 201, written to a file),
 frame 30 loads it back (command 1, result 203): the ego is in the hall again.

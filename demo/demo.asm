@@ -140,6 +140,16 @@ script 1 room=1
   push 160
   verb 128
   verb 129
+  push 100
+  verb 196        ; verb 100: the sentence line, "<verb v139> <object v140>"
+  verb 132
+  verb 125 "\xFF\x05\x8B\x00 \xFF\x06\x8C\x00"
+  push 1
+  verb 126
+  push 20
+  push 148
+  verb 128
+  verb 129
   cursor 144      ; the cursor shows
   cursor 146      ; and the player's keys and clicks reach the input script
   push 1
@@ -171,7 +181,21 @@ script 2 room=1
   eq
   jz room_click
   push l1
+  push 1
+  eq
+  push l1
+  push 2
+  eq
+  or
+  jz done         ; only the demo's two verbs (a load clicks verb 103 and others)
+  push l1
   set v139
+  push 0
+  set v140
+  push 100
+  verb 196        ; the sentence line is drawn again: the verb
+  verb 125 "\xFF\x05\x8B\x00 \xFF\x06\x8C\x00"
+  verb 255
   end_script
 room_click:
   push l0
@@ -197,6 +221,12 @@ not_key:
   jz done
   push v139
   jz done
+  push l3
+  set v140
+  push 100
+  verb 196        ; the sentence line is drawn again: the verb and the object
+  verb 125 "\xFF\x05\x8B\x00 \xFF\x06\x8C\x00"
+  verb 255
   push v139
   push l3
   push 0

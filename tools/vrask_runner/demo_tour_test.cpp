@@ -54,6 +54,10 @@ TEST(DemoTour, KeysAndClicksTakeTheKeyAndLeadIntoTheGarden) {
   // The input script made the sentences from a verb key and a click on an object.
   EXPECT_NE(text.find("script 3 args 1 100 "), std::string::npos) << text;
   EXPECT_NE(text.find("script 3 args 2 101 "), std::string::npos) << text;
+  // The sentence line follows: the verb on its key, then the verb and the object on the click.
+  const char* const lines[] = {"frame 4 sentence \"Pick up \"", "frame 5 sentence \"Pick up  Key  \"",
+                               "frame 7 sentence \"Go through \"", "sentence \"Go through  Door  \""};
+  for (const char* line : lines) EXPECT_NE(text.find(line), std::string::npos) << line << " missing in\n" << text;
   // End state: in the garden, the ego holds the key, every room code ran once.
   EXPECT_NE(text.find("v4=2 v80=1 v81=1 v82=1 v83=1 v1=1"), std::string::npos) << text;
 }
