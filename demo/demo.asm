@@ -181,15 +181,15 @@ script 2 room=1
   eq
   jz room_click
   push l1
+  set v139
+  push l1
   push 1
   eq
   push l1
   push 2
   eq
   or
-  jz done         ; only the demo's two verbs (a load clicks verb 103 and others)
-  push l1
-  set v139
+  jz done         ; the sentence line shows the demo's own verbs (a load clicks verb 103)
   push 0
   set v140
   push 100
