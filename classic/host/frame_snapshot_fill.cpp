@@ -627,12 +627,26 @@ void ClassicFrameSnapshot::FillPalette() {
     const int ownComponents = 3 * std::clamp(colours, 0, static_cast<int>(kPaletteEntries));
     for (int i = 0; i < ownComponents; ++i) stored[i] = static_cast<uint8_t>(own[i] >> 2);
   }
-  float* out = &ratios[0][0];
-  for (int i = 0; i < kComponents; ++i) out[i] = quotients[now[i]][stored[i]];
   if (!haveOwn) {
+    float* out = &ratios[0][0];
+    for (int i = 0; i < kComponents; ++i) out[i] = quotients[now[i]][0];
     allBlack = midBlack = midMax = 0;
     return;
   }
+  PaletteStepMemo& memo = g().paletteMemo;
+  if (memo.valid && std::memcmp(memo.now, now, kComponents) == 0 &&
+      std::memcmp(memo.stored, stored, kComponents) == 0) {
+    std::memcpy(ratios, memo.ratios, sizeof(ratios));
+    rangeRatioC0 = memo.rangeRatioC0;
+    rangeRatioD0 = memo.rangeRatioD0;
+    allBlack = memo.allBlack;
+    midBlack = memo.midBlack;
+    midMax = memo.midMax;
+    if (allBlack) g().framesSinceBlack = 0;
+    return;
+  }
+  float* out = &ratios[0][0];
+  for (int i = 0; i < kComponents; ++i) out[i] = quotients[now[i]][stored[i]];
   // Channel sums of the three runs the ranges are made of: 16-191, 0xC0-0xCF, 0xD0-0xFF.
   struct Sums {
     uint32_t now[3] = {};
@@ -673,6 +687,15 @@ void ClassicFrameSnapshot::FillPalette() {
   if (allBlack) g().framesSinceBlack = 0;
   midBlack = black(mid) ? 1 : 0;
   midMax = max ? 1 : 0;
+  std::memcpy(memo.now, now, kComponents);
+  std::memcpy(memo.stored, stored, kComponents);
+  std::memcpy(memo.ratios, ratios, sizeof(ratios));
+  memo.rangeRatioC0 = rangeRatioC0;
+  memo.rangeRatioD0 = rangeRatioD0;
+  memo.allBlack = allBlack;
+  memo.midBlack = midBlack;
+  memo.midMax = midMax;
+  memo.valid = true;
 }
 
 }  // namespace vrask

@@ -11,6 +11,20 @@
 
 namespace vrask {
 
+// The palette step's last inputs and what it made of them: most fills find
+// the palette and the room's own colours unchanged and take the results over.
+struct PaletteStepMemo {
+  bool valid = false;
+  uint8_t now[768] = {};     // 6-bit components of the current palette
+  uint8_t stored[768] = {};  // the room's own colours in 6 bits, zeros past its count
+  float ratios[256][3] = {};
+  float rangeRatioC0 = 1.0f;
+  float rangeRatioD0 = 1.0f;
+  uint8_t allBlack = 0;
+  uint8_t midBlack = 0;
+  uint8_t midMax = 0;
+};
+
 struct FrameSnapshotGlobals {
   std::unique_ptr<ClassicFrameSnapshot> snapshots[2];
   uint32_t index = 0;                               // Filling is snapshots[index]
@@ -23,6 +37,7 @@ struct FrameSnapshotGlobals {
   uint32_t fillCounter = 0;
   int framesSinceBlack = 0;                         // fills since the screen was last all black
   bool filling = false;                             // a fill is under way (the dialog scan runs scripts)
+  PaletteStepMemo paletteMemo;                      // only for fills in a room with its own palette
 };
 
 FrameSnapshotGlobals& frameSnapshotGlobals();
