@@ -306,6 +306,26 @@ TEST_F(BridgeTest, TheSnapshotsPaletteRatiosAgreeWithTheBridges) {
     EXPECT_FLOAT_EQ(snap->rangeRatioC0, uniform(0xC0, 0xCF));
     EXPECT_FLOAT_EQ(snap->rangeRatioD0, uniform(0xD0, 0xFF));
     EXPECT_EQ(snap->allBlack + snap->midBlack + snap->midMax, 0);
+    // The next fill, into the other buffer, finds the palette unchanged.
+    const ClassicFrameSnapshot* again = fill();
+    ASSERT_NE(again, snap);
+    for (int i = 0; i < 256; ++i) {
+      float r = -1, g = -1, b = -1, sr = -2, sg = -2, sb = -2;
+      snap->PaletteRatio(i, &r, &g, &b);
+      again->PaletteRatio(i, &sr, &sg, &sb);
+      EXPECT_EQ(sr, r) << i;
+      EXPECT_EQ(sg, g) << i;
+      EXPECT_EQ(sb, b) << i;
+    }
+    EXPECT_EQ(again->rangeRatioC0, snap->rangeRatioC0);
+    EXPECT_EQ(again->rangeRatioD0, snap->rangeRatioD0);
+    // One component changes: its entry's ratio follows at once.
+    current[3 * 40 + 1] = static_cast<uint8_t>((current[3 * 40 + 1] + 1) % 64);
+    snap = fill();
+    float r40 = -1, g40 = -1, b40 = -1, s40 = -2;
+    paletteRatio(40, 40, &r40, &g40, &b40, nullptr);
+    snap->PaletteRatio(40, &r40, &s40, &b40);
+    EXPECT_FLOAT_EQ(s40, g40);
 
     for (int i = 3 * 16; i < 768; ++i) current[i] = 0;
     snap = fill();
