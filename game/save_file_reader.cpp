@@ -90,25 +90,20 @@ GameSlotReadResult ReadGameSlotBuffer(SlotReadBuffers* buffers, uint64_t fileSiz
     result.reason = "shorter than its version's size";
     return result;
   }
-  uint8_t* current = buffers->file;
-  uint8_t* next = buffers->migration;
-  const auto step = [&](void (*migrate)(const uint8_t*, uint8_t*)) {
-    migrate(current, next);
-    std::swap(current, next);
-  };
-  if (version <= 4) step(&MigrateGameSlot4To5);
-  if (version <= 5) step(&MigrateGameSlot5To6);
+  uint8_t* record = buffers->file;
+  if (version <= 4) MigrateGameSlot4To5(record);
+  if (version <= 5) MigrateGameSlot5To6(record);
   if (version <= 6) {
-    step(&MigrateGameSlot6To7);
-    // `next` still holds the version-6 record with its Zindle part.
+    MigrateGameSlot6To7(record);
+    // The version-6 Zindle part still lies behind the version-7 record.
     if (zindle != nullptr && !zindle->InUse()) {
       ResetZindleSlot(zindle);
-      std::memcpy(zindle->image, next + kSlotOldZindleImage, kZindleImageSize);
-      zindle->saveTime = static_cast<int64_t>(qon::LoadLE64(current + kSlotInfo + kInfoSaveTime));
+      std::memcpy(zindle->image, record + kSlotOldZindleImage, kZindleImageSize);
+      zindle->saveTime = static_cast<int64_t>(qon::LoadLE64(record + kSlotInfo + kInfoSaveTime));
       result.zindleFilled = true;
     }
   }
-  DecodeGameSlot(current, out);
+  DecodeGameSlot(record, out);
   result.outcome = version == kCurrentVersion ? ReadOutcome::kRead : ReadOutcome::kMigrated;
   return result;
 }

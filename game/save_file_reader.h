@@ -16,8 +16,7 @@
 //             version's size -> the caller shows the slot as damaged;
 //   Zindle slot: over 8,216 bytes.
 //
-// Migration runs step by step, 4 -> 5 -> 6 -> 7, each step writing a fresh
-// record from the last one (save_migration.h holds the steps).
+// Migration runs step by step, 4 -> 5 -> 6 -> 7 (save_migration.h holds the steps).
 
 #include <cstddef>
 #include <cstdint>
@@ -40,10 +39,10 @@ const char* DescribeOutcome(ReadOutcome outcome);
 ReadOutcome ReadSettingsBuffer(const uint8_t* buffer, uint64_t fileSize, int32_t defaultTextLanguage,
                                SaveSettingsBlock* out, const char** reason = nullptr);
 
-// The two 90,464-byte buffers a game-slot read works in.
+// The 90,464-byte buffer a game-slot read works in: the storage reads into it
+// and the migration steps rewrite it in place.
 struct SlotReadBuffers {
-  uint8_t file[kSlotReadBufferSize];       // the storage reads into this one
-  uint8_t migration[kSlotReadBufferSize];  // each migration step writes here and swaps back
+  uint8_t file[kSlotReadBufferSize];
 };
 
 struct GameSlotReadResult {

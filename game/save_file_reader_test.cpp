@@ -368,16 +368,23 @@ TEST(GameSlotReading, ARefusedSlotShowsAsDamaged) {
   EXPECT_EQ(record->engineImage[5], 0);
 }
 
-TEST(GameSlotReading, NoStaleBytesOfAnEarlierReadReachALaterOne) {
+TEST(GameSlotReading, BytesBehindAnOlderVersionsSizeReachNothing) {
+  // A version-5 file a little longer than its size: the Zindle part keeps only
+  // its 4,096 bytes, whatever lies behind them.
+  Bytes file = SlotV5();
+  file.resize(kGameSlotV4Size + 100, 0xEE);
   SlotFixture f;
-  ASSERT_EQ(f.Read(SlotV6(0x66)).outcome, ReadOutcome::kMigrated);
-  // A version-5 file leaves the second half of the Zindle part empty, whatever
-  // the buffers held before.
-  ResetZindleSlot(f.zindle.get());
-  std::memset(f.buffers->migration, 0xEE, sizeof(f.buffers->migration));
-  ASSERT_EQ(f.Read(SlotV5()).outcome, ReadOutcome::kMigrated);
-  EXPECT_EQ(f.zindle->image[kOldZindleImageSize], 0);
-  EXPECT_EQ(f.zindle->image[kZindleImageSize - 1], 0);
+  ASSERT_EQ(f.Read(file).outcome, ReadOutcome::kMigrated);
+  EXPECT_EQ(f.zindle->image[kOldZindleImageSize - 1], 0xD5);
+  for (size_t i = kOldZindleImageSize; i < kZindleImageSize; ++i) ASSERT_EQ(f.zindle->image[i], 0) << i;
+  // The same for version 4, and the unused bytes 68-71 are gone.
+  Bytes v4 = SlotV4();
+  v4.resize(kGameSlotV4Size + 100, 0xEE);
+  SlotFixture g;
+  ASSERT_EQ(g.Read(v4).outcome, ReadOutcome::kMigrated);
+  EXPECT_EQ(g.zindle->image[kOldZindleImageSize], 0);
+  EXPECT_EQ(g.record->padding[0] | g.record->padding[3], 0);
+  ExpectHeader(*g.record);
 }
 
 // --- Zindle slots ---

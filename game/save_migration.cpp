@@ -44,26 +44,20 @@ void MigrateSettings6To7(const uint8_t* in, uint8_t* out) {
   qon::StoreLE32(out + kSetEffectsMode, 0);
 }
 
-void MigrateGameSlot4To5(const uint8_t* in, uint8_t* out) {
-  std::memset(out, 0, kSlotReadBufferSize);
-  qon::StoreLE32(out + kSlotVersion, 5);
-  std::memcpy(out + kSlotV4HeaderFrom + kSlotV4HeaderShift, in + kSlotV4HeaderFrom,
-              kSlotV4HeaderTo - kSlotV4HeaderFrom);
-  // Save time onwards, the engine image and the 4,096-byte Zindle image keep their offsets.
-  const size_t from = kSlotInfo + kInfoSaveTime;
-  std::memcpy(out + from, in + from, kGameSlotV4Size - from);
+void MigrateGameSlot4To5(uint8_t* r) {
+  qon::StoreLE32(r + kSlotVersion, 5);
+  std::memmove(r + kSlotV4HeaderFrom + kSlotV4HeaderShift, r + kSlotV4HeaderFrom, kSlotV4HeaderTo - kSlotV4HeaderFrom);
+  std::memset(r + kSlotPadding, 0, kSlotV4HeaderShift);
+  // Save time onwards, the engine image and the 4,096-byte Zindle image keep
+  // their offsets; nothing behind them belongs to version 5.
+  std::memset(r + kGameSlotV4Size, 0, kSlotReadBufferSize - kGameSlotV4Size);
 }
 
-void MigrateGameSlot5To6(const uint8_t* in, uint8_t* out) {
-  std::memset(out, 0, kSlotReadBufferSize);
-  std::memcpy(out, in, kGameSlotSize + kOldZindleImageSize);
-  qon::StoreLE32(out + kSlotVersion, 6);
+void MigrateGameSlot5To6(uint8_t* r) {
+  qon::StoreLE32(r + kSlotVersion, 6);
+  std::memset(r + kSlotOldZindleImage + kOldZindleImageSize, 0, kZindleImageSize - kOldZindleImageSize);
 }
 
-void MigrateGameSlot6To7(const uint8_t* in, uint8_t* out) {
-  std::memset(out, 0, kSlotReadBufferSize);
-  std::memcpy(out, in, kGameSlotSize);
-  qon::StoreLE32(out + kSlotVersion, 7);
-}
+void MigrateGameSlot6To7(uint8_t* r) { qon::StoreLE32(r + kSlotVersion, 7); }
 
 }  // namespace saves

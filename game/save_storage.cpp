@@ -46,7 +46,14 @@ int32_t SaveStorage::Load(StorageReadRequest* request, bool /*report*/) {
   // length tells the reader that it was not read whole.
   request->fileSize = length;
   const uint64_t count = length < request->size ? length : request->size;
-  if (count > 0) file.ReadAt(0, request->buffer, count);
+  // A read that falls short (the device refused, or the file shrank) is a
+  // file that could not be read, never a record with a hole in it.
+  if (count > 0 && file.ReadAt(0, request->buffer, count) != count) {
+    qon::DebugLog("SaveStorage::Load: reading \"%s\" fell short\n", request->path);
+    Complete(kCompletionFailed);
+    if (callbacks_->status != nullptr) callbacks_->status(callbacks_->statusContext, kStatusCannotOpen, 0);
+    return kLoadFailed;
+  }
   file.Close();
   Complete(kCompletionDone);
   return kLoadRead;

@@ -6,7 +6,10 @@
 //
 //   Load:  opened -> the file's bytes into the buffer (never past its end; the
 //          file's true length goes back in the request), completion 5, result 1;
-//          not opened -> completion 8, then status (7, 0), result 3.
+//          exactly min(length, size) bytes were written then, so a caller may
+//          zero only the rest of its buffer;
+//          not opened, or the read fell short -> completion 8, then status
+//          (7, 0), result 3.
 //   Save:  through the atomic writer (a temporary file, flushed, renamed over
 //          the old one): completion 5, result 0; a failed step keeps the old
 //          file and answers completion 8, result 3.
