@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "game/save_records.h"
 #include "game/shell_services.h"
 
 class LeastEffectHandlerManager : public EffectHandlerManager {
@@ -84,10 +85,16 @@ class LeastSaveManager : public SaveManagerService {
   void LoadSlotIntoEngine(int32_t) override {}
   void ResetCurrentSlot() override {}
 
+  // The running game's and the profile's records live in memory only.
+  saves::SaveSlotInfo* GetRunningSlotInfo() override { return &slotInfo_; }
+  saves::SaveSettingsBlock* GetLiveSettings() override { return &settings_; }
+
   uint8_t GetRemasteredArt() const { return remasteredArt_; }
   uint8_t GetEnabled() const { return enabled_; }
 
  private:
+  saves::SaveSlotInfo slotInfo_;
+  saves::SaveSettingsBlock settings_;
   RunningGameRecord running_;
   int32_t textLanguage_ = 0;
   uint8_t remasteredArt_ = 1;

@@ -28,6 +28,11 @@ class Heap;
 class ResourceManager;
 }
 
+namespace saves {
+struct SaveSlotInfo;
+struct SaveSettingsBlock;
+}  // namespace saves
+
 // The per-room effect handlers and their manager.
 class EffectHandlerManager {
  public:
@@ -95,6 +100,11 @@ class SaveManagerService {
   virtual int32_t GetCurrentSlot() = 0;
   virtual void LoadSlotIntoEngine(int32_t slot) = 0;  // only when the slot holds a saved game
   virtual void ResetCurrentSlot() = 0;
+  // The records the progress and achievement trackers keep their data in; null: nothing is tracked.
+  virtual saves::SaveSlotInfo* GetRunningSlotInfo() { return nullptr; }
+  virtual saves::SaveSettingsBlock* GetLiveSettings() { return nullptr; }
+  virtual void QueueWriteSettings() {}  // the profile changed
+  virtual void Autosave() {}            // the percent complete rose and saving is allowed
 };
 
 // Localization as the shell uses it.
@@ -129,6 +139,14 @@ class TrackerService {
   virtual bool IsCommentaryPlaying() = 0;
   virtual bool IsCommentaryAutoPlayPoint() = 0;
   virtual void SetZindlePlayed() = 0;
+  // What the menus, the end room, the cutscene skip and the condition programs ask of progress.
+  virtual void OnCutsceneSkipped() {}           // a running cutscene was skipped
+  virtual void OnFinalMilestone() {}            // the end room's last picture shows
+  virtual bool IsMilestoneReached(int32_t) { return false; }  // 0-3
+  virtual bool IsBonusItemUnlocked(int32_t) { return false; } // art items 0-155
+  virtual bool IsProgressBitSet(uint32_t) { return false; }   // inventory bit of the running game
+  virtual bool HasNewArt() { return false; }
+  virtual void ClearNewArt() {}
 };
 
 // One frame of the Zindle interpreter.

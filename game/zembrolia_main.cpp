@@ -9,8 +9,10 @@
 #include "audio/orvel_shell_audio.h"
 #include "game/game_input_controller.h"
 #include "game/game_input_host.h"
+#include "game/game_trackers.h"
 #include "game/program_entry.h"
 #include "game/program_switches.h"
+#include "scene/classic_condition_sources.h"
 #include "ui/overlay/overlay_task_factory.h"
 
 namespace {
@@ -36,6 +38,12 @@ class ProgramAudio : public OrvelShellAudio {
   }
 };
 
+// The condition programs' progress bits are the running game's inventory bits.
+bool ProgressBitOfRunningGame(uint32_t bit) {
+  Game* game = Game::Get();
+  return game != nullptr && game->Subsystems().trackers && game->Subsystems().trackers->IsProgressBitSet(bit);
+}
+
 int CurrentRoom() {
   Game* game = Game::Get();
   return game != nullptr ? game->GetCurrentRoom() : 0;
@@ -47,11 +55,16 @@ int main(int argc, char** argv) {
   ClassicAudioServicesOverClient classicAudio;  // holds nothing; forwards to the client
   ProgramSetup setup;
   setup.subsystems.input = MakeGameInput();
+  setup.subsystems.trackers = MakeGameTrackers();
   setup.subsystems.makeTasks = &MakeTasks;
   setup.subsystems.audio = std::make_unique<ProgramAudio>();
   setup.subsystems.classicAudio = &classicAudio;
   SetAudioRoomSource(&CurrentRoom);
+  ClassicConditionSources conditionSources;
+  conditionSources.SetProgressHook(&ProgressBitOfRunningGame);
+  SetConditionSources(&conditionSources);
   const int status = RunProgram(argc, argv, std::move(setup));
+  SetConditionSources(nullptr);
   SetAudioRoomSource(nullptr);
   return status;
 }
