@@ -36,8 +36,9 @@ const char* ResolveString(const uint8_t* field) {
 
 // Checks a whole table before anything reads it: the count fits, and every
 // string offset lands after the record array, inside the blob, on a string
-// that ends inside it. Strings may not lie in the record array: texts are
-// unescaped in place, which would rewrite the offsets.
+// that ends inside it (at or before the blob's last zero byte). Strings may not
+// lie in the record array: texts are unescaped in place, which would rewrite
+// the offsets.
 bool CheckTable(const uint8_t* bytes, uint32_t size, uint32_t recordBytes, const uint32_t* fields, int fieldCount,
                 uint32_t* count, std::string* error) {
   char message[160];
@@ -53,6 +54,8 @@ bool CheckTable(const uint8_t* bytes, uint32_t size, uint32_t recordBytes, const
     *error = message;
     return false;
   }
+  const void* lastZero = memrchr(bytes + arrayEnd, 0, size - arrayEnd);
+  const int64_t lastString = lastZero != nullptr ? static_cast<const uint8_t*>(lastZero) - bytes : -1;
   for (uint32_t i = 0; i < n; ++i) {
     for (int f = 0; f < fieldCount; ++f) {
       const uint64_t field = fmt::kCountBytes + static_cast<uint64_t>(i) * recordBytes + fields[f];
@@ -65,7 +68,7 @@ bool CheckTable(const uint8_t* bytes, uint32_t size, uint32_t recordBytes, const
         *error = message;
         return false;
       }
-      if (std::memchr(bytes + target, 0, size - static_cast<uint64_t>(target)) == nullptr) {
+      if (target > lastString) {
         std::snprintf(message, sizeof(message), "record %u: string at byte %lld runs past the end", i,
                       static_cast<long long>(target));
         *error = message;
@@ -77,22 +80,41 @@ bool CheckTable(const uint8_t* bytes, uint32_t size, uint32_t recordBytes, const
   return true;
 }
 
-uint32_t FoldChar(uint8_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
-// FNV-1a over the ASCII-folded key.
-uint32_t HashFoldedKey(const char* key) {
-  uint32_t h = 2166136261u;
-  for (const uint8_t* p = reinterpret_cast<const uint8_t*>(key); *p != 0; ++p) h = (h ^ FoldChar(*p)) * 16777619u;
-  return h;
+// ASCII letters A-Z of eight bytes to lower case, every other byte as it is.
+uint64_t FoldWord(uint64_t w) {
+  const uint64_t low = w & ~kHighBits;
+  const uint64_t atLeastA = (low + (0x80 - 'A') * kOnes) & kHighBits;
+  const uint64_t pastZ = (low + (0x80 - 'Z' - 1) * kOnes) & kHighBits;
+  const uint64_t upper = atLeastA & ~pastZ & ~w & kHighBits;
+  return w | (upper >> 2);
 }
 
-bool KeysEqualIgnoringCase(const char* a, const char* b) {
-  const uint8_t* x = reinterpret_cast<const uint8_t*>(a);
-  const uint8_t* y = reinterpret_cast<const uint8_t*>(b);
-  for (;; ++x, ++y) {
-    if (FoldChar(*x) != FoldChar(*y)) return false;
-    if (*x == 0) return true;
+uint64_t LoadWord(const char* p, size_t n) {  // n <= 8 bytes, the rest zero
+  uint64_t w = 0;
+  std::memcpy(&w, p, n);
+  return w;
+}
+
+// A hash of the folded key, eight bytes at a time.
+uint32_t HashFoldedKey(const char* key, size_t length) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
+  size_t at = 0;
+  for (; at + 8 <= length; at += 8) h = (h ^ FoldWord(LoadWord(key + at, 8))) * 0xFF51AFD7ED558CCDull;
+  if (at < length) h = (h ^ FoldWord(LoadWord(key + at, length - at))) * 0xFF51AFD7ED558CCDull;
+  h ^= h >> 32;
+  return static_cast<uint32_t>(h);
+}
+
+// Both texts hold at least length bytes.
+bool KeysEqualIgnoringCase(const char* a, const char* b, size_t length) {
+  size_t at = 0;
+  for (; at + 8 <= length; at += 8) {
+    if (FoldWord(LoadWord(a + at, 8)) != FoldWord(LoadWord(b + at, 8))) return false;
   }
+  return at == length || FoldWord(LoadWord(a + at, length - at)) == FoldWord(LoadWord(b + at, length - at));
 }
 
 }  // namespace
@@ -229,16 +251,23 @@ bool Localization::AdoptBlock(uint8_t* bytes, uint32_t size, const char* name, b
   }
   Table& table = speech ? speech_ : texts_;
   table = Table{bytes, size, count};
-  // Only the texts are unescaped, never the keys or the event names.
-  const uint32_t textField = speech ? fmt::kSpeechText : fmt::kPairTextOffset;
-  for (uint32_t i = 0; i < count; ++i) {
-    uint8_t* field = bytes + fmt::kCountBytes + static_cast<size_t>(i) * recordBytes + textField;
+  // The interface texts are unescaped in file order just before the first
+  // lookup reads any of them (BuildTextIndex), which keeps the load itself
+  // close to the cost of the read.
+  if (speech) UnescapeTexts(table, recordBytes, fmt::kSpeechText);
+  return true;
+}
+
+void Localization::UnescapeTexts(const Table& table, uint32_t recordBytes, uint32_t textField) {
+  // Only the texts, never the keys or the event names.
+  for (uint32_t i = 0; i < table.count; ++i) {
+    uint8_t* field = table.bytes + fmt::kCountBytes + static_cast<size_t>(i) * recordBytes + textField;
     const int32_t offset = static_cast<int32_t>(qon::LoadLE32(field));
     if (offset == 0) continue;
     char* text = reinterpret_cast<char*>(field + offset);
-    UnescapeText(text, text);
+    // Most texts hold nothing to unescape.
+    if (std::strpbrk(text, "\\`") != nullptr) UnescapeText(text, text);
   }
-  return true;
 }
 
 // --- Languages ---
@@ -269,35 +298,45 @@ void Localization::BuildTextIndex() {
   textIndexBuilt_ = true;
   textIndex_.clear();
   if (texts_.count == 0) return;
+  UnescapeTexts(texts_, fmt::kPairBytes, fmt::kPairTextOffset);
   size_t slots = 16;
-  while (slots < static_cast<size_t>(texts_.count) * 2) slots *= 2;
+  while (slots < static_cast<size_t>(texts_.count) * 3 / 2) slots *= 2;
   textIndex_.assign(slots, IndexSlot());
   const size_t mask = slots - 1;
   for (uint32_t pair = 0; pair < texts_.count; ++pair) {
     const char* key = PairKey(pair);
     const char* text = PairText(pair);
     if (key == nullptr || key[0] == 0 || text == nullptr || text[0] == 0) continue;
-    const uint32_t hash = HashFoldedKey(key);
+    const uint32_t length = static_cast<uint32_t>(std::strlen(key));
+    const uint32_t hash = HashFoldedKey(key, length);
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
       IndexSlot& entry = textIndex_[slot];
-      if (entry.pair == kNoPair) {
-        entry = IndexSlot{hash, pair};
+      if (entry.keyLength == 0) {
+        entry = IndexSlot{hash, length, static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(key) - texts_.bytes),
+                          static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(text) - texts_.bytes)};
         break;
       }
       // An earlier pair with the same key answers first, as in file order.
-      if (entry.hash == hash && KeysEqualIgnoringCase(PairKey(entry.pair), key)) break;
+      if (entry.hash == hash && entry.keyLength == length &&
+          KeysEqualIgnoringCase(reinterpret_cast<const char*>(texts_.bytes + entry.key), key, length)) {
+        break;
+      }
     }
   }
 }
 
-uint32_t Localization::FindIndexed(const char* key) const {
-  if (textIndex_.empty()) return kNoPair;
+const char* Localization::FindIndexed(const char* key) const {
+  if (textIndex_.empty()) return nullptr;
   const size_t mask = textIndex_.size() - 1;
-  const uint32_t hash = HashFoldedKey(key);
+  const size_t length = std::strlen(key);
+  const uint32_t hash = HashFoldedKey(key, length);
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const IndexSlot& entry = textIndex_[slot];
-    if (entry.pair == kNoPair) return kNoPair;
-    if (entry.hash == hash && KeysEqualIgnoringCase(PairKey(entry.pair), key)) return entry.pair;
+    if (entry.keyLength == 0) return nullptr;
+    if (entry.hash == hash && entry.keyLength == length &&
+        KeysEqualIgnoringCase(reinterpret_cast<const char*>(texts_.bytes + entry.key), key, length)) {
+      return reinterpret_cast<const char*>(texts_.bytes + entry.text);
+    }
   }
 }
 
@@ -305,10 +344,10 @@ const char* Localization::Lookup(const char* key, bool* found) {
   if (found != nullptr) *found = false;
   if (key == nullptr || key[0] == 0) return key;
   if (!textIndexBuilt_) BuildTextIndex();
-  const uint32_t pair = FindIndexed(key);
-  if (pair == kNoPair) return key;
+  const char* text = FindIndexed(key);
+  if (text == nullptr) return key;
   if (found != nullptr) *found = true;
-  return PairText(pair);
+  return text;
 }
 
 // --- Spoken lines ---

@@ -109,10 +109,9 @@ class Localization {
   const char* PairKey(uint32_t pair) const;
   const char* PairText(uint32_t pair) const;
   SpeechLine Record(uint32_t index) const;
+  void UnescapeTexts(const Table& table, uint32_t recordBytes, uint32_t textField);
   void BuildTextIndex();
-  uint32_t FindIndexed(const char* key) const;  // pair index or kNoPair
-
-  static constexpr uint32_t kNoPair = 0xFFFFFFFFu;
+  const char* FindIndexed(const char* key) const;  // the text, or null
 
   bool loaded_ = false;
   int32_t textLanguage_ = 0;
@@ -122,10 +121,13 @@ class Localization {
   qon::Heap* heap_ = nullptr;
   // Open-addressed index over the folded keys: each slot holds the first pair
   // (file order) with that key and a non-empty text, so a hit answers exactly
-  // as the search in file order does. Built on the first Lookup after a load.
+  // as the search in file order does. Built on the first Lookup after a load,
+  // right after the texts are unescaped.
   struct IndexSlot {
     uint32_t hash = 0;
-    uint32_t pair = kNoPair;
+    uint32_t keyLength = 0;  // 0: an empty slot
+    uint32_t key = 0;        // byte positions in the table
+    uint32_t text = 0;
   };
   std::vector<IndexSlot> textIndex_;
   bool textIndexBuilt_ = false;

@@ -58,7 +58,8 @@ TEST(Localization, LookupMatchesKeysIgnoringCaseAndPassesOverEmptyTexts) {
                                                 {"Menu_Back", "Later"},
                                                 {"TITLE", "First"},
                                                 {"title", "Second"},
-                                                {"MENU_@", "at"}});
+                                                {"MENU_@", "at"},
+                                                {"CL\xC3\x89_DU_CH\xC3\x82TEAU", "castle key"}});
   ASSERT_TRUE(texts.AdoptTextTable(bytes.data(), static_cast<uint32_t>(bytes.size()), "t.uitext.info"));
   struct Case {
     const char* key;
@@ -73,6 +74,8 @@ TEST(Localization, LookupMatchesKeysIgnoringCaseAndPassesOverEmptyTexts) {
       {"MENU_@", "at", true},
       {"MENU_NONE", "MENU_NONE", false},
       {"MENU_O", "MENU_O", false},
+      {"cl\xC3\x89_du_ch\xC3\x82teau", "castle key", true},
+      {"cl\xC3\xA9_du_ch\xC3\x82teau", "cl\xC3\xA9_du_ch\xC3\x82teau", false},  // only ASCII letters fold
   };
   for (const Case& c : cases) {
     bool found = !c.found;
