@@ -61,7 +61,7 @@ class LeastRoomAssetCache : public RoomAssetCache {
   qon::ResourceHandle current_;
 };
 
-class LeastFontDirectory : public FontDirectory {
+class LeastFontDirectory : public FontDirectoryService {
  public:
   bool Load() override { return true; }
   void Release() override {}

@@ -11,6 +11,7 @@
 #include "game/game_input_host.h"
 #include "game/program_entry.h"
 #include "game/program_switches.h"
+#include "game/scene_effect_handlers.h"
 #include "ui/overlay/overlay_task_factory.h"
 
 namespace {
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   setup.subsystems.input = MakeGameInput();
   setup.subsystems.makeTasks = &MakeTasks;
   setup.subsystems.audio = std::make_unique<ProgramAudio>();
+  setup.subsystems.effects = std::make_unique<SceneEffectHandlerManager>();
   setup.subsystems.classicAudio = &classicAudio;
   SetAudioRoomSource(&CurrentRoom);
   const int status = RunProgram(argc, argv, std::move(setup));
