@@ -18,5 +18,5 @@ class ReflectionHandler : public ICustomGameStateHandler {
 
  private:
   [[maybe_unused]] RoomNodeView node_;
-  int32_t roomNumber_;
+  [[maybe_unused]] int32_t roomNumber_;
 };
