@@ -13,6 +13,7 @@
 #include "game/localization_service.h"
 #include "game/program_entry.h"
 #include "game/program_switches.h"
+#include "game/scene_effect_handlers.h"
 #include "scene/classic_condition_sources.h"
 #include "ui/overlay/overlay_task_factory.h"
 
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   setup.subsystems.localization = std::make_unique<LocalizationShellService>();
   setup.subsystems.makeTasks = &MakeTasks;
   setup.subsystems.audio = std::make_unique<ProgramAudio>();
+  setup.subsystems.effects = std::make_unique<SceneEffectHandlerManager>();
   setup.subsystems.classicAudio = &classicAudio;
   SetAudioRoomSource(&CurrentRoom);
   ClassicConditionSources conditionSources;
