@@ -8,9 +8,16 @@
 #include "classic/host/host_hooks.h"
 #include "runtime/byte_order.h"
 
+// g++ says __SANITIZE_ADDRESS__, clang (the fuzz build) answers __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
 #define ZEM_POISON_ENGINE_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEM_POISON_ENGINE_HEAP 1
+#endif
+#endif
+#if defined(ZEM_POISON_ENGINE_HEAP)
+#include <sanitizer/asan_interface.h>
 #endif
 
 namespace vrask {
