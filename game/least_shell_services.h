@@ -4,12 +4,14 @@
 // classic game.
 //   - effect handlers: none;
 //   - room asset cache: every room's data is ready at once (display kind 0);
-//   - fonts: none; save manager: the default settings block, nothing saved;
+//   - fonts: the demo's font for every face and size; sprites: no bundle;
+//   - save manager: the default settings block, nothing saved;
 //   - localization: every key comes back as its text; trackers: nothing tracked;
 //   - Zindle: never runs; input: no presses; platform services: nothing.
 
 #include <string>
 
+#include "game/localization_text.h"
 #include "game/shell_services.h"
 
 class LeastEffectHandlerManager : public EffectHandlerManager {
@@ -61,11 +63,13 @@ class LeastRoomAssetCache : public RoomAssetCache {
   qon::ResourceHandle current_;
 };
 
+// Every face and size is the demo's font.
 class LeastFontDirectory : public FontDirectory {
  public:
+  static constexpr const char* kFontName = "fonts/demo.font";
   bool Load() override { return true; }
   void Release() override {}
-  qon::ResourceHandle FindBestFont(int32_t, int32_t) override { return {}; }
+  qon::ResourceHandle FindBestFont(int32_t, int32_t) override;
 };
 
 class LeastSaveManager : public SaveManagerService {
@@ -73,7 +77,8 @@ class LeastSaveManager : public SaveManagerService {
   RunningGameRecord& GetRunningGame() override { return running_; }
   bool Create() override { return true; }
   void Destroy() override {}
-  void ResetSettings() override { textLanguage_ = 0; remasteredArt_ = 1; }
+  // A fresh settings block speaks the user's language.
+  void ResetSettings() override { textLanguage_ = GetDefaultLanguage(); remasteredArt_ = 1; }
   int32_t GetTextLanguage() override { return textLanguage_; }
   void SetTextLanguage(int32_t language) override { textLanguage_ = language; }
   void SetRemasteredArt(uint8_t remastered) override { remasteredArt_ = remastered; }
@@ -165,6 +170,14 @@ class LeastInput : public InputService {
   }
   bool accept_ = false;
   bool back_ = false;
+};
+
+// The presentation index is not there: no bundle is found.
+class LeastPresentationSprites : public PresentationSprites {
+ public:
+  qon::ResourceHandle FindBundle(const char*) override { return {}; }
+  bool HasBundleFailed(const qon::ResourceHandle&) override { return false; }
+  qon::ResourceHandle FindImage(const qon::ResourceHandle&, const char*) override { return {}; }
 };
 
 class LeastPlatformServices : public PlatformServices {

@@ -1,0 +1,47 @@
+#include "scene/blob_load.h"
+
+#include "runtime/debug_log.h"
+#include "runtime/resource_blob.h"
+
+namespace blob {
+namespace {
+
+bool Finish(Checker& checker, bool valid, std::string* error) {
+  if (!valid && error != nullptr) *error = checker.Error();
+  return valid;
+}
+
+template <typename Check>
+qon::ResourceBlob* Load(const char* name, qon::ResourceLoadContext* context, Check check) {
+  qon::ResourceBlob* loaded = qon::ReadResourceBlob(name, context);
+  if (loaded == nullptr) return nullptr;
+  Checker checker(loaded->Data(), loaded->Size(), name);
+  if (!check(checker)) {
+    qon::DebugLog("LoadBlob: %s\n", checker.Error().c_str());
+    qon::FreeResourceBlob(loaded);
+    return nullptr;
+  }
+  return loaded;
+}
+
+}  // namespace
+
+bool ValidateBytes(const uint8_t* data, uint32_t size, const char* file, const RecordSpec& header, std::string* error) {
+  Checker checker(data, size, file);
+  return Finish(checker, Validate(checker, header), error);
+}
+
+bool ValidateBytes(const uint8_t* data, uint32_t size, const char* file, Validator validator, std::string* error) {
+  Checker checker(data, size, file);
+  return Finish(checker, validator(checker), error);
+}
+
+qon::ResourceBlob* LoadBlob(const char* name, qon::ResourceLoadContext* context, const RecordSpec& header) {
+  return Load(name, context, [&header](Checker& checker) { return Validate(checker, header); });
+}
+
+qon::ResourceBlob* LoadBlob(const char* name, qon::ResourceLoadContext* context, Validator validator) {
+  return Load(name, context, validator);
+}
+
+}  // namespace blob

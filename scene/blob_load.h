@@ -1,0 +1,33 @@
+#pragma once
+// Loading a remastered data file: read whole, then validated before any
+// reader sees it. The load callbacks of every blob type go through here.
+
+#include <cstdint>
+#include <string>
+
+#include "scene/blob_checker.h"
+#include "scene/blob_schema.h"
+
+namespace qon {
+class ResourceBlob;
+class ResourceLoadContext;
+}  // namespace qon
+
+namespace blob {
+
+// A format's whole validation pass (a table walk, or code for formats the
+// table cannot say).
+using Validator = bool (*)(Checker& checker);
+
+// True when the bytes are a well-formed block of the format; else false with
+// "<file>: <field> at byte <n>: <what>" in error.
+bool ValidateBytes(const uint8_t* data, uint32_t size, const char* file, const RecordSpec& header, std::string* error);
+bool ValidateBytes(const uint8_t* data, uint32_t size, const char* file, Validator validator, std::string* error);
+
+// Reads the named file whole through the load context (a loader job yields
+// while the read runs) and validates it. Null, with a debug message naming the
+// file and the field, when the file is missing, short or malformed.
+qon::ResourceBlob* LoadBlob(const char* name, qon::ResourceLoadContext* context, const RecordSpec& header);
+qon::ResourceBlob* LoadBlob(const char* name, qon::ResourceLoadContext* context, Validator validator);
+
+}  // namespace blob
