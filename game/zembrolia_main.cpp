@@ -11,6 +11,7 @@
 #include "game/game_input_host.h"
 #include "game/program_entry.h"
 #include "game/program_switches.h"
+#include "scene/remaster_resource_types.h"
 #include "ui/overlay/overlay_task_factory.h"
 
 namespace {
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   setup.subsystems.makeTasks = &MakeTasks;
   setup.subsystems.audio = std::make_unique<ProgramAudio>();
   setup.subsystems.classicAudio = &classicAudio;
+  setup.subsystems.registerResourceTypes = &RegisterRemasterResourceTypes;
   SetAudioRoomSource(&CurrentRoom);
   const int status = RunProgram(argc, argv, std::move(setup));
   SetAudioRoomSource(nullptr);
