@@ -9,6 +9,7 @@
 #include <string>
 
 #include "scene/blob_load.h"
+#include "scene/index_format.h"
 #include "scene/room_data_format.h"
 #include "tools/remaster/remaster_dump.h"
 
@@ -22,6 +23,7 @@ struct Format {
 // Add a format's validator (and its dump) here.
 const Format kFormats[] = {
     {room_data::ValidateRoomData, DumpRoomData},
+    {index_file::ValidateIndex, DumpIndex},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // sources and prints built files as the readers see them.
 //
 //   zem_remaster_builder room <source.room.txt> <out.room>
+//   zem_remaster_builder index <source.index.txt> <out>
 //   zem_remaster_builder dump <file>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "tools/remaster/remaster_dump.h"
+#include "tools/remaster/index_source.h"
 #include "tools/remaster/room_source.h"
 
 namespace {
@@ -31,6 +33,7 @@ bool WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
 int Usage() {
   std::fprintf(stderr,
                "usage: zem_remaster_builder room <source> <out>\n"
+               "       zem_remaster_builder index <source> <out>\n"
                "       zem_remaster_builder dump <file>\n");
   return 2;
 }
@@ -53,6 +56,24 @@ int BuildRoom(const char* sourcePath, const char* outPath) {
   return 0;
 }
 
+int BuildIndex(const char* sourcePath, const char* outPath) {
+  std::string text, error;
+  if (!ReadFile(sourcePath, &text)) {
+    std::fprintf(stderr, "%s: cannot read\n", sourcePath);
+    return 1;
+  }
+  IndexSource index;
+  if (!ParseIndexSource(text, &index, &error)) {
+    std::fprintf(stderr, "%s: %s\n", sourcePath, error.c_str());
+    return 1;
+  }
+  if (!WriteFile(outPath, WriteIndex(index))) {
+    std::fprintf(stderr, "%s: cannot write\n", outPath);
+    return 1;
+  }
+  return 0;
+}
+
 int Dump(const char* path) {
   std::string bytes, text;
   if (!ReadFile(path, &bytes)) {
@@ -69,6 +90,7 @@ int Dump(const char* path) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "room") == 0) return BuildRoom(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "index") == 0) return BuildIndex(argv[2], argv[3]);
   if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return Dump(argv[2]);
   return Usage();
 }

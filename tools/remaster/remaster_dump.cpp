@@ -10,6 +10,7 @@
 #include "runtime/hash_name.h"
 #include "scene/blob_load.h"
 #include "scene/blob_ref.h"
+#include "scene/index_format.h"
 #include "scene/room.h"
 #include "scene/room_data_format.h"
 #include "scene/room_node_types.h"
@@ -129,6 +130,45 @@ std::string DumpRoomData(const uint8_t* data, uint32_t size) {
   return out;
 }
 
+std::string DumpIndex(const uint8_t* data, uint32_t size) {
+  using namespace index_file;
+  std::string out;
+  const blob::Ref h(data, size, 0);
+  Print(&out, "root index: %u rooms, %u costumes, %u bundle names, table %d x %d\n", h.Count(kRooms),
+        h.Count(kCostumes), h.Count(kBundleNames), h.I32(kTableSize), h.I32(kTableSize));
+  std::vector<uint32_t> words;
+  for (uint32_t r = 0; r < h.Count(kRooms); ++r) {
+    const blob::Ref room = h.Element(kRooms, kRoomSize, r);
+    if (room.Text(kRoomName) == nullptr) continue;
+    Print(&out, "room %u: %s%s\n", r, room.Text(kRoomName), room.U32(kRoomPurge) != 0 ? " purge" : "");
+    for (uint32_t q = 0; q < room.Count(kRoomRequests); ++q) {
+      const blob::Ref rq = room.Element(kRoomRequests, kRequestSize, q);
+      words.resize(rq.Count(kRequestCondition));
+      for (uint32_t w = 0; w < words.size(); ++w) words[w] = rq.Word(kRequestCondition, w);
+      const uint32_t kind = rq.U32(kRequestKind);
+      Print(&out, "  request %s %u, priority offset %u, %s\n",
+            kind == 0 ? "room" : kind == 1 ? "costume" : "(unknown kind)", rq.U32(kRequestId), rq.U32(kRequestPriority),
+            words.empty() ? "always" : DisassembleCondition(words.data(), static_cast<uint32_t>(words.size())).c_str());
+    }
+  }
+  for (uint32_t c = 0; c < h.Count(kCostumes); ++c) {
+    const char* name = h.Element(kCostumes, kCostumeSize, c).Text(kCostumeName);
+    if (name != nullptr) Print(&out, "costume %u: %s\n", c, name);
+  }
+  for (uint32_t b = 0; b < h.Count(kBundleNames); ++b) {
+    const blob::Ref rec = h.Element(kBundleNames, kBundleNameSize, b);
+    Print(&out, "bundle hash 0x%08X: %s\n", rec.U32(kBundleHash), rec.TextOr(kBundleName, ""));
+  }
+  if (h.I32(kTableSize) > 0) {
+    const uint8_t* table = h.Target(kTable);
+    const uint64_t cells = static_cast<uint64_t>(h.I32(kTableSize)) * static_cast<uint64_t>(h.I32(kTableSize));
+    Print(&out, "table:");
+    for (uint64_t i = 0; i < cells; ++i) Print(&out, " %u", qon::LoadLE16(table + 2 * i));
+    Print(&out, "\n");
+  }
+  return out;
+}
+
 bool DumpRemasterFile(const std::string& name, const uint8_t* data, uint32_t size, std::string* text) {
   std::string error;
   if (EndsWith(name, ".room")) {
@@ -137,6 +177,14 @@ bool DumpRemasterFile(const std::string& name, const uint8_t* data, uint32_t siz
       return false;
     }
     *text = DumpRoomData(data, size);
+    return true;
+  }
+  if (EndsWith(name, "root.vrask.xml") || EndsWith(name, ".index")) {
+    if (!blob::ValidateBytes(data, size, name.c_str(), index_file::ValidateIndex, &error)) {
+      *text = error + "\n";
+      return false;
+    }
+    *text = DumpIndex(data, size);
     return true;
   }
   *text = name + ": not a remastered data file this builder knows (.room, root.vrask.xml, .index)\n";

@@ -11,3 +11,4 @@
 bool DumpRemasterFile(const std::string& name, const uint8_t* data, uint32_t size, std::string* text);
 
 std::string DumpRoomData(const uint8_t* data, uint32_t size);  // a validated room data file
+std::string DumpIndex(const uint8_t* data, uint32_t size);     // a validated root index
