@@ -3,12 +3,13 @@
 // The program file may reach the layers above the shell: it hands the Game
 // the in-game overlay's task factory, the real input controller and the one
 // audio client (the shell's seam, the classic engine's services and the room
-// the room-specific effects follow).
+// the room-specific effects follow), and the texts of the chosen language.
 #include "audio/classic_audio_services.h"
 #include "audio/orvel_client.h"
 #include "audio/orvel_shell_audio.h"
 #include "game/game_input_controller.h"
 #include "game/game_input_host.h"
+#include "game/localization_service.h"
 #include "game/program_entry.h"
 #include "game/program_switches.h"
 #include "scene/remaster_resource_types.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   ClassicAudioServicesOverClient classicAudio;  // holds nothing; forwards to the client
   ProgramSetup setup;
   setup.subsystems.input = MakeGameInput();
+  setup.subsystems.localization = std::make_unique<LocalizationShellService>();
   setup.subsystems.makeTasks = &MakeTasks;
   setup.subsystems.audio = std::make_unique<ProgramAudio>();
   setup.subsystems.classicAudio = &classicAudio;

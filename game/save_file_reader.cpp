@@ -1,0 +1,142 @@
+#include "game/save_file_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "game/save_migration.h"
+#include "runtime/byte_order.h"
+
+namespace saves {
+
+const char* DescribeOutcome(ReadOutcome outcome) {
+  switch (outcome) {
+    case ReadOutcome::kRead: return "read";
+    case ReadOutcome::kMigrated: return "migrated";
+    case ReadOutcome::kEmpty: return "empty";
+    case ReadOutcome::kRefused: return "refused";
+  }
+  return "?";
+}
+
+namespace {
+
+void SetReason(const char** reason, const char* text) {
+  if (reason != nullptr) *reason = text;
+}
+
+bool VolumeInRange(float v) { return std::isfinite(v) && v >= 0.0f && v <= 100.0f; }
+
+}  // namespace
+
+bool SettingsInRange(const SaveSettingsBlock& b, const char** reason) {
+  const char* fault = nullptr;
+  if (b.currentSlot < 0 || b.currentSlot >= kGameSlotCount) fault = "current slot outside 0-10";
+  else if (b.textLanguage < -1 || b.textLanguage > 4) fault = "text language outside -1-4";
+  else if (b.voiceLanguage < 0 || b.voiceLanguage > 4) fault = "voice language outside 0-4";
+  else if (b.musicMode < 0 || b.musicMode > 2) fault = "music mode outside 0-2";
+  else if (b.effectsMode < 0 || b.effectsMode > 2) fault = "effects mode outside 0-2";
+  else if (!VolumeInRange(b.musicVolume) || !VolumeInRange(b.effectsVolume) || !VolumeInRange(b.voiceVolume))
+    fault = "a volume not finite or outside 0-100";
+  SetReason(reason, fault);
+  return fault == nullptr;
+}
+
+ReadOutcome ReadSettingsBuffer(const uint8_t* buffer, uint64_t fileSize, int32_t defaultTextLanguage,
+                               SaveSettingsBlock* out, const char** reason) {
+  ResetSettings(out, defaultTextLanguage);
+  SetReason(reason, nullptr);
+  if (fileSize > kSettingsReadBufferSize) {
+    SetReason(reason, "longer than 940 bytes");
+    return ReadOutcome::kRefused;
+  }
+  const int32_t version = static_cast<int32_t>(qon::LoadLE32(buffer));
+  if (version == 0) return ReadOutcome::kEmpty;
+  if (version < 4 || version > kCurrentVersion) {
+    SetReason(reason, "unknown version");
+    return ReadOutcome::kRefused;
+  }
+  uint8_t a[kSettingsReadBufferSize];
+  uint8_t b[kSettingsReadBufferSize];
+  std::memcpy(a, buffer, kSettingsReadBufferSize);
+  if (version <= 4) MigrateSettings4To5(a, b), std::memcpy(a, b, sizeof(a));
+  if (version <= 5) MigrateSettings5To6(a, b), std::memcpy(a, b, sizeof(a));
+  if (version <= 6) MigrateSettings6To7(a, b), std::memcpy(a, b, sizeof(a));
+  SaveSettingsBlock block;
+  DecodeSettings(a, &block);
+  if (!SettingsInRange(block, reason)) return ReadOutcome::kRefused;
+  *out = block;
+  return version == kCurrentVersion ? ReadOutcome::kRead : ReadOutcome::kMigrated;
+}
+
+GameSlotReadResult ReadGameSlotBuffer(SlotReadBuffers* buffers, uint64_t fileSize, GameSlotRecord* out,
+                                      ZindleSlotRecord* zindle) {
+  GameSlotReadResult result;
+  if (fileSize > kSlotReadBufferSize) {
+    result.reason = "longer than 90,464 bytes";
+    return result;
+  }
+  const int32_t version = static_cast<int32_t>(qon::LoadLE32(buffers->file));
+  size_t needed = 0;
+  switch (version) {
+    case 4: case 5: needed = kGameSlotV4Size; break;
+    case 6: needed = kGameSlotV6Size; break;
+    case 7: needed = kGameSlotSize; break;
+    default:
+      result.reason = "unknown version";
+      return result;
+  }
+  if (fileSize < needed) {
+    result.reason = "shorter than its version's size";
+    return result;
+  }
+  uint8_t* record = buffers->file;
+  if (version <= 4) MigrateGameSlot4To5(record);
+  if (version <= 5) MigrateGameSlot5To6(record);
+  if (version <= 6) {
+    MigrateGameSlot6To7(record);
+    // The version-6 Zindle part still lies behind the version-7 record.
+    if (zindle != nullptr && !zindle->InUse()) {
+      ResetZindleSlot(zindle);
+      std::memcpy(zindle->image, record + kSlotOldZindleImage, kZindleImageSize);
+      zindle->saveTime = static_cast<int64_t>(qon::LoadLE64(record + kSlotInfo + kInfoSaveTime));
+      result.zindleFilled = true;
+    }
+  }
+  DecodeGameSlot(record, out);
+  result.outcome = version == kCurrentVersion ? ReadOutcome::kRead : ReadOutcome::kMigrated;
+  return result;
+}
+
+void MarkGameSlotDamaged(GameSlotRecord* record) {
+  ResetGameSlot(record);
+  record->info.valid = 1;
+  record->info.room = kDamagedRoom;
+}
+
+ReadOutcome ReadZindleSlotBuffer(const uint8_t* buffer, uint64_t fileSize, ZindleSlotRecord* out) {
+  if (fileSize > kZindleSlotSize) return ReadOutcome::kRefused;
+  DecodeZindleSlot(buffer, out);
+  return ReadOutcome::kRead;
+}
+
+ReadOutcome ReadSettingsBytes(const uint8_t* data, size_t size, int32_t defaultTextLanguage, SaveSettingsBlock* out) {
+  uint8_t buffer[kSettingsReadBufferSize] = {};
+  if (size > 0) std::memcpy(buffer, data, std::min(size, sizeof(buffer)));
+  return ReadSettingsBuffer(buffer, size, defaultTextLanguage, out);
+}
+
+GameSlotReadResult ReadGameSlotBytes(const uint8_t* data, size_t size, SlotReadBuffers* buffers, GameSlotRecord* out,
+                                     ZindleSlotRecord* zindle) {
+  std::memset(buffers->file, 0, sizeof(buffers->file));
+  if (size > 0) std::memcpy(buffers->file, data, std::min(size, sizeof(buffers->file)));
+  return ReadGameSlotBuffer(buffers, size, out, zindle);
+}
+
+ReadOutcome ReadZindleSlotBytes(const uint8_t* data, size_t size, ZindleSlotRecord* out) {
+  uint8_t buffer[kZindleSlotSize] = {};
+  if (size > 0) std::memcpy(buffer, data, std::min(size, sizeof(buffer)));
+  return ReadZindleSlotBuffer(buffer, size, out);
+}
+
+}  // namespace saves

@@ -1,0 +1,89 @@
+#include "game/save_storage.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "game/save_records.h"
+#include "platform/atomic_file.h"
+#include "platform/file.h"
+#include "runtime/debug_log.h"
+
+namespace saves {
+
+SaveStorage::SaveStorage(StorageCallbacks* callbacks) : callbacks_(callbacks) {
+  callbacks_->completion = nullptr;
+  callbacks_->completionContext = nullptr;
+  callbacks_->status = nullptr;
+  callbacks_->statusContext = nullptr;
+}
+
+bool SaveStorage::GetSlotFileName(int32_t slot, char* buffer, size_t size) { return SlotFileName(slot, buffer, size); }
+
+void SaveStorage::Complete(int32_t code) {
+  if (callbacks_->completion != nullptr) callbacks_->completion(callbacks_->completionContext, code);
+}
+
+bool SaveStorage::ReadProbe(StorageProbeRequest* request) {
+  if (request == nullptr) return false;
+  platform::File file;
+  if (!file.Open(request->path, true, false, platform::FileCreation::kOpenExisting)) return false;
+  const uint32_t count = request->count < kProbeSize ? request->count : static_cast<uint32_t>(kProbeSize);
+  file.ReadAt(0, request->bytes, count);
+  return true;
+}
+
+int32_t SaveStorage::Load(StorageReadRequest* request, bool /*report*/) {
+  if (request == nullptr || request->buffer == nullptr || request->size == 0) return kLoadFailed;
+  platform::File file;
+  uint64_t length = 0;
+  if (!file.Open(request->path, true, false, platform::FileCreation::kOpenExisting) || !file.GetSize(&length)) {
+    Complete(kCompletionFailed);
+    if (callbacks_->status != nullptr) callbacks_->status(callbacks_->statusContext, kStatusCannotOpen, 0);
+    return kLoadFailed;
+  }
+  // Never past the buffer's end: a longer file is read up to it, and its true
+  // length tells the reader that it was not read whole.
+  request->fileSize = length;
+  const uint64_t count = length < request->size ? length : request->size;
+  // A read that falls short (the device refused, or the file shrank) is a
+  // file that could not be read, never a record with a hole in it.
+  if (count > 0 && file.ReadAt(0, request->buffer, count) != count) {
+    qon::DebugLog("SaveStorage::Load: reading \"%s\" fell short\n", request->path);
+    Complete(kCompletionFailed);
+    if (callbacks_->status != nullptr) callbacks_->status(callbacks_->statusContext, kStatusCannotOpen, 0);
+    return kLoadFailed;
+  }
+  file.Close();
+  Complete(kCompletionDone);
+  return kLoadRead;
+}
+
+int32_t SaveStorage::Save(const StorageWriteRequest* request, bool /*report*/) {
+  if (request == nullptr || request->buffer == nullptr || request->size == 0) return kSaveFailed;
+  if (!platform::WriteFileAtomically(request->path, request->buffer, request->size)) {
+    qon::DebugLog("SaveStorage::Save: writing \"%s\" failed (%s); the old file stays\n", request->path,
+                     std::strerror(errno));
+    Complete(kCompletionFailed);
+    return kSaveFailed;
+  }
+  Complete(kCompletionDone);
+  return kSaveWritten;
+}
+
+void SaveStorage::SetCompletionCallback(void (*callback)(void*, int32_t), void* context) {
+  callbacks_->completion = callback;
+  callbacks_->completionContext = context;
+}
+
+void SaveStorage::SetStatusCallback(void (*callback)(void*, int32_t, int32_t), void* context) {
+  callbacks_->status = callback;
+  callbacks_->statusContext = context;
+}
+
+void SaveStorage::SetProgressCallback(void (*callback)(void*, int32_t), void* context) {
+  callbacks_->progress = callback;
+  callbacks_->progressContext = context;
+}
+
+}  // namespace saves
