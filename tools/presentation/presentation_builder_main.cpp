@@ -1,11 +1,12 @@
 // presentation_builder: writes the room presentation's formats from readable sources.
-//   presentation_builder fontdir <source> <output>
+//   presentation_builder fontdir|clipdata <source> <output>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tools/presentation/clip_data_writer.h"
 #include "tools/presentation/font_directory_writer.h"
 
 namespace {
@@ -26,7 +27,7 @@ bool WriteBytes(const char* path, const std::vector<uint8_t>& bytes) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: presentation_builder fontdir <source> <output>\n");
+  std::fprintf(stderr, "usage: presentation_builder fontdir|clipdata <source> <output>\n");
   return 2;
 }
 
@@ -46,6 +47,10 @@ int main(int argc, char** argv) {
     std::vector<FontDirectoryEntry> entries;
     built = presentation_tools::ParseFontDirectorySource(source, &entries, &error) &&
             presentation_tools::WriteFontDirectory(entries, &bytes, &error);
+  } else if (command == "clipdata") {
+    presentation_tools::ClipDataSource clip;
+    built = presentation_tools::ParseClipDataSource(source, &clip, &error);
+    if (built) bytes = presentation_tools::WriteClipData(clip);
   } else {
     return Usage();
   }

@@ -1,0 +1,63 @@
+#include "scene/presentation_resources.h"
+
+#include "platform/thread.h"
+#include "runtime/debug_log.h"
+#include "runtime/resource_manager.h"
+#include "runtime/string.h"
+#include "scene/clip_data.h"
+#include "scene/font_directory.h"
+#include "scene/presentation_types.h"
+
+namespace {
+
+qon::ResourceManager* g_manager = nullptr;
+
+constexpr const char* kIndexClass = "VraskResources::Index";
+
+// Types whose loaders are not built yet: every load fails, as a failed read does.
+void* NotYetLoadable(qon::ResourceManager*, const qon::String* name, qon::ResourceLoadContext*) {
+  qon::DebugLog("presentation resources: %s cannot be loaded by this build\n", name->CStr());
+  return nullptr;
+}
+void FreeNothing(void*) {}
+
+}  // namespace
+
+void RegisterPresentationResourceTypes(qon::ResourceManager* manager, RegisterTypesFn registerAudioDataTypes) {
+  if (manager == nullptr) return;
+  manager->RegisterType("index", kIndexClass, &NotYetLoadable, &FreeNothing);
+  manager->RegisterType("bundle", kPresentationBundleClass, &NotYetLoadable, &FreeNothing);
+  manager->RegisterType("credits", kCreditsClass, &NotYetLoadable, &FreeNothing);
+  manager->RegisterType("classiccreditscript", kClassicCreditScriptClass, &NotYetLoadable, &FreeNothing);
+  manager->RegisterType("fontDirectory", kFontDirectoryClass, &LoadFontDirectoryResource, &FreeFontDirectoryResource);
+  if (registerAudioDataTypes != nullptr) registerAudioDataTypes(manager);
+  manager->RegisterType("clipdata", kClipDataClass, &LoadClipDataResource, &FreeClipDataResource);
+}
+
+bool RegisterResourceTypes(qon::Heap* heap, RegisterTypesFn registerAudioDataTypes) {
+  if (g_manager == nullptr) g_manager = new qon::ResourceManager(heap);
+  RegisterPresentationResourceTypes(g_manager, registerAudioDataTypes);
+  return true;
+}
+
+qon::ResourceManager* GetPresentationResourceManager() { return g_manager; }
+
+bool DestroyResourceManager() {
+  if (g_manager != nullptr) {
+    g_manager->Shutdown();
+    delete g_manager;
+    g_manager = nullptr;
+  }
+  return true;
+}
+
+void PumpResourceManager() {
+  if (g_manager != nullptr) g_manager->Update();
+}
+
+void WaitForResourceManagerIdle() {
+  while (g_manager != nullptr && g_manager->IsLoading()) {
+    g_manager->Update();
+    platform::YieldThread();
+  }
+}
