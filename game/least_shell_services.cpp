@@ -7,7 +7,7 @@
 #include "runtime/string.h"
 #include "twodee/twodee_resources.h"
 
-void FreeRoomResource(void* room) { delete static_cast<Room*>(room); }
+void FreeRoomFacts(void* room) { delete static_cast<RoomFacts*>(room); }
 
 void LeastRoomAssetCache::SetCurrentRoom(int32_t room) {
   if (room == room_ && current_.IsReady()) return;
@@ -19,7 +19,7 @@ void LeastRoomAssetCache::SetCurrentRoom(int32_t room) {
   qon::String key(name);
   current_ = manager_->GetByClass("Room", key);
   if (current_.GetEntry() != nullptr && current_.Get() == nullptr) {
-    current_.GetEntry()->object.store(new LeastRoom(room, 0));
+    current_.GetEntry()->object.store(static_cast<RoomFacts*>(new LeastRoom(room, 0)));
   }
 }
 

@@ -15,6 +15,7 @@
 #include "game/program_switches.h"
 #include "game/scene_effect_handlers.h"
 #include "scene/classic_condition_sources.h"
+#include "scene/remaster_resource_types.h"
 #include "ui/overlay/overlay_task_factory.h"
 
 namespace {
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
   setup.subsystems.audio = std::make_unique<ProgramAudio>();
   setup.subsystems.effects = std::make_unique<SceneEffectHandlerManager>();
   setup.subsystems.classicAudio = &classicAudio;
+  setup.subsystems.registerResourceTypes = &RegisterRemasterResourceTypes;
   SetAudioRoomSource(&CurrentRoom);
   ClassicConditionSources conditionSources;
   conditionSources.SetProgressHook(&ProgressBitOfRunningGame);
