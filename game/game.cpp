@@ -40,7 +40,7 @@ struct DataType {
 constexpr DataType kRemasteredDataTypes[] = {
     {"table", "Table", FreeNothing},
     {"hinttabledata", "HintTableData", FreeNothing},
-    {"room", "Room", FreeRoomResource},
+    {"room", "Room", FreeRoomFacts},
     {"roomdata", "RoomData", FreeNothing},
     {"costume", "Costume", FreeNothing},
     {"costumedata", "CostumeData", FreeNothing},
@@ -114,6 +114,7 @@ bool Game::Init(void* nativeWindow) {
     UndoInit();
     return false;
   }
+  if (subsystems_.registerResourceTypes != nullptr) subsystems_.registerResourceTypes(resources_);
   for (const DataType& type : kRemasteredDataTypes) {
     resources_->RegisterType(type.type, type.className, LoadNothing, type.free);
   }

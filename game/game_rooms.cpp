@@ -101,14 +101,14 @@ int32_t Game::LoadRoomJob(void* data) {
 // --- Room data ---
 
 bool Game::RoomDataReady(int32_t* room, int32_t* displayKind) const {
-  const Room* data = roomData_.IsReady() ? static_cast<const Room*>(roomData_.Get()) : nullptr;
+  const RoomFacts* data = roomData_.IsReady() ? static_cast<const RoomFacts*>(roomData_.Get()) : nullptr;
   if (room != nullptr) *room = data != nullptr ? data->GetRoomNumber() : kNoRoom;
   if (displayKind != nullptr) *displayKind = data != nullptr ? data->GetDisplayKind() : 0;
   return data != nullptr;
 }
 
 void Game::SetRoomData(const qon::ResourceHandle& handle) {
-  const Room* room = handle.IsReady() ? static_cast<const Room*>(handle.Get()) : nullptr;
+  const RoomFacts* room = handle.IsReady() ? static_cast<const RoomFacts*>(handle.Get()) : nullptr;
   const int32_t n = room != nullptr ? room->GetRoomNumber() : kNoRoom;
   if (n == currentRoom_) return;
   if (n == kNoRoom) {

@@ -6,7 +6,7 @@
 #include "runtime/resource_manager.h"
 #include "runtime/string.h"
 
-void FreeRoomResource(void* room) { delete static_cast<Room*>(room); }
+void FreeRoomFacts(void* room) { delete static_cast<RoomFacts*>(room); }
 
 void LeastRoomAssetCache::SetCurrentRoom(int32_t room) {
   if (room == room_ && current_.IsReady()) return;
@@ -18,7 +18,7 @@ void LeastRoomAssetCache::SetCurrentRoom(int32_t room) {
   qon::String key(name);
   current_ = manager_->GetByClass("Room", key);
   if (current_.GetEntry() != nullptr && current_.Get() == nullptr) {
-    current_.GetEntry()->object.store(new LeastRoom(room, 0));
+    current_.GetEntry()->object.store(static_cast<RoomFacts*>(new LeastRoom(room, 0)));
   }
 }
 

@@ -30,7 +30,7 @@ class LeastEffectHandlerManager : public EffectHandlerManager {
 };
 
 // A room with nothing but its number.
-class LeastRoom : public Room {
+class LeastRoom : public RoomFacts {
  public:
   LeastRoom(int32_t number, int32_t displayKind) : number_(number), displayKind_(displayKind) {}
   int32_t GetRoomNumber() const override { return number_; }
@@ -41,8 +41,8 @@ class LeastRoom : public Room {
   int32_t displayKind_;
 };
 
-// Frees a Room held by a "room" resource entry.
-void FreeRoomResource(void* room);
+// Frees the RoomFacts held by a "room" resource entry.
+void FreeRoomFacts(void* room);
 
 // Every room is ready at once: its "room" entry ("dynamic:room-N") holds a
 // LeastRoom of display kind 0.

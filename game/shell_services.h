@@ -17,6 +17,7 @@
 #include "game/shell_audio.h"
 #include "game/task_factory.h"
 #include "runtime/resource_handle.h"
+#include "scene/room_facts.h"
 
 class GameRendering;
 class Game;
@@ -44,13 +45,8 @@ class EffectHandlerManager {
   virtual void SetPaused(bool paused) = 0;
 };
 
-// What the shell reads of a loaded room. The room data resource ("room") holds one.
-class Room {
- public:
-  virtual ~Room() = default;
-  virtual int32_t GetRoomNumber() const = 0;  // the first word of the room's data
-  virtual int32_t GetDisplayKind() const = 0; // 1 two-phase blend, 2 classic-only room
-};
+// What the shell reads of a loaded room ("room" resource) is RoomFacts
+// (scene/room_facts.h): the room's number and display kind.
 
 // Streams the assets of the current and the coming rooms.
 class RoomAssetCache {
@@ -200,6 +196,9 @@ struct ShellSubsystems {
   std::unique_ptr<InputService> input;
   std::unique_ptr<PlatformServices> platform;
   IClassicAudioServices* classicAudio = nullptr;  // not owned; null: the classic engine's audio is silent
+  // Registers the resource types of the upper layers on the Game's manager,
+  // before the shell's own stand-ins (a type registered twice keeps the first).
+  void (*registerResourceTypes)(qon::ResourceManager* manager) = nullptr;
 };
 
 // Fills every empty member but the task factory with its least version.

@@ -12,6 +12,7 @@
 #include "game/localization_service.h"
 #include "game/program_entry.h"
 #include "game/program_switches.h"
+#include "scene/remaster_resource_types.h"
 #include "ui/overlay/overlay_task_factory.h"
 
 namespace {
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   setup.subsystems.makeTasks = &MakeTasks;
   setup.subsystems.audio = std::make_unique<ProgramAudio>();
   setup.subsystems.classicAudio = &classicAudio;
+  setup.subsystems.registerResourceTypes = &RegisterRemasterResourceTypes;
   SetAudioRoomSource(&CurrentRoom);
   const int status = RunProgram(argc, argv, std::move(setup));
   SetAudioRoomSource(nullptr);

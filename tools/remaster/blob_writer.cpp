@@ -19,6 +19,11 @@ void Writer::U32(uint32_t at, uint32_t value) {
   qon::StoreLE32(bytes_.data() + at, value);
 }
 
+void Writer::U16(uint32_t at, uint16_t value) {
+  assert(static_cast<uint64_t>(at) + 2 <= bytes_.size());
+  qon::StoreLE16(bytes_.data() + at, value);
+}
+
 void Writer::F32(uint32_t at, float value) {
   uint32_t bits;
   std::memcpy(&bits, &value, sizeof(bits));

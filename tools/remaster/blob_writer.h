@@ -25,6 +25,7 @@ class Writer {
   uint32_t Record(uint32_t bytes);  // appends zeroed bytes at a 4-byte boundary; their position
 
   void U32(uint32_t at, uint32_t value);
+  void U16(uint32_t at, uint16_t value);
   void I32(uint32_t at, int32_t value) { U32(at, static_cast<uint32_t>(value)); }
   void F32(uint32_t at, float value);
   void Point(uint32_t field, uint32_t target);  // the offset at `field` designates `target`

@@ -1,0 +1,44 @@
+#include "scene/room_resources.h"
+
+#include "runtime/resource_blob.h"
+#include "runtime/resource_manager.h"
+#include "runtime/string.h"
+#include "runtime/type_descriptor.h"
+#include "scene/blob_load.h"
+#include "scene/room.h"
+
+qon::TypeDescriptor& RoomDataType() {
+  static qon::TypeDescriptor descriptor("RoomData", nullptr, room_data::kHeaderSize, 0);
+  return descriptor;
+}
+
+qon::TypeDescriptor& RoomType() {
+  static qon::TypeDescriptor descriptor("Room", "VraskResources", sizeof(Room), 0);
+  return descriptor;
+}
+
+void* LoadRoomDataResource(qon::ResourceManager*, const qon::String* name, qon::ResourceLoadContext* context) {
+  return blob::LoadBlob(name->CStr(), context, room_data::ValidateRoomData);
+}
+
+void* LoadRoomResource(qon::ResourceManager* manager, const qon::String* name, qon::ResourceLoadContext* context) {
+  void* file = LoadRoomDataResource(manager, name, context);
+  if (file == nullptr) return nullptr;
+  const qon::ResourceHandle data = AdoptRoomData(manager, file, nullptr, 0);
+  if (data.IsNull()) {
+    qon::FreeResourceBlob(file);  // no "roomdata" type to own it
+    return nullptr;
+  }
+  // Entries of the "room" type hold a RoomFacts: the shell reads them as such.
+  return static_cast<RoomFacts*>(new Room(manager, data));
+}
+
+void FreeRoomResource(void* room) { delete static_cast<RoomFacts*>(room); }
+
+const Room* GetReadyRoom(const qon::ResourceHandle& handle) {
+  return dynamic_cast<const Room*>(static_cast<const RoomFacts*>(handle.GetIfReady()));
+}
+
+qon::ResourceHandle AdoptRoomData(qon::ResourceManager* manager, void* data, const char* name, uint32_t flags) {
+  return manager->AddByClass(RoomDataType().GetName(), data, name, flags);
+}
