@@ -4,24 +4,19 @@
 #include "runtime/resource_blob.h"
 #include "runtime/resource_manager.h"
 #include "runtime/type_descriptor.h"
+#include "scene/costume.h"
+#include "scene/costume_data.h"
+#include "scene/hint_table.h"
 #include "scene/room_resources.h"
-
-namespace {
-
-// The costume, limb animation and table types are registered with loaders
-// that load nothing until their readers exist.
-void* LoadNothing(qon::ResourceManager*, const qon::String*, qon::ResourceLoadContext*) { return nullptr; }
-void FreeNothing(void*) {}
-
-}  // namespace
+#include "scene/table.h"
 
 void RegisterRemasterResourceTypes(qon::ResourceManager* manager) {
   qon::ScopedLock hold(manager->GetLock());
-  manager->RegisterType("costumedata", "CostumeData", LoadNothing, qon::FreeResourceBlob);
-  manager->RegisterType("limbanimdata", "LimbAnimData", LoadNothing, qon::FreeResourceBlob);
+  manager->RegisterType("costumedata", CostumeDataType().GetName(), LoadCostumeDataResource, qon::FreeResourceBlob);
+  manager->RegisterType("limbanimdata", LimbAnimDataType().GetName(), LoadLimbAnimDataResource, qon::FreeResourceBlob);
   manager->RegisterType("roomdata", RoomDataType().GetName(), LoadRoomDataResource, qon::FreeResourceBlob);
-  manager->RegisterType("hinttabledata", "HintTableData", LoadNothing, qon::FreeResourceBlob);
-  manager->RegisterType("costume", "Costume", LoadNothing, FreeNothing);
+  manager->RegisterType("hinttabledata", HintTableDataType().GetName(), LoadHintTableResource, qon::FreeResourceBlob);
+  manager->RegisterType("costume", CostumeType().GetName(), LoadCostumeResource, FreeCostumeResource);
   manager->RegisterType("room", RoomType().GetName(), LoadRoomResource, FreeRoomResource);
-  manager->RegisterType("table", "Table", LoadNothing, FreeNothing);
+  manager->RegisterType("table", TableType().GetName(), LoadTableResource, FreeTableResource);
 }
