@@ -29,6 +29,7 @@
 #include "scene/remaster_resource_types.h"
 #include "scene/room_facts.h"
 #include "tools/assets/asset_image.h"
+#include "tools/assets/dxt_file.h"
 #include "tools/assets/png_file.h"
 #include "tools/remaster/costume_writer.h"
 #include "tools/remaster/index_source.h"
@@ -164,36 +165,52 @@ TEST_F(RoomAssetCacheTest, AnEmptyCacheHasNoFrontAssetAndIsNotReady) {
 
 TEST_F(RoomAssetCacheTest, LoadsInPriorityOrderAndHoldsReadinessForUploads) {
   cache_->SetCurrentRoom(1);
-  Frame();
+  Frame();  // serves the change: the texture cache is flushed
   EXPECT_TRUE(IsRoomAssetStreaming());
+  // Three decoded pictures wait for their upload (two go up per readiness test).
+  std::vector<std::vector<uint8_t>> files(3);
+  std::vector<Renderer::TextureDescriptor> pictures(3);
+  const int owner = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::string error;
+    ASSERT_TRUE(Assets::EncodeDxt(Assets::AssetImage::Solid(8, 8, 0x10203040u * static_cast<uint32_t>(i + 1)),
+                                  Assets::DxtOptions{}, files[i], error));
+    pictures[i] = {static_cast<uint32_t>(files[i].size()), files[i].data()};
+    textures_->Request(&owner, &pictures[i]);
+  }
+  for (const auto& picture : pictures) {
+    for (int spins = 0; textures_->GetState(&owner, &picture) != Renderer::TextureCacheEntry::kDecoded; ++spins) {
+      ASSERT_LT(spins, 10000000);
+      qon::Thread::YieldTimeSlice();
+    }
+  }
   // Loads come one at a time, in priority order: the room, its ego, then room 2.
   std::vector<std::pair<Kind, uint32_t>> order;
   bool heldForUploads = false;
   for (int frame = 0; frame < 20000 && !cache_->IsReady(); ++frame) {
+    const auto before = cache_->GetUsedSlots();
+    const bool priorityZeroLoaded = before.size() >= 2 && before[0].loaded && before[1].loaded;
     Frame();
+    // The pump saw every priority-0 asset loaded and still did not report ready.
+    if (priorityZeroLoaded && !cache_->IsReady()) heldForUploads = true;
     for (const auto& slot : cache_->GetUsedSlots()) {
       const std::pair<Kind, uint32_t> key(slot.kind, slot.id);
       if (slot.loaded && std::find(order.begin(), order.end(), key) == order.end()) order.push_back(key);
     }
-    const auto used = cache_->GetUsedSlots();
-    const bool priorityZeroLoaded = used.size() >= 2 && used[0].loaded && used[1].loaded;
-    if (priorityZeroLoaded && !cache_->IsReady()) heldForUploads = true;
     qon::Thread::YieldTimeSlice();
   }
   ASSERT_TRUE(cache_->IsReady());
   EXPECT_FALSE(IsRoomAssetStreaming());
-  // The ego loaded while streaming asked for its atlases: readiness waited for them.
   EXPECT_TRUE(heldForUploads);
-  const qon::ResourceHandle ego = cache_->GetCostume(1);
-  ASSERT_TRUE(ego.IsReady());
-  const auto* costume = static_cast<const Costume*>(ego.Get());
-  for (uint32_t atlas = 0; atlas < 2; ++atlas) {
-    EXPECT_EQ(textures_->GetState(costume, costume->GetAtlasDescriptor(0, atlas)), Renderer::TextureCacheEntry::kUploaded);
+  for (const auto& picture : pictures) {
+    EXPECT_EQ(textures_->GetState(&owner, &picture), Renderer::TextureCacheEntry::kUploaded);
   }
+  textures_->ReleaseOwner(&owner);
   ASSERT_GE(order.size(), 2u);
   EXPECT_EQ(order[0], std::make_pair(kRoom, 1u));
   EXPECT_EQ(order[1], std::make_pair(kCostume, 1u));
   EXPECT_EQ(static_cast<const RoomFacts*>(cache_->GetFrontAsset().Get())->GetRoomNumber(), 1);
+  EXPECT_TRUE(cache_->GetCostume(1).IsReady());
 
   Settle();  // room 2 follows; the cat's condition is false
   EXPECT_EQ(Used(), (Slots{{kRoom, 1, 0}, {kCostume, 1, 0}, {kRoom, 2, 16}}));
