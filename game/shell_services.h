@@ -17,6 +17,7 @@
 #include "game/shell_audio.h"
 #include "game/task_factory.h"
 #include "runtime/resource_handle.h"
+#include "scene/room_asset_cache.h"
 #include "scene/room_facts.h"
 
 class GameRendering;
@@ -53,16 +54,8 @@ class EffectHandlerManager {
 // What the shell reads of a loaded room ("room" resource) is RoomFacts
 // (scene/room_facts.h): the room's number and display kind.
 
-// Streams the assets of the current and the coming rooms.
-class RoomAssetCache {
- public:
-  virtual ~RoomAssetCache() = default;
-  virtual void SetCurrentRoom(int32_t room) = 0;
-  virtual bool IsReady() = 0;        // the current room's assets are loaded
-  virtual bool HasFailed() = 0;      // the current room's data cannot be loaded: waiting is pointless
-  virtual qon::ResourceHandle GetFrontAsset() = 0;  // the current room's "room" handle (counted copy)
-  virtual void Update() = 0;         // every frame, after the snapshot moved
-};
+// The room asset cache (scene/room_asset_cache.h): streams the assets of the
+// current and the coming rooms.
 
 // Fonts of the Game's font table.
 class FontDirectoryService {
