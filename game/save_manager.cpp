@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "classic/host/classic_file_shim.h"
+#include "game/platform_services_block.h"
 #include "game/user_files.h"
 #include "platform/thread.h"
 #include "runtime/debug_log.h"
@@ -38,11 +39,39 @@ SaveManager::SaveManager(SaveManagerHost* host, saves::SaveStorage* storage) : h
   RegisterCallbacks();
 }
 
+SaveManager::SaveManager(std::unique_ptr<SaveManagerHost> host, PlatformServicesBlock* block)
+    : SaveManager(host.get(), nullptr) {
+  ownedHost_ = std::move(host);
+  block_ = block;
+}
+
+bool SaveManager::Create() {
+  if (block_ != nullptr) {
+    qon::ScopedLock lock(saveLock_);
+    storage_ = block_->GetStorage();
+    RegisterCallbacks();
+  }
+  return Start(false);
+}
+
+void SaveManager::Destroy() {
+  Stop();
+  if (block_ == nullptr) return;
+  // The block goes right after this: nothing of it may be touched again.
+  qon::ScopedLock lock(saveLock_);
+  if (storage_ != nullptr) {
+    storage_->SetCompletionCallback(nullptr, nullptr);
+    storage_->SetStatusCallback(nullptr, nullptr);
+  }
+  storage_ = nullptr;
+}
+
 SaveManager::~SaveManager() {
   Stop();
   SaveManager* self = this;
   if (g_instance.compare_exchange_strong(self, nullptr)) ClassicFileShim::SetSaveStreamCallbacks(nullptr, nullptr);
-  if (storage_ != nullptr) {
+  // A block's storage may already be gone here; Destroy let go of it.
+  if (storage_ != nullptr && block_ == nullptr) {
     storage_->SetCompletionCallback(nullptr, nullptr);
     storage_->SetStatusCallback(nullptr, nullptr);
   }

@@ -36,6 +36,8 @@
 #include "game/shell_services.h"
 #include "runtime/critical_section.h"
 
+class PlatformServicesBlock;
+
 class SaveManager : public SaveManagerService {
  public:
   // Current operations: the storage call whose completion is awaited.
@@ -49,13 +51,16 @@ class SaveManager : public SaveManagerService {
 
   // storage may be null: then reads, writes and loads do nothing.
   SaveManager(SaveManagerHost* host, saves::SaveStorage* storage);
+  // The program's form: it owns its host and takes the storage out of the
+  // platform services block when it is created (the block exists by then).
+  SaveManager(std::unique_ptr<SaveManagerHost> host, PlatformServicesBlock* block);
   ~SaveManager() override;
   static SaveManager* Get();  // the instance, or null
 
   // --- SaveManagerService ---
   RunningGameRecord& GetRunningGame() override { return runningRecord_; }
-  bool Create() override { return Start(false); }
-  void Destroy() override { Stop(); }
+  bool Create() override;
+  void Destroy() override;  // stops the worker and lets go of the block's storage
   void ResetSettings() override;
   int32_t GetTextLanguage() override;
   void SetTextLanguage(int32_t language) override;
@@ -71,20 +76,20 @@ class SaveManager : public SaveManagerService {
   bool Start(bool manualTicks);  // manualTicks: a pass runs only when StepWorker asks (tests)
   void Stop();                   // asks the worker to stop and joins it
   void StepWorker();             // manual mode: one pass on the worker; returns when it is done
-  void UpdateMainThread();       // main thread, each frame: drains the main-thread queue
+  void UpdateMainThread() override;  // main thread, each frame: drains the main-thread queue
   qon::CriticalSection& GetSaveLock() { return saveLock_; }
 
   // --- Entry points (main thread unless said) ---
-  void ReadSettings();                      // "global.gsv" now
-  void ApplySettings();                     // the live block to localization and the options
-  void QueueWriteSettings();                // job 1
+  void ReadSettings() override;             // "global.gsv" now
+  void ApplySettings() override;            // the live block to localization and the options
+  void QueueWriteSettings() override;       // job 1
   void WriteSettings();                     // any thread: now, or pending when the lock is busy
   void SetCurrentSlot(int32_t slot);
-  void QueueLoadCurrentSlot();              // job 2 and the loading box
+  void QueueLoadCurrentSlot() override;     // job 2 and the loading box
   void LoadCurrentSlot();                   // the settings block's current slot into the engine
   bool TryLoadSlotIntoEngine(int32_t slot); // false, changing nothing, unless the slot holds a loadable game
   void RequestSave(int32_t slot);           // the save flow
-  void Autosave();                          // any thread: slot 0, or pending when the lock is busy
+  void Autosave() override;                 // any thread: slot 0, or pending when the lock is busy
   void RescanSlots();
   bool ReadGameSlotFile(int32_t slot, saves::SaveSlotInfo* dest);  // probe, no lock
   bool ReadZindleSlotFile(int32_t slot);                           // probe, no lock
@@ -96,8 +101,8 @@ class SaveManager : public SaveManagerService {
   const saves::GameSlotRecord& GetSlot(int32_t slot) const { return *slots_[Clamp(slot)]; }
   bool IsSlotDamaged(int32_t slot) const { return damaged_[Clamp(slot)]; }
   const saves::ZindleSlotRecord& GetZindleSlot(int32_t slot) const { return *zindle_[Clamp(slot)]; }
-  saves::SaveSettingsBlock* GetLiveSettings() { return &live_; }
-  saves::SaveSlotInfo* GetRunningSlotInfo() { return &running_; }
+  saves::SaveSettingsBlock* GetLiveSettings() override { return &live_; }
+  saves::SaveSlotInfo* GetRunningSlotInfo() override { return &running_; }
   uint32_t GetFailedSaveCount() const { return failedSaves_.load(); }
 
  private:
@@ -142,7 +147,9 @@ class SaveManager : public SaveManagerService {
   void CloseBoxLater(int32_t* box);
   bool PathOf(int32_t slot, char* path, size_t size) const;
 
+  std::unique_ptr<SaveManagerHost> ownedHost_;
   SaveManagerHost* host_;
+  PlatformServicesBlock* block_ = nullptr;
   saves::SaveStorage* storage_;
 
   std::atomic<uint8_t> enabled_{1};

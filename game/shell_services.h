@@ -23,6 +23,11 @@ class Game;
 class IClassicAudioServices;
 class Game;
 
+namespace saves {
+struct SaveSettingsBlock;
+struct SaveSlotInfo;
+}
+
 namespace qon {
 class Heap;
 class ResourceManager;
@@ -95,6 +100,15 @@ class SaveManagerService {
   virtual int32_t GetCurrentSlot() = 0;
   virtual void LoadSlotIntoEngine(int32_t slot) = 0;  // only when the slot holds a saved game
   virtual void ResetCurrentSlot() = 0;
+  // The rest have least versions: a shell without saves keeps nothing.
+  virtual void ReadSettings() {}          // "global.gsv" into the live block
+  virtual void ApplySettings() {}         // the live block to localization and the options
+  virtual void QueueLoadCurrentSlot() {}
+  virtual void QueueWriteSettings() {}
+  virtual void Autosave() {}
+  virtual saves::SaveSlotInfo* GetRunningSlotInfo() { return nullptr; }  // null: nothing is tracked
+  virtual saves::SaveSettingsBlock* GetLiveSettings() { return nullptr; }
+  virtual void UpdateMainThread() {}      // each frame: the save worker's work that touches the game
 };
 
 // Localization as the shell uses it.

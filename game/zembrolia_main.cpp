@@ -3,14 +3,17 @@
 // The program file may reach the layers above the shell: it hands the Game
 // the in-game overlay's task factory, the real input controller and the one
 // audio client (the shell's seam, the classic engine's services and the room
-// the room-specific effects follow).
+// the room-specific effects follow), and the save manager over the platform
+// services block.
 #include "audio/classic_audio_services.h"
 #include "audio/orvel_client.h"
 #include "audio/orvel_shell_audio.h"
 #include "game/game_input_controller.h"
 #include "game/game_input_host.h"
+#include "game/platform_services_block.h"
 #include "game/program_entry.h"
 #include "game/program_switches.h"
+#include "game/save_manager_game_host.h"
 #include "ui/overlay/overlay_task_factory.h"
 
 namespace {
@@ -47,6 +50,11 @@ int main(int argc, char** argv) {
   ClassicAudioServicesOverClient classicAudio;  // holds nothing; forwards to the client
   ProgramSetup setup;
   setup.subsystems.input = MakeGameInput();
+  // Settings and saves live in the per-user folder, written through the
+  // storage service of the platform services block.
+  auto platform = std::make_unique<PlatformServicesBlock>();
+  setup.subsystems.saves = MakeGameSaveManager(platform.get());
+  setup.subsystems.platform = std::move(platform);
   setup.subsystems.makeTasks = &MakeTasks;
   setup.subsystems.audio = std::make_unique<ProgramAudio>();
   setup.subsystems.classicAudio = &classicAudio;
