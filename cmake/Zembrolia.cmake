@@ -79,3 +79,40 @@ function(zem_link_routing target)
     target_link_libraries(${target} PRIVATE zem_new_routing)
   endif()
 endfunction()
+
+# The demo's packed archive "quorb.ant": builders write its members under the
+# staging folder ZEM_DEMO_ARCHIVE_DIR (member name = the path below it, lower
+# case) and announce them here; the root CMakeLists.txt packs the folder into
+# <build>/demo-data/quorb.ant once every folder is read (target demo_archive).
+#
+# zem_demo_archive_member(FILES <staged file>... DEPENDS <target>...)
+set(ZEM_DEMO_ARCHIVE_DIR ${CMAKE_BINARY_DIR}/demo-archive)
+function(zem_demo_archive_member)
+  cmake_parse_arguments(ARG "" "" "FILES;DEPENDS" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY ZEM_DEMO_ARCHIVE_FILES ${ARG_FILES})
+  set_property(GLOBAL APPEND PROPERTY ZEM_DEMO_ARCHIVE_TARGETS ${ARG_DEPENDS})
+endfunction()
+
+# Called once at the end of the root CMakeLists.txt.
+function(zem_write_demo_archive)
+  get_property(files GLOBAL PROPERTY ZEM_DEMO_ARCHIVE_FILES)
+  get_property(targets GLOBAL PROPERTY ZEM_DEMO_ARCHIVE_TARGETS)
+  if(NOT files OR NOT TARGET packer)
+    return()
+  endif()
+  set(archive ${CMAKE_BINARY_DIR}/demo-data/quorb.ant)
+  add_custom_command(OUTPUT ${archive}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/demo-data
+    COMMAND $<TARGET_FILE:packer> ${ZEM_DEMO_ARCHIVE_DIR} ${archive}
+    DEPENDS packer ${files}
+    COMMENT "Packing the demo's quorb.ant")
+  add_custom_target(demo_archive ALL DEPENDS ${archive})
+  if(targets)
+    add_dependencies(demo_archive ${targets})
+  endif()
+  foreach(user zem_game_tests bench_game_shell_bench)
+    if(TARGET ${user})
+      add_dependencies(${user} demo_archive)
+    endif()
+  endforeach()
+endfunction()

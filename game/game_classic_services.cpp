@@ -3,6 +3,7 @@
 #include "classic/host/classic_host_services.h"
 #include "classic/host/headless_host.h"
 #include "game/game.h"
+#include "game/localization_text.h"
 #include "game/multimedia_timer.h"
 #include "game/user_files.h"
 #include "runtime/critical_section.h"
@@ -20,10 +21,14 @@ class ShellLocalization : public IClassicLocalization {
     if (found != nullptr) *found = text != key ? 1 : 0;
     return text;
   }
-  const LocalizedSpokenLine* LookupLine(uint32_t, uint16_t) override { return nullptr; }
+  const LocalizedSpokenLine* LookupLine(uint32_t key, uint16_t part) override {
+    line_.text = game_->Subsystems().localization->FindSpokenLine(key, static_cast<int16_t>(part));
+    return line_.text != nullptr ? &line_ : nullptr;
+  }
 
  private:
   Game* game_;
+  LocalizedSpokenLine line_;
 };
 
 class ShellClassicServices : public IClassicShellServices {
@@ -40,10 +45,7 @@ class ShellClassicServices : public IClassicShellServices {
   float ArtFadeCurrent() override { return game_->GetCurrentArtBlend(); }
   float ArtFadeTarget() override { return game_->GetBlendTarget(); }
   IClassicLocalization* GetLocalization() override { return &localization_; }
-  void CapitalizeFirstLetter(qon::String& text) override {
-    const char first = text.CStr()[0];
-    if (first >= 'a' && first <= 'z') text.GetWritableBuffer()[0] = static_cast<char>(first - 'a' + 'A');
-  }
+  void CapitalizeFirstLetter(qon::String& text) override { ::CapitalizeFirstLetter(text); }
   void ClearClassicObjectMap() override { game_->ClearClassicObjectMap(); }
   void OpenZindleMenuFromGame() override { game_->GetTaskRootRef().OpenZindleMenu(0); }
   void* StartMultimediaTimer(int period, void (*callback)()) override {

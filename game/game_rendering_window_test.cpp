@@ -14,6 +14,8 @@
 #include "game/fake_game_hosts_for_tests.h"
 #include "game/game_rendering.h"
 #include "game/game_task.h"
+#include "game/loading_figure_picture.h"
+#include "game/loading_indicator.h"
 #include "game/stand_in_tasks.h"
 #include "game/window_for_tests.h"
 #include "render/render_device.h"
@@ -273,6 +275,43 @@ TEST_F(CompositionWindowTest, MenusAfterATransitionMaskStillDrawInViewportPixels
   }
   EXPECT_TRUE(IsBlack(At(10, 10)));  // under the mask
   host_.root = nullptr;
+}
+
+TEST_F(CompositionWindowTest, TheLoadingFrameShowsTheFigureFadingInAtTheCentre) {
+  rendering_->CreateLoadingIndicator();
+  LoadingIndicator* indicator = rendering_->GetLoadingIndicator();
+  ASSERT_NE(indicator, nullptr);
+  const Rgb body{kLoadingFigureBody[0], kLoadingFigureBody[1], kLoadingFigureBody[2]};
+  // At 1.2 s frame 2 is drawn opaque; its box starts at (613, 294) on 1280 x
+  // 720, one picture pixel 1.5 x 1.8 screen pixels. Its trunk (picture pixel
+  // (16, 30) of the frame) lands at (637, 348).
+  indicator->Advance(1.2f);
+  rendering_->RenderLoadingFrame();
+  pixels_ = WindowForTests::ReadPixels();
+  EXPECT_TRUE(Near(At(637, 348), body)) << At(637, 348).r << "/" << At(637, 348).g << "/" << At(637, 348).b;
+  EXPECT_TRUE(IsBlack(At(614, 295)));  // the frame's transparent corner
+  EXPECT_TRUE(IsBlack(At(600, 300)));  // outside the box
+  EXPECT_TRUE(IsBlack(At(10, 10)));
+  // At 0.5 s frame 1 is half transparent over the cleared screen.
+  indicator->ResetTime();
+  indicator->Advance(0.5f);
+  rendering_->RenderLoadingFrame();
+  pixels_ = WindowForTests::ReadPixels();
+  const Rgb half = At(637, 348);
+  EXPECT_NEAR(half.r, body.r / 2, 2);
+  EXPECT_NEAR(half.g, body.g / 2, 2);
+  EXPECT_NEAR(half.b, body.b / 2, 2);
+  // Time 0: nothing shows.
+  indicator->ResetTime();
+  rendering_->RenderLoadingFrame();
+  pixels_ = WindowForTests::ReadPixels();
+  EXPECT_TRUE(IsBlack(At(637, 348)));
+  // A display change builds the texture again; the figure still draws.
+  indicator->Refresh();
+  indicator->Advance(1.2f);
+  rendering_->RenderLoadingFrame();
+  pixels_ = WindowForTests::ReadPixels();
+  EXPECT_TRUE(Near(At(637, 348), body));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "game/localization_text.h"
 #include "game/shell_services.h"
 
 class LeastEffectHandlerManager : public EffectHandlerManager {
@@ -73,7 +74,8 @@ class LeastSaveManager : public SaveManagerService {
   RunningGameRecord& GetRunningGame() override { return running_; }
   bool Create() override { return true; }
   void Destroy() override {}
-  void ResetSettings() override { textLanguage_ = 0; remasteredArt_ = 1; }
+  // A fresh settings block speaks the user's language.
+  void ResetSettings() override { textLanguage_ = GetDefaultLanguage(); remasteredArt_ = 1; }
   int32_t GetTextLanguage() override { return textLanguage_; }
   void SetTextLanguage(int32_t language) override { textLanguage_ = language; }
   void SetRemasteredArt(uint8_t remastered) override { remasteredArt_ = remastered; }

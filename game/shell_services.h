@@ -121,6 +121,9 @@ class LocalizationService {
   virtual const char* LocalizeName(const char* name) = 0;  // a language-specific asset name
   virtual void ResetCache() = 0;
   virtual void Destroy() = 0;
+  // The subtitle of the spoken line with this talk key and line number; null
+  // for talk key 0 or no such line.
+  virtual const char* FindSpokenLine(uint32_t /*talkKey*/, int16_t /*line*/) { return nullptr; }
 };
 
 // Progress, achievements and the commentary tracker.

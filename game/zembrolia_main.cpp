@@ -3,13 +3,14 @@
 // The program file may reach the layers above the shell: it hands the Game
 // the in-game overlay's task factory, the real input controller and the one
 // audio client (the shell's seam, the classic engine's services and the room
-// the room-specific effects follow), and the save manager over the platform
-// services block.
+// the room-specific effects follow), the texts of the chosen language, and
+// the save manager over the platform services block.
 #include "audio/classic_audio_services.h"
 #include "audio/orvel_client.h"
 #include "audio/orvel_shell_audio.h"
 #include "game/game_input_controller.h"
 #include "game/game_input_host.h"
+#include "game/localization_service.h"
 #include "game/platform_services_block.h"
 #include "game/program_entry.h"
 #include "game/program_switches.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   ClassicAudioServicesOverClient classicAudio;  // holds nothing; forwards to the client
   ProgramSetup setup;
   setup.subsystems.input = MakeGameInput();
+  setup.subsystems.localization = std::make_unique<LocalizationShellService>();
   // Settings and saves live in the per-user folder, written through the
   // storage service of the platform services block.
   auto platform = std::make_unique<PlatformServicesBlock>();

@@ -1,0 +1,51 @@
+#include "game/localization_service.h"
+
+#include <cstdio>
+
+#include "game/localization.h"
+
+LocalizationShellService::~LocalizationShellService() { DestroyLocalization(); }
+
+bool LocalizationShellService::Load(int32_t language, qon::Heap* heap) {
+  DestroyLocalization();
+  Localization* localization = GetLocalization();
+  if (localization == nullptr) return false;
+  // Without its tables the program still runs, showing keys for texts: say
+  // which file is at fault.
+  const bool texts = localization->Load(language, heap);
+  if (!texts) std::fprintf(stderr, "Localization: %s\n", localization->GetLastError().c_str());
+  if (!localization->LoadSpeech()) std::fprintf(stderr, "Localization: %s\n", localization->GetLastError().c_str());
+  return texts;
+}
+
+bool LocalizationShellService::IsLoaded() {
+  Localization* localization = GetLocalization();
+  return localization != nullptr && localization->IsLoaded();
+}
+
+const char* LocalizationShellService::Lookup(const char* key) {
+  Localization* localization = GetLocalization();
+  if (localization == nullptr) return key != nullptr ? key : "";
+  const char* text = localization->Lookup(key);
+  return text != nullptr ? text : "";
+}
+
+const char* LocalizationShellService::LocalizeName(const char* name) {
+  Localization* localization = GetLocalization();
+  if (localization == nullptr) return name != nullptr ? name : "";
+  localization->LocalizeName(localizedName_, name);
+  return localizedName_.CStr();
+}
+
+void LocalizationShellService::ResetCache() {
+  if (Localization* localization = GetLocalization()) localization->ResetCache();
+}
+
+void LocalizationShellService::Destroy() { DestroyLocalization(); }
+
+const char* LocalizationShellService::FindSpokenLine(uint32_t talkKey, int16_t line) {
+  Localization* localization = GetLocalization();
+  if (localization == nullptr) return nullptr;
+  const SpeechLine record = localization->FindSpeechByKey(talkKey, line);
+  return record ? record.Text() : nullptr;
+}

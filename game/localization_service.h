@@ -1,0 +1,25 @@
+#pragma once
+// The shell's LocalizationService over the one Localization instance: each Load
+// is a language change (the instance is destroyed and built again, then both
+// tables of the language are read into the given heap).
+
+#include "game/shell_services.h"
+#include "runtime/string.h"
+
+class LocalizationShellService : public LocalizationService {
+ public:
+  ~LocalizationShellService() override;  // destroys the instance
+
+  // True when the interface texts loaded; a missing speech table only leaves
+  // the spoken lines without subtitles.
+  bool Load(int32_t language, qon::Heap* heap) override;
+  bool IsLoaded() override;
+  const char* Lookup(const char* key) override;
+  const char* LocalizeName(const char* name) override;  // valid until the next call
+  void ResetCache() override;
+  void Destroy() override;
+  const char* FindSpokenLine(uint32_t talkKey, int16_t line) override;
+
+ private:
+  qon::String localizedName_;
+};
