@@ -8,6 +8,7 @@
 #include "classic/host/classic_frame_snapshot.h"
 #include "game/game.h"
 #include "game/game_task.h"
+#include "game/localization_text.h"
 #include "game/message_box.h"
 #include "game/save_manager.h"
 #include "game/task.h"
@@ -46,21 +47,7 @@ void GameSaveManagerHost::RequestSaveIndicator() {
   if (game != nullptr) game->GetTaskRootRef().RequestSaveIndicator();
 }
 
-int32_t DefaultTextLanguageFromEnvironment() {
-  const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-  for (const char* name : names) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || value[0] == 0) continue;
-    if (std::strncmp(value, "de", 2) == 0) return 3;
-    if (std::strncmp(value, "es", 2) == 0) return 4;
-    if (std::strncmp(value, "fr", 2) == 0) return 1;
-    if (std::strncmp(value, "it", 2) == 0) return 2;
-    return 0;
-  }
-  return 0;
-}
-
-int32_t GameSaveManagerHost::DefaultTextLanguage() { return DefaultTextLanguageFromEnvironment(); }
+int32_t GameSaveManagerHost::DefaultTextLanguage() { return GetDefaultLanguage(); }
 
 bool GameSaveManagerHost::IsSaveAllowed() {
   Game* game = Game::Get();

@@ -33,9 +33,5 @@ class GameSaveManagerHost : public SaveManagerHost {
   int32_t nextBox_ = 0;
 };
 
-// The user's language from LC_ALL, LC_MESSAGES or LANG: German 3, Spanish 4,
-// French 1, Italian 2, anything else 0.
-int32_t DefaultTextLanguageFromEnvironment();
-
 // The program's save manager over the Game and the platform services block.
 std::unique_ptr<SaveManagerService> MakeGameSaveManager(PlatformServicesBlock* block);
