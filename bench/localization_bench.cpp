@@ -30,13 +30,14 @@ constexpr int kPairs = 20000;
 constexpr char kTablePath[] = "localization/en.uitext.info";
 
 struct Fixture {
+  std::string folder;
   std::vector<std::string> keys;
   std::vector<std::string> texts;
 
   Fixture() {
     char templ[] = "/tmp/zem_bench_localization_XXXXXX";
-    const char* folder = mkdtemp(templ);
-    if (folder == nullptr || chdir(folder) != 0) std::abort();
+    if (mkdtemp(templ) == nullptr || chdir(templ) != 0) std::abort();
+    folder = templ;
     mkdir("localization", 0700);
     std::vector<localization_builder::TextPair> pairs;
     for (int i = 0; i < kPairs; ++i) {
@@ -54,6 +55,11 @@ struct Fixture {
     Localization loaded;
     loaded.Load(0, nullptr);
     for (const std::string& key : keys) texts.push_back(loaded.Lookup(key.c_str()));
+  }
+  ~Fixture() {
+    std::remove((folder + "/" + kTablePath).c_str());
+    rmdir((folder + "/localization").c_str());
+    rmdir(folder.c_str());
   }
 };
 
