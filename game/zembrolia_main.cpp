@@ -15,6 +15,7 @@
 #include "game/program_entry.h"
 #include "game/program_switches.h"
 #include "game/save_manager_game_host.h"
+#include "game/scene_effect_handlers.h"
 #include "ui/overlay/overlay_task_factory.h"
 
 namespace {
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   setup.subsystems.platform = std::move(platform);
   setup.subsystems.makeTasks = &MakeTasks;
   setup.subsystems.audio = std::make_unique<ProgramAudio>();
+  setup.subsystems.effects = std::make_unique<SceneEffectHandlerManager>();
   setup.subsystems.classicAudio = &classicAudio;
   SetAudioRoomSource(&CurrentRoom);
   const int status = RunProgram(argc, argv, std::move(setup));
