@@ -183,6 +183,9 @@ void Game::FinishJob() {
 // --- The frame update ---
 
 void Game::UpdateFrame() {
+  // The save worker's work on boxes, the engine and the game state runs here,
+  // between two passes of the classic engine.
+  subsystems_.saves->UpdateMainThread();
   ShellSnapshot snapshot;
   const bool haveSnapshot = ReadSnapshot(&snapshot);
   classic_snapshot::AdvanceClock(frameSeconds_);

@@ -25,6 +25,11 @@ class Game;
 class IClassicAudioServices;
 class Game;
 
+namespace saves {
+struct SaveSettingsBlock;
+struct SaveSlotInfo;
+}
+
 namespace qon {
 class Heap;
 class ResourceManager;
@@ -89,6 +94,7 @@ class SaveManagerService {
   virtual int32_t GetCurrentSlot() = 0;
   virtual void LoadSlotIntoEngine(int32_t slot) = 0;  // only when the slot holds a saved game
   virtual void ResetCurrentSlot() = 0;
+  // The rest have least versions: a shell without saves keeps nothing.
   virtual void ReadSettings() {}          // the settings file into the live block (the title screen's start)
   virtual void ApplySettings() {}         // the live block to the Game: look, volumes, languages
   virtual void QueueLoadCurrentSlot() {}  // the title hands over to the game with no user signed in
@@ -97,6 +103,7 @@ class SaveManagerService {
   virtual saves::SaveSettingsBlock* GetLiveSettings() { return nullptr; }
   virtual void QueueWriteSettings() {}  // the profile changed
   virtual void Autosave() {}            // the percent complete rose and saving is allowed
+  virtual void UpdateMainThread() {}      // each frame: the save worker's work that touches the game
 };
 
 // Localization as the shell uses it.

@@ -3,7 +3,8 @@
 // The program file may reach the layers above the shell: it hands the Game
 // the in-game overlay's task factory, the real input controller and the one
 // audio client (the shell's seam, the classic engine's services and the room
-// the room-specific effects follow), and the texts of the chosen language.
+// the room-specific effects follow), the texts of the chosen language, and
+// the save manager over the platform services block.
 #include "audio/classic_audio_services.h"
 #include "audio/orvel_client.h"
 #include "audio/orvel_shell_audio.h"
@@ -11,8 +12,10 @@
 #include "game/game_input_host.h"
 #include "game/game_trackers.h"
 #include "game/localization_service.h"
+#include "game/platform_services_block.h"
 #include "game/program_entry.h"
 #include "game/program_switches.h"
+#include "game/save_manager_game_host.h"
 #include "game/scene_effect_handlers.h"
 #include "scene/classic_condition_sources.h"
 #include "scene/remaster_resource_types.h"
@@ -60,6 +63,11 @@ int main(int argc, char** argv) {
   setup.subsystems.input = MakeGameInput();
   setup.subsystems.trackers = MakeGameTrackers();
   setup.subsystems.localization = std::make_unique<LocalizationShellService>();
+  // Settings and saves live in the per-user folder, written through the
+  // storage service of the platform services block.
+  auto platform = std::make_unique<PlatformServicesBlock>();
+  setup.subsystems.saves = MakeGameSaveManager(platform.get());
+  setup.subsystems.platform = std::move(platform);
   setup.subsystems.makeTasks = &MakeTasks;
   setup.subsystems.audio = std::make_unique<ProgramAudio>();
   setup.subsystems.effects = std::make_unique<SceneEffectHandlerManager>();

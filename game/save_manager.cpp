@@ -1,0 +1,747 @@
+#include "game/save_manager.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "classic/host/classic_file_shim.h"
+#include "game/platform_services_block.h"
+#include "game/user_files.h"
+#include "platform/thread.h"
+#include "runtime/debug_log.h"
+
+// Contents: construction / entry points / the save flow / the load flow and
+// rescans / the worker's pass / storage completions / save streams.
+
+namespace {
+std::atomic<SaveManager*> g_instance{nullptr};
+constexpr float kSavingBoxSeconds = 60.0f;
+constexpr float kLoadingBoxSeconds = 9999.0f;
+}  // namespace
+
+// --- Construction ---
+
+SaveManager::SaveManager(SaveManagerHost* host, saves::SaveStorage* storage) : host_(host), storage_(storage) {
+  for (int32_t n = 0; n < saves::kGameSlotCount; ++n) {
+    slots_[n] = std::make_unique<saves::GameSlotRecord>();
+    staging_[n] = std::make_unique<saves::GameSlotRecord>();
+    zindle_[n] = std::make_unique<saves::ZindleSlotRecord>();
+    saves::ResetGameSlot(slots_[n].get());
+    saves::ResetGameSlot(staging_[n].get());
+    saves::ResetZindleSlot(zindle_[n].get());
+  }
+  slotBuffer_ = std::make_unique<saves::SlotReadBuffers>();
+  slotWrite_.resize(saves::kGameSlotSize);
+  const int32_t language = host_->DefaultTextLanguage();
+  saves::ResetSettings(&live_, language);
+  saves::ResetSettings(&stagingSettings_, language);
+  g_instance.store(this);
+  RegisterCallbacks();
+}
+
+SaveManager::SaveManager(std::unique_ptr<SaveManagerHost> host, PlatformServicesBlock* block)
+    : SaveManager(host.get(), nullptr) {
+  ownedHost_ = std::move(host);
+  block_ = block;
+}
+
+bool SaveManager::Create() {
+  if (block_ != nullptr) {
+    qon::ScopedLock lock(saveLock_);
+    storage_ = block_->GetStorage();
+    RegisterCallbacks();
+  }
+  return Start(false);
+}
+
+void SaveManager::Destroy() {
+  Stop();
+  if (block_ == nullptr) return;
+  // The block goes right after this: nothing of it may be touched again.
+  qon::ScopedLock lock(saveLock_);
+  if (storage_ != nullptr) {
+    storage_->SetCompletionCallback(nullptr, nullptr);
+    storage_->SetStatusCallback(nullptr, nullptr);
+  }
+  storage_ = nullptr;
+}
+
+SaveManager::~SaveManager() {
+  Stop();
+  SaveManager* self = this;
+  if (g_instance.compare_exchange_strong(self, nullptr)) ClassicFileShim::SetSaveStreamCallbacks(nullptr, nullptr);
+  // A block's storage may already be gone here; Destroy let go of it.
+  if (storage_ != nullptr && block_ == nullptr) {
+    storage_->SetCompletionCallback(nullptr, nullptr);
+    storage_->SetStatusCallback(nullptr, nullptr);
+  }
+}
+
+SaveManager* SaveManager::Get() { return g_instance.load(); }
+
+void SaveManager::RegisterCallbacks() {
+  if (storage_ != nullptr) {
+    storage_->SetCompletionCallback(&OnCompletionThunk, this);
+    storage_->SetStatusCallback(&OnStatusThunk, this);
+    storage_->SetProgressCallback(nullptr, nullptr);
+  }
+  ClassicFileShim::SetSaveStreamCallbacks(&GameStreamBuffer, &ZindleStreamBuffer);
+}
+
+bool SaveManager::PathOf(int32_t slot, char* path, size_t size) const {
+  char name[256];
+  return saves::SlotFileName(slot, name, sizeof(name)) && BuildUserDataPath(name, path, size);
+}
+
+// --- Entry points ---
+
+void SaveManager::ResetSettings() {
+  qon::ScopedLock lock(saveLock_);
+  saves::ResetSettings(&live_, host_->DefaultTextLanguage());
+  RegisterCallbacks();
+}
+
+int32_t SaveManager::GetTextLanguage() {
+  qon::ScopedLock lock(saveLock_);
+  return live_.textLanguage;
+}
+
+void SaveManager::SetTextLanguage(int32_t language) {
+  qon::ScopedLock lock(saveLock_);
+  live_.textLanguage = language;
+}
+
+void SaveManager::SetRemasteredArt(uint8_t remastered) {
+  qon::ScopedLock lock(saveLock_);
+  live_.remasteredArt = remastered;
+}
+
+bool SaveManager::IsIdle() { return captureSlot_ < 0; }
+
+int32_t SaveManager::GetCurrentSlot() {
+  qon::ScopedLock lock(saveLock_);
+  return currentSlot_;
+}
+
+void SaveManager::SetCurrentSlot(int32_t slot) {
+  qon::ScopedLock lock(saveLock_);
+  currentSlot_ = Clamp(slot);
+}
+
+void SaveManager::ResetCurrentSlot() {
+  qon::ScopedLock lock(saveLock_);
+  lastStorageSlot_ = -1;
+  currentSlot_ = 0;
+  currentOp_ = kNone;
+}
+
+void SaveManager::ReadSettings() {
+  qon::ScopedLock lock(saveLock_);
+  if (storage_ == nullptr || storage_->IsBusy()) return;
+  saves::ResetSettings(&stagingSettings_, host_->DefaultTextLanguage());
+  saves::StorageReadRequest request;
+  if (!PathOf(saves::kSettingsSlot, request.path, sizeof(request.path))) return;
+  std::memset(settingsBuffer_, 0, sizeof(settingsBuffer_));
+  request.buffer = settingsBuffer_;
+  request.size = sizeof(settingsBuffer_);
+  request.slot = saves::kSettingsSlot;
+  request.description = "MENU_SETTINGS";
+  currentOp_ = kReadSettings;
+  activeRead_ = &request;
+  storage_->Load(&request, true);
+  activeRead_ = nullptr;
+  currentSlot_ = stagingSettings_.currentSlot;
+}
+
+void SaveManager::ApplySettings() {
+  saves::SaveSettingsBlock block;
+  {
+    qon::ScopedLock lock(saveLock_);
+    block = live_;
+    for (int32_t n = 0; n < saves::kGameSlotCount; ++n) {
+      saves::ResetGameSlot(slots_[n].get());
+      damaged_[n] = false;
+    }
+  }
+  host_->ApplySettings(block);
+}
+
+void SaveManager::QueueWriteSettings() {
+  qon::ScopedLock lock(saveLock_);
+  jobs_.push_back({kJobWriteSettings, saves::kSettingsSlot});
+}
+
+void SaveManager::WriteSettings() {
+  if (!saveLock_.TryEnter()) {
+    pendingSettingsWrite_.store(1);
+    return;
+  }
+  if (enabled_.load() != 0 && storage_ != nullptr && !storage_->IsBusy()) {
+    host_->RequestSaveIndicator();
+    stagingSettings_ = live_;
+    saves::EncodeSettings(stagingSettings_, settingsWrite_);
+    saves::StorageWriteRequest request;
+    if (PathOf(saves::kSettingsSlot, request.path, sizeof(request.path))) {
+      request.buffer = settingsWrite_;
+      request.size = sizeof(settingsWrite_);
+      request.slot = saves::kSettingsSlot;
+      request.description = "MENU_SETTINGS";
+      if (storage_->Save(&request, true) != saves::kSaveWritten) {
+        qon::DebugLog("SaveManager::WriteSettings: \"global.gsv\" was not written; the old file stays\n");
+      }
+    }
+  }
+  saveLock_.Leave();
+}
+
+// --- The save flow ---
+
+void SaveManager::RequestSave(int32_t slot) {
+  if (enabled_.load() == 0) return;
+  if (slot < 0 || slot >= saves::kGameSlotCount) return;
+  host_->RequestSaveIndicator();
+  {
+    qon::ScopedLock lock(saveLock_);
+    currentSlot_ = slot;
+  }
+  BeginSave();
+}
+
+void SaveManager::BeginSave() {
+  const int32_t slot = GetCurrentSlot();
+  if (slot == 0) {
+    qon::ScopedLock lock(saveLock_);
+    if (CaptureRunningGame()) deferred_.store(kSaveAfterAutosave);
+    return;
+  }
+  bool used;
+  {
+    qon::ScopedLock lock(saveLock_);
+    used = slots_[slot]->info.valid != 0;
+  }
+  if (used) {
+    host_->ShowBox("MENU_SAVESLOT_OVERWRITE", 0.0f, true, &OnOverwriteYes, &OnOverwriteNo);
+    return;
+  }
+  SaveConfirmed();
+}
+
+void SaveManager::OnOverwriteYes() {
+  if (SaveManager* self = Get()) self->SaveConfirmed();
+}
+
+void SaveManager::OnOverwriteNo() {
+  // Nothing stored changes; the answer only goes through the worker's queue.
+  if (SaveManager* self = Get()) self->PostDeferredCallback([] {});
+}
+
+void SaveManager::SaveConfirmed() {
+  qon::ScopedLock lock(saveLock_);
+  savingBox_ = host_->ShowBox("MENU_INGAME_SAVE_GAMESAVINGSHORT", kSavingBoxSeconds, false, nullptr, nullptr);
+  if (CaptureRunningGame()) deferred_.store(kSaveCurrent);
+}
+
+// Main thread, under the lock. The capture goes into the slot's staging copy:
+// the slot record changes only once the file holds the new game.
+bool SaveManager::CaptureRunningGame() {
+  const int32_t slot = currentSlot_;
+  live_.version = saves::kCurrentVersion;
+  live_.currentSlot = slot;
+  if (lastStorageSlot_ == -1) lastStorageSlot_ = 0;
+  saves::GameSlotRecord& staging = *staging_[slot];
+  saves::ResetGameSlot(&staging);
+  staging.info = running_;
+  staging.info.saveTime = saves::CurrentSaveTime();
+  staging.info.room = static_cast<uint8_t>(host_->CurrentRoom());
+  char description[32];
+  std::snprintf(description, sizeof(description), "User Save %d", slot);
+  captureSlot_ = slot;
+  const bool saved = host_->SaveEngine(saves::EngineSlotOfGameSlot(slot), description);
+  captureSlot_ = -1;
+  if (!saved) {
+    qon::DebugLog("SaveManager: the classic engine could not save game slot %d; the slot keeps its game\n", slot);
+    failedSaves_.fetch_add(1);
+    CloseBoxLater(&savingBox_);
+    return false;
+  }
+  staging.info.valid = 1;
+  return true;
+}
+
+void SaveManager::QueueSaveCurrentSlot() {
+  host_->RequestSaveIndicator();
+  jobs_.push_back({kJobSave, currentSlot_});
+}
+
+int32_t SaveManager::WriteCurrentSlotFile() {
+  const int32_t slot = currentSlot_;
+  if (storage_ == nullptr || storage_->IsBusy()) return saves::kSaveFailed;
+  saves::StorageWriteRequest request;
+  if (!PathOf(slot, request.path, sizeof(request.path))) return saves::kSaveFailed;
+  saves::EncodeGameSlot(*staging_[slot], slotWrite_.data());
+  request.buffer = slotWrite_.data();
+  request.size = slotWrite_.size();
+  request.slot = slot;
+  request.description = "ROOM_NAME_%i";
+  lastStorageSlot_ = slot;
+  const int32_t result = storage_->Save(&request, true);
+  if (result == saves::kSaveWritten) {
+    *slots_[slot] = *staging_[slot];
+    damaged_[slot] = false;
+  } else {
+    qon::DebugLog("SaveManager: game slot %d was not written; the old file and record stay\n", slot);
+    failedSaves_.fetch_add(1);
+  }
+  return result;
+}
+
+void SaveManager::Autosave() {
+  if (!saveLock_.TryEnter()) {
+    pendingAutosave_.store(1);
+    return;
+  }
+  if (enabled_.load() != 0) {
+    host_->RequestSaveIndicator();
+    currentSlot_ = 0;
+    BeginSave();
+  }
+  saveLock_.Leave();
+}
+
+// --- Zindle slots ---
+
+void SaveManager::QueueZindleSave(int32_t zindleSlot) {
+  if (zindleSlot < 0 || zindleSlot >= saves::kGameSlotCount) return;
+  host_->RequestSaveIndicator();
+  qon::ScopedLock lock(saveLock_);
+  jobs_.push_back({kJobSave, saves::kZindleSlotBase + zindleSlot});
+}
+
+int32_t SaveManager::WriteZindleSlotFile(int32_t slot) {
+  lastStorageSlot_ = slot;
+  if (enabled_.load() == 0 || storage_ == nullptr || storage_->IsBusy()) return saves::kSaveFailed;
+  const int32_t n = slot - saves::kZindleSlotBase;
+  if (n < 0 || n >= saves::kGameSlotCount) return saves::kSaveFailed;
+  saves::StorageWriteRequest request;
+  if (!PathOf(slot, request.path, sizeof(request.path))) return saves::kSaveFailed;
+  saves::ZindleSlotRecord record = *zindle_[n];
+  record.saveTime = saves::CurrentSaveTime();
+  uint8_t bytes[saves::kZindleSlotSize];
+  saves::EncodeZindleSlot(record, bytes);
+  request.buffer = bytes;
+  request.size = sizeof(bytes);
+  request.slot = slot;
+  const int32_t result = storage_->Save(&request, true);
+  if (result == saves::kSaveWritten) zindle_[n]->saveTime = record.saveTime;
+  return result;
+}
+
+bool SaveManager::ReadZindleSlotFile(int32_t slot) {
+  if (storage_ == nullptr || slot < 0 || slot >= saves::kGameSlotCount) return false;
+  saves::StorageProbeRequest probe;  // a request of its own: no lock is taken
+  if (!PathOf(saves::kZindleSlotBase + slot, probe.path, sizeof(probe.path))) return false;
+  return storage_->ReadProbe(&probe);
+}
+
+void SaveManager::ReadZindleSlot(int32_t zindleSlot, bool report) {
+  if (storage_ == nullptr || storage_->IsBusy()) return;
+  saves::ResetZindleSlot(zindle_[zindleSlot].get());
+  saves::StorageReadRequest request;
+  if (!PathOf(saves::kZindleSlotBase + zindleSlot, request.path, sizeof(request.path))) return;
+  std::memset(zindleBuffer_, 0, sizeof(zindleBuffer_));
+  request.buffer = zindleBuffer_;
+  request.size = sizeof(zindleBuffer_);
+  request.slot = saves::kZindleSlotBase + zindleSlot;
+  currentOp_ = kReadZindle;
+  activeRead_ = &request;
+  storage_->Load(&request, report);
+  activeRead_ = nullptr;
+}
+
+void SaveManager::LoadAllZindleSlots(bool report) {
+  qon::ScopedLock lock(saveLock_);
+  const int32_t remembered = currentSlot_;
+  for (int32_t n = 0; n < saves::kGameSlotCount; ++n) {
+    if (!ReadZindleSlotFile(n)) continue;
+    currentSlot_ = n;
+    // The completion reads the record; a refused file leaves the slot empty.
+    ReadZindleSlot(n, report);
+  }
+  currentSlot_ = remembered;
+}
+
+// --- The load flow and rescans ---
+
+void SaveManager::QueueLoadCurrentSlot() {
+  qon::ScopedLock lock(saveLock_);
+  jobs_.push_back({kJobLoad, currentSlot_});
+  loadingBox_ = host_->ShowBox("MENU_WARNING_LOADING_GAME", kLoadingBoxSeconds, false, nullptr, nullptr);
+}
+
+void SaveManager::LoadCurrentSlot() {
+  int32_t slot;
+  {
+    qon::ScopedLock lock(saveLock_);
+    slot = live_.currentSlot;
+  }
+  TryLoadSlotIntoEngine(slot);
+}
+
+bool SaveManager::TryLoadSlotIntoEngine(int32_t slot) {
+  qon::ScopedLock lock(saveLock_);
+  if (slot < 0 || slot >= saves::kGameSlotCount) return false;
+  if (slots_[slot]->info.valid == 0 || damaged_[slot]) return false;
+  currentSlot_ = slot;
+  RegisterCallbacks();
+  running_ = slots_[slot]->info;
+  host_->StartEngineLoad(saves::EngineSlotOfGameSlot(slot));
+  return true;
+}
+
+bool SaveManager::ReadGameSlotFile(int32_t slot, saves::SaveSlotInfo* dest) {
+  if (storage_ == nullptr || slot < 0 || slot >= saves::kGameSlotCount) return false;
+  saves::StorageProbeRequest probe;  // a request of its own: no lock is taken
+  if (!PathOf(slot, probe.path, sizeof(probe.path))) return false;
+  probe.slot = slot;
+  if (!storage_->ReadProbe(&probe)) return false;
+  if (dest != nullptr) saves::DecodeSlotInfo(probe.bytes, dest);
+  return true;
+}
+
+// 1 read, 3 failed or refused, 0 without storage.
+int32_t SaveManager::ReadCurrentSlotFile() {
+  if (storage_ == nullptr || storage_->IsBusy()) return 0;
+  const int32_t slot = currentSlot_;
+  saves::ResetGameSlot(staging_[slot].get());
+  saves::StorageReadRequest request;
+  if (!PathOf(slot, request.path, sizeof(request.path))) return saves::kLoadFailed;
+  std::memset(slotBuffer_->file, 0, sizeof(slotBuffer_->file));
+  request.buffer = slotBuffer_->file;
+  request.size = sizeof(slotBuffer_->file);
+  request.slot = slot;
+  request.description = "ROOM_NAME_%i";
+  currentOp_ = kReadSlot;
+  lastReadRefused_ = false;
+  activeRead_ = &request;
+  const int32_t result = storage_->Load(&request, true);
+  activeRead_ = nullptr;
+  return result == saves::kLoadRead && lastReadRefused_ ? saves::kLoadFailed : result;
+}
+
+void SaveManager::RescanSlots() {
+  qon::ScopedLock lock(saveLock_);
+  RescanAllSlots();
+}
+
+void SaveManager::RescanAllSlots() {
+  oldSave_ = false;
+  LoadAllZindleSlots(false);
+  const int32_t remembered = currentSlot_;
+  for (int32_t n = 0; n < saves::kGameSlotCount; ++n) {
+    if (ReadGameSlotFile(n, nullptr)) {
+      currentSlot_ = n;
+      ReadCurrentSlotFile();
+      if (oldSave_) {
+        const int32_t op = currentOp_;
+        currentOp_ = kNone;
+        WriteZindleSlotFile(saves::kZindleSlotBase + n);
+        currentOp_ = op;
+        oldSave_ = false;
+      }
+    } else {
+      saves::ResetGameSlot(slots_[n].get());
+      damaged_[n] = false;
+    }
+  }
+  currentSlot_ = remembered;
+}
+
+// --- Queues ---
+
+void SaveManager::PostToMain(std::function<void()> work) {
+  std::lock_guard<std::mutex> lock(mainLock_);
+  mainQueue_.push_back(std::move(work));
+}
+
+void SaveManager::PostDeferredCallback(std::function<void()> callback) {
+  std::lock_guard<std::mutex> lock(callbackLock_);
+  callbacks_.push_back(std::move(callback));
+}
+
+void SaveManager::UpdateMainThread() {
+  std::deque<std::function<void()>> work;
+  {
+    std::lock_guard<std::mutex> lock(mainLock_);
+    work.swap(mainQueue_);
+  }
+  for (auto& item : work) item();
+}
+
+void SaveManager::CloseBoxLater(int32_t* box) {
+  const int32_t id = *box;
+  *box = 0;
+  if (id != 0) PostToMain([this, id] { host_->CloseBox(id); });
+}
+
+// --- The worker ---
+
+bool SaveManager::Start(bool manualTicks) {
+  if (thread_.joinable()) return true;
+  {
+    qon::ScopedLock lock(saveLock_);
+    const int32_t language = host_->DefaultTextLanguage();
+    saves::ResetSettings(&live_, language);
+    saves::ResetSettings(&stagingSettings_, language);
+    for (auto& slot : zindle_) saves::ResetZindleSlot(slot.get());
+  }
+  stop_ = false;
+  manual_ = manualTicks;
+  thread_ = std::thread([this] { ThreadMain(); });
+  return true;
+}
+
+void SaveManager::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(tickLock_);
+    stop_ = true;
+  }
+  tickSignal_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void SaveManager::StepWorker() {
+  std::unique_lock<std::mutex> lock(tickLock_);
+  const uint64_t target = ++stepsAsked_;
+  tickSignal_.notify_all();
+  tickSignal_.wait(lock, [&] { return stepsDone_ >= target || stop_; });
+}
+
+void SaveManager::ThreadMain() {
+  platform::SetCurrentThreadName("SaveLoadThread");
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(tickLock_);
+      if (manual_) {
+        tickSignal_.wait(lock, [&] { return stop_ || stepsAsked_ > stepsDone_; });
+      } else {
+        tickSignal_.wait_for(lock, std::chrono::microseconds(16667), [&] { return stop_; });
+      }
+      if (stop_) return;
+    }
+    Tick();
+    {
+      std::lock_guard<std::mutex> lock(tickLock_);
+      ++stepsDone_;
+    }
+    tickSignal_.notify_all();
+  }
+}
+
+void SaveManager::ProcessJobs() {
+  while (!jobs_.empty()) {
+    const Job job = jobs_.front();
+    jobs_.pop_front();
+    RunJob(job);
+  }
+}
+
+// The storage is synchronous, so a job's body runs to its end here, on the worker.
+void SaveManager::RunJob(const Job& job) {
+  switch (job.kind) {
+    case kJobWriteSettings: WriteSettings(); break;
+    case kJobLoad:
+      currentSlot_ = Clamp(job.slot);
+      loadJob_ = {true, ReadCurrentSlotFile()};
+      break;
+    case kJobSave:
+      if (job.slot < saves::kZindleSlotBase) {
+        int32_t result = saves::kSaveFailed;
+        if (enabled_.load() != 0) {
+          WriteSettings();
+          currentOp_ = kWriteSlot;
+          currentSlot_ = Clamp(job.slot);
+          result = WriteCurrentSlotFile();
+        }
+        saveJob_ = {true, result};
+      } else {
+        saveJob_ = {true, WriteZindleSlotFile(job.slot)};
+      }
+      break;
+    default: break;
+  }
+}
+
+void SaveManager::Tick() {
+  qon::ScopedLock lock(saveLock_);
+  // 1.
+  if (enabled_.load() == 0) return;
+  // 2.
+  if (pendingSettingsWrite_.exchange(0) != 0) WriteSettings();
+  // 3. The autosave's test and capture touch the game: the main thread does them.
+  if (pendingAutosave_.load() != 0) {
+    PostToMain([this] {
+      if (pendingAutosave_.load() != 0 && host_->IsSaveAllowed()) {
+        pendingAutosave_.store(0);
+        Autosave();
+      }
+    });
+  }
+  // 4. and 5.
+  ProcessJobs();
+  // 6.
+  if (loadJob_.valid) {
+    const int32_t result = loadJob_.result;
+    if (result == saves::kLoadRead) {
+      lastStorageSlot_ = currentSlot_;
+      PostToMain([this] { host_->StartClassicGame(); });
+    } else if (result == saves::kLoadFailed) {
+      refreshWanted_ = true;
+    }
+    currentOp_ = kNone;
+    CloseBoxLater(&loadingBox_);
+    loadJob_ = {};
+  }
+  // 7.
+  if (saveJob_.valid) {
+    if (saveJob_.result == saves::kSaveWritten && lastStorageSlot_ != 0 &&
+        lastStorageSlot_ != saves::kZindleSlotBase) {
+      refreshWanted_ = true;
+    }
+    CloseBoxLater(&savingBox_);
+    saveJob_ = {};
+  }
+  // 8.
+  {
+    std::deque<std::function<void()>> run;
+    {
+      std::lock_guard<std::mutex> callbacks(callbackLock_);
+      run.swap(callbacks_);
+    }
+    for (auto& callback : run) callback();
+  }
+  // 9. One status at a time: it stays first until it is closed.
+  {
+    std::unique_lock<std::mutex> statuses(statusLock_);
+    if (!statuses_.empty() && !statusShown_) {
+      statusShown_ = true;
+      const int32_t code = statuses_.front().first;
+      statuses.unlock();
+      if (code == saves::kStatusCannotOpen && currentOp_ == kReadSettings) deferred_.store(kWriteSettingsNow);
+      statuses.lock();
+      statuses_.pop_front();  // closed: the file could not be opened, nothing to show
+      statusShown_ = false;
+    }
+  }
+  // 10.
+  if (refreshWanted_) {
+    refreshWanted_ = false;
+    PostToMain([this] {
+      if (host_->IsSaveLoadMenuOpen()) {
+        RescanSlots();
+        host_->OnSlotsChanged();
+      }
+    });
+  }
+  // 11.
+  const int32_t action = deferred_.exchange(kNoAction);
+  if (action != kNoAction && storage_ != nullptr && !storage_->IsBusy()) {
+    switch (action) {
+      case kSaveCurrent: QueueSaveCurrentSlot(); break;
+      case kSaveAfterAutosave:
+        currentOp_ = kWriteSettingsBeforeAutosave;
+        QueueSaveCurrentSlot();
+        break;
+      case kWriteSettingsNow:
+        WriteSettings();
+        currentOp_ = kWriteSettings;
+        break;
+      default: break;
+    }
+  }
+  // 12. The Zindle interpreter's own save request comes through QueueZindleSave.
+}
+
+// --- Storage completions ---
+
+void SaveManager::OnCompletionThunk(void* self, int32_t code) { static_cast<SaveManager*>(self)->OnStorageDone(code); }
+
+void SaveManager::OnStatusThunk(void* self, int32_t code, int32_t value) {
+  static_cast<SaveManager*>(self)->PostStatus(code, value);
+}
+
+void SaveManager::OnStorageDone(int32_t code) {
+  qon::ScopedLock lock(saveLock_);
+  if (code != saves::kCompletionDone) return;
+  switch (currentOp_) {
+    case kReadSettings: OnSettingsRead(); break;
+    case kReadSlot: OnGameSlotRead(); break;
+    case kReadZindle: OnZindleSlotRead(); break;
+    default: break;  // a write is done
+  }
+  currentOp_ = kNone;
+}
+
+void SaveManager::PostStatus(int32_t code, int32_t value) {
+  std::lock_guard<std::mutex> lock(statusLock_);
+  statuses_.emplace_back(code, value);
+}
+
+void SaveManager::OnSettingsRead() {
+  // The storage wrote the file's bytes into the zeroed buffer; its length tells
+  // an over-size file, which is refused whole like any bad one.
+  const char* reason = nullptr;
+  saves::ReadOutcome outcome =
+      saves::ReadSettingsBuffer(settingsBuffer_, ActiveReadSize(), host_->DefaultTextLanguage(), &stagingSettings_, &reason);
+  if (outcome == saves::ReadOutcome::kRefused) {
+    qon::DebugLog("SaveManager: \"global.gsv\" refused (%s); the defaults hold and the file stays\n",
+                  reason != nullptr ? reason : "?");
+  }
+  live_ = stagingSettings_;
+}
+
+void SaveManager::OnGameSlotRead() {
+  const int32_t slot = currentSlot_;
+  const saves::GameSlotReadResult result =
+      saves::ReadGameSlotBuffer(slotBuffer_.get(), ActiveReadSize(), staging_[slot].get(), zindle_[slot].get());
+  if (result.outcome == saves::ReadOutcome::kRefused) {
+    qon::DebugLog("SaveManager: game slot %d refused (%s); it shows as damaged and the file stays\n", slot,
+                  result.reason != nullptr ? result.reason : "?");
+    saves::MarkGameSlotDamaged(staging_[slot].get());
+    damaged_[slot] = true;
+    lastReadRefused_ = true;
+  } else {
+    damaged_[slot] = false;
+    if (result.zindleFilled) oldSave_ = true;
+  }
+  *slots_[slot] = *staging_[slot];
+}
+
+void SaveManager::OnZindleSlotRead() {
+  const int32_t slot = currentSlot_;
+  if (saves::ReadZindleSlotBuffer(zindleBuffer_, ActiveReadSize(), zindle_[slot].get()) ==
+      saves::ReadOutcome::kRefused) {
+    qon::DebugLog("SaveManager: Zindle slot %d refused (longer than 8,216 bytes); the file stays\n", slot);
+    saves::ResetZindleSlot(zindle_[slot].get());
+  }
+}
+
+// --- Save streams ---
+
+bool SaveManager::GameStreamBuffer(int slot, char** buffer, uint32_t* size) {
+  SaveManager* self = Get();
+  const int32_t gameSlot = saves::GameSlotOfEngineSlot(slot);
+  if (self == nullptr || gameSlot < 0 || gameSlot >= saves::kGameSlotCount) return false;
+  // A capture fills the staging copy; everything else reads the slot itself.
+  saves::GameSlotRecord& record = gameSlot == self->captureSlot_ ? *self->staging_[gameSlot] : *self->slots_[gameSlot];
+  *buffer = reinterpret_cast<char*>(record.engineImage);
+  *size = static_cast<uint32_t>(saves::kEngineImageSize);
+  return true;
+}
+
+bool SaveManager::ZindleStreamBuffer(int slot, char** buffer, uint32_t* size) {
+  SaveManager* self = Get();
+  if (self == nullptr || slot < 0 || slot >= saves::kGameSlotCount) return false;
+  *buffer = reinterpret_cast<char*>(self->zindle_[slot]->image);
+  *size = static_cast<uint32_t>(saves::kZindleImageSize);
+  return true;
+}

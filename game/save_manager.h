@@ -1,0 +1,209 @@
+#pragma once
+// SaveManager: the one owner of the settings block, the eleven game slots and
+// the eleven Zindle slots. It keeps every record in memory, moves them to and
+// from the files through the storage service, hands slot buffers to the
+// classic engine's save streams, and runs its queue on the "SaveLoadThread"
+// worker, 60 passes a second.
+//
+// Threads. The save lock (re-entrant) guards every record and the module
+// state; the worker holds it for a whole pass. Autosave and WriteSettings only
+// try it: when it is busy they leave a pending byte the worker picks up. Work
+// of the worker that touches main-thread state (boxes, the classic engine, the
+// menus, starting the game, an autosave's capture) goes into one queue that
+// the main thread drains at the start of its frame (UpdateMainThread).
+//
+// Saving never trusts a half-done step: the running game is captured into the
+// slot's staging copy, which reaches the slot record only once its file was
+// written whole. A failed engine save or a failed write keeps the old file and
+// record, closes the saving box and is logged.
+//
+// Contents: entry points (main thread) / worker / storage completions / state.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "game/save_file_reader.h"
+#include "game/save_manager_host.h"
+#include "game/save_records.h"
+#include "game/save_storage.h"
+#include "game/shell_services.h"
+#include "runtime/critical_section.h"
+
+class PlatformServicesBlock;
+
+class SaveManager : public SaveManagerService {
+ public:
+  // Current operations: the storage call whose completion is awaited.
+  enum Operation : int32_t {
+    kWriteSlot = 0, kWriteSettingsBeforeAutosave = 1, kReadSlot = 2, kReadSettings = 3,
+    kWriteSettings = 5, kReadZindle = 6, kNone = 7,
+  };
+  // Deferred actions the worker carries out on its next pass.
+  enum Deferred : int32_t { kSaveCurrent = 0, kSaveAfterAutosave = 1, kWriteSettingsNow = 5, kNoAction = 7 };
+  enum JobKind : int32_t { kJobWriteSettings = 1, kJobLoad = 2, kJobSave = 3 };
+
+  // storage may be null: then reads, writes and loads do nothing.
+  SaveManager(SaveManagerHost* host, saves::SaveStorage* storage);
+  // The program's form: it owns its host and takes the storage out of the
+  // platform services block when it is created (the block exists by then).
+  SaveManager(std::unique_ptr<SaveManagerHost> host, PlatformServicesBlock* block);
+  ~SaveManager() override;
+  static SaveManager* Get();  // the instance, or null
+
+  // --- SaveManagerService ---
+  RunningGameRecord& GetRunningGame() override { return runningRecord_; }
+  bool Create() override;
+  void Destroy() override;  // stops the worker and lets go of the block's storage
+  void ResetSettings() override;
+  int32_t GetTextLanguage() override;
+  void SetTextLanguage(int32_t language) override;
+  void SetRemasteredArt(uint8_t remastered) override;
+  void SetEnabled(uint8_t enabled) override { enabled_.store(enabled); }
+  bool IsIdle() override;
+  bool AreSavesAllowed() override { return allowA_ != 0 && allowB_ != 0; }
+  int32_t GetCurrentSlot() override;
+  void LoadSlotIntoEngine(int32_t slot) override { TryLoadSlotIntoEngine(slot); }
+  void ResetCurrentSlot() override;
+
+  // --- Worker ---
+  bool Start(bool manualTicks);  // manualTicks: a pass runs only when StepWorker asks (tests)
+  void Stop();                   // asks the worker to stop and joins it
+  void StepWorker();             // manual mode: one pass on the worker; returns when it is done
+  void UpdateMainThread() override;  // main thread, each frame: drains the main-thread queue
+  qon::CriticalSection& GetSaveLock() { return saveLock_; }
+
+  // --- Entry points (main thread unless said) ---
+  void ReadSettings() override;             // "global.gsv" now
+  void ApplySettings() override;            // the live block to localization and the options
+  void QueueWriteSettings() override;       // job 1
+  void WriteSettings();                     // any thread: now, or pending when the lock is busy
+  void SetCurrentSlot(int32_t slot);
+  void QueueLoadCurrentSlot() override;     // job 2 and the loading box
+  void LoadCurrentSlot();                   // the settings block's current slot into the engine
+  bool TryLoadSlotIntoEngine(int32_t slot); // false, changing nothing, unless the slot holds a loadable game
+  void RequestSave(int32_t slot);           // the save flow
+  void Autosave() override;                 // any thread: slot 0, or pending when the lock is busy
+  void RescanSlots();
+  bool ReadGameSlotFile(int32_t slot, saves::SaveSlotInfo* dest);  // probe, no lock
+  bool ReadZindleSlotFile(int32_t slot);                           // probe, no lock
+  void LoadAllZindleSlots(bool report);
+  void QueueZindleSave(int32_t zindleSlot);  // job 3 for slot 100 + n
+  bool IsActionPending() const { return deferred_.load() != kNoAction; }
+
+  // --- Reading the records (tests, menus) ---
+  const saves::GameSlotRecord& GetSlot(int32_t slot) const { return *slots_[Clamp(slot)]; }
+  bool IsSlotDamaged(int32_t slot) const { return damaged_[Clamp(slot)]; }
+  const saves::ZindleSlotRecord& GetZindleSlot(int32_t slot) const { return *zindle_[Clamp(slot)]; }
+  saves::SaveSettingsBlock* GetLiveSettings() override { return &live_; }
+  saves::SaveSlotInfo* GetRunningSlotInfo() override { return &running_; }
+  uint32_t GetFailedSaveCount() const { return failedSaves_.load(); }
+
+ private:
+  struct Job {
+    int32_t kind;
+    int32_t slot;
+  };
+  struct JobHandle {
+    bool valid = false;
+    int32_t result = 0;
+  };
+
+  static int32_t Clamp(int32_t slot) { return slot < 0 ? 0 : (slot >= saves::kGameSlotCount ? saves::kGameSlotCount - 1 : slot); }
+  static void OnCompletionThunk(void* self, int32_t code);
+  static void OnStatusThunk(void* self, int32_t code, int32_t value);
+  static bool GameStreamBuffer(int slot, char** buffer, uint32_t* size);
+  static bool ZindleStreamBuffer(int slot, char** buffer, uint32_t* size);
+  static void OnOverwriteYes();
+  static void OnOverwriteNo();
+
+  void RegisterCallbacks();
+  void ThreadMain();
+  void Tick();
+  void ProcessJobs();
+  void RunJob(const Job& job);
+  void PostToMain(std::function<void()> work);
+  void PostDeferredCallback(std::function<void()> callback);
+  void BeginSave();
+  void SaveConfirmed();
+  bool CaptureRunningGame();
+  void QueueSaveCurrentSlot();
+  int32_t WriteCurrentSlotFile();
+  int32_t ReadCurrentSlotFile();
+  int32_t WriteZindleSlotFile(int32_t slot);
+  void ReadZindleSlot(int32_t zindleSlot, bool report);
+  void RescanAllSlots();
+  void OnStorageDone(int32_t code);
+  void PostStatus(int32_t code, int32_t value);
+  void OnSettingsRead();
+  void OnGameSlotRead();
+  void OnZindleSlotRead();
+  void CloseBoxLater(int32_t* box);
+  bool PathOf(int32_t slot, char* path, size_t size) const;
+
+  std::unique_ptr<SaveManagerHost> ownedHost_;
+  SaveManagerHost* host_;
+  PlatformServicesBlock* block_ = nullptr;
+  saves::SaveStorage* storage_;
+
+  std::atomic<uint8_t> enabled_{1};
+  uint8_t allowA_ = 1, allowB_ = 1;
+  std::atomic<uint8_t> pendingSettingsWrite_{0};
+  std::atomic<uint8_t> pendingAutosave_{0};
+
+  RunningGameRecord runningRecord_;
+  saves::SaveSlotInfo running_;
+  std::unique_ptr<saves::GameSlotRecord> slots_[saves::kGameSlotCount];
+  std::unique_ptr<saves::GameSlotRecord> staging_[saves::kGameSlotCount];
+  bool damaged_[saves::kGameSlotCount] = {};
+  std::unique_ptr<saves::ZindleSlotRecord> zindle_[saves::kGameSlotCount];
+  saves::SaveSettingsBlock live_;
+  saves::SaveSettingsBlock stagingSettings_;
+  uint8_t settingsBuffer_[saves::kSettingsReadBufferSize] = {};
+  uint8_t settingsWrite_[saves::kSettingsBlockSize] = {};
+  std::unique_ptr<saves::SlotReadBuffers> slotBuffer_;
+  std::vector<uint8_t> slotWrite_;
+  uint8_t zindleBuffer_[saves::kZindleSlotSize] = {};
+  const saves::StorageReadRequest* activeRead_ = nullptr;  // the read whose completion is awaited
+  uint64_t ActiveReadSize() const { return activeRead_ != nullptr ? activeRead_->fileSize : 0; }
+
+  qon::CriticalSection saveLock_;
+  int32_t currentSlot_ = 0;
+  int32_t currentOp_ = kNone;
+  std::atomic<int32_t> deferred_{kNoAction};
+  int32_t lastStorageSlot_ = -1;
+  int32_t captureSlot_ = -1;  // the slot whose staging copy the engine's save stream fills
+  int32_t loadingBox_ = 0;
+  int32_t savingBox_ = 0;
+  int32_t pendingZindle_ = 0;
+  bool refreshWanted_ = false;
+  bool oldSave_ = false;
+  bool lastReadRefused_ = false;
+  std::deque<Job> jobs_;
+  JobHandle loadJob_, saveJob_;
+  std::atomic<uint32_t> failedSaves_{0};
+
+  std::mutex statusLock_;
+  std::deque<std::pair<int32_t, int32_t>> statuses_;
+  bool statusShown_ = false;
+
+  std::mutex callbackLock_;
+  std::deque<std::function<void()>> callbacks_;
+
+  std::mutex mainLock_;
+  std::deque<std::function<void()>> mainQueue_;
+
+  // The worker.
+  std::thread thread_;
+  std::mutex tickLock_;
+  std::condition_variable tickSignal_;
+  bool stop_ = false;
+  bool manual_ = false;
+  uint64_t stepsAsked_ = 0, stepsDone_ = 0;
+};

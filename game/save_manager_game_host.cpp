@@ -1,0 +1,97 @@
+#include "game/save_manager_game_host.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "classic/engine/savegame_ops.h"
+#include "classic/host/classic_command_ring.h"
+#include "classic/host/classic_frame_snapshot.h"
+#include "game/game.h"
+#include "game/game_task.h"
+#include "game/localization_text.h"
+#include "game/message_box.h"
+#include "game/save_manager.h"
+#include "game/task.h"
+#include "game/task_stack.h"
+
+int32_t GameSaveManagerHost::ShowBox(const char* key, float seconds, bool yesNo, BoxCallback yes, BoxCallback no) {
+  Game* game = Game::Get();
+  if (game == nullptr || game->GetTaskRoot() == nullptr) return 0;
+  MessageBoxRequest request;
+  request.text = key;
+  request.seconds = seconds;
+  request.kind = yesNo ? MessageBoxRequest::kYesNo : MessageBoxRequest::kNoButtons;
+  request.first = yes;
+  request.second = no;
+  Task* box = game->GetTaskRoot()->ShowMessageBox(request);
+  if (box == nullptr) return 0;
+  box->AddRef();
+  boxes_[++nextBox_] = box;
+  return nextBox_;
+}
+
+void GameSaveManagerHost::CloseBox(int32_t id) {
+  const auto found = boxes_.find(id);
+  if (found == boxes_.end()) return;
+  Task* box = found->second;
+  boxes_.erase(found);
+  Game* game = Game::Get();
+  if (game != nullptr && game->GetTaskRoot() != nullptr && game->GetTaskRoot()->GetMenuStack() != nullptr) {
+    game->GetTaskRoot()->GetMenuStack()->Remove(box);  // 0 when it already closed itself
+  }
+  box->Release();
+}
+
+void GameSaveManagerHost::RequestSaveIndicator() {
+  Game* game = Game::Get();
+  if (game != nullptr) game->GetTaskRootRef().RequestSaveIndicator();
+}
+
+int32_t GameSaveManagerHost::DefaultTextLanguage() { return GetDefaultLanguage(); }
+
+bool GameSaveManagerHost::IsSaveAllowed() {
+  Game* game = Game::Get();
+  return game != nullptr && game->IsSaveAllowed();
+}
+
+bool GameSaveManagerHost::SaveEngine(int32_t engineSlot, const char* description) {
+  vrask::setSaveDescription(description);
+  return vrask::saveGameSlot(engineSlot);
+}
+
+int32_t GameSaveManagerHost::CurrentRoom() {
+  Game* game = Game::Get();
+  return game != nullptr ? game->GetCurrentRoom() : 0;
+}
+
+void GameSaveManagerHost::StartEngineLoad(int32_t engineSlot) {
+  vrask::ClassicFrameSnapshot::SetHold(true);
+  vrask::ClassicCommandRing::Post(vrask::kCmdLoadGame, engineSlot, nullptr);
+}
+
+void GameSaveManagerHost::StartClassicGame() {
+  Game* game = Game::Get();
+  if (game != nullptr) game->RequestStartClassicGame();
+}
+
+void GameSaveManagerHost::ApplySettings(const saves::SaveSettingsBlock& block) {
+  Game* game = Game::Get();
+  if (game == nullptr) return;
+  GameOptions& options = game->GetMutableOptions();
+  options.SetSubtitles(block.textLanguage == -1 ? 0 : block.subtitles);
+  options.SetCommentary(block.commentary);
+  options.SetRemasteredArt(block.remasteredArt);
+  options.SetVoiceLanguage(block.voiceLanguage);
+  options.SetHighlightFlag(block.highlight);
+  options.SetInterfaceFlagA(block.verbBarRemastered);
+  options.SetInterfaceFlagB(block.verbBarClassic);
+  options.SetMusicVolume(block.musicVolume);
+  options.SetVoiceVolume(block.voiceVolume);
+  options.SetEffectsVolume(block.effectsVolume);
+  options.SetMusicMode(block.musicMode);
+  options.SetSfxMode(block.effectsMode);
+}
+
+std::unique_ptr<SaveManagerService> MakeGameSaveManager(PlatformServicesBlock* block) {
+  return std::make_unique<SaveManager>(std::make_unique<GameSaveManagerHost>(), block);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// What the save manager needs of the rest of the program: message boxes, the
+// save indicator, the classic engine, the menus and the options. The Game
+// provides the real one (save_manager_game_host.h); tests record the calls.
+//
+// Every call but RequestSaveIndicator and DefaultTextLanguage is made on the
+// main thread: the worker hands such work to the main thread's queue.
+
+#include <cstdint>
+
+#include "game/save_records.h"
+
+class SaveManagerHost {
+ public:
+  using BoxCallback = void (*)();
+
+  virtual ~SaveManagerHost() = default;
+  // A box with no buttons that closes after seconds, or one with yes and no; its id (0: none).
+  virtual int32_t ShowBox(const char* key, float seconds, bool yesNo, BoxCallback yes, BoxCallback no) = 0;
+  virtual void CloseBox(int32_t box) = 0;
+  virtual void RequestSaveIndicator() = 0;  // any thread
+  virtual int32_t DefaultTextLanguage() = 0;  // any thread
+  virtual bool IsSaveAllowed() = 0;
+  // The classic engine saves its state into its slot (through "SAVE:Slot%d"); false when it failed.
+  virtual bool SaveEngine(int32_t engineSlot, const char* description) = 0;
+  virtual int32_t CurrentRoom() = 0;                 // the frame snapshot's room
+  virtual void StartEngineLoad(int32_t engineSlot) = 0;  // holds the snapshot, posts the load command
+  virtual void StartClassicGame() = 0;
+  virtual bool IsSaveLoadMenuOpen() = 0;
+  virtual void OnSlotsChanged() = 0;                 // the open save/load menus list the slots again
+  virtual void ApplySettings(const saves::SaveSettingsBlock& block) = 0;  // localization, then the options
+};

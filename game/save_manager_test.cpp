@@ -1,0 +1,385 @@
+#include "game/save_manager.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "classic/host/classic_file_shim.h"
+#include "game/platform_services_block.h"
+#include "platform/atomic_file.h"
+#include "runtime/byte_order.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using Calls = std::vector<std::string>;
+
+// Records what the save manager asks of the program. The classic engine's
+// save writes a recognisable image through the slot's save stream, as the
+// engine does.
+class RecordingHost : public SaveManagerHost {
+ public:
+  int32_t ShowBox(const char* key, float seconds, bool yesNo, BoxCallback yes, BoxCallback no) override {
+    calls.push_back(std::string("box ") + key + " " + std::to_string(static_cast<int>(seconds)));
+    lastYes = yes;
+    lastNo = no;
+    (void)yesNo;
+    return ++boxes;
+  }
+  void CloseBox(int32_t box) override { calls.push_back("close " + std::to_string(box)); }
+  void RequestSaveIndicator() override { ++indicators; }
+  int32_t DefaultTextLanguage() override { return 1; }
+  bool IsSaveAllowed() override { return saveAllowed; }
+  bool SaveEngine(int32_t engineSlot, const char* description) override {
+    calls.push_back("engine save " + std::to_string(engineSlot) + " " + description);
+    if (!engineSaves) return false;
+    char name[32];
+    std::snprintf(name, sizeof(name), "SAVE:Slot%d", engineSlot);
+    ClassicFileHandle* stream = ClassicFileShim::Open(name, 1);
+    if (stream == nullptr) return false;
+    const uint8_t image[4] = {0xE0, static_cast<uint8_t>(engineSlot), imageMark, 0xE3};
+    ClassicFileShim::Write(image, sizeof(image), stream);
+    ClassicFileShim::Close(stream);
+    return true;
+  }
+  int32_t CurrentRoom() override { return 29; }
+  void StartEngineLoad(int32_t engineSlot) override { calls.push_back("engine load " + std::to_string(engineSlot)); }
+  void StartClassicGame() override { calls.push_back("start game"); }
+  bool IsSaveLoadMenuOpen() override { return menuOpen; }
+  void OnSlotsChanged() override { calls.push_back("slots changed"); }
+  void ApplySettings(const saves::SaveSettingsBlock& block) override {
+    calls.push_back("apply " + std::to_string(block.textLanguage));
+  }
+
+  Calls calls;
+  int32_t boxes = 0;
+  int indicators = 0;
+  bool saveAllowed = true;
+  bool engineSaves = true;
+  bool menuOpen = true;
+  uint8_t imageMark = 1;
+  BoxCallback lastYes = nullptr, lastNo = nullptr;
+};
+
+class SaveManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zem_save_manager_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    const char* old = std::getenv("XDG_DATA_HOME");
+    if (old != nullptr) oldHome_ = old, hadHome_ = true;
+    setenv("XDG_DATA_HOME", root_.c_str(), 1);
+    folder_ = root_ + "/Fallowmere/Zembrolia";
+    fs::create_directories(folder_);
+    ASSERT_TRUE(block_.Create(7));
+  }
+  void TearDown() override {
+    manager_.reset();
+    platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kNone);
+    if (hadHome_) setenv("XDG_DATA_HOME", oldHome_.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+    fs::remove_all(root_);
+  }
+  void Make() {
+    manager_ = std::make_unique<SaveManager>(&host_, block_.GetStorage());
+    ASSERT_TRUE(manager_->Start(true));
+  }
+  // One worker pass, then the main thread's frame.
+  void Pass() {
+    manager_->StepWorker();
+    manager_->UpdateMainThread();
+  }
+  std::string File(const char* name) const { return folder_ + "/" + name; }
+  Bytes Read(const char* name) const {
+    std::ifstream in(File(name), std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  void Write(const char* name, const Bytes& bytes) const {
+    std::ofstream out(File(name), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  static Bytes SlotFile(uint8_t mark, uint8_t room) {
+    auto record = std::make_unique<saves::GameSlotRecord>();
+    saves::ResetGameSlot(record.get());
+    record->info.valid = 1;
+    record->info.room = room;
+    record->engineImage[2] = mark;
+    Bytes bytes(saves::kGameSlotSize);
+    saves::EncodeGameSlot(*record, bytes.data());
+    return bytes;
+  }
+  bool HasCall(const std::string& call) const {
+    for (const auto& c : host_.calls) {
+      if (c == call) return true;
+    }
+    return false;
+  }
+  int64_t ModifiedNanoseconds(const char* name) const {
+    struct stat info {};
+    if (stat(File(name).c_str(), &info) != 0) return -1;
+    return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  }
+
+  std::string root_, folder_, oldHome_;
+  bool hadHome_ = false;
+  PlatformServicesBlock block_;
+  RecordingHost host_;
+  std::unique_ptr<SaveManager> manager_;
+};
+
+TEST_F(SaveManagerTest, AMissingSettingsFileIsCreatedOnTheNextPass) {
+  Make();
+  manager_->ReadSettings();
+  EXPECT_EQ(manager_->GetLiveSettings()->textLanguage, 1);  // the defaults hold
+  EXPECT_FALSE(fs::exists(File("global.gsv")));
+  Pass();  // the status is seen, the write deferred
+  Pass();  // the deferred write
+  const Bytes file = Read("global.gsv");
+  ASSERT_EQ(file.size(), saves::kSettingsBlockSize);
+  EXPECT_EQ(file[0], 7);
+  EXPECT_EQ(file[24], 1);
+}
+
+TEST_F(SaveManagerTest, ARefusedSettingsFileGivesTheDefaultsAndStays) {
+  Bytes bad(saves::kSettingsBlockSize, 0);
+  qon::StoreLE32(bad.data(), 9);
+  Write("global.gsv", bad);
+  Make();
+  manager_->GetLiveSettings()->musicVolume = 3.0f;
+  manager_->ReadSettings();
+  EXPECT_EQ(manager_->GetLiveSettings()->musicVolume, 100.0f);
+  Pass();
+  Pass();
+  EXPECT_EQ(Read("global.gsv"), bad);
+}
+
+TEST_F(SaveManagerTest, SavingToAFreeSlotWritesSettingsThenTheSlotAndClosesTheBox) {
+  Make();
+  manager_->GetRunningSlotInfo()->playSeconds = 42.0f;
+  manager_->RequestSave(3);
+  EXPECT_EQ(host_.calls, (Calls{"box MENU_INGAME_SAVE_GAMESAVINGSHORT 60", "engine save 4 User Save 3"}));
+  EXPECT_TRUE(manager_->IsActionPending());
+  Pass();  // the deferred save queues the job
+  Pass();  // the job writes both files
+  ASSERT_TRUE(fs::exists(File("global.gsv")));
+  ASSERT_TRUE(fs::exists(File("savegame.003")));
+  EXPECT_LE(ModifiedNanoseconds("global.gsv"), ModifiedNanoseconds("savegame.003"));
+  const Bytes slot = Read("savegame.003");
+  ASSERT_EQ(slot.size(), saves::kGameSlotSize);
+  EXPECT_EQ(slot[8], 1);    // valid
+  EXPECT_EQ(slot[11], 29);  // the room
+  EXPECT_EQ(slot[352], 0xE0);
+  EXPECT_EQ(slot[353], 4);  // written through the engine's "SAVE:Slot4"
+  EXPECT_EQ(qon::LoadLEFloat(slot.data() + 8 + 20), 42.0f);
+  EXPECT_EQ(Read("global.gsv")[4], 3);  // the current slot
+  EXPECT_TRUE(HasCall("close 1"));
+  Pass();  // the refresh of the open save menu
+  EXPECT_TRUE(HasCall("slots changed"));
+  EXPECT_EQ(manager_->GetSlot(3).info.valid, 1);
+  EXPECT_FALSE(manager_->IsActionPending());
+}
+
+TEST_F(SaveManagerTest, AUsedSlotAnsweredNoStaysAsItWas) {
+  const Bytes old = SlotFile(0x55, 12);
+  Write("savegame.005", old);
+  Make();
+  manager_->RescanSlots();
+  ASSERT_EQ(manager_->GetSlot(5).info.valid, 1);
+  manager_->RequestSave(5);
+  EXPECT_EQ(host_.calls, (Calls{"box MENU_SAVESLOT_OVERWRITE 0"}));
+  ASSERT_NE(host_.lastNo, nullptr);
+  host_.lastNo();
+  Pass();
+  Pass();
+  EXPECT_EQ(Read("savegame.005"), old);
+  EXPECT_EQ(manager_->GetSlot(5).engineImage[2], 0x55);
+  EXPECT_FALSE(HasCall("engine save 6 User Save 5"));
+  // Yes saves over it.
+  manager_->RequestSave(5);
+  host_.lastYes();
+  Pass();
+  Pass();
+  EXPECT_EQ(Read("savegame.005")[352 + 1], 6);
+}
+
+TEST_F(SaveManagerTest, AnAutosaveWhileTheLockIsHeldRunsOnTheNextPass) {
+  Make();
+  std::atomic<bool> held{false}, release{false};
+  std::thread owner([&] {
+    manager_->GetSaveLock().Enter();
+    held = true;
+    while (!release) std::this_thread::yield();
+    manager_->GetSaveLock().Leave();
+  });
+  while (!held) std::this_thread::yield();
+  manager_->Autosave();
+  EXPECT_FALSE(HasCall("engine save 1 User Save 0")) << "it must not wait for the lock";
+  release = true;
+  owner.join();
+  Pass();  // the pending autosave goes to the main thread: tested and captured
+  EXPECT_TRUE(HasCall("engine save 1 User Save 0"));
+  Pass();  // the deferred save after the capture
+  Pass();
+  const Bytes slot = Read("savegame.000");
+  ASSERT_EQ(slot.size(), saves::kGameSlotSize);
+  EXPECT_EQ(slot[353], 1);
+}
+
+TEST_F(SaveManagerTest, APendingAutosaveWaitsWhileSavingIsNotAllowed) {
+  Make();
+  std::atomic<bool> held{false}, release{false};
+  std::thread owner([&] {
+    manager_->GetSaveLock().Enter();
+    held = true;
+    while (!release) std::this_thread::yield();
+    manager_->GetSaveLock().Leave();
+  });
+  while (!held) std::this_thread::yield();
+  manager_->Autosave();
+  release = true;
+  owner.join();
+  host_.saveAllowed = false;
+  Pass();
+  Pass();
+  EXPECT_FALSE(HasCall("engine save 1 User Save 0"));
+  host_.saveAllowed = true;
+  Pass();
+  EXPECT_TRUE(HasCall("engine save 1 User Save 0"));
+}
+
+TEST_F(SaveManagerTest, AFailedEngineSaveKeepsTheOldFileAndRecord) {
+  const Bytes old = SlotFile(0x77, 12);
+  Write("savegame.004", old);
+  Make();
+  manager_->RescanSlots();
+  host_.engineSaves = false;
+  manager_->RequestSave(4);
+  host_.lastYes();
+  Pass();
+  Pass();
+  EXPECT_EQ(Read("savegame.004"), old);
+  EXPECT_EQ(manager_->GetSlot(4).engineImage[2], 0x77);
+  EXPECT_EQ(manager_->GetFailedSaveCount(), 1u);
+  EXPECT_TRUE(HasCall("close 2"));  // the saving box, never left open
+  EXPECT_FALSE(manager_->IsActionPending());
+}
+
+TEST_F(SaveManagerTest, AFailedWriteKeepsTheOldFileAndRecordAndIsNotReportedAsSaved) {
+  const Bytes old = SlotFile(0x77, 12);
+  Write("savegame.006", old);
+  Make();
+  manager_->RescanSlots();
+  manager_->RequestSave(6);
+  host_.lastYes();
+  platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kRename);
+  Pass();
+  Pass();
+  platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kNone);
+  EXPECT_EQ(Read("savegame.006"), old);
+  EXPECT_EQ(manager_->GetSlot(6).engineImage[2], 0x77);
+  EXPECT_EQ(manager_->GetSlot(6).engineImage[1], 0);
+  EXPECT_GE(manager_->GetFailedSaveCount(), 1u);
+  EXPECT_TRUE(HasCall("close 2"));
+  Pass();
+  EXPECT_FALSE(HasCall("slots changed")) << "a failed save is not shown as saved";
+}
+
+TEST_F(SaveManagerTest, LoadingAValidSlotStartsTheGameAndTheEngineLoad) {
+  Write("savegame.002", SlotFile(0x21, 40));
+  Make();
+  manager_->RescanSlots();
+  manager_->SetCurrentSlot(2);
+  manager_->QueueLoadCurrentSlot();
+  Pass();
+  EXPECT_TRUE(HasCall("box MENU_WARNING_LOADING_GAME 9999"));
+  EXPECT_TRUE(HasCall("start game"));
+  EXPECT_TRUE(HasCall("close 1"));
+  ASSERT_TRUE(manager_->TryLoadSlotIntoEngine(manager_->GetCurrentSlot()));
+  EXPECT_TRUE(HasCall("engine load 3"));
+  EXPECT_EQ(manager_->GetRunningSlotInfo()->room, 40);
+  // The engine reads its image from the slot through its stream.
+  char* buffer = nullptr;
+  uint32_t size = 0;
+  ClassicFileHandle* stream = ClassicFileShim::Open("SAVE:Slot3", 0);
+  ASSERT_NE(stream, nullptr);
+  uint8_t image[4] = {};
+  ClassicFileShim::Read(image, sizeof(image), stream);
+  ClassicFileShim::Close(stream);
+  EXPECT_EQ(image[2], 0x21);
+  (void)buffer, (void)size;
+}
+
+TEST_F(SaveManagerTest, ADamagedOrEmptySlotCannotBeLoaded) {
+  Bytes bad = SlotFile(0x31, 40);
+  qon::StoreLE32(bad.data(), 9);
+  Write("savegame.007", bad);
+  Bytes cut = SlotFile(0x32, 40);
+  cut.resize(1000);
+  Write("savegame.008", cut);
+  Make();
+  manager_->RescanSlots();
+  for (int32_t slot : {7, 8}) {
+    EXPECT_TRUE(manager_->IsSlotDamaged(slot)) << slot;
+    EXPECT_EQ(manager_->GetSlot(slot).info.valid, 1) << slot;
+    EXPECT_EQ(manager_->GetSlot(slot).info.room, saves::kDamagedRoom) << slot;
+    EXPECT_FALSE(manager_->TryLoadSlotIntoEngine(slot)) << slot;
+  }
+  EXPECT_FALSE(manager_->TryLoadSlotIntoEngine(9));   // empty
+  EXPECT_FALSE(manager_->TryLoadSlotIntoEngine(11));  // out of range
+  EXPECT_FALSE(manager_->TryLoadSlotIntoEngine(-1));
+  manager_->SetCurrentSlot(7);
+  manager_->QueueLoadCurrentSlot();
+  Pass();
+  EXPECT_FALSE(HasCall("start game"));
+  EXPECT_TRUE(HasCall("close 1"));
+  EXPECT_EQ(Read("savegame.007"), bad);  // the file stays
+  EXPECT_EQ(Read("savegame.008"), cut);
+}
+
+TEST_F(SaveManagerTest, AnOldSlotsZindlePartIsWrittenAsItsOwnFileOnRescan) {
+  Bytes v6 = SlotFile(0x41, 12);
+  qon::StoreLE32(v6.data(), 6);
+  qon::StoreLE64(v6.data() + 72, 1700000000);
+  v6.resize(saves::kGameSlotV6Size, 0);
+  v6[saves::kSlotOldZindleImage] = 0x5A;
+  Write("savegame.001", v6);
+  Make();
+  manager_->RescanSlots();
+  EXPECT_EQ(manager_->GetSlot(1).version, 7);
+  EXPECT_TRUE(manager_->GetZindleSlot(1).InUse());
+  const Bytes zindle = Read("savegame.101");
+  ASSERT_EQ(zindle.size(), saves::kZindleSlotSize);
+  EXPECT_EQ(zindle[21], 0x5A);
+  EXPECT_EQ(Read("savegame.001"), v6) << "the game slot's file is not rewritten by a read";
+}
+
+TEST_F(SaveManagerTest, NothingIsWrittenWhileDisabled) {
+  Make();
+  manager_->SetEnabled(0);
+  manager_->RequestSave(2);
+  manager_->WriteSettings();
+  Pass();
+  Pass();
+  EXPECT_TRUE(host_.calls.empty());
+  EXPECT_FALSE(fs::exists(File("global.gsv")));
+  EXPECT_FALSE(fs::exists(File("savegame.002")));
+}
+
+TEST_F(SaveManagerTest, ApplySettingsHandsTheLiveBlockOver) {
+  Make();
+  manager_->SetTextLanguage(-1);
+  manager_->ApplySettings();
+  EXPECT_EQ(host_.calls, (Calls{"apply -1"}));
+}
+
+}  // namespace
