@@ -1,5 +1,6 @@
 #include "game/classic_picture_scene.h"
 
+#include "classic/host/classic_frame_snapshot.h"
 #include "game/game_rendering.h"
 #include "render/render_resources.h"
 #include "twodee/sprite_buffer.h"
@@ -15,4 +16,11 @@ void ClassicPictureScene::Draw(EffectObject*) {
   const float v = kRoomRows / GameRendering::kClassicTextureHeight;
   buffer_->AddSprite(0, 0, kFrameWidth, kFrameHeight, 1.0f, 0, 0, u, v, 1, 1, 1, 1, rendering_->GetClassicSurface());
   buffer_->Flush(Renderer::GetDefaultEffect(true, true));
+}
+
+int32_t ClassicPictureScene::GetActorCostume(int32_t actor) {
+  if (!vrask::ClassicFrameSnapshot::IsCreated()) return -1;
+  const vrask::ClassicFrameSnapshot& latest = vrask::ClassicFrameSnapshot::Latest();
+  const int index = latest.FindActorIndex(actor);
+  return index < 0 ? -1 : latest.Actor(index).costume;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The scene used until the room presentation provides its own: the classic
 // picture's 144 room rows over the whole frame, point-filtered. It has no
-// actors of its own and keeps the classic camera margin.
+// actors of its own (it answers for the snapshot's) and keeps the classic camera margin.
 
 #include <memory>
 
@@ -23,6 +23,7 @@ class ClassicPictureScene : public GameScene {
   void Update() override {}
   void AdvanceActors(uint32_t, uint32_t) override {}
   int32_t GetCameraMargin() override { return 10; }
+  int32_t GetActorCostume(int32_t actor) override;  // the latest snapshot's entry
 
  private:
   GameRendering* rendering_;

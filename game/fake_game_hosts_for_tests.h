@@ -35,6 +35,11 @@ class RecordingShellAudio : public SilentShellAudio {
                     std::to_string(seconds).substr(0, 3) + (stop ? " stop" : ""));
   }
   void FadeOutMusicStream(ShellMusicStream* s) override { calls.push_back("fadeout " + Name(s)); }
+  // The three volumes as last set (percent).
+  void SetMusicVolume(float percent) override { musicVolume = percent; }
+  void SetSfxVolume(float percent) override { sfxVolume = percent; }
+  void SetVoiceVolume(float percent) override { voiceVolume = percent; }
+  float musicVolume = 100.0f, sfxVolume = 100.0f, voiceVolume = 100.0f;
   void PlaySfx(const char* name) override { calls.push_back("sfx " + std::string(name)); }
   void PlaySfxVolume(const char* name, float volume) override {
     calls.push_back("sfx " + std::string(name) + " " + std::to_string(volume).substr(0, 3));
@@ -89,6 +94,12 @@ class FakeGameHost : public GameTaskHost, public GameRenderingHost {
   void SetGameplayActive(bool active) override { log.push_back(active ? "gameplay on" : "gameplay off"); }
   MenuButtons GetMenuButtons() override { return buttons; }
   void Quit() override { log.push_back("quit"); }
+  int32_t GetUserState() override { return userState; }
+  PresentationSprites* GetSprites() override { return sprites; }
+  void ReadAndApplySettings() override { log.push_back("settings"); }
+  void QueueLoadCurrentSlot() override { log.push_back("load slot"); }
+  void ClearEffectHandlers() override { log.push_back("clear handlers"); }
+  void EnableSaves() override { log.push_back("enable saves"); }
 
   // GameRenderingHost
   float GetClassicPictureWeight() override { return pictureWeight; }
@@ -96,7 +107,6 @@ class FakeGameHost : public GameTaskHost, public GameRenderingHost {
   bool IsClassicShown() override { return classicShown; }
   float GetCurrentArtBlend() override { return artBlend; }
   float GetDisplayScale() override { return 1.0f; }
-  float GetSkipPromptAlpha() override { return 0.0f; }
   int32_t GetRoomDisplayKind() override { return displayKind; }
   bool IsClassicGameUnpaused() override { return classicRunning && unpaused; }
   const GameOptions& GetOptions() override { return options; }
@@ -115,6 +125,11 @@ class FakeGameHost : public GameTaskHost, public GameRenderingHost {
   }
   void SetLayoutScale(float scale) override { layoutScale = scale; }
   void BroadcastDrawAfterObjects() override { ++drawAfterObjectsBroadcasts; }
+  float GetSkipPromptAlpha() override { return promptAlpha; }
+  int32_t GetCurrentRoomNumber() override { return currentRoom; }
+  const TwoDee::Text::SpriteFont* GetTextFont(int32_t index) override {
+    return index >= 0 && index < 8 ? fonts[index] : nullptr;
+  }
 
   // The classic look over a running, unpaused game.
   void ShowClassicLook() {
@@ -149,4 +164,9 @@ class FakeGameHost : public GameTaskHost, public GameRenderingHost {
   float playArea[4] = {}, classicRect[4] = {};
   float layoutScale = 0.0f;
   int drawAfterObjectsBroadcasts = 0;
+  int32_t userState = 0;
+  PresentationSprites* sprites = nullptr;
+  float promptAlpha = 0.0f;
+  int32_t currentRoom = 255;
+  const TwoDee::Text::SpriteFont* fonts[8] = {};
 };

@@ -284,6 +284,11 @@ void Game::SetUserState(int32_t state) {
   }
 }
 
+void Game::ReadAndApplySettings() {
+  subsystems_.saves->ReadSettings();
+  subsystems_.saves->ApplySettings();
+}
+
 void Game::SetTextLanguage(int32_t language) {
   subsystems_.saves->SetTextLanguage(language);
   vrask::ClassicCommandRing::Post(vrask::kCmdRedrawVerbs, 0, nullptr);
@@ -297,6 +302,11 @@ void Game::LoadFonts() {
       if (!font.IsNull()) resources_->EnsureLoaded(font);
     }
   }
+}
+
+const TwoDee::Text::SpriteFont* Game::GetTextFont(int32_t index) {
+  if (index < 0 || index >= 8) return nullptr;
+  return TwoDee::GetReadyFont(fonts_[index]);
 }
 
 void Game::ReleaseFonts() {

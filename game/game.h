@@ -70,6 +70,8 @@ class Game : public GameTaskHost, public GameRenderingHost {
   static constexpr float kBlendSeconds = 0.7f;
   static constexpr int32_t kNoRoom = 255;
   static constexpr int32_t kEndRoom = 88;
+  static constexpr int32_t kEndActor = 7;
+  static constexpr int32_t kEndCostume = 50;
 
   static Game* Get();  // the one Game, or null
 
@@ -196,6 +198,10 @@ class Game : public GameTaskHost, public GameRenderingHost {
   void UpdateCutsceneSkip(bool cutscene);  // every running frame, after the task tree
   void UpdateSkipPrompt();
   void SkipCutscene();
+  // Per classic frame: the end-room flag; in room 88 with actor 7 in costume 50
+  // the final milestone, and a button or click returns to the title.
+  void CheckEndRoom();
+  bool WasCutsceneSkipped() const { return cutsceneSkipped_; }
   void SetSkipButtonHeld(bool held) { skipHeldNow_ = held; }
   bool IsSkipReady() const { return skipCompleted_; }
   bool IsEndRoom() const { return endRoom_; }
@@ -207,7 +213,6 @@ class Game : public GameTaskHost, public GameRenderingHost {
   // --- Other accessors ---
   float GetBlendedValue() const;
   void SetUserState(int32_t state);
-  int32_t GetUserState() const { return userState_; }
   void SetTextLanguage(int32_t language);
   void LoadFonts();
   void ReleaseFonts();
@@ -233,6 +238,12 @@ class Game : public GameTaskHost, public GameRenderingHost {
   bool GetControlsModeBit() override;
   ShellAudio* GetAudio() override { return subsystems_.audio.get(); }
   MenuButtons GetMenuButtons() override;
+  int32_t GetUserState() override { return userState_; }
+  const char* LocalizeName(const char* name) override { return subsystems_.localization->LocalizeName(name); }
+  void ReadAndApplySettings() override;
+  void QueueLoadCurrentSlot() override { subsystems_.saves->QueueLoadCurrentSlot(); }
+  void ClearEffectHandlers() override { subsystems_.effects->ClearHandlers(); }
+  void EnableSaves() override { subsystems_.saves->SetEnabled(1); }
 
   // --- GameRenderingHost ---
   float GetClassicPictureWeight() override { return classicWeight_; }
@@ -250,6 +261,10 @@ class Game : public GameTaskHost, public GameRenderingHost {
   void SetPlayAreaScreenRect(float x, float y, float width, float height) override;
   void SetPlayAreaClassicRect(float x, float y, float width, float height) override;
   void SetLayoutScale(float scale) override { layoutScale_ = scale; }
+  int32_t GetCurrentRoomNumber() override { return currentRoom_; }
+  const TwoDee::Text::SpriteFont* GetTextFont(int32_t index) override;  // the font table's entry, when loaded
+  const char* LookupText(const char* key) override { return subsystems_.localization->Lookup(key); }
+  PresentationSprites* GetSprites() override { return subsystems_.sprites.get(); }
   // The effect handlers' pass after the scene's queue phase.
   void BroadcastDrawAfterObjects() override { subsystems_.effects->BroadcastDrawAfterObjects(); }
 
@@ -349,6 +364,7 @@ class Game : public GameTaskHost, public GameRenderingHost {
   bool promptFadingOut_ = true;
   float skipHoldSeconds_ = 0.0f;
   float promptSeconds_ = 0.0f;
+  bool cutsceneSkipped_ = false;
   void (*cutsceneCallback_)(uint8_t) = nullptr;
   bool initStarted_ = false;
   qon::ResourceManager* resources_ = nullptr;

@@ -1,5 +1,5 @@
-// The Game's cutscene skip: the hold that readies it, the prompt's fade and the
-// skip itself.
+// The Game's cutscene skip: the hold that readies it, the prompt's fade, the
+// skip itself and the end room's way back to the title.
 #include <algorithm>
 
 #include "classic/host/host_hooks.h"
@@ -9,6 +9,8 @@ namespace {
 
 constexpr float kPromptSecondsMax = 2.1f;
 constexpr int kEscapeKey = 27;
+// Accept, back and the pad's start button leave the end room.
+constexpr uint32_t kEndRoomButtons = (1u << 4) | (1u << 5) | (1u << 8);
 
 float SkipPromptEase(float s) { return s * s * (3.0f - 2.0f * s); }
 
@@ -67,11 +69,13 @@ void Game::SkipCutscene() {
     promptSeconds_ = 0.0f;
     promptAlpha_ = 0.0f;
     taskRoot_.StartTitle(true);
+    cutsceneSkipped_ = true;
     return;
   }
   if (IsZindleGameActive()) {
     vrask::hostStopSoundEffects();
     vrask::hostPostKey(kEscapeKey);
+    cutsceneSkipped_ = true;
     return;
   }
   ShellSnapshot snapshot;
@@ -79,5 +83,18 @@ void Game::SkipCutscene() {
     subsystems_.audio->StopSpeechIfPlaying();
     vrask::hostStopSoundEffects();
     vrask::hostPostKey(kEscapeKey);
+    subsystems_.trackers->OnCutsceneSkipped();
   }
+  cutsceneSkipped_ = true;
+}
+
+void Game::CheckEndRoom() {
+  endRoom_ = currentRoom_ == kEndRoom;
+  if (!endRoom_) return;
+  GameScene* scene = rendering_.GetScene();
+  if (scene == nullptr || scene->GetActorCostume(kEndActor) != kEndCostume) return;
+  subsystems_.trackers->OnFinalMilestone();
+  if (taskRoot_.IsStartGamePending()) return;
+  InputService& input = *subsystems_.input;
+  if ((input.GetPressedButtons() & kEndRoomButtons) != 0 || input.IsMouseButtonDown()) taskRoot_.StartTitle(true);
 }

@@ -198,7 +198,7 @@ void Game::UpdateFrame() {
     UpdateArtBlend();
     rendering_.AdvanceSceneActors(classicTicks_, 4u * static_cast<uint32_t>(snapshot.speed));
     vrask::ClassicMessageRing::Drain(&Game::DrainMessage, this);
-    endRoom_ = currentRoom_ == kEndRoom;
+    CheckEndRoom();
     subsystems_.trackers->Update();
   }
   rendering_.ClearHooks();

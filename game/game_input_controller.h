@@ -83,6 +83,8 @@ class GameInputController : public InputService {
   uint32_t GetButtonWord() const { return buttons_.GetBits(); }
   bool IsPadHeld() const { return padHeld_; }
   bool IsLeftButtonDown() const { return leftButtonDown_; }
+  uint32_t GetPressedButtons() override { return state_ != nullptr ? state_->GetPressedButtons() : 0; }
+  bool IsMouseButtonDown() override { return leftButtonDown_; }
   bool IsDialogueFree() const { return dialogueFree_; }
   PadInput& GetPads() { return pads_; }
   TouchInput& GetTouch() { return touch_; }

@@ -61,8 +61,9 @@ class GameInputHost : public InputControllerHost {
   void SetArtMode(bool classic) override {
     if (Game* game = Game::Get()) game->SetArtMode(classic);
   }
-  // The title screen that cross-fades is not built yet: there is nothing to ask.
-  void RequestTitleCrossFade() override {}
+  void RequestTitleCrossFade() override {
+    if (GameTask* root = Root()) root->RequestTitleCrossFade();
+  }
   void SetOverlayStyle(int32_t style) override {
     if (Game* game = Game::Get()) game->SetOverlayStyle(style);
     if (GameplayOverlay* overlay = GetOverlay()) overlay->SetStyle(style);

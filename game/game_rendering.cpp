@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "classic/host/classic_frame_snapshot.h"
 #include "game/classic_picture_scene.h"
 #include "game/effect_object.h"
 #include "game/game_options.h"
@@ -11,6 +12,8 @@
 #include "game/game_scene.h"
 #include "game/game_task.h"
 #include "game/loading_indicator.h"
+#include "game/shell_services.h"
+#include "game/talk_text.h"
 #include "game/task_list.h"
 #include "game/transition_mask.h"
 #include "game/ui_task_interfaces.h"
@@ -19,7 +22,10 @@
 #include "render/render_resources.h"
 #include "render/rnative_render_target.h"
 #include "render/rnative_surface.h"
+#include "twodee/anchored_position.h"
+#include "twodee/image.h"
 #include "twodee/sprite_buffer.h"
+#include "twodee/text/sprite_font.h"
 #include "twodee/twodee_resources.h"
 
 namespace {
@@ -38,6 +44,11 @@ constexpr uint32_t kFrameTargetFormat = Renderer::kFormatRgba8;
 constexpr uint32_t kFactorZero = 0;
 constexpr uint32_t kFactorOne = 1;
 constexpr uint32_t kFactorSourceAlpha = 4;
+
+constexpr const char* kSkipPromptKey = "MENU_HOLD_TO_SKIP";
+constexpr const char* kSkipPromptIcon = "button_b";
+constexpr const char* kIconSheet = "Icons";
+constexpr float kPromptRaise = 200.0f;  // virtual lines above the bottom of the screen
 
 Renderer::Matrix16 MakeMatrix(float m0, float m5, float m12, float m13) {
   Renderer::Matrix16 m{};
@@ -132,6 +143,7 @@ void GameRendering::Shutdown() {
   scene_.reset();
   handOver_.reset();
   classicSurface_.Reset();
+  iconSheet_.Reset();
   sceneTarget_.Reset();
   frameTarget_.Reset();
   composed_ = false;
@@ -239,6 +251,73 @@ DisplayRect GameRendering::GetDisplayRect() const {
   return DisplayRect{(W - W * a) * 0.5f, (H - H * a) * 0.5f, W * a, H * a};
 }
 
+DisplayRect GameRendering::GetViewRect() const {
+  const bool verbBarUnderRoom =
+      host_ != nullptr && host_->GetOptions().GetInterfaceFlagA() && host_->GetRoomDisplayKind() != 2;
+  return ComputeViewRect(GetDisplayRect(), verbBarUnderRoom);
+}
+
+// --- Talk texts and prompts ---
+
+void GameRendering::DrawTalkTexts() {
+  if (!vrask::ClassicFrameSnapshot::IsCreated() || !textBuffer_) return;
+  vrask::ClassicFrameSnapshot& latest = vrask::ClassicFrameSnapshot::Latest();
+  const int talk = latest.TalkTextCount();
+  const int positioned = latest.PositionedTextCount();
+  if (talk <= 0 && positioned <= 0) return;
+  if (host_->GetCurrentRoomNumber() == 255) return;
+  TalkTextScene scene;
+  scene.view = GetViewRect();
+  scene.classicOnlyRoom = host_->GetRoomDisplayKind() == 2;
+  scene.classicWeight = host_->GetClassicPictureWeight();
+  scene.blackScreen = latest.allBlack != 0;
+  const auto draw = [&](const vrask::ClassicTalkText& entry) {
+    DrawTalkText(entry, textBuffer_.get(), host_->GetTextFont(entry.charset), scene);
+  };
+  for (int i = 0; i < talk; ++i) draw(latest.TalkText(i));
+  for (int i = 0; i < positioned; ++i) draw(latest.PositionedText(i));
+}
+
+void GameRendering::DrawButtonPrompt(const char* text, const char* iconName, float alpha) {
+  if (alpha == 0.0f || !textBuffer_) return;
+  const TwoDee::Text::SpriteFont* font = host_->GetTextFont(0);
+  if (font == nullptr) return;
+  const PromptParts parts = SplitPrompt(text);
+
+  const TwoDee::Image* icon = nullptr;
+  if (PresentationSprites* sprites = host_->GetSprites()) {
+    if (!iconSheet_.IsReady()) iconSheet_ = sprites->FindBundle(kIconSheet);
+    if (iconSheet_.IsReady()) icon = TwoDee::GetReadyImage(sprites->FindImage(iconSheet_, iconName));
+  }
+  qon::Vector2 iconSize(0.0f, 0.0f);
+  if (icon != nullptr) {
+    TwoDee::AnchoredPosition size;
+    size.dx = static_cast<float>(icon->GetWidth());
+    size.dy = static_cast<float>(icon->GetHeight());
+    size.anchor = TwoDee::kAnchorLeft | TwoDee::kAnchorTop;
+    size.virtualUnits = true;
+    iconSize = size.Resolve();
+  }
+  const float leftWidth = font->MeasureRun(parts.left, parts.leftLength).x;
+  const float rightWidth = font->MeasureString(parts.right).x;
+  const float total = leftWidth + iconSize.x + rightWidth;
+  TwoDee::AnchoredPosition place;
+  place.dy = -kPromptRaise;
+  place.anchor = TwoDee::kAnchorCentre | TwoDee::kAnchorBottom;
+  place.virtualUnits = true;
+  const qon::Vector2 at = place.Resolve();
+  const float x = at.x - total / 2.0f;
+  const float y = at.y - iconSize.y;
+  const qon::Colour colour(1.0f, 1.0f, 1.0f, alpha);
+  font->DrawStringRange(textBuffer_.get(), parts.left, parts.leftLength, qon::Vector2(x, y), 0.0f, colour);
+  if (icon != nullptr) {
+    const float iconTop = y - (iconSize.y - font->GetLineHeight()) / 2.0f;
+    icon->DrawInRect(textBuffer_.get(), x + leftWidth, iconTop, x + leftWidth + iconSize.x, iconTop + iconSize.y, 0.0f,
+                     colour);
+  }
+  font->DrawString(textBuffer_.get(), parts.right, qon::Vector2(x + leftWidth + iconSize.x, y), 0.0f, colour);
+}
+
 // --- Running frame ---
 
 void GameRendering::RenderFrame(float seconds) {
@@ -261,6 +340,10 @@ void GameRendering::RenderFrame(float seconds) {
     if (!drawScene) Renderer::Clear();  // drawing the scene clears first anyway
   }
   if (drawScene) DrawSceneIntoTarget();
+  if (unpaused && scene_ && host_->IsLatestSnapshotReady()) {
+    const float promptAlpha = host_->GetSkipPromptAlpha();
+    if (promptAlpha > 0.0f) DrawButtonPrompt(host_->LookupText(kSkipPromptKey), kSkipPromptIcon, promptAlpha);
+  }
   if (sceneBound) ComposeRoomOnFrameTarget(rows, covered);
   if (host_->IsClassicGameRunning()) DrawClassicPicture(rows);
 
@@ -282,8 +365,10 @@ void GameRendering::RenderScene(float seconds) {
   const Renderer::GLStateBlock block = Renderer::GetRenderState();
   if (scene_) {
     scene_->SetupProjection(kFrameWidth, kFrameHeight, seconds);
-    // The talk texts are placed here too once they exist.
-    if (!host_->IsClassicShown()) host_->BroadcastDrawAfterObjects();
+    if (!host_->IsClassicShown()) {
+      DrawTalkTexts();
+      host_->BroadcastDrawAfterObjects();
+    }
   }
   Renderer::SetRenderStateBlock(block, false);
 }

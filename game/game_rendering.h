@@ -33,10 +33,6 @@ namespace TwoDee {
 class SpriteBuffer;
 }
 
-struct DisplayRect {
-  float left = 0.0f, top = 0.0f, width = 0.0f, height = 0.0f;
-};
-
 class GameRendering {
  public:
   static constexpr float kShakePixels = 3.654822f;  // screen pixels per classic pixel of shake
@@ -62,6 +58,13 @@ class GameRendering {
   // (x, y, 0, 1) times the scene projection: frame units to clip space.
   void FrameToClip(float x, float y, float out[4]) const;
   DisplayRect GetDisplayRect() const;  // the viewport scaled about its centre by the display scale
+  DisplayRect GetViewRect() const;     // where the room shows: ComputeViewRect of the display rectangle
+
+  // Talk texts and positioned texts of the latest classic frame, into the text buffer.
+  void DrawTalkTexts();
+  // A prompt with its button: the text split at "[...]", the button's icon from
+  // "Icons" in its place, 200 virtual lines above the bottom centre.
+  void DrawButtonPrompt(const char* text, const char* iconName, float alpha);
 
   void ClearHooks();  // both effects to none; every frame before the handlers' update
   void SetActorEffect(EffectObject* effect) { actorEffect_ = effect; }
@@ -139,4 +142,5 @@ class GameRendering {
   bool transitionHold_ = false;
   SceneFactory* sceneFactory_ = nullptr;
   std::unique_ptr<LoadingIndicator> loadingIndicator_;
+  qon::ResourceHandle iconSheet_;  // "Icons", held once found
 };

@@ -7,7 +7,11 @@
 
 class GameOptions;
 class GameTask;
+class PresentationSprites;
 struct ClassicTransitionRecord;
+namespace TwoDee::Text {
+class SpriteFont;
+}
 
 class GameRenderingHost {
  public:
@@ -32,6 +36,12 @@ class GameRenderingHost {
   virtual bool GetLatestTransition(ClassicTransitionRecord* out) = 0;
   virtual bool IsLatestSnapshotReady() = 0;
   virtual int32_t GetClassicShakeOffset() = 0;  // classic pixels; 0 while the screen does not shake
+
+  // Talk texts and prompts.
+  virtual int32_t GetCurrentRoomNumber() { return 255; }  // 255: no room
+  virtual const TwoDee::Text::SpriteFont* GetTextFont(int32_t index) { (void)index; return nullptr; }  // 0-7
+  virtual const char* LookupText(const char* key) { return key; }
+  virtual PresentationSprites* GetSprites() { return nullptr; }
 
   // After the scene's queue phase, unless the classic picture covers the room:
   // the effect handlers' draw pass that follows the objects.

@@ -31,6 +31,8 @@ class GameScene {
   virtual void Update() = 0;
   virtual void AdvanceActors(uint32_t elapsedMs, uint32_t frameLengthMs) = 0;
   virtual int32_t GetCameraMargin() = 0;  // in 8-pixel columns of the classic screen
+  // The costume the scene shows on a classic actor; -1 when the actor is not drawn.
+  virtual int32_t GetActorCostume(int32_t actor) { (void)actor; return -1; }
   // The scene's last frame, taken over (null when it keeps none), and the one of the previous room.
   virtual std::unique_ptr<SceneHandOver> CaptureFrame() { return nullptr; }
   virtual void AdoptFrame(std::unique_ptr<SceneHandOver>) {}

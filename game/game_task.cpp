@@ -1,14 +1,20 @@
 #include "game/game_task.h"
 
+#include "game/game_options.h"
 #include "game/game_rendering.h"
 #include "game/game_task_host.h"
 #include "game/shell_audio.h"
+#include "game/start_game_task.h"
 #include "game/task_factory.h"
 #include "game/task_list.h"
 #include "game/task_stack.h"
 #include "game/ui_task_interfaces.h"
+#include "game/view_layout.h"
+#include "render/render_device.h"
+#include "runtime/hash_name.h"
 #include "runtime/job.h"
 #include "twodee/random_float.h"
+#include "twodee/sprite_buffer.h"
 
 namespace {
 
@@ -96,8 +102,11 @@ bool GameTask::BuildGameplayTasks() {
 }
 
 void GameTask::PrepareStartTasks() {
-  // The first menu goes where the title screen will: queued on the menu stack.
-  if (Task* first = factory_->CreateMainMenu(mainBuffer_, 0)) menuStack_->QueuePush(first);
+  auto* title = new UI::StartGameTask(this, mainBuffer_);
+  // Outside a job nothing could load the title while we wait; a title whose
+  // bundle failed or is absent is as ready as it gets.
+  while (qon::Job::GetCurrent().IsValid() && !title->IsTitleReady()) qon::Job::Yield();
+  menuStack_->QueuePush(title);
   PrepareMainMenu();
   PrepareZindleMenu();
   // Outside a job nothing could load the bundles while we wait.
@@ -135,6 +144,9 @@ void GameTask::DestroyTaskTree() {
   dialog_ = nullptr;
   commentary_ = nullptr;
   gameplayList_ = nullptr;
+  if (startGame_ != nullptr) startGame_->Release();  // never started: the stack had not taken it
+  startGame_ = nullptr;
+  startGamePending_ = false;
   StopAndRelease(gameStack_);
   StopAndRelease(menuRenderTasks_);
   StopAndRelease(renderTask_);
@@ -155,6 +167,7 @@ void GameTask::DestroyTaskTree() {
 void GameTask::Update(uint32_t ms) {
   TakeSaveIndicatorRequest();  // no indicator to show yet
   CheckControlsTutorial();
+  if (UpdateTitleFade(ms)) return;
   if (gameStack_->IsActive()) gameStack_->Update(ms);
   if (nativeMenuStack_->IsActive()) nativeMenuStack_->Update(ms);
   // While the classic game runs, a native menu takes the input alone.
@@ -166,6 +179,44 @@ void GameTask::Update(uint32_t ms) {
     menuStack_->Update(ms);
     UpdateTvChannelTimer(ms);
   }
+}
+
+bool GameTask::UpdateTitleFade(uint32_t ms) {
+  if (!startGamePending_) return false;
+  titleFade_ += static_cast<float>(ms) * 0.001f;
+  if (startGame_->IsTitleReady() && titleFade_ > 1.0f) {
+    // The menu stack takes the task over; popping to it stops the game beneath.
+    menuStack_->QueuePopTo(startGame_);
+    startGame_ = nullptr;
+    startGamePending_ = false;
+    SetFadedVolumes(0.0f);
+    return false;
+  }
+  const float a = Smoothstep(titleFade_);
+  if (mainBuffer_ != nullptr) {
+    const float w = static_cast<float>(Renderer::GetViewportWidth());
+    const float h = static_cast<float>(Renderer::GetViewportHeight());
+    mainBuffer_->AddSprite(-1.0f, -1.0f, w + 1.0f, h + 1.0f, 0.0f, 0, 0, 1, 1, 0, 0, 0, a, qon::ResourceHandle());
+  }
+  SetFadedVolumes(a);
+  return true;
+}
+
+void GameTask::SetFadedVolumes(float a) {
+  ShellAudio* audio = host_->GetAudio();
+  const GameOptions& options = host_->GetOptions();
+  const float keep = 1.0f - a;
+  const float music = options.GetMusicVolume() * keep;
+  if (music != audio->GetStoredMusicVolume()) {
+    audio->StoreMusicVolume(music);
+    audio->SetMusicVolume(music);
+  }
+  const float effects = options.GetEffectsVolume() * keep;
+  if (effects != audio->GetStoredSfxVolume()) {
+    audio->StoreSfxVolume(effects);
+    audio->SetSfxVolume(effects);
+  }
+  audio->SetVoiceVolume(options.GetVoiceVolume() * keep);
 }
 
 void GameTask::CheckControlsTutorial() {
@@ -244,6 +295,24 @@ void GameTask::OpenZindleMenu(int32_t mode) {
 
 void GameTask::StartTitle(bool fade) {
   if (!fade) titleFade_ = 1.0f;
+  if (startGamePending_ || host_ == nullptr) return;
+  host_->SetGameplayActive(false);
+  Task* top = menuStack_ != nullptr ? menuStack_->GetTop() : nullptr;
+  if (top == nullptr) return;
+  const uint32_t name = top->GetName().GetHash();
+  if (name != qon::HashName("Demo Menu") && name != qon::HashName("VraskGameTask")) return;
+  startGame_ = new UI::StartGameTask(this, mainBuffer_);
+  startGamePending_ = true;
+  titleFade_ = fade ? 0.0f : 1.0f;
+  host_->ClearEffectHandlers();
+  if (host_->GetUserState() == 0) host_->EnableSaves();
+}
+
+void GameTask::RequestTitleCrossFade() {
+  if (menuStack_ == nullptr) return;
+  if (auto* title = dynamic_cast<UI::StartGameTask*>(menuStack_->FindByName(UI::StartGameTask::kName))) {
+    title->RequestCrossFade();
+  }
 }
 
 void GameTask::RequestSaveIndicator() {

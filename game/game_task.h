@@ -10,8 +10,12 @@
 // game task and every menu) and the one-step native menu stack "Native Menu
 // State". Main thread only, except RequestSaveIndicator.
 //
-// Not here yet: the autosave timer and its indicator, and the title fade with
-// the start-game task (StartTitle only records the fade flag).
+// The return to the title: StartTitle makes a start-game task; while it is
+// pending no stack is updated and the screen and the volumes fade to black;
+// once its title is ready and a second of fade has passed, the menu stack pops
+// to it.
+//
+// Not here yet: the autosave timer and its indicator.
 
 #include <cstdint>
 
@@ -30,6 +34,10 @@ class TaskList;
 class TaskStack;
 class ZindleMenuTask;
 struct ShellMusicStream;
+
+namespace UI {
+class StartGameTask;
+}
 
 namespace TwoDee {
 class SpriteBuffer;
@@ -65,6 +73,9 @@ class GameTask {
   GameplayOverlay* GetOverlay() const { return overlay_; }
   TwoDee::SpriteBuffer* GetMainSpriteBuffer() const { return mainBuffer_; }
   TaskFactory* GetFactory() const { return factory_; }
+  GameTaskHost* GetHost() const { return host_; }
+  UI::StartGameTask* GetPendingStartGame() const { return startGame_; }
+  float GetTitleFade() const { return titleFade_; }
 
   int32_t CloseOverlayMenus();  // closes the overlay's wheel and inventory at once; 0
   bool IsDialogShowing() const;
@@ -77,7 +88,8 @@ class GameTask {
 
   virtual void OnBack();                 // back/escape in the game
   void OpenZindleMenu(int32_t mode);
-  void StartTitle(bool fade);
+  void StartTitle(bool fade);           // fade: the screen fades to black over a second first
+  void RequestTitleCrossFade();          // the title screen's cross-fade to the classic title, when it shows
   void RequestSaveIndicator();           // any thread
   bool TakeSaveIndicatorRequest();       // read and clear
 
@@ -98,6 +110,8 @@ class GameTask {
   void PrepareMainMenu();
   void PrepareZindleMenu();
   void UpdateTvChannelTimer(uint32_t ms);
+  bool UpdateTitleFade(uint32_t ms);  // true while the start-game task is pending: the stacks wait
+  void SetFadedVolumes(float a);      // the options' volumes x (1 - a); 0 restores them
   static void RefreshPointer(void* root);
 
   GameTaskHost* host_ = nullptr;
@@ -118,6 +132,7 @@ class GameTask {
   ZindleMenuTask* cachedZindleMenu_ = nullptr;
 
   bool startGamePending_ = false;
+  UI::StartGameTask* startGame_ = nullptr;  // the pending one, held until the menu stack takes it
   float titleFade_ = 0.0f;
 
   ShellMusicStream* medley_ = nullptr;

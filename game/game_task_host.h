@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class GameOptions;
+class PresentationSprites;
 class ShellAudio;
 
 // What the task root reads of the latest classic frame snapshot.
@@ -47,4 +49,14 @@ class GameTaskHost {
   virtual void SetGameplayActive(bool active) = 0;
   virtual MenuButtons GetMenuButtons() = 0;  // presses of this frame; the top menu task reads them
   virtual void Quit() = 0;
+
+  // The title screen and the return to it.
+  virtual const GameOptions& GetOptions() = 0;  // the volumes the title fade scales
+  virtual int32_t GetUserState() { return 0; }  // 1: no user signed in
+  virtual const char* LocalizeName(const char* name) { return name; }  // a language-specific asset name
+  virtual PresentationSprites* GetSprites() { return nullptr; }
+  virtual void ReadAndApplySettings() {}   // the save manager's settings file, applied to the Game
+  virtual void QueueLoadCurrentSlot() {}
+  virtual void ClearEffectHandlers() {}
+  virtual void EnableSaves() {}            // the save manager's enabled byte
 };

@@ -23,12 +23,15 @@ struct TaskTreeFixture : ::testing::Test {
     host.root = &root;
     root.BuildTaskTree(&host, &factory, nullptr);
   }
-  // Start-up as the Game runs it: splash, its end, then step two.
+  // Start-up as the Game runs it: splash, its end, step two, then the title
+  // until it has handed over (the main menu is queued, not yet pushed).
   void StartUp() {
     root.PushSplash("English.Splash");
     root.Update(5000);
     root.BuildGameplayTasks();
     root.PrepareStartTasks();
+    root.Update(16);
+    for (int i = 0; i < 1000 && TopName(root.GetMenuStack()) == "Start Game"; ++i) root.Update(16);
   }
 
   FakeGameHost host;
@@ -69,12 +72,22 @@ TEST_F(TaskTreeFixture, StartUpShowsTheSplashForFiveSecondsThenTheFirstMenuStart
   ASSERT_NE(root.GetRenderTask(), nullptr);
   EXPECT_STREQ(root.GetRenderTask()->GetName().CStr(), "UI::RenderTask");
   root.PrepareStartTasks();
-  root.Update(16);  // the queued list and menu arrive
+  root.Update(16);  // the queued list and the title arrive
   EXPECT_TRUE(root.GetGameStack()->IsActive());
+  EXPECT_EQ(TopName(root.GetMenuStack()), "Start Game");
+  int frames = 1;
+  while (frames < 1000 && TopName(root.GetMenuStack()) == "Start Game") {
+    root.Update(16);
+    ++frames;
+  }
+  // Without its bundle the title keeps time: 3.75 s, then the hand-over to the main menu it prepared.
+  EXPECT_NEAR(frames * 0.016, 3.75, 0.04);
+  EXPECT_TRUE(root.GetMenuStack()->IsEmpty());
+  root.Update(16);
   EXPECT_EQ(TopName(root.GetMenuStack()), "Main Menu");
   EXPECT_TRUE(root.IsMainMenuOpen());
   EXPECT_TRUE(root.IsPausingMenuOpen());
-  EXPECT_THAT(host.log, ElementsAre("gameplay on", "request start classic"));
+  EXPECT_THAT(host.log, ElementsAre("settings", "gameplay on", "request start classic"));
   host.log.clear();
   root.Update(16);  // the pop-to replaces the menu with the classic game task
   EXPECT_EQ(TopName(root.GetMenuStack()), "VraskGameTask");
@@ -142,9 +155,12 @@ TEST_F(TaskTreeFixture, BackInTheGameOpensThePauseMenuOnlyWhenNothingElseHoldsIt
     root.Update(16);
     EXPECT_EQ(TopName(root.GetMenuStack()), c.top) << c.what;
     if (std::string(c.top) == "Main Menu") {
-      EXPECT_THAT(host.audio.calls, ElementsAre("play HQ_MEDLEY_LOOP_TV paused loop", "volume HQ_MEDLEY_LOOP_TV 1.0",
-                                                "unpause HQ_MEDLEY_LOOP_TV", "play HQ_MENU_TV_AMBIENCE paused loop",
-                                                "volume HQ_MENU_TV_AMBIENCE 0.0", "unpause HQ_MENU_TV_AMBIENCE"));
+      // The title's menu music still plays (the stand-in menus never stop it): its loops are replaced.
+      EXPECT_THAT(host.audio.calls,
+                  ElementsAre("fadeout HQ_MEDLEY_LOOP_TV", "play HQ_MEDLEY_LOOP_TV paused loop",
+                              "volume HQ_MEDLEY_LOOP_TV 1.0", "unpause HQ_MEDLEY_LOOP_TV",
+                              "fadeout HQ_MENU_TV_AMBIENCE", "play HQ_MENU_TV_AMBIENCE paused loop",
+                              "volume HQ_MENU_TV_AMBIENCE 0.0", "unpause HQ_MENU_TV_AMBIENCE"));
       root.OnBack();  // a pausing menu is open: back does nothing more
       EXPECT_EQ(root.GetMenuStack()->GetQueuedCount(), 0u);
     }

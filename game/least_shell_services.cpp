@@ -5,6 +5,7 @@
 #include "game/shell_audio.h"
 #include "runtime/resource_manager.h"
 #include "runtime/string.h"
+#include "twodee/twodee_resources.h"
 
 void FreeRoomResource(void* room) { delete static_cast<Room*>(room); }
 
@@ -22,6 +23,12 @@ void LeastRoomAssetCache::SetCurrentRoom(int32_t room) {
   }
 }
 
+qon::ResourceHandle LeastFontDirectory::FindBestFont(int32_t, int32_t) {
+  // Before the 2D toolkit has its resource manager there is nothing to find.
+  if (TwoDee::GetResourceManager() == nullptr) return {};
+  return TwoDee::GetFont(kFontName);
+}
+
 void FillLeastSubsystems(ShellSubsystems* s) {
   if (!s->audio) s->audio = std::make_unique<SilentShellAudio>();
   if (!s->effects) s->effects = std::make_unique<LeastEffectHandlerManager>();
@@ -33,4 +40,5 @@ void FillLeastSubsystems(ShellSubsystems* s) {
   if (!s->zindle) s->zindle = std::make_unique<LeastZindle>();
   if (!s->input) s->input = std::make_unique<LeastInput>();
   if (!s->platform) s->platform = std::make_unique<LeastPlatformServices>();
+  if (!s->sprites) s->sprites = std::make_unique<LeastPresentationSprites>();
 }

@@ -4,7 +4,8 @@
 // classic game.
 //   - effect handlers: none;
 //   - room asset cache: every room's data is ready at once (display kind 0);
-//   - fonts: none; save manager: the default settings block, nothing saved;
+//   - fonts: the demo's font for every face and size; sprites: no bundle;
+//   - save manager: the default settings block, nothing saved;
 //   - localization: every key comes back as its text; trackers: nothing tracked;
 //   - Zindle: never runs; input: no presses; platform services: nothing.
 
@@ -62,11 +63,13 @@ class LeastRoomAssetCache : public RoomAssetCache {
   qon::ResourceHandle current_;
 };
 
+// Every face and size is the demo's font.
 class LeastFontDirectory : public FontDirectory {
  public:
+  static constexpr const char* kFontName = "fonts/demo.font";
   bool Load() override { return true; }
   void Release() override {}
-  qon::ResourceHandle FindBestFont(int32_t, int32_t) override { return {}; }
+  qon::ResourceHandle FindBestFont(int32_t, int32_t) override;
 };
 
 class LeastSaveManager : public SaveManagerService {
@@ -167,6 +170,14 @@ class LeastInput : public InputService {
   }
   bool accept_ = false;
   bool back_ = false;
+};
+
+// The presentation index is not there: no bundle is found.
+class LeastPresentationSprites : public PresentationSprites {
+ public:
+  qon::ResourceHandle FindBundle(const char*) override { return {}; }
+  bool HasBundleFailed(const qon::ResourceHandle&) override { return false; }
+  qon::ResourceHandle FindImage(const qon::ResourceHandle&, const char*) override { return {}; }
 };
 
 class LeastPlatformServices : public PlatformServices {

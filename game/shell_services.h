@@ -95,6 +95,9 @@ class SaveManagerService {
   virtual int32_t GetCurrentSlot() = 0;
   virtual void LoadSlotIntoEngine(int32_t slot) = 0;  // only when the slot holds a saved game
   virtual void ResetCurrentSlot() = 0;
+  virtual void ReadSettings() {}          // the settings file into the live block (the title screen's start)
+  virtual void ApplySettings() {}         // the live block to the Game: look, volumes, languages
+  virtual void QueueLoadCurrentSlot() {}  // the title hands over to the game with no user signed in
 };
 
 // Localization as the shell uses it.
@@ -132,6 +135,8 @@ class TrackerService {
   virtual bool IsCommentaryPlaying() = 0;
   virtual bool IsCommentaryAutoPlayPoint() = 0;
   virtual void SetZindlePlayed() = 0;
+  virtual void OnCutsceneSkipped() {}  // a classic cutscene was skipped
+  virtual void OnFinalMilestone() {}   // the end room shows the final scene: progress and achievements
 };
 
 // One frame of the Zindle interpreter.
@@ -172,6 +177,20 @@ class InputService {
   virtual void OnMouseButton(int32_t buttons, float x, float y) = 0;
   virtual void OnMouseMove(float x, float y) = 0;
   virtual void SetPadsEnabled(bool enabled) = 0;
+  virtual uint32_t GetPressedButtons() { return 0; }  // the frame's pressed button set
+  virtual bool IsMouseButtonDown() { return false; }  // the controller's mouse-button byte
+};
+
+// Sprite bundles of the presentation index, as the shell draws them (the
+// title screen, the skip prompt's button icon).
+class PresentationSprites {
+ public:
+  virtual ~PresentationSprites() = default;
+  // The bundle of that name (its load started); empty when the index has none.
+  virtual qon::ResourceHandle FindBundle(const char* name) = 0;
+  virtual bool HasBundleFailed(const qon::ResourceHandle& bundle) = 0;  // its load ended without a bundle
+  // An image of a ready bundle (TwoDee::GetReadyImage reads it); empty when missing.
+  virtual qon::ResourceHandle FindImage(const qon::ResourceHandle& bundle, const char* name) = 0;
 };
 
 // The platform services block.
@@ -199,6 +218,7 @@ struct ShellSubsystems {
   std::unique_ptr<ZindleService> zindle;
   std::unique_ptr<InputService> input;
   std::unique_ptr<PlatformServices> platform;
+  std::unique_ptr<PresentationSprites> sprites;
   IClassicAudioServices* classicAudio = nullptr;  // not owned; null: the classic engine's audio is silent
 };
 

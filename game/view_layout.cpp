@@ -56,3 +56,28 @@ ViewLayout ComputeViewLayoutFor(float viewportWidth, float viewportHeight, float
   matrix[15] = 1.0f;
   return layout;
 }
+
+DisplayRect FitRect(float aspect, const DisplayRect& r) {
+  DisplayRect out;
+  if (r.width / r.height > aspect) {
+    out.height = r.height;
+    out.width = out.height * aspect;
+    out.left = r.left + (r.width - out.width) / 2.0f;
+    out.top = r.top;
+  } else {
+    out.width = r.width;
+    out.height = out.width / aspect;
+    out.left = r.left;
+    out.top = r.top + (r.height - out.height) / 2.0f;
+  }
+  return out;
+}
+
+DisplayRect ComputeViewRect(const DisplayRect& display, bool verbBarUnderRoom) {
+  constexpr float kRoomAspect = 1.85f;
+  if (!verbBarUnderRoom) return FitRect(kRoomAspect, display);
+  const DisplayRect box = FitRect(1.3333334f, display);
+  DisplayRect view = FitRect(kRoomAspect, box);
+  view.top -= (box.height - view.height) / 2.0f;
+  return view;
+}

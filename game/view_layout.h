@@ -22,6 +22,19 @@ struct ViewLayout {
   Renderer::Matrix16 projection{};  // frame units to clip space
 };
 
+// A screen rectangle (pixels, y down).
+struct DisplayRect {
+  float left = 0.0f, top = 0.0f, width = 0.0f, height = 0.0f;
+  float Right() const { return left + width; }
+  float Bottom() const { return top + height; }
+};
+
+// The largest rectangle of the aspect inside r, centred across its free axis.
+DisplayRect FitRect(float aspect, const DisplayRect& r);
+// Where the room shows on screen: a 1.85 rectangle fitted in the display, or,
+// with the classic verb bar under a remastered room, the top of the 4:3 box.
+DisplayRect ComputeViewRect(const DisplayRect& display, bool verbBarUnderRoom);
+
 // s(x) = 3x^2 - 2x^3 of x clamped to [0, 1].
 float Smoothstep(float x);
 
