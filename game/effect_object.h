@@ -1,14 +1,5 @@
 #pragma once
-// An effect the room's effect handlers hand to frame composition for one frame:
-// Apply sets its parameters, then composition draws with its shader effect.
-// The handlers own these objects; composition only borrows them.
+// The effect objects the room's effect handlers hand to frame composition
+// belong to the room presentation (scene/effect_object.h).
 
-#include "runtime/resource_handle.h"
-
-class EffectObject {
- public:
-  virtual ~EffectObject() = default;
-  virtual void Apply() = 0;
-
-  qon::ResourceHandle effect;  // the shader effect drawn with after Apply
-};
+#include "scene/effect_object.h"

@@ -64,7 +64,7 @@ class LeastRoomAssetCache : public RoomAssetCache {
 };
 
 // Every face and size is the demo's font.
-class LeastFontDirectory : public FontDirectory {
+class LeastFontDirectory : public FontDirectoryService {
  public:
   static constexpr const char* kFontName = "fonts/demo.font";
   bool Load() override { return true; }

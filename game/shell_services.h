@@ -64,9 +64,9 @@ class RoomAssetCache {
 };
 
 // Fonts of the Game's font table.
-class FontDirectory {
+class FontDirectoryService {
  public:
-  virtual ~FontDirectory() = default;
+  virtual ~FontDirectoryService() = default;
   virtual bool Load() = 0;           // "fonts/fonts.dir"
   virtual void Release() = 0;
   virtual qon::ResourceHandle FindBestFont(int32_t face, int32_t size) = 0;  // empty when none
@@ -211,7 +211,7 @@ struct ShellSubsystems {
   std::unique_ptr<SceneFactory> scenes;       // empty: frame composition's classic-picture stand-in
   std::unique_ptr<EffectHandlerManager> effects;
   std::unique_ptr<RoomAssetCache> rooms;
-  std::unique_ptr<FontDirectory> fonts;
+  std::unique_ptr<FontDirectoryService> fonts;
   std::unique_ptr<SaveManagerService> saves;
   std::unique_ptr<LocalizationService> localization;
   std::unique_ptr<TrackerService> trackers;

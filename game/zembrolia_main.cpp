@@ -12,6 +12,7 @@
 #include "game/localization_service.h"
 #include "game/program_entry.h"
 #include "game/program_switches.h"
+#include "game/scene_effect_handlers.h"
 #include "ui/overlay/overlay_task_factory.h"
 
 namespace {
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   setup.subsystems.localization = std::make_unique<LocalizationShellService>();
   setup.subsystems.makeTasks = &MakeTasks;
   setup.subsystems.audio = std::make_unique<ProgramAudio>();
+  setup.subsystems.effects = std::make_unique<SceneEffectHandlerManager>();
   setup.subsystems.classicAudio = &classicAudio;
   SetAudioRoomSource(&CurrentRoom);
   const int status = RunProgram(argc, argv, std::move(setup));

@@ -1,6 +1,8 @@
 #include "runtime/resource_manager.h"
 
 #include <atomic>
+#include <cstring>
+#include <memory>
 
 #if defined(ZEMBROLIA_SANITIZE)
 #include <sanitizer/lsan_interface.h>
@@ -101,13 +103,27 @@ void ResourceManager::Shutdown() {
 bool ResourceManager::RegisterType(const char* typeName, const char* className, ResourceLoadFn load,
                                    ResourceFreeFn free) {
   ScopedLock guard(lock_);
-  typeByClass_.Insert(String(className, heap_), typeName);
+  // A type is its class: the same type name under another class (the 2D
+  // toolkit's "bundle" and the presentation's) is a second type, and it must
+  // not share the first one's identity even when the linker gave both names
+  // one address.
+  const char* identity = typeName;
+  if (const ResourceType* existing = types_.FindValue(typeName)) {
+    if (std::strcmp(existing->className, className) == 0) {
+      return false;
+    }
+    const size_t length = std::strlen(typeName) + 1;
+    typeNameCopies_.push_back(std::make_unique<char[]>(length));
+    std::memcpy(typeNameCopies_.back().get(), typeName, length);
+    identity = typeNameCopies_.back().get();
+  }
+  typeByClass_.Insert(String(className, heap_), identity);
   ResourceType type;
-  type.typeName = typeName;
+  type.typeName = identity;
   type.className = className;
   type.load = load;
   type.free = free;
-  return types_.Insert(typeName, type).inserted;
+  return types_.Insert(identity, type).inserted;
 }
 
 const ResourceType* ResourceManager::FindType(const char* typeName) { return types_.FindValue(typeName); }

@@ -14,6 +14,8 @@
 // Lock rule: operations marked "caller holds the lock" expect GetLock() held.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "runtime/critical_section.h"
 #include "runtime/fiber_manager.h"
@@ -65,7 +67,9 @@ class ResourceManager {
   bool Init(Heap* heap);  // the initialised flag
   virtual void Shutdown();
 
-  // Insert-if-absent in both maps: a type name or class registered twice keeps the first.
+  // Insert-if-absent in both maps: a class registered twice keeps its first type, and
+  // the same type name and class twice is refused (false). The same type name under
+  // another class is a type of its own (keys of the two never meet).
   bool RegisterType(const char* typeName, const char* className, ResourceLoadFn load, ResourceFreeFn free);
   ResourceKey MakeKey(const StringBase& name, const char* className);         // the null key for an unknown class
   ResourceKey MakeDynamicKey(const char* text, const char* className);        // "dynamic:" + text, or + the type's counter
@@ -103,6 +107,7 @@ class ResourceManager {
   SortedMap<String, const char*> typeByClass_;
   SortedMap<const char*, ResourceType> types_;
   SortedMap<ResourceKey, PendingLoad*> pending_;
+  std::vector<std::unique_ptr<char[]>> typeNameCopies_;  // identities of names registered under a second class
   FiberManager loaders_;
   CriticalSection lock_;
   bool initialised_ = false;

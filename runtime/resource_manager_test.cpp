@@ -146,10 +146,35 @@ TEST_F(ResourceManagerTest, TablesByNameAndLoadsOfNoEntry) {
 }
 
 TEST_F(ResourceManagerTest, RegisteringTwiceKeepsTheFirst) {
-  EXPECT_FALSE(manager_.RegisterType(kThing, "Other", &LoadSlowly, &FreeName));
+  EXPECT_FALSE(manager_.RegisterType(kThing, "Thing", &LoadSlowly, &FreeName));
   static const char kSecond[] = "thing2";
   manager_.RegisterType(kSecond, "Thing", &LoadSlowly, &FreeName);
   EXPECT_EQ(manager_.MakeKey(String("a"), "Thing").GetType(), kThing);
+}
+
+// Two subsystems register a "bundle" each under their own class; even with
+// one address for both names (as merged literals have) the two are distinct
+// types with their own loaders and entries.
+TEST_F(ResourceManagerTest, OneTypeNameUnderTwoClassesIsTwoTypes) {
+  EXPECT_TRUE(manager_.RegisterType(kThing, "Other", &LoadSlowly, &FreeName));
+  const ResourceKey first = manager_.MakeKey(String("a"), "Thing");
+  const ResourceKey second = manager_.MakeKey(String("a"), "Other");
+  EXPECT_EQ(first.GetType(), kThing);
+  ASSERT_NE(second.GetType(), nullptr);
+  EXPECT_NE(second.GetType(), kThing);
+  EXPECT_STREQ(second.GetType(), "thing");
+
+  ResourceHandle thing = manager_.GetByClass("Thing", String("a"));
+  ResourceHandle other = manager_.GetByClass("Other", String("a"));
+  EXPECT_NE(thing.GetEntry(), other.GetEntry());
+  EXPECT_TRUE(manager_.EnsureLoaded(thing));
+  EXPECT_FALSE(other.IsReady());  // loading one loads only its own entry
+  EXPECT_TRUE(manager_.EnsureLoaded(other));
+  EXPECT_EQ(Text(other), "a");
+  EXPECT_EQ(log_.loads.size(), 2u);
+  FixedString<255> printed;
+  other.GetEntry()->key.Print(printed);
+  EXPECT_STREQ(printed.CStr(), "thing://a");
 }
 
 TEST_F(ResourceManagerTest, DynamicKeysAndAdd) {

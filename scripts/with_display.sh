@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command with an X display: the caller's, or a private Xvfb started for it.
+# A private display outlives its command: a stop signal is passed on to the
+# command and waited for before the display goes, so the program never loses
+# its X server while it runs.
 set -euo pipefail
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exec "$@"
@@ -14,8 +17,15 @@ for number in $(seq 91 120); do
       sleep 0.1
     done
     export DISPLAY=":${number}"
-    "$@"
-    exit $?
+    "$@" <&0 &
+    command_pid=$!
+    trap 'kill -TERM $command_pid 2>/dev/null || true' TERM INT HUP
+    status=0
+    # wait returns early when a trapped signal arrives: wait again until the command has ended.
+    while kill -0 "$command_pid" 2>/dev/null; do
+      wait "$command_pid" && status=0 || status=$?
+    done
+    exit "$status"
   fi
 done
 echo "with_display: no free display number" >&2

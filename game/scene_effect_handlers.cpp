@@ -1,0 +1,75 @@
+#include "game/scene_effect_handlers.h"
+
+#include <cstring>
+
+#include "classic/host/classic_message_ring.h"
+#include "game/game.h"
+#include "game/sdl_host.h"
+#include "render/render_device.h"
+#include "runtime/byte_order.h"
+#include "scene/special_subtitles_handler.h"
+
+// --- GameSceneHost ---
+
+bool GameSceneHost::IsClassicShown() const { return game_->IsClassicShown(); }
+qon::ResourceHandle GameSceneHost::GetCurrentRoom() { return game_->GetCurrentRoomData(); }
+int32_t GameSceneHost::GetCurrentRoomNumber() const { return game_->GetCurrentRoom(); }
+
+void GameSceneHost::GetViewportSize(uint32_t* width, uint32_t* height) {
+  *width = Renderer::GetViewportWidth();
+  *height = Renderer::GetViewportHeight();
+}
+
+void GameSceneHost::WarpPointer(float x, float y) {
+  HostWarpMouse(static_cast<int32_t>(x), static_cast<int32_t>(y));
+}
+
+qon::Vector2 GameSceneHost::ProjectToScreen(const qon::Vector3& point) {
+  float clip[4];
+  game_->GetRendering().FrameToClip(point.x, point.y, clip);
+  const float w = clip[3] != 0.0f ? clip[3] : 1.0f;
+  const float width = static_cast<float>(Renderer::GetViewportWidth());
+  const float height = static_cast<float>(Renderer::GetViewportHeight());
+  return {(clip[0] / w * 0.5f + 0.5f) * width, (0.5f - clip[1] / w * 0.5f) * height};
+}
+
+void GameSceneHost::SetScreenEffect(EffectObject* effect) { game_->GetRendering().SetScreenEffect(effect); }
+void GameSceneHost::SetActorEffect(EffectObject* effect) { game_->GetRendering().SetActorEffect(effect); }
+
+// --- SceneEffectHandlerManager ---
+
+void SceneEffectHandlerManager::Init(Game* game) {
+  host_ = std::make_unique<GameSceneHost>(game);
+  manager_.Init(host_.get());
+  subtitlesRegistered_ = false;
+}
+
+void SceneEffectHandlerManager::Shutdown() {
+  manager_.Shutdown();
+  host_.reset();
+}
+
+void SceneEffectHandlerManager::Update(float seconds) {
+  if (!subtitlesRegistered_ && host_ && host_->GetCurrentRoom().IsReady()) {
+    manager_.RegisterHandler(new SpecialSubtitlesHandler(&manager_));
+    subtitlesRegistered_ = true;
+  }
+  manager_.Update(seconds);
+}
+
+void SceneEffectHandlerManager::BuildRoomHandlers(const qon::ResourceHandle& room, GameScene*) {
+  manager_.BuildRoomHandlers(room, nullptr);
+  subtitlesRegistered_ = false;
+}
+
+void SceneEffectHandlerManager::ClearHandlers() {
+  manager_.ClearHandlers();
+  subtitlesRegistered_ = false;
+}
+
+void SceneEffectHandlerManager::BroadcastMessage(const uint8_t message[280]) {
+  vrask::ClassicMessage copy;
+  copy.type = static_cast<int>(qon::LoadLE32(message));
+  std::memcpy(copy.payload, message + 4, vrask::kMessagePayloadBytes);
+  manager_.BroadcastMessage(&copy);
+}

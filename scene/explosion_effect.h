@@ -1,0 +1,30 @@
+#pragma once
+// ExplosionEffect: the screen effect of explosion nodes, one for the whole
+// game, owned by the effect-handler manager. Every room set-up puts its
+// parameters back to the defaults.
+
+#include <cstdint>
+
+#include "runtime/colour.h"
+#include "scene/effect_object.h"
+
+struct ExplosionParameters {
+  float elapsed = 0.0f;           // seconds
+  float parameters1to4[4] = {};
+  float x = 0.0f, y = 0.0f;       // fractions of the screen
+  uint32_t parameters5to11[7] = {};  // float bits, copied unchanged from the node
+  qon::Colour colourA;
+  qon::Colour colourB;
+  float parameter12 = 0.0f;
+  float parameter13 = 0.0f;
+
+  void Reset();  // the defaults of a room without explosions
+};
+
+class ExplosionEffect : public EffectObject {
+ public:
+  ExplosionEffect() { parameters.Reset(); }
+  void Apply() override {}  // the shader's parameters are set by the explosion handler's issue
+
+  ExplosionParameters parameters;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// SceneHost: what the room presentation needs of the Game, which implements
+// it. scene/ never includes the game shell; everything it reads of the Game
+// goes through here. Main thread only.
+
+#include <cstdint>
+
+#include "runtime/resource_handle.h"
+#include "runtime/vector2.h"
+#include "runtime/vector3.h"
+
+class EffectObject;
+class Scene;
+
+class SceneHost {
+ public:
+  // Every room is composed at this size, whatever the window.
+  static constexpr float kReferenceWidth = 1822.0f;
+  static constexpr float kReferenceHeight = 985.0f;
+
+  virtual ~SceneHost() = default;
+  virtual bool IsClassicShown() const = 0;            // the classic picture covers the whole frame
+  virtual qon::ResourceHandle GetCurrentRoom() = 0;   // a counted copy of the "room" handle; empty when none
+  virtual int32_t GetCurrentRoomNumber() const = 0;
+  virtual void GetViewportSize(uint32_t* width, uint32_t* height) = 0;  // the renderer's viewport, pixels
+  virtual void WarpPointer(float x, float y) = 0;     // viewport pixels
+  virtual qon::Vector2 ProjectToScreen(const qon::Vector3& point) = 0;  // frame units to screen pixels
+  // This frame's hand-over of effects to frame composition (null: none).
+  virtual void SetScreenEffect(EffectObject* effect) = 0;
+  virtual void SetActorEffect(EffectObject* effect) = 0;
+  virtual Scene* GetScene() = 0;                      // the current room's renderer, or null
+};
