@@ -112,6 +112,8 @@ script 1 room=1
   set v43         ; space pauses
   push 4
   set v62         ; script 4 runs when the options screen closes
+  push 27
+  set v24         ; Escape skips a cutscene
   push 1
   verb 196        ; verb 1: "Pick up", key p
   verb 132
@@ -253,6 +255,26 @@ script 4 room=1
   end_script
 end
 
+; The garden's welcome, a short cutscene: the ego admires the garden for four
+; seconds. Escape skips it (in the window: hold the pad's B to see the skip
+; prompt, Backspace skips).
+script 5 room=1
+  push 0
+  begin_cutscene
+  begin_override
+  jmp over
+  push 1
+  talk "What a lovely garden!"
+  push 4
+  delay_seconds
+  push 1
+  set v85         ; the welcome was watched to its end (it stays 0 when skipped)
+over:
+  end_override
+  end_cutscene
+  end_script
+end
+
 ; Each room plays its looping theme. A command deferred to the theme's marker
 ; runs when the track reaches it: a trigger (music command 14: sound, marker),
 ; the command (15: sound command and its arguments), the close (15 with -1).
@@ -291,6 +313,10 @@ end
 entry room=2
   push 1
   set v83         ; the garden's entry code ran
+  push 0
+  push 5
+  push 0
+  start_script    ; the garden's welcome
   push 21
   start_sound     ; the garden's theme
   push 270

@@ -58,6 +58,20 @@ TEST(DemoTour, KeysAndClicksTakeTheKeyAndLeadIntoTheGarden) {
   EXPECT_NE(text.find("v4=2 v80=1 v81=1 v82=1 v83=1 v1=1"), std::string::npos) << text;
 }
 
+// Entering the garden plays a short cutscene (four seconds of the ego talking);
+// the escape key skips it.
+TEST(DemoTour, TheGardensWelcomeIsACutsceneThatEscapeSkips) {
+  const std::vector<std::string> intoTheGarden = {"--key", "4:112", "--click", "5:100,130", "--key", "7:103",
+                                                  "--click", "8:296,116"};
+  std::vector<std::string> skipped = intoTheGarden;
+  skipped.insert(skipped.end(), {"--key", "10:27"});
+  const std::string watched = playDemo(intoTheGarden, 400, "4,85");
+  EXPECT_NE(watched.find("message 11 actor 1 kind 0 \"What a lovely garden!\""), std::string::npos) << watched;
+  EXPECT_NE(watched.find("frame 400 pass 398 v4=2 v85=1"), std::string::npos) << watched;
+  const std::string text = playDemo(skipped, 400, "4,85");
+  EXPECT_NE(text.find("frame 400 pass 398 v4=2 v85=0"), std::string::npos) << text;
+}
+
 // A click on the floor or a click without a verb makes no sentence.
 TEST(DemoTour, ClicksOffTheObjectsOrWithoutAVerbDoNothing) {
   const std::string text = playDemo({"--click", "4:100,130", "--key", "5:112", "--click", "6:20,60"}, 8, "4,80,139");
