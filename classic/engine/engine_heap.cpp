@@ -8,6 +8,18 @@
 #include "classic/host/host_hooks.h"
 #include "runtime/byte_order.h"
 
+// g++ says __SANITIZE_ADDRESS__, clang (the fuzz build) answers __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEM_POISON_ENGINE_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEM_POISON_ENGINE_HEAP 1
+#endif
+#endif
+#if defined(ZEM_POISON_ENGINE_HEAP)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace vrask {
 
 // Sections: free-list access, init and release, allocation, free, compaction, checks.
@@ -15,6 +27,21 @@ namespace vrask {
 namespace {
 
 EngineHeapState& heap() { return vraskState().heap; }
+
+// Under AddressSanitizer the heap marks what no reader may touch: the body of
+// every free block and a guard after every used block (counted in the block's
+// recorded size, never in the size its owner sees). A read past a room,
+// costume or charset block, or of a freed one, is then reported like any
+// other. Headers stay readable: the heap itself walks them.
+#if defined(ZEM_POISON_ENGINE_HEAP)
+constexpr uint32_t kGuardBytes = 8;
+void poison(uint32_t at, uint32_t count) { ASAN_POISON_MEMORY_REGION(heap().base + at, count); }
+void unpoison(uint32_t at, uint32_t count) { ASAN_UNPOISON_MEMORY_REGION(heap().base + at, count); }
+#else
+constexpr uint32_t kGuardBytes = 0;
+void poison(uint32_t, uint32_t) {}
+void unpoison(uint32_t, uint32_t) {}
+#endif
 
 // Free block: u32 next (offset from the base, 0 = none: a successor always lies
 // above its block, so offset 0 never follows anything), u32 size.
@@ -36,7 +63,7 @@ void setNext(uint32_t previous, uint32_t next) {
 }
 
 uint32_t roundBlock(uint32_t size) {
-  uint32_t blockSize = size + kHeapBlockHeader;
+  uint32_t blockSize = size + kHeapBlockHeader + kGuardBytes;
   if (blockSize < kHeapBlockHeader) blockSize = kHeapBlockHeader;
   return (blockSize + 7) & ~7u;
 }
@@ -48,6 +75,7 @@ uint32_t takeFront(uint32_t previous, uint32_t block, uint32_t blockSize) {
   const uint32_t next = followLink(nextOf(block));
   if (freeSize - blockSize > 7) {
     const uint32_t rest = block + blockSize;
+    unpoison(rest, kHeapBlockHeader);
     setFree(rest, linkValue(next), freeSize - blockSize);
     setNext(previous, rest);
     return blockSize;
@@ -58,6 +86,8 @@ uint32_t takeFront(uint32_t previous, uint32_t block, uint32_t blockSize) {
 
 uint8_t* finishBlock(uint32_t block, uint32_t blockSize, int type, int number) {
   uint8_t* address = heap().base + block;
+  unpoison(block, blockSize - kGuardBytes);
+  poison(block + blockSize - kGuardBytes, kGuardBytes);
   qon::StoreLE32(address, blockSize);
   qon::StoreLE16(address + 4, static_cast<uint16_t>(type));
   qon::StoreLE16(address + 6, static_cast<uint16_t>(number));
@@ -148,13 +178,17 @@ void initHeap(int kb) {
   h.size = static_cast<uint32_t>(size);
   h.head = 0;
   setFree(0, 0, h.size);
+  poison(kHeapBlockHeader, h.size - kHeapBlockHeader);
   h.sizeKb = static_cast<int>(h.size / 1024);
   ++h.moves;
 }
 
 void releaseHeap() {
   EngineHeapState& h = heap();
-  if (h.base) SysFree(h.base);
+  if (h.base) {
+    unpoison(0, h.size);
+    SysFree(h.base);
+  }
   const uint32_t moves = h.moves;
   h = EngineHeapState{};
   h.moves = moves + 1;
@@ -194,10 +228,12 @@ void heapFree(uint8_t* address) {
   }
   if (previous != kHeapNoBlock && previous + sizeOf(previous) == block) {
     setFree(previous, linkValue(following), sizeOf(previous) + size);
+    poison(block, size);
     return;
   }
   setFree(block, linkValue(following), size);
   setNext(previous, block);
+  poison(block + kHeapBlockHeader, size - kHeapBlockHeader);
 }
 
 uint8_t* compactHeap(uint32_t blockSize) {
@@ -211,10 +247,15 @@ uint8_t* compactHeap(uint32_t blockSize) {
     if (second == kHeapNoBlock) return nullptr;
     const uint32_t usedStart = first + firstSize;
     const uint32_t usedLength = second - usedStart;
+    unpoison(first, second - first);
     slideUsedBlocks(first, usedStart, second);
     fixPointers(first, first + usedLength);
     const uint32_t merged = first + usedLength;
     setFree(merged, nextOf(second), firstSize + sizeOf(second));
+    poison(merged + kHeapBlockHeader, sizeOf(merged) - kHeapBlockHeader);
+    for (uint32_t block = first; block < merged; block += qon::LoadLE32(h.base + block)) {
+      poison(block + qon::LoadLE32(h.base + block) - kGuardBytes, kGuardBytes);
+    }
     h.head = merged;
     if (blockSize != 0 && sizeOf(merged) >= blockSize) break;
   }
@@ -246,7 +287,7 @@ uint32_t heapTotalFree() {
   return total;
 }
 
-uint32_t heapBlockSize(const uint8_t* block) { return qon::LoadLE32(block); }
+uint32_t heapBlockSize(const uint8_t* block) { return qon::LoadLE32(block) - kGuardBytes; }
 
 SoundBlockLock::SoundBlockLock(bool hold) {
   const EngineQueries& queries = vraskState().queries;
