@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* body = data + 1;
   const size_t bodySize = size - 1;
   std::vector<uint8_t> file(pick == 0 ? bodySize : kLengths[pick], 0);
-  std::memcpy(file.data(), body, std::min(bodySize, file.size()));
+  if (!file.empty()) std::memcpy(file.data(), body, std::min(bodySize, file.size()));
 
   auto buffers = std::make_unique<saves::SlotReadBuffers>();
   auto record = std::make_unique<saves::GameSlotRecord>();
