@@ -235,6 +235,7 @@ bool Game::Shutdown() {
     taskTreeBuilt_ = false;
   }
   SetRoomData(qon::ResourceHandle());
+  subsystems_.audio->Destroy();
   RemoveClassicHostServices(this);
   rendering_.DestroyLoadingIndicator();
   Renderer::Shutdown();

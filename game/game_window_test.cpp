@@ -288,6 +288,29 @@ TEST_F(GameWindow, AFailedInitLeavesNoThreadNorResourceBehind) {
   EXPECT_EQ(game_->GetResourceManager(), nullptr);
 }
 
+// Streams of the audio client close their files on the way down: the client
+// must go while the Game's file system (and the heap under it) is still up.
+class ShutdownWatchingAudio : public SilentShellAudio {
+ public:
+  void Destroy() override {
+    ++destroys;
+    filesUpAtDestroy = qon::FileSystem::Instance().IsUp();
+  }
+  int destroys = 0;
+  bool filesUpAtDestroy = false;
+};
+
+TEST_F(GameWindow, ShutdownTakesTheAudioDownWhileItsFilesAreStillUp) {
+  ShellSubsystems subsystems;
+  auto* audio = new ShutdownWatchingAudio;
+  subsystems.audio.reset(audio);
+  ASSERT_TRUE(Start(std::move(subsystems)));
+  initialised_ = false;  // shut down here, not in TearDown
+  ASSERT_TRUE(game_->Shutdown());
+  EXPECT_EQ(audio->destroys, 1);
+  EXPECT_TRUE(audio->filesUpAtDestroy);
+}
+
 TEST_F(GameWindow, ClosingTheWindowEndsTheRunLoop) {
   ASSERT_TRUE(Start());
   SDL_Event close{};

@@ -16,6 +16,9 @@ class ShellAudio {
   virtual ~ShellAudio() = default;
 
   virtual bool Start() = 0;   // start-up: init and the audio mapping; answers true
+  // The Game's shutdown takes the client down while the file system and the
+  // heaps its streams read through are still there.
+  virtual void Destroy() {}
   virtual void Update() = 0;  // once per game tick
 
   // Stored values (percents 0-100), written by the shell before the matching call.

@@ -38,6 +38,7 @@ std::unique_ptr<TaskFactory> MakeTasks(Game* game) {
 class ProgramAudio : public OrvelShellAudio {
  public:
   ~ProgramAudio() override { DestroyAudioClient(); }
+  void Destroy() override { DestroyAudioClient(); }
   bool Start() override {
     SetAudioDspEnabled(GetProgramSwitches().fmodDspEnabled != 0);
     return OrvelShellAudio::Start();

@@ -9,7 +9,8 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
 fi
 for number in $(seq 91 120); do
   if [ ! -e "/tmp/.X${number}-lock" ]; then
-    Xvfb ":${number}" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    # Its own session: a signal to this process group (timeout sends one) must not reach it.
+    setsid Xvfb ":${number}" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
     trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
     for _ in $(seq 1 50); do
