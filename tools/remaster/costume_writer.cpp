@@ -11,6 +11,7 @@
 #include "tools/assets/dxt_file.h"
 #include "tools/assets/png_file.h"
 #include "tools/remaster/blob_writer.h"
+#include "tools/remaster/source_lines.h"
 
 using namespace costume_format;
 
@@ -62,74 +63,90 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>* bytes) {
 bool WriteCostumeFromSource(const std::string& source, const std::string& folder, std::vector<uint8_t>* out,
                             std::string* error) {
   SourceCostume costume;
-  std::istringstream lines(source);
-  std::string line;
   uint32_t number = 0;
   auto fail = [&](const std::string& what) {
     if (error != nullptr) *error = "costume source line " + std::to_string(number) + ": " + what;
     return false;
   };
-  while (std::getline(lines, line)) {
-    ++number;
-    const size_t hash = line.find('#');
-    if (hash != std::string::npos) line.resize(hash);
-    std::istringstream words(line);
-    std::string word;
-    if (!(words >> word)) continue;
+  std::vector<SourceLine> lines;
+  std::string why;
+  if (!SplitSourceLines(source, &lines, &why)) {
+    if (error != nullptr) *error = "costume source " + why;
+    return false;
+  }
+  for (const SourceLine& line : lines) {
+    number = static_cast<uint32_t>(line.number);
+    const std::vector<std::string>& w = line.words;
+    const std::string& word = w[0];
+    size_t words = 1;  // words the statement takes, itself included
     if (word == "costume") {
-      if (!(words >> costume.name)) return fail("costume needs a name");
+      if (w.size() < 2) return fail("costume needs a name");
+      costume.name = w[1];
+      words = 2;
     } else if (word == "scale") {
-      if (!(words >> costume.scaleX >> costume.scaleY) || costume.scaleX <= 0 || costume.scaleY <= 0) {
+      if (w.size() < 3 || !ParseF32(w[1], &costume.scaleX) || !ParseF32(w[2], &costume.scaleY) || costume.scaleX <= 0 ||
+          costume.scaleY <= 0) {
         return fail("scale needs two positive numbers");
       }
+      words = 3;
     } else if (word == "shadow") {
       costume.shadow = true;
-      words >> costume.shadowName;
+      if (w.size() > 1) costume.shadowName = w[1];
+      words = 2;
     } else if (word == "limb") {
       SourceLimb limb;
-      if (!(words >> limb.number) || limb.number > kMaxLimb) return fail("limb needs a number from 0 to 15");
+      if (w.size() < 2 || !ParseU32(w[1], &limb.number) || limb.number > kMaxLimb) return fail("limb needs a number from 0 to 15");
       costume.limbs.push_back(limb);
+      words = 2;
     } else if (word == "atlas") {
-      std::string path;
       if (costume.limbs.empty()) return fail("atlas outside a limb");
-      if (!(words >> path)) return fail("atlas needs a PNG file");
+      if (w.size() < 2) return fail("atlas needs a PNG file");
+      const std::string& path = w[1];
       std::vector<uint8_t> png;
       if (!ReadFile(folder + "/" + path, &png)) return fail("cannot read " + path);
       Assets::AssetImage image;
-      std::string why;
       if (!Assets::DecodePng(png, image, why)) return fail(path + ": " + why);
       SourceAtlas atlas;
       atlas.width = image.width;
       atlas.height = image.height;
       if (!Assets::EncodeDxt(image, Assets::DxtOptions{}, atlas.dxt, why)) return fail(path + ": " + why);
       costume.limbs.back().atlases.push_back(std::move(atlas));
+      words = 2;
     } else if (word == "picture") {
       SourcePicture picture;
       if (costume.limbs.empty()) return fail("picture outside a limb");
-      if (!(words >> picture.atlas >> picture.x >> picture.y >> picture.width >> picture.height)) {
+      if (w.size() < 6 || !ParseU32(w[1], &picture.atlas) || !ParseI32(w[2], &picture.x) || !ParseI32(w[3], &picture.y) ||
+          !ParseI32(w[4], &picture.width) || !ParseI32(w[5], &picture.height)) {
         return fail("picture needs atlas x y width height");
       }
       if (picture.atlas >= costume.limbs.back().atlases.size()) return fail("picture names an atlas the limb lacks");
       costume.limbs.back().pictures.push_back(picture);
+      words = 6;
     } else if (word == "group") {
       SourceGroup group;
-      if (!(words >> group.animation >> group.directions)) return fail("group needs an animation number and a direction mask");
+      if (w.size() < 3 || !ParseU32(w[1], &group.animation) || !ParseU32(w[2], &group.directions)) {
+        return fail("group needs an animation number and a direction mask");
+      }
       costume.groups.push_back(group);
+      words = 3;
     } else if (word == "track") {
       SourceTrack track;
       if (costume.groups.empty()) return fail("track outside a group");
-      if (!(words >> track.limb) || track.limb > kMaxLimb) return fail("track needs a limb from 0 to 15");
+      if (w.size() < 2 || !ParseU32(w[1], &track.limb) || track.limb > kMaxLimb) return fail("track needs a limb from 0 to 15");
       costume.groups.back().tracks.push_back(track);
+      words = 2;
     } else if (word == "frame") {
       SourceFrame frame;
       if (costume.groups.empty() || costume.groups.back().tracks.empty()) return fail("frame outside a track");
-      if (!(words >> frame.picture >> frame.x >> frame.y)) return fail("frame needs picture x y");
+      if (w.size() < 4 || !ParseU32(w[1], &frame.picture) || !ParseI32(w[2], &frame.x) || !ParseI32(w[3], &frame.y)) {
+        return fail("frame needs picture x y");
+      }
       costume.groups.back().tracks.back().frames.push_back(frame);
+      words = 4;
     } else {
       return fail("unknown word \"" + word + "\"");
     }
-    std::string extra;
-    if (words >> extra) return fail("unexpected \"" + extra + "\"");
+    if (w.size() > words) return fail("unexpected \"" + w[words] + "\"");
   }
   // Frames index the pictures of their limb's (first) record.
   for (const SourceGroup& group : costume.groups) {

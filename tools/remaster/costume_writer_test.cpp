@@ -316,6 +316,7 @@ TEST(CostumeWriterTest, RefusesBadSources) {
       {"limb 0\natlas missing.png\n", "cannot read missing.png"},
       {"group 1 1\ntrack 0\nframe 0 0 0\nlimb 0\n", "names picture 0 of 0"},
       {"costume a b\n", "unexpected \"b\""},
+      {"group -1 15\n", "line 1: group needs an animation number"},  // not read as 4294967295
       {"wobble\n", "unknown word"},
   };
   for (const Case& c : cases) {
