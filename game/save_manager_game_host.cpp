@@ -1,8 +1,5 @@
 #include "game/save_manager_game_host.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include "classic/engine/savegame_ops.h"
 #include "classic/host/classic_command_ring.h"
 #include "classic/host/classic_frame_snapshot.h"
