@@ -8,15 +8,8 @@
 #include "classic/host/host_hooks.h"
 #include "runtime/byte_order.h"
 
-// g++ says __SANITIZE_ADDRESS__, clang (the fuzz build) answers __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZEM_POISON_ENGINE_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZEM_POISON_ENGINE_HEAP 1
-#endif
-#endif
-#if defined(ZEM_POISON_ENGINE_HEAP)
+// Both sanitizer builds (g++'s and the clang fuzz build) define ZEMBROLIA_SANITIZE.
+#if defined(ZEMBROLIA_SANITIZE)
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -33,7 +26,7 @@ EngineHeapState& heap() { return vraskState().heap; }
 // recorded size, never in the size its owner sees). A read past a room,
 // costume or charset block, or of a freed one, is then reported like any
 // other. Headers stay readable: the heap itself walks them.
-#if defined(ZEM_POISON_ENGINE_HEAP)
+#if defined(ZEMBROLIA_SANITIZE)
 constexpr uint32_t kGuardBytes = 8;
 void poison(uint32_t at, uint32_t count) { ASAN_POISON_MEMORY_REGION(heap().base + at, count); }
 void unpoison(uint32_t at, uint32_t count) { ASAN_UNPOISON_MEMORY_REGION(heap().base + at, count); }

@@ -13,14 +13,7 @@
 #include "classic/engine/resource_memory.h"
 #include "classic/engine/vrask_state.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZEM_TEST_POISONING 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZEM_TEST_POISONING 1
-#endif
-#endif
-#if defined(ZEM_TEST_POISONING)
+#if defined(ZEMBROLIA_SANITIZE)
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -29,7 +22,7 @@ namespace {
 
 namespace fmt = vrask::format;
 
-#if defined(ZEM_TEST_POISONING)
+#if defined(ZEMBROLIA_SANITIZE)
 
 bool poisoned(const uint8_t* at) { return __asan_address_is_poisoned(at) != 0; }
 
