@@ -25,11 +25,6 @@ class Game;
 class IClassicAudioServices;
 class Game;
 
-namespace saves {
-struct SaveSettingsBlock;
-struct SaveSlotInfo;
-}
-
 namespace qon {
 class Heap;
 class ResourceManager;
