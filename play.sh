@@ -24,8 +24,9 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 Demo: a splash, then the game starts by itself in the hall (room 1), composed
 letterboxed in the window. "p" (or a click on "Pick up") and a click on the key
 take it; "g" and a click on the door lead into the garden. F1 switches between
-the classic and the remastered look, Alt+Return between fullscreen and a window,
-F5 opens the options screen, "h" shows the keys. Close the window to leave.
+the classic and the remastered look, Alt+Return between fullscreen and a window.
+The demo's "h" (its keys) and F5 (its options screen) are not among the keys
+the game passes on to the engine. Close the window to leave.
 TEXT
   cd build/play/demo-data
   exec ../game/zembrolia "$@"

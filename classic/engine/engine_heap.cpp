@@ -43,6 +43,9 @@ void poison(uint32_t, uint32_t) {}
 void unpoison(uint32_t, uint32_t) {}
 #endif
 
+// Marks the guard at the end of used block `block` of `blockSize` bytes.
+void poisonGuard(uint32_t block, uint32_t blockSize) { poison(block + blockSize - kGuardBytes, kGuardBytes); }
+
 // Free block: u32 next (offset from the base, 0 = none: a successor always lies
 // above its block, so offset 0 never follows anything), u32 size.
 uint32_t nextOf(uint32_t block) { return qon::LoadLE32(heap().base + block); }
@@ -87,7 +90,7 @@ uint32_t takeFront(uint32_t previous, uint32_t block, uint32_t blockSize) {
 uint8_t* finishBlock(uint32_t block, uint32_t blockSize, int type, int number) {
   uint8_t* address = heap().base + block;
   unpoison(block, blockSize - kGuardBytes);
-  poison(block + blockSize - kGuardBytes, kGuardBytes);
+  poisonGuard(block, blockSize);
   qon::StoreLE32(address, blockSize);
   qon::StoreLE16(address + 4, static_cast<uint16_t>(type));
   qon::StoreLE16(address + 6, static_cast<uint16_t>(number));
@@ -99,6 +102,8 @@ uint8_t* finishBlock(uint32_t block, uint32_t blockSize, int type, int number) {
   return address + kHeapBlockHeader;
 }
 
+// Points the resource table at the used blocks slid into [from, to) and marks
+// their guards again (the slide went through unmarked memory).
 void fixPointers(uint32_t from, uint32_t to) {
   ++heap().moves;
   for (uint32_t block = from; block < to;) {
@@ -107,7 +112,9 @@ void fixPointers(uint32_t from, uint32_t to) {
     const int number = qon::LoadLE16(address + 6);
     checkGlobType(type, number, "HEAP FixPointers");
     vraskState().resources.types[type].address[number] = address;
-    block += qon::LoadLE32(address);
+    const uint32_t size = qon::LoadLE32(address);
+    poisonGuard(block, size);
+    block += size;
   }
 }
 
@@ -253,9 +260,6 @@ uint8_t* compactHeap(uint32_t blockSize) {
     const uint32_t merged = first + usedLength;
     setFree(merged, nextOf(second), firstSize + sizeOf(second));
     poison(merged + kHeapBlockHeader, sizeOf(merged) - kHeapBlockHeader);
-    for (uint32_t block = first; block < merged; block += qon::LoadLE32(h.base + block)) {
-      poison(block + qon::LoadLE32(h.base + block) - kGuardBytes, kGuardBytes);
-    }
     h.head = merged;
     if (blockSize != 0 && sizeOf(merged) >= blockSize) break;
   }

@@ -608,6 +608,12 @@ void ClassicFrameSnapshot::FillPalette() {
     allBlack = midBlack = midMax = 0;
     return;
   }
+  if (!haveOwn) {
+    // No room colours: every component's is 0, and so is its ratio.
+    std::fill_n(&ratios[0][0], 3 * kPaletteEntries, 0.0f);
+    allBlack = midBlack = midMax = 0;
+    return;
+  }
   // Each component's ratio (as paletteRatio gives it for a range of one
   // entry) from a table of every 6-bit quotient; a room colour of 0 gives 0.
   static const auto* quotients = [] {
@@ -623,16 +629,8 @@ void ClassicFrameSnapshot::FillPalette() {
   uint8_t now[kComponents];
   uint8_t stored[kComponents] = {};
   for (int i = 0; i < kComponents; ++i) now[i] = palette[i] & 63;
-  if (haveOwn) {
-    const int ownComponents = 3 * std::clamp(colours, 0, static_cast<int>(kPaletteEntries));
-    for (int i = 0; i < ownComponents; ++i) stored[i] = static_cast<uint8_t>(own[i] >> 2);
-  }
-  if (!haveOwn) {
-    float* out = &ratios[0][0];
-    for (int i = 0; i < kComponents; ++i) out[i] = quotients[now[i]][0];
-    allBlack = midBlack = midMax = 0;
-    return;
-  }
+  const int ownComponents = 3 * std::clamp(colours, 0, static_cast<int>(kPaletteEntries));
+  for (int i = 0; i < ownComponents; ++i) stored[i] = static_cast<uint8_t>(own[i] >> 2);
   PaletteStepMemo& memo = g().paletteMemo;
   if (memo.valid && std::memcmp(memo.now, now, kComponents) == 0 &&
       std::memcmp(memo.stored, stored, kComponents) == 0) {
