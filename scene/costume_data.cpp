@@ -6,32 +6,38 @@
 #include "runtime/string.h"
 #include "runtime/type_descriptor.h"
 #include "scene/blob_load.h"
+#include "scene/blob_schema.h"
 #include "scene/costume_format.h"
 
 using namespace costume_format;
 
 namespace {
 
+using blob::Field;
+using blob::FieldSpec;
+using blob::MakeRecord;
+using blob::RecordSpec;
+
 bool CheckLimbNumber(blob::Checker& c, int64_t at, const char* field) {
   const uint32_t limb = c.U32(at);
   if (limb > kMaxLimb) return c.Fail(field, at, "limb " + std::to_string(limb) + " is above 15");
   return true;
 }
+bool CheckLimbRecordNumber(blob::Checker& c, int64_t, int64_t at) { return CheckLimbNumber(c, at, "LimbAnimData.limb"); }
+bool CheckTrackLimb(blob::Checker& c, int64_t, int64_t at) { return CheckLimbNumber(c, at, "CostumeTrackRecord.limb"); }
 
-// One limb record: its number, atlases (each image inside the file) and
-// pictures (each atlas index inside the atlases). Its picture count comes back.
-bool CheckLimb(blob::Checker& c, int64_t at, uint32_t* pictureCount) {
-  if (!c.Record(at, kLimbBytes, "LimbAnimData")) return false;
-  if (!CheckLimbNumber(c, at + kLimbNumber, "LimbAnimData.limb")) return false;
-  uint32_t atlasCount = 0, pictures = 0;
-  int64_t atlases = blob::kNull, first = blob::kNull;
-  if (!c.Array(at + kLimbAtlases, kAtlasBytes, "LimbAnimData.atlases", &atlasCount, &atlases)) return false;
-  for (uint32_t i = 0; i < atlasCount; ++i) {
-    const int64_t atlas = atlases + static_cast<int64_t>(i) * kAtlasBytes;
-    int64_t image = blob::kNull;
-    if (!c.Offset(atlas + kAtlasImage, c.U32(atlas + kAtlasSize), "TextureDescriptor.image", &image)) return false;
-  }
-  if (!c.Array(at + kLimbPictures, kPictureBytes, "LimbAnimData.pictures", &pictures, &first)) return false;
+// An atlas's image: as many bytes as the atlas says it holds.
+bool CheckAtlasImage(blob::Checker& c, int64_t atlas, int64_t at) {
+  int64_t image = blob::kNull;
+  return c.Offset(at, c.U32(atlas + kAtlasSize), "TextureDescriptor.image", &image);
+}
+
+// A limb's pictures: each names one of the limb's atlases.
+bool CheckPictures(blob::Checker& c, int64_t limb, int64_t at) {
+  const uint32_t atlasCount = blob::Ref(c.Data(), c.Size(), static_cast<uint32_t>(limb)).Count(kLimbAtlases);
+  uint32_t pictures = 0;
+  int64_t first = blob::kNull;
+  if (!c.Array(at, kPictureBytes, "LimbAnimData.pictures", &pictures, &first)) return false;
   for (uint32_t i = 0; i < pictures; ++i) {
     const int64_t picture = first + static_cast<int64_t>(i) * kPictureBytes;
     const uint32_t atlas = c.U32(picture + kPictureAtlas);
@@ -40,13 +46,12 @@ bool CheckLimb(blob::Checker& c, int64_t at, uint32_t* pictureCount) {
                     "atlas " + std::to_string(atlas) + " of " + std::to_string(atlasCount));
     }
   }
-  *pictureCount = pictures;
   return true;
 }
 
 // The pair list: 8-byte pairs until one whose first word is the end mark;
 // each pair's second word is an offset nothing reads.
-bool CheckPairList(blob::Checker& c, int64_t field) {
+bool CheckPairList(blob::Checker& c, int64_t, int64_t field) {
   int64_t pair = blob::kNull;
   if (!c.Offset(field, 4, "CostumeTrackRecord.pairs", &pair)) return false;
   if (pair == blob::kNull) return true;
@@ -60,62 +65,79 @@ bool CheckPairList(blob::Checker& c, int64_t field) {
   }
 }
 
-}  // namespace
-
-bool ValidateCostumeData(blob::Checker& c) {
-  if (!c.Record(0, kHeaderBytes, "CostumeData") || !c.Charge(kHeaderBytes, 0, "CostumeData")) return false;
-  if (!c.Text(kHeaderName, "CostumeData.name")) return false;
-  uint32_t limbCount = 0;
-  int64_t limbs = blob::kNull;
-  if (!c.Array(kHeaderLimbs, kLimbBytes, "CostumeData.limbs", &limbCount, &limbs)) return false;
-  // Frames index the pictures of the first limb record with their track's limb.
+// Frames index the pictures of the first limb record with their track's limb
+// (walked after the limbs and groups, so every reference here is checked).
+bool CheckFramePictures(blob::Checker& c, int64_t header, int64_t) {
+  const blob::Ref costume(c.Data(), c.Size(), static_cast<uint32_t>(header));
   int64_t pictureCounts[kMaxLimb + 1];
   for (int64_t& count : pictureCounts) count = -1;
-  for (uint32_t i = 0; i < limbCount; ++i) {
-    const int64_t limb = limbs + static_cast<int64_t>(i) * kLimbBytes;
-    uint32_t pictures = 0;
-    if (!CheckLimb(c, limb, &pictures)) return false;
-    int64_t& known = pictureCounts[c.U32(limb + kLimbNumber)];
-    if (known < 0) known = pictures;
+  for (uint32_t i = 0; i < costume.Count(kHeaderLimbs); ++i) {
+    const blob::Ref limb = costume.Element(kHeaderLimbs, kLimbBytes, i);
+    int64_t& known = pictureCounts[limb.U32(kLimbNumber)];
+    if (known < 0) known = limb.Count(kLimbPictures);
   }
-  uint32_t groupCount = 0;
-  int64_t groups = blob::kNull;
-  if (!c.Array(kHeaderGroups, kGroupBytes, "CostumeData.groups", &groupCount, &groups)) return false;
-  for (uint32_t g = 0; g < groupCount; ++g) {
-    const int64_t group = groups + static_cast<int64_t>(g) * kGroupBytes;
-    if (!c.UnreadOffset(group + kGroupUnread, "CostumeAnimGroupRecord.unread")) return false;
-    uint32_t trackCount = 0;
-    int64_t tracks = blob::kNull;
-    if (!c.Array(group + kGroupTracks, kTrackBytes, "CostumeAnimGroupRecord.tracks", &trackCount, &tracks)) return false;
-    for (uint32_t t = 0; t < trackCount; ++t) {
-      const int64_t track = tracks + static_cast<int64_t>(t) * kTrackBytes;
-      if (!CheckLimbNumber(c, track + kTrackLimb, "CostumeTrackRecord.limb")) return false;
-      uint32_t frameCount = 0;
-      int64_t frames = blob::kNull;
-      if (!c.Array(track + kTrackFrames, kFrameBytes, "CostumeTrackRecord.frames", &frameCount, &frames)) return false;
-      const int64_t pictures = pictureCounts[c.U32(track + kTrackLimb)];
+  for (uint32_t g = 0; g < costume.Count(kHeaderGroups); ++g) {
+    const blob::Ref group = costume.Element(kHeaderGroups, kGroupBytes, g);
+    for (uint32_t t = 0; t < group.Count(kGroupTracks); ++t) {
+      const blob::Ref track = group.Element(kGroupTracks, kTrackBytes, t);
+      const int64_t pictures = pictureCounts[track.U32(kTrackLimb)];
       // Without a limb record the frames are never resolved to pictures.
-      for (uint32_t f = 0; pictures >= 0 && f < frameCount; ++f) {
-        const int64_t frame = frames + static_cast<int64_t>(f) * kFrameBytes;
-        const uint32_t picture = c.U32(frame + kFramePicture);
+      for (uint32_t f = 0; pictures >= 0 && f < track.Count(kTrackFrames); ++f) {
+        const blob::Ref frame = track.Element(kTrackFrames, kFrameBytes, f);
+        const uint32_t picture = frame.U32(kFramePicture);
         if (picture >= pictures) {
-          return c.Fail("CostumeFrameRecord.picture", frame + kFramePicture,
+          return c.Fail("CostumeFrameRecord.picture", frame.Position() + kFramePicture,
                         "picture " + std::to_string(picture) + " of " + std::to_string(pictures));
         }
       }
-      if (!CheckPairList(c, track + kTrackPairs)) return false;
-      if (!c.UnreadOffset(track + kTrackUnread, "CostumeTrackRecord.unread")) return false;
     }
   }
-  int64_t shadow = blob::kNull;
-  if (!c.Offset(kHeaderShadow, kShadowBytes, "CostumeData.shadow", &shadow)) return false;
-  return shadow == blob::kNull || c.Text(shadow + kShadowName, "ShadowRecord.name");
+  return true;
 }
 
-bool ValidateLimbAnimData(blob::Checker& c) {
-  uint32_t pictures = 0;
-  return c.Record(0, kLimbBytes, "LimbAnimData") && c.Charge(kLimbBytes, 0, "LimbAnimData") && CheckLimb(c, 0, &pictures);
-}
+constexpr FieldSpec kAtlasFields[] = {{Field::kCustom, kAtlasImage, "TextureDescriptor.image", nullptr, CheckAtlasImage}};
+constexpr RecordSpec kAtlas = MakeRecord("TextureDescriptor", kAtlasBytes, kAtlasFields);
+
+constexpr FieldSpec kLimbFields[] = {
+    {Field::kCustom, kLimbNumber, "LimbAnimData.limb", nullptr, CheckLimbRecordNumber},
+    {Field::kArray, kLimbAtlases, "LimbAnimData.atlases", &kAtlas},
+    {Field::kCustom, kLimbPictures, "LimbAnimData.pictures", nullptr, CheckPictures},
+};
+constexpr RecordSpec kLimb = MakeRecord("LimbAnimData", kLimbBytes, kLimbFields);
+
+constexpr RecordSpec kFrame = MakeRecord("CostumeFrameRecord", kFrameBytes);
+
+constexpr FieldSpec kTrackFields[] = {
+    {Field::kCustom, kTrackLimb, "CostumeTrackRecord.limb", nullptr, CheckTrackLimb},
+    {Field::kArray, kTrackFrames, "CostumeTrackRecord.frames", &kFrame},
+    {Field::kCustom, kTrackPairs, "CostumeTrackRecord.pairs", nullptr, CheckPairList},
+    {Field::kUnread, kTrackUnread, "CostumeTrackRecord.unread"},
+};
+constexpr RecordSpec kTrack = MakeRecord("CostumeTrackRecord", kTrackBytes, kTrackFields);
+
+constexpr FieldSpec kGroupFields[] = {
+    {Field::kUnread, kGroupUnread, "CostumeAnimGroupRecord.unread"},
+    {Field::kArray, kGroupTracks, "CostumeAnimGroupRecord.tracks", &kTrack},
+};
+constexpr RecordSpec kGroup = MakeRecord("CostumeAnimGroupRecord", kGroupBytes, kGroupFields);
+
+constexpr FieldSpec kShadowFields[] = {{Field::kText, kShadowName, "ShadowRecord.name"}};
+constexpr RecordSpec kShadow = MakeRecord("ShadowRecord", kShadowBytes, kShadowFields);
+
+constexpr FieldSpec kHeaderFields[] = {
+    {Field::kText, kHeaderName, "CostumeData.name"},
+    {Field::kArray, kHeaderLimbs, "CostumeData.limbs", &kLimb},
+    {Field::kArray, kHeaderGroups, "CostumeData.groups", &kGroup},
+    {Field::kCustom, 0, "CostumeFrameRecord.picture", nullptr, CheckFramePictures},
+    {Field::kRecord, kHeaderShadow, "CostumeData.shadow", &kShadow},
+};
+constexpr RecordSpec kHeader = MakeRecord("CostumeData", kHeaderBytes, kHeaderFields);
+
+}  // namespace
+
+bool ValidateCostumeData(blob::Checker& c) { return blob::Validate(c, kHeader); }
+
+bool ValidateLimbAnimData(blob::Checker& c) { return blob::Validate(c, kLimb); }
 
 CostumeData::CostumeData(const qon::ResourceBlob& blob) : header_(blob.Data(), blob.Size(), 0) {}
 CostumeData::CostumeData(const uint8_t* data, uint32_t size) : header_(data, size, 0) {}

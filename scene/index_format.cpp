@@ -1,10 +1,9 @@
 #include "scene/index_format.h"
 
 #include <string>
-#include <vector>
 
+#include "scene/blob_condition_words.h"
 #include "scene/blob_ref.h"
-#include "scene/condition_program.h"
 
 namespace index_file {
 namespace {
@@ -29,7 +28,12 @@ bool CheckTable(blob::Checker& checker, int64_t record, int64_t) {
   return true;
 }
 
-constexpr FieldSpec kRequestFields[] = {{Field::kWords, kRequestCondition, "RequestRecord.condition"}};
+bool CheckRequestCondition(blob::Checker& checker, int64_t, int64_t at) {
+  return blob::CheckConditionWords(checker, at, "RequestRecord.condition");
+}
+
+constexpr FieldSpec kRequestFields[] = {
+    {Field::kCustom, kRequestCondition, "RequestRecord.condition", nullptr, CheckRequestCondition}};
 constexpr RecordSpec kRequest = MakeRecord("RequestRecord", kRequestSize, kRequestFields);
 
 constexpr FieldSpec kRoomFields[] = {
@@ -60,20 +64,6 @@ bool ValidateIndex(blob::Checker& checker) {
   const blob::Ref header(checker.Data(), checker.Size(), 0);
   if (header.Count(kBundleNames) > kMaxBundleNames) {
     return checker.Fail("Index.bundleNames", kBundleNames, "more than 65,535 bundle names");
-  }
-  std::vector<uint32_t> words;
-  for (uint32_t r = 0; r < header.Count(kRooms); ++r) {
-    const blob::Ref room = header.Element(kRooms, kRoomSize, r);
-    for (uint32_t q = 0; q < room.Count(kRoomRequests); ++q) {
-      const blob::Ref request = room.Element(kRoomRequests, kRequestSize, q);
-      words.resize(request.Count(kRequestCondition));
-      for (uint32_t w = 0; w < words.size(); ++w) words[w] = request.Word(kRequestCondition, w);
-      std::string error;
-      if (!CheckConditionProgram(words.data(), static_cast<uint32_t>(words.size()), &error)) {
-        return checker.Fail("RequestRecord.condition", request.Position() + kRequestCondition,
-                            "room " + std::to_string(r) + " request " + std::to_string(q) + ": " + error);
-      }
-    }
   }
   return true;
 }

@@ -1,10 +1,7 @@
 #include "scene/room_data_format.h"
 
-#include <string>
-#include <vector>
-
+#include "scene/blob_condition_words.h"
 #include "scene/blob_ref.h"
-#include "scene/condition_program.h"
 
 namespace room_data {
 namespace {
@@ -59,7 +56,11 @@ constexpr RecordSpec kFrameList = MakeRecord("FrameListRecord", kFrameListSize, 
 constexpr FieldSpec kNodeFields[] = {{Field::kBytes, kNodePayload, "RoomNodeEntry.payload"}};
 constexpr RecordSpec kNode = MakeRecord("RoomNodeEntry", kNodeSize, kNodeFields);
 
-constexpr FieldSpec kProgramFields[] = {{Field::kWords, 0, "RoomData.programs.words"}};
+bool CheckProgram(blob::Checker& checker, int64_t, int64_t at) {
+  return blob::CheckConditionWords(checker, at, "RoomData.programs.words");
+}
+
+constexpr FieldSpec kProgramFields[] = {{Field::kCustom, 0, "RoomData.programs.words", nullptr, CheckProgram}};
 constexpr RecordSpec kProgram = MakeRecord("BlobArray", kProgramSize, kProgramFields);
 
 constexpr FieldSpec kHeaderFields[] = {
@@ -91,16 +92,6 @@ bool ValidateRoomData(blob::Checker& checker) {
   }
   if (header.Count(kFrameLists) > 0xFFFF) {
     return checker.Fail("RoomData.frameLists", kFrameLists, "more than 65,535 frame lists");
-  }
-  std::vector<uint32_t> words;
-  for (uint32_t i = 0; i < header.Count(kPrograms); ++i) {
-    const blob::Ref program = header.Element(kPrograms, kProgramSize, i);
-    words.resize(program.Count(0));
-    for (uint32_t w = 0; w < words.size(); ++w) words[w] = program.Word(0, w);
-    std::string error;
-    if (!CheckConditionProgram(words.data(), static_cast<uint32_t>(words.size()), &error)) {
-      return checker.Fail("RoomData.programs", program.Position(), "program " + std::to_string(i) + ": " + error);
-    }
   }
   return true;
 }
