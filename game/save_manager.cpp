@@ -378,15 +378,6 @@ void SaveManager::QueueLoadCurrentSlot() {
   loadingBox_ = host_->ShowBox("MENU_WARNING_LOADING_GAME", kLoadingBoxSeconds, false, nullptr, nullptr);
 }
 
-void SaveManager::LoadCurrentSlot() {
-  int32_t slot;
-  {
-    qon::ScopedLock lock(saveLock_);
-    slot = live_.currentSlot;
-  }
-  TryLoadSlotIntoEngine(slot);
-}
-
 bool SaveManager::TryLoadSlotIntoEngine(int32_t slot) {
   qon::ScopedLock lock(saveLock_);
   if (slot < 0 || slot >= saves::kGameSlotCount) return false;
@@ -619,19 +610,17 @@ void SaveManager::Tick() {
     }
     for (auto& callback : run) callback();
   }
-  // 9. One status at a time: it stays first until it is closed.
+  // 9. One status a pass. The storage's only status is a file that could not
+  // be opened: nothing is shown, and a missing "global.gsv" is written anew.
+  int32_t status = 0;
   {
-    std::unique_lock<std::mutex> statuses(statusLock_);
-    if (!statuses_.empty() && !statusShown_) {
-      statusShown_ = true;
-      const int32_t code = statuses_.front().first;
-      statuses.unlock();
-      if (code == saves::kStatusCannotOpen && currentOp_ == kReadSettings) deferred_.store(kWriteSettingsNow);
-      statuses.lock();
-      statuses_.pop_front();  // closed: the file could not be opened, nothing to show
-      statusShown_ = false;
+    std::lock_guard<std::mutex> statuses(statusLock_);
+    if (!statuses_.empty()) {
+      status = statuses_.front();
+      statuses_.pop_front();
     }
   }
+  if (status == saves::kStatusCannotOpen && currentOp_ == kReadSettings) deferred_.store(kWriteSettingsNow);
   // 10.
   if (refreshWanted_) {
     refreshWanted_ = false;
@@ -665,8 +654,8 @@ void SaveManager::Tick() {
 
 void SaveManager::OnCompletionThunk(void* self, int32_t code) { static_cast<SaveManager*>(self)->OnStorageDone(code); }
 
-void SaveManager::OnStatusThunk(void* self, int32_t code, int32_t value) {
-  static_cast<SaveManager*>(self)->PostStatus(code, value);
+void SaveManager::OnStatusThunk(void* self, int32_t code, int32_t /*value*/) {
+  static_cast<SaveManager*>(self)->PostStatus(code);
 }
 
 void SaveManager::OnStorageDone(int32_t code) {
@@ -681,9 +670,9 @@ void SaveManager::OnStorageDone(int32_t code) {
   currentOp_ = kNone;
 }
 
-void SaveManager::PostStatus(int32_t code, int32_t value) {
+void SaveManager::PostStatus(int32_t code) {
   std::lock_guard<std::mutex> lock(statusLock_);
-  statuses_.emplace_back(code, value);
+  statuses_.push_back(code);
 }
 
 void SaveManager::OnSettingsRead() {

@@ -86,7 +86,6 @@ class SaveManager : public SaveManagerService {
   void WriteSettings();                     // any thread: now, or pending when the lock is busy
   void SetCurrentSlot(int32_t slot);
   void QueueLoadCurrentSlot() override;     // job 2 and the loading box
-  void LoadCurrentSlot();                   // the settings block's current slot into the engine
   bool TryLoadSlotIntoEngine(int32_t slot); // false, changing nothing, unless the slot holds a loadable game
   void RequestSave(int32_t slot);           // the save flow
   void Autosave() override;                 // any thread: slot 0, or pending when the lock is busy
@@ -140,7 +139,7 @@ class SaveManager : public SaveManagerService {
   void ReadZindleSlot(int32_t zindleSlot, bool report);
   void RescanAllSlots();
   void OnStorageDone(int32_t code);
-  void PostStatus(int32_t code, int32_t value);
+  void PostStatus(int32_t code);
   void OnSettingsRead();
   void OnGameSlotRead();
   void OnZindleSlotRead();
@@ -190,8 +189,7 @@ class SaveManager : public SaveManagerService {
   std::atomic<uint32_t> failedSaves_{0};
 
   std::mutex statusLock_;
-  std::deque<std::pair<int32_t, int32_t>> statuses_;
-  bool statusShown_ = false;
+  std::deque<int32_t> statuses_;  // status codes; their values are not used
 
   std::mutex callbackLock_;
   std::deque<std::function<void()>> callbacks_;

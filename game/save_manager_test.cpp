@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -98,6 +99,22 @@ class SaveManagerTest : public ::testing::Test {
   void Pass() {
     manager_->StepWorker();
     manager_->UpdateMainThread();
+  }
+  // Runs body on this thread while a second thread holds the save lock (it is
+  // re-entrant, so this thread taking it would not show a busy lock).
+  template <typename Body>
+  void WhileAnotherThreadHoldsTheLock(Body body) {
+    std::atomic<bool> held{false}, release{false};
+    std::thread owner([&] {
+      manager_->GetSaveLock().Enter();
+      held = true;
+      while (!release) std::this_thread::yield();
+      manager_->GetSaveLock().Leave();
+    });
+    while (!held) std::this_thread::yield();
+    body();
+    release = true;
+    owner.join();
   }
   std::string File(const char* name) const { return folder_ + "/" + name; }
   Bytes Read(const char* name) const {
@@ -214,18 +231,10 @@ TEST_F(SaveManagerTest, AUsedSlotAnsweredNoStaysAsItWas) {
 
 TEST_F(SaveManagerTest, AnAutosaveWhileTheLockIsHeldRunsOnTheNextPass) {
   Make();
-  std::atomic<bool> held{false}, release{false};
-  std::thread owner([&] {
-    manager_->GetSaveLock().Enter();
-    held = true;
-    while (!release) std::this_thread::yield();
-    manager_->GetSaveLock().Leave();
+  WhileAnotherThreadHoldsTheLock([&] {
+    manager_->Autosave();
+    EXPECT_FALSE(HasCall("engine save 1 User Save 0")) << "it must not wait for the lock";
   });
-  while (!held) std::this_thread::yield();
-  manager_->Autosave();
-  EXPECT_FALSE(HasCall("engine save 1 User Save 0")) << "it must not wait for the lock";
-  release = true;
-  owner.join();
   Pass();  // the pending autosave goes to the main thread: tested and captured
   EXPECT_TRUE(HasCall("engine save 1 User Save 0"));
   Pass();  // the deferred save after the capture
@@ -237,17 +246,7 @@ TEST_F(SaveManagerTest, AnAutosaveWhileTheLockIsHeldRunsOnTheNextPass) {
 
 TEST_F(SaveManagerTest, APendingAutosaveWaitsWhileSavingIsNotAllowed) {
   Make();
-  std::atomic<bool> held{false}, release{false};
-  std::thread owner([&] {
-    manager_->GetSaveLock().Enter();
-    held = true;
-    while (!release) std::this_thread::yield();
-    manager_->GetSaveLock().Leave();
-  });
-  while (!held) std::this_thread::yield();
-  manager_->Autosave();
-  release = true;
-  owner.join();
+  WhileAnotherThreadHoldsTheLock([&] { manager_->Autosave(); });
   host_.saveAllowed = false;
   Pass();
   Pass();

@@ -33,6 +33,109 @@ bool SlotFileName(int32_t slot, char* buffer, size_t size) {
   return true;
 }
 
+// --- Field lists ---
+//
+// Each record's layout is written down once, as a list of (offset, field)
+// pairs that a store pass and a load pass both walk: the encoder and the
+// decoder cannot drift apart.
+
+namespace {
+
+struct StoreFields {
+  uint8_t* out;
+  StoreFields Shifted(size_t offset) const { return {out + offset}; }
+  void U8(size_t offset, uint8_t v) const { out[offset] = v; }
+  void U16(size_t offset, uint16_t v) const { StoreLE16(out + offset, v); }
+  void U32(size_t offset, uint32_t v) const { StoreLE32(out + offset, v); }
+  void I32(size_t offset, int32_t v) const { StoreI32(out + offset, v); }
+  void I64(size_t offset, int64_t v) const { StoreLE64(out + offset, static_cast<uint64_t>(v)); }
+  void F32(size_t offset, float v) const { StoreLEFloat(out + offset, v); }
+  void Bytes(size_t offset, const uint8_t* v, size_t count) const { std::memcpy(out + offset, v, count); }
+};
+
+struct LoadFields {
+  const uint8_t* in;
+  LoadFields Shifted(size_t offset) const { return {in + offset}; }
+  void U8(size_t offset, uint8_t& v) const { v = in[offset]; }
+  void U16(size_t offset, uint16_t& v) const { v = LoadLE16(in + offset); }
+  void U32(size_t offset, uint32_t& v) const { v = LoadLE32(in + offset); }
+  void I32(size_t offset, int32_t& v) const { v = LoadI32(in + offset); }
+  void I64(size_t offset, int64_t& v) const { v = static_cast<int64_t>(LoadLE64(in + offset)); }
+  void F32(size_t offset, float& v) const { v = LoadLEFloat(in + offset); }
+  void Bytes(size_t offset, uint8_t* v, size_t count) const { std::memcpy(v, in + offset, count); }
+};
+
+// Block is the record, const when storing.
+template <typename Io, typename Block>
+void SettingsFields(const Io& io, Block& b) {
+  io.I32(kSetVersion, b.version);
+  io.I32(kSetCurrentSlot, b.currentSlot);
+  io.F32(kSetBestPercent, b.bestPercent);
+  io.F32(kSetMusicVolume, b.musicVolume);
+  io.F32(kSetEffectsVolume, b.effectsVolume);
+  io.F32(kSetVoiceVolume, b.voiceVolume);
+  io.I32(kSetTextLanguage, b.textLanguage);
+  io.U8(kSetCommentary, b.commentary);
+  io.U8(kSetRemasteredArt, b.remasteredArt);
+  io.U8(kSetHighlight, b.highlight);
+  io.I32(kSetVoiceLanguage, b.voiceLanguage);
+  io.U8(kSetSubtitles, b.subtitles);
+  io.U8(kSetVerbBarRemastered, b.verbBarRemastered);
+  io.U8(kSetVerbBarClassic, b.verbBarClassic);
+  io.I32(kSetMusicMode, b.musicMode);
+  io.I32(kSetEffectsMode, b.effectsMode);
+  io.Bytes(kSetProfileBits, b.profileBits, kProfileBitsBytes);
+  io.U32(kSetMilestones, b.milestones);
+  io.U8(kSetReserved, b.reserved);
+}
+
+template <typename Io, typename Info>
+void SlotInfoFields(const Io& io, Info& s) {
+  io.U8(kInfoValid, s.valid);
+  io.U8(kInfoClassicArt, s.classicArt);
+  io.U8(kInfoSkipped, s.cutsceneSkipped);
+  io.U8(kInfoRoom, s.room);
+  io.U16(kInfoCollected, s.collectedObjects);
+  io.U16(kInfoSpecial, s.specialObjects);
+  io.U16(kInfoRepeat, s.repeatCount);
+  io.Bytes(kInfoPadding10, s.padding10, sizeof(s.padding10));
+  io.F32(kInfoScoreTime, s.scoreTime);
+  io.F32(kInfoScore, s.score);
+  io.F32(kInfoPlayTime, s.playSeconds);
+  io.U32(kInfoPenalties, s.penalties);
+  io.U32(kInfoReveals, s.hotspotReveals);
+  io.U32(kInfoScorePenalties, s.scorePenalties);
+  io.U32(kInfoCostumeBits, s.costumeGroupBits);
+  io.U32(kInfoActorBits, s.actorBits);
+  for (size_t i = 0; i < kRememberedCount; ++i) io.U32(kInfoRemembered + 4 * i, s.remembered[i]);
+  io.I64(kInfoSaveTime, s.saveTime);
+  io.F32(kInfoPercent, s.percent);
+  io.U8(kInfoLastRoomBit, s.lastRoomBit);
+  io.Bytes(kInfoRoomBits, s.roomBits, kRoomBitsBytes);
+  io.Bytes(kInfoInventoryBits, s.inventoryBits, kInventoryBitsBytes);
+  io.Bytes(kInfoBitVarBits, s.bitVarBits, kBitVarBitsBytes);
+  io.Bytes(kInfoPadding342, s.padding342, sizeof(s.padding342));
+}
+
+template <typename Io, typename Record>
+void GameSlotFields(const Io& io, Record& r) {
+  io.I32(kSlotVersion, r.version);
+  io.Bytes(kSlotPadding, r.padding, sizeof(r.padding));
+  SlotInfoFields(io.Shifted(kSlotInfo), r.info);
+  io.Bytes(kSlotEngineImage, r.engineImage, kEngineImageSize);
+}
+
+template <typename Io, typename Record>
+void ZindleSlotFields(const Io& io, Record& r) {
+  io.Bytes(kZindleLead, r.lead, sizeof(r.lead));
+  io.I64(kZindleSaveTime, r.saveTime);
+  io.Bytes(kZindleGap, r.gap, sizeof(r.gap));
+  io.Bytes(kZindleImage, r.image, kZindleImageSize);
+  io.Bytes(kZindleTail, r.tail, sizeof(r.tail));
+}
+
+}  // namespace
+
 // --- Settings ---
 
 void ResetSettingsOptions(SaveSettingsBlock* b, int32_t defaultTextLanguage) {
@@ -58,105 +161,19 @@ void ResetSettings(SaveSettingsBlock* b, int32_t defaultTextLanguage) {
 
 void EncodeSettings(const SaveSettingsBlock& b, uint8_t out[kSettingsBlockSize]) {
   std::memset(out, 0, kSettingsBlockSize);
-  StoreI32(out + kSetVersion, b.version);
-  StoreI32(out + kSetCurrentSlot, b.currentSlot);
-  StoreLEFloat(out + kSetBestPercent, b.bestPercent);
-  StoreLEFloat(out + kSetMusicVolume, b.musicVolume);
-  StoreLEFloat(out + kSetEffectsVolume, b.effectsVolume);
-  StoreLEFloat(out + kSetVoiceVolume, b.voiceVolume);
-  StoreI32(out + kSetTextLanguage, b.textLanguage);
-  out[kSetCommentary] = b.commentary;
-  out[kSetRemasteredArt] = b.remasteredArt;
-  out[kSetHighlight] = b.highlight;
-  StoreI32(out + kSetVoiceLanguage, b.voiceLanguage);
-  out[kSetSubtitles] = b.subtitles;
-  out[kSetVerbBarRemastered] = b.verbBarRemastered;
-  out[kSetVerbBarClassic] = b.verbBarClassic;
-  StoreI32(out + kSetMusicMode, b.musicMode);
-  StoreI32(out + kSetEffectsMode, b.effectsMode);
-  std::memcpy(out + kSetProfileBits, b.profileBits, kProfileBitsBytes);
-  StoreLE32(out + kSetMilestones, b.milestones);
-  out[kSetReserved] = b.reserved;
+  SettingsFields(StoreFields{out}, b);
 }
 
-void DecodeSettings(const uint8_t in[kSettingsBlockSize], SaveSettingsBlock* b) {
-  b->version = LoadI32(in + kSetVersion);
-  b->currentSlot = LoadI32(in + kSetCurrentSlot);
-  b->bestPercent = LoadLEFloat(in + kSetBestPercent);
-  b->musicVolume = LoadLEFloat(in + kSetMusicVolume);
-  b->effectsVolume = LoadLEFloat(in + kSetEffectsVolume);
-  b->voiceVolume = LoadLEFloat(in + kSetVoiceVolume);
-  b->textLanguage = LoadI32(in + kSetTextLanguage);
-  b->commentary = in[kSetCommentary];
-  b->remasteredArt = in[kSetRemasteredArt];
-  b->highlight = in[kSetHighlight];
-  b->voiceLanguage = LoadI32(in + kSetVoiceLanguage);
-  b->subtitles = in[kSetSubtitles];
-  b->verbBarRemastered = in[kSetVerbBarRemastered];
-  b->verbBarClassic = in[kSetVerbBarClassic];
-  b->musicMode = LoadI32(in + kSetMusicMode);
-  b->effectsMode = LoadI32(in + kSetEffectsMode);
-  std::memcpy(b->profileBits, in + kSetProfileBits, kProfileBitsBytes);
-  b->milestones = LoadLE32(in + kSetMilestones);
-  b->reserved = in[kSetReserved];
-}
+void DecodeSettings(const uint8_t in[kSettingsBlockSize], SaveSettingsBlock* b) { SettingsFields(LoadFields{in}, *b); }
 
 // --- Slot info ---
 
 void EncodeSlotInfo(const SaveSlotInfo& s, uint8_t out[kSlotInfoSize]) {
   std::memset(out, 0, kSlotInfoSize);
-  out[kInfoValid] = s.valid;
-  out[kInfoClassicArt] = s.classicArt;
-  out[kInfoSkipped] = s.cutsceneSkipped;
-  out[kInfoRoom] = s.room;
-  StoreLE16(out + kInfoCollected, s.collectedObjects);
-  StoreLE16(out + kInfoSpecial, s.specialObjects);
-  StoreLE16(out + kInfoRepeat, s.repeatCount);
-  std::memcpy(out + 10, s.padding10, 2);
-  StoreLEFloat(out + kInfoScoreTime, s.scoreTime);
-  StoreLEFloat(out + kInfoScore, s.score);
-  StoreLEFloat(out + kInfoPlayTime, s.playSeconds);
-  StoreLE32(out + kInfoPenalties, s.penalties);
-  StoreLE32(out + kInfoReveals, s.hotspotReveals);
-  StoreLE32(out + kInfoScorePenalties, s.scorePenalties);
-  StoreLE32(out + kInfoCostumeBits, s.costumeGroupBits);
-  StoreLE32(out + kInfoActorBits, s.actorBits);
-  for (size_t i = 0; i < kRememberedCount; ++i) StoreLE32(out + kInfoRemembered + 4 * i, s.remembered[i]);
-  StoreLE64(out + kInfoSaveTime, static_cast<uint64_t>(s.saveTime));
-  StoreLEFloat(out + kInfoPercent, s.percent);
-  out[kInfoLastRoomBit] = s.lastRoomBit;
-  std::memcpy(out + kInfoRoomBits, s.roomBits, kRoomBitsBytes);
-  std::memcpy(out + kInfoInventoryBits, s.inventoryBits, kInventoryBitsBytes);
-  std::memcpy(out + kInfoBitVarBits, s.bitVarBits, kBitVarBitsBytes);
-  std::memcpy(out + kInfoBitVarBits + kBitVarBitsBytes, s.padding342, 2);
+  SlotInfoFields(StoreFields{out}, s);
 }
 
-void DecodeSlotInfo(const uint8_t in[kSlotInfoSize], SaveSlotInfo* s) {
-  s->valid = in[kInfoValid];
-  s->classicArt = in[kInfoClassicArt];
-  s->cutsceneSkipped = in[kInfoSkipped];
-  s->room = in[kInfoRoom];
-  s->collectedObjects = LoadLE16(in + kInfoCollected);
-  s->specialObjects = LoadLE16(in + kInfoSpecial);
-  s->repeatCount = LoadLE16(in + kInfoRepeat);
-  std::memcpy(s->padding10, in + 10, 2);
-  s->scoreTime = LoadLEFloat(in + kInfoScoreTime);
-  s->score = LoadLEFloat(in + kInfoScore);
-  s->playSeconds = LoadLEFloat(in + kInfoPlayTime);
-  s->penalties = LoadLE32(in + kInfoPenalties);
-  s->hotspotReveals = LoadLE32(in + kInfoReveals);
-  s->scorePenalties = LoadLE32(in + kInfoScorePenalties);
-  s->costumeGroupBits = LoadLE32(in + kInfoCostumeBits);
-  s->actorBits = LoadLE32(in + kInfoActorBits);
-  for (size_t i = 0; i < kRememberedCount; ++i) s->remembered[i] = LoadLE32(in + kInfoRemembered + 4 * i);
-  s->saveTime = static_cast<int64_t>(LoadLE64(in + kInfoSaveTime));
-  s->percent = LoadLEFloat(in + kInfoPercent);
-  s->lastRoomBit = in[kInfoLastRoomBit];
-  std::memcpy(s->roomBits, in + kInfoRoomBits, kRoomBitsBytes);
-  std::memcpy(s->inventoryBits, in + kInfoInventoryBits, kInventoryBitsBytes);
-  std::memcpy(s->bitVarBits, in + kInfoBitVarBits, kBitVarBitsBytes);
-  std::memcpy(s->padding342, in + kInfoBitVarBits + kBitVarBitsBytes, 2);
-}
+void DecodeSlotInfo(const uint8_t in[kSlotInfoSize], SaveSlotInfo* s) { SlotInfoFields(LoadFields{in}, *s); }
 
 // --- Game slot ---
 
@@ -168,38 +185,19 @@ void ResetGameSlot(GameSlotRecord* r) {
 }
 
 void EncodeGameSlot(const GameSlotRecord& r, uint8_t out[kGameSlotSize]) {
-  StoreI32(out + kSlotVersion, r.version);
-  std::memcpy(out + kSlotPadding, r.padding, 4);
-  EncodeSlotInfo(r.info, out + kSlotInfo);
-  std::memcpy(out + kSlotEngineImage, r.engineImage, kEngineImageSize);
+  std::memset(out + kSlotInfo, 0, kSlotInfoSize);
+  GameSlotFields(StoreFields{out}, r);
 }
 
-void DecodeGameSlot(const uint8_t in[kGameSlotSize], GameSlotRecord* r) {
-  r->version = LoadI32(in + kSlotVersion);
-  std::memcpy(r->padding, in + kSlotPadding, 4);
-  DecodeSlotInfo(in + kSlotInfo, &r->info);
-  std::memcpy(r->engineImage, in + kSlotEngineImage, kEngineImageSize);
-}
+void DecodeGameSlot(const uint8_t in[kGameSlotSize], GameSlotRecord* r) { GameSlotFields(LoadFields{in}, *r); }
 
 // --- Zindle slot ---
 
 void ResetZindleSlot(ZindleSlotRecord* r) { std::memset(static_cast<void*>(r), 0, sizeof(*r)); }
 
-void EncodeZindleSlot(const ZindleSlotRecord& r, uint8_t out[kZindleSlotSize]) {
-  std::memcpy(out, r.lead, 8);
-  StoreLE64(out + kZindleSaveTime, static_cast<uint64_t>(r.saveTime));
-  std::memcpy(out + 16, r.gap, 5);
-  std::memcpy(out + kZindleImage, r.image, kZindleImageSize);
-  std::memcpy(out + kZindleImage + kZindleImageSize, r.tail, 3);
-}
+void EncodeZindleSlot(const ZindleSlotRecord& r, uint8_t out[kZindleSlotSize]) { ZindleSlotFields(StoreFields{out}, r); }
 
-void DecodeZindleSlot(const uint8_t in[kZindleSlotSize], ZindleSlotRecord* r) {
-  std::memcpy(r->lead, in, 8);
-  r->saveTime = static_cast<int64_t>(LoadLE64(in + kZindleSaveTime));
-  std::memcpy(r->gap, in + 16, 5);
-  std::memcpy(r->image, in + kZindleImage, kZindleImageSize);
-  std::memcpy(r->tail, in + kZindleImage + kZindleImageSize, 3);
-}
+void DecodeZindleSlot(const uint8_t in[kZindleSlotSize], ZindleSlotRecord* r) { ZindleSlotFields(LoadFields{in}, *r); }
 
 int64_t CurrentSaveTime() { return static_cast<int64_t>(std::time(nullptr)); }
 

@@ -59,15 +59,17 @@ static_assert(kSetV4BestPercent + 4 == kSettingsV4Size);
 
 // --- SaveSlotInfo offsets ------------------------------------------------------
 inline constexpr size_t kInfoValid = 0, kInfoClassicArt = 1, kInfoSkipped = 2, kInfoRoom = 3, kInfoCollected = 4,
-                        kInfoSpecial = 6, kInfoRepeat = 8, kInfoScoreTime = 12, kInfoScore = 16, kInfoPlayTime = 20,
+                        kInfoSpecial = 6, kInfoRepeat = 8, kInfoPadding10 = 10, kInfoScoreTime = 12, kInfoScore = 16, kInfoPlayTime = 20,
                         kInfoPenalties = 24, kInfoReveals = 28, kInfoScorePenalties = 32, kInfoCostumeBits = 36,
                         kInfoActorBits = 40, kInfoRemembered = 44, kInfoSaveTime = 64, kInfoPercent = 72,
-                        kInfoLastRoomBit = 76, kInfoRoomBits = 77, kInfoInventoryBits = 98, kInfoBitVarBits = 244;
+                        kInfoLastRoomBit = 76, kInfoRoomBits = 77, kInfoInventoryBits = 98, kInfoBitVarBits = 244,
+                        kInfoPadding342 = 342;
 inline constexpr size_t kRememberedCount = 5, kRoomBitsBytes = 21, kInventoryBitsBytes = 146, kBitVarBitsBytes = 98;
 static_assert(kInfoRemembered + 4 * kRememberedCount == kInfoSaveTime);
 static_assert(kInfoRoomBits + kRoomBitsBytes == kInfoInventoryBits);
 static_assert(kInfoInventoryBits + kInventoryBitsBytes == kInfoBitVarBits);
-static_assert(kInfoBitVarBits + kBitVarBitsBytes + 2 == kSlotInfoSize, "slot info: bit-variable bits, then 2 padding");
+static_assert(kInfoBitVarBits + kBitVarBitsBytes == kInfoPadding342);
+static_assert(kInfoPadding342 + 2 == kSlotInfoSize, "slot info: bit-variable bits, then 2 padding");
 
 // --- Game slot offsets ---------------------------------------------------------
 inline constexpr size_t kSlotVersion = 0, kSlotPadding = 4, kSlotInfo = 8, kSlotEngineImage = 352,
@@ -82,8 +84,11 @@ static_assert(kGameSlotV6Size == kSlotReadBufferSize);
 inline constexpr size_t kSlotV4HeaderFrom = 4, kSlotV4HeaderTo = 68, kSlotV4HeaderShift = 4;
 
 // --- Zindle slot offsets ---------------------------------------------------------
-inline constexpr size_t kZindleSaveTime = 8, kZindleImage = 21;
-static_assert(kZindleImage + kZindleImageSize + 3 == kZindleSlotSize, "Zindle slot: image, then 3 zero bytes");
+inline constexpr size_t kZindleLead = 0, kZindleSaveTime = 8, kZindleGap = 16, kZindleImage = 21,
+                        kZindleTail = 8213;
+static_assert(kZindleSaveTime + 8 + 5 == kZindleImage, "Zindle slot: save time, then 5 zero bytes");
+static_assert(kZindleImage + kZindleImageSize == kZindleTail);
+static_assert(kZindleTail + 3 == kZindleSlotSize, "Zindle slot: image, then 3 zero bytes");
 
 // --- Slot numbers and names --------------------------------------------------------
 inline constexpr int32_t kGameSlotCount = 11;        // 0 the autosave, 1-10 the player's
