@@ -48,6 +48,32 @@ struct Objects {
   }
 };
 
+// --- Rules as tables (kAny: no condition) ---
+
+constexpr int32_t kAny = -1;
+
+// In this room, with this bit variable set, every frame.
+struct RoomRule {
+  int32_t room, bitVariable, achievement;
+};
+constexpr RoomRule kRoomRules[] = {{11, 9, 1}, {30, 331, 3}, {57, 10, 2}};
+
+// While this script runs, with this bit variable set, in this room, every frame.
+struct ScriptRule {
+  int32_t script, bitVariable, room, achievement;
+};
+constexpr ScriptRule kScriptRules[] = {
+    {9, 9, kAny, 1},      {9, 10, kAny, 2},       {10, kAny, kAny, 22},   {25, 15, kAny, 20},
+    {43, 198, kAny, 34},  {49, 331, kAny, 3},     {57, kAny, kAny, 4},    {70, kAny, kAny, 28},
+    {83, 16, kAny, 26},   {202, kAny, 53, 39},    {203, kAny, 49, 38},    {201, kAny, 26, 10},
+};
+
+// This object reaches state 1.
+struct StateRule {
+  int32_t object, achievement;
+};
+constexpr StateRule kStateRules[] = {{57, 19}, {114, 32}, {298, 7}, {356, 8}};
+
 constexpr uint32_t kAllThreeBits = 14;  // bits 1, 2 and 3
 constexpr int32_t kClassRemembered = 13;
 
@@ -265,10 +291,9 @@ void AchievementTracker::OnNameChanged(const TrackerSnapshot& s, int32_t name) {
 
 void AchievementTracker::OnObjectStateChanged(int32_t object, int32_t state) {
   if (state != 1) return;
-  if (object == 57) Unlock(19);
-  if (object == 114) Unlock(32);
-  if (object == 298) Unlock(7);
-  if (object == 356) Unlock(8);
+  for (const StateRule& rule : kStateRules) {
+    if (rule.object == object) Unlock(rule.achievement);
+  }
 }
 
 void AchievementTracker::OnZindleEvent(int32_t a, int32_t b) {
@@ -285,50 +310,22 @@ void AchievementTracker::Update(const TrackerSnapshot& s) {
   if (!enabled_) return;
   if (!s.IsScriptRunning(112)) script112Seen_ = false;
   const int32_t room = s.Room();
-  if (room == 11 && s.BitVariable(9)) Unlock(1);
-  if (room == 30 && s.BitVariable(331)) Unlock(3);
-  if (room == 57 && s.BitVariable(10)) Unlock(2);
+  for (const RoomRule& rule : kRoomRules) {
+    if (room == rule.room && s.BitVariable(rule.bitVariable)) Unlock(rule.achievement);
+  }
   for (int32_t i = 0; i < s.RunningScriptCount(); ++i) {
-    switch (s.RunningScript(i)) {
-      case 8:
-        if (!s.IsScriptRunning(30)) script8Condition_ = s.BitVariable(42);
-        break;
-      case 9:
-        if (s.BitVariable(9)) Unlock(1);
-        if (s.BitVariable(10)) Unlock(2);
-        break;
-      case 10: Unlock(22); break;
-      case 25:
-        if (s.BitVariable(15)) Unlock(20);
-        break;
-      case 30:
-        if (script8Condition_) {
-          script8Condition_ = false;
-          Unlock(42);
-        }
-        break;
-      case 43:
-        if (s.BitVariable(198)) Unlock(34);
-        break;
-      case 49:
-        if (s.BitVariable(331)) Unlock(3);
-        break;
-      case 57: Unlock(4); break;
-      case 70: Unlock(28); break;
-      case 83:
-        if (s.BitVariable(16)) Unlock(26);
-        break;
-      case 202:
-        if (room == 53) Unlock(39);
-        break;
-      case 203:
-        if (room == 49) Unlock(38);
-        break;
-      case 201:
-        if (room == 26) Unlock(10);
-        break;
-      default:
-        break;
+    const int32_t script = s.RunningScript(i);
+    // Scripts 8 and 30 form a pair: 8 notes bit variable 42 until 30 starts, and 30 unlocks once on it.
+    if (script == 8 && !s.IsScriptRunning(30)) script8Condition_ = s.BitVariable(42);
+    if (script == 30 && script8Condition_) {
+      script8Condition_ = false;
+      Unlock(42);
+    }
+    for (const ScriptRule& rule : kScriptRules) {
+      if (rule.script != script) continue;
+      if (rule.bitVariable != kAny && !s.BitVariable(rule.bitVariable)) continue;
+      if (rule.room != kAny && rule.room != room) continue;
+      Unlock(rule.achievement);
     }
   }
   saves::SaveSlotInfo* game = host_->GetRunningGame();

@@ -36,7 +36,6 @@ class AchievementTracker {
 
   void Init();                                   // after the platform services exist; sets dirty
   void SetEnabled(bool enabled);                 // the user state's switch; sets dirty
-  bool IsEnabled() const { return enabled_; }
   void Update(const TrackerSnapshot& snapshot);  // every classic frame, only while enabled
 
   // Engine messages (payloads already read).

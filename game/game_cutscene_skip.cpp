@@ -63,19 +63,18 @@ void Game::UpdateSkipPrompt() {
 }
 
 void Game::SkipCutscene() {
+  cutsceneSkipped_ = true;  // whichever way the request is answered
   if (endRoom_) {
     vrask::hostStopSoundEffects();
     promptFadingOut_ = true;
     promptSeconds_ = 0.0f;
     promptAlpha_ = 0.0f;
     taskRoot_.StartTitle(true);
-    cutsceneSkipped_ = true;
     return;
   }
   if (IsZindleGameActive()) {
     vrask::hostStopSoundEffects();
     vrask::hostPostKey(kEscapeKey);
-    cutsceneSkipped_ = true;
     return;
   }
   ShellSnapshot snapshot;
@@ -85,7 +84,6 @@ void Game::SkipCutscene() {
     vrask::hostPostKey(kEscapeKey);
     subsystems_.trackers->OnCutsceneSkipped();
   }
-  cutsceneSkipped_ = true;
 }
 
 void Game::CheckEndRoom() {

@@ -6,7 +6,6 @@
 
 #include "classic/host/classic_frame_snapshot.h"
 #include "game/classic_picture_scene.h"
-#include "game/effect_object.h"
 #include "game/game_options.h"
 #include "game/game_rendering_host.h"
 #include "game/game_scene.h"
@@ -22,6 +21,7 @@
 #include "render/render_resources.h"
 #include "render/rnative_render_target.h"
 #include "render/rnative_surface.h"
+#include "scene/effect_object.h"
 #include "twodee/anchored_position.h"
 #include "twodee/image.h"
 #include "twodee/sprite_buffer.h"

@@ -1,36 +1,24 @@
 // Frame composition in a real 1280 x 720 window (Xvfb with Mesa in the test
 // run): the back buffer is read before it would be presented.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "game/classic_picture_scene.h"
-#include "game/fake_game_hosts_for_tests.h"
-#include "game/game_rendering.h"
 #include "game/game_task.h"
 #include "game/loading_figure_picture.h"
 #include "game/loading_indicator.h"
+#include "game/rendering_window_for_tests.h"
 #include "game/stand_in_tasks.h"
-#include "game/window_for_tests.h"
-#include "render/render_device.h"
-#include "render/render_resources.h"
-#include "render/render_state.h"
-#include "runtime/io/file_system.h"
-#include "runtime/memory_manager.h"
-#include "runtime/resource_manager.h"
-#include "twodee/sprite_buffer.h"
-#include "twodee/twodee_resources.h"
 
 namespace {
 
-constexpr int W = WindowForTests::kWidth;
-constexpr int H = WindowForTests::kHeight;
+using Rgb = WindowRgb;
 
 // A classic picture in which no pixel is black and neighbours differ.
 uint16_t PatternPixel(int x, int y) {
@@ -40,52 +28,17 @@ uint16_t PatternPixel(int x, int y) {
   return static_cast<uint16_t>((r << 11) | (g << 5) | b);
 }
 
-struct Rgb {
-  int r, g, b;
-};
-
 Rgb Widen565(uint16_t p) {
   return Rgb{((p >> 11) * 255 + 15) / 31, (((p >> 5) & 63) * 255 + 31) / 63, ((p & 31) * 255 + 15) / 31};
 }
 
-// A scene that fills the whole frame with one colour.
-class SolidScene : public GameScene {
- public:
-  explicit SolidScene(Rgb colour) : colour_(colour), buffer_(1, 0, false, true) {}
-  void SetupProjection(float, float, float) override {}
-  void Draw(EffectObject*) override {
-    buffer_.AddSprite(0, 0, kFrameWidth, kFrameHeight, 1.0f, 0, 0, 1, 1, colour_.r / 255.0f, colour_.g / 255.0f,
-                      colour_.b / 255.0f, 1.0f, Renderer::GetWhiteTexture());
-    buffer_.Flush(Renderer::GetDefaultEffect(false, false));
-  }
-  void Update() override {}
-  void AdvanceActors(uint32_t, uint32_t) override {}
-  int32_t GetCameraMargin() override { return 10; }
-
- private:
-  Rgb colour_;
-  TwoDee::SpriteBuffer buffer_;
-};
-
-class CompositionWindowTest : public ::testing::Test {
+class CompositionWindowTest : public RenderingWindowTest {
  protected:
+  CompositionWindowTest() : RenderingWindowTest(ZEM_ASSET_DIR) {}
+
   void SetUp() override {
-    ZEM_REQUIRE_WINDOW();
-    char previous[PATH_MAX];
-    ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
-    previous_ = previous;
-    ASSERT_EQ(chdir(ZEM_ASSET_DIR), 0);
-    changedDirectory_ = true;
-    qon::FileSystem::Instance().Initialize(qon::MemoryManager::Instance().GetGlobalHeap(), true);
-    Renderer::SetGlApi(nullptr);
-    Renderer::ResetRenderState();
-    Renderer::ResetDevice();
-    manager_ = std::make_unique<qon::ResourceManager>(nullptr);
-    rendering_ = std::make_unique<GameRendering>();
-    ASSERT_TRUE(rendering_->Init(&host_, manager_.get()));
-    ASSERT_TRUE(Renderer::LoadDefaultResources());
-    ASSERT_EQ(Renderer::GetViewportWidth(), static_cast<uint32_t>(W));
-    ASSERT_EQ(Renderer::GetViewportHeight(), static_cast<uint32_t>(H));
+    RenderingWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     rendering_->CreateScene(qon::ResourceHandle(), nullptr);
     host_.classicRunning = true;
     for (int y = 0; y < 200; ++y) {
@@ -94,45 +47,12 @@ class CompositionWindowTest : public ::testing::Test {
     ASSERT_TRUE(rendering_->UploadClassicPicture(picture_.data()));
   }
 
-  void TearDown() override {
-    if (rendering_) rendering_->Shutdown();
-    rendering_.reset();
-    if (manager_) {
-      Renderer::ReleaseRenderResources();
-      TwoDee::ReleaseResourceManager();
-      manager_->Update();
-      manager_->Shutdown();
-      manager_.reset();
-      Renderer::ResetRenderState();
-      Renderer::ResetDevice();
-    }
-    if (changedDirectory_) {
-      qon::FileSystem::Instance().Shutdown();
-      ASSERT_EQ(chdir(previous_.c_str()), 0);
-    }
-  }
-
-  void RenderAndRead() {
-    rendering_->RenderFrame(1.0f / 60.0f);
-    pixels_ = WindowForTests::ReadPixels();
-  }
-  // (x, y) from the top-left corner.
-  Rgb At(int x, int y) const {
-    const size_t i = (size_t(H - 1 - y) * W + x) * 4;
-    return Rgb{pixels_[i], pixels_[i + 1], pixels_[i + 2]};
-  }
   static bool Near(Rgb a, Rgb b) {
     return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1;
   }
   static bool IsBlack(Rgb a) { return a.r == 0 && a.g == 0 && a.b == 0; }
 
-  FakeGameHost host_;
-  std::unique_ptr<qon::ResourceManager> manager_;
-  std::unique_ptr<GameRendering> rendering_;
   std::vector<uint16_t> picture_ = std::vector<uint16_t>(320 * 200);
-  std::vector<uint8_t> pixels_;
-  std::string previous_;
-  bool changedDirectory_ = false;
 };
 
 TEST_F(CompositionWindowTest, TheClassicLookShowsThePublishedFramePillarboxedBetweenBlackBands) {

@@ -146,7 +146,6 @@ void GameTask::DestroyTaskTree() {
   gameplayList_ = nullptr;
   if (startGame_ != nullptr) startGame_->Release();  // never started: the stack had not taken it
   startGame_ = nullptr;
-  startGamePending_ = false;
   StopAndRelease(gameStack_);
   StopAndRelease(menuRenderTasks_);
   StopAndRelease(renderTask_);
@@ -182,13 +181,12 @@ void GameTask::Update(uint32_t ms) {
 }
 
 bool GameTask::UpdateTitleFade(uint32_t ms) {
-  if (!startGamePending_) return false;
+  if (startGame_ == nullptr) return false;
   titleFade_ += static_cast<float>(ms) * 0.001f;
   if (startGame_->IsTitleReady() && titleFade_ > 1.0f) {
     // The menu stack takes the task over; popping to it stops the game beneath.
     menuStack_->QueuePopTo(startGame_);
     startGame_ = nullptr;
-    startGamePending_ = false;
     SetFadedVolumes(0.0f);
     return false;
   }
@@ -295,14 +293,13 @@ void GameTask::OpenZindleMenu(int32_t mode) {
 
 void GameTask::StartTitle(bool fade) {
   if (!fade) titleFade_ = 1.0f;
-  if (startGamePending_ || host_ == nullptr) return;
+  if (startGame_ != nullptr || host_ == nullptr) return;
   host_->SetGameplayActive(false);
   Task* top = menuStack_ != nullptr ? menuStack_->GetTop() : nullptr;
   if (top == nullptr) return;
   const uint32_t name = top->GetName().GetHash();
   if (name != qon::HashName("Demo Menu") && name != qon::HashName("VraskGameTask")) return;
   startGame_ = new UI::StartGameTask(this, mainBuffer_);
-  startGamePending_ = true;
   titleFade_ = fade ? 0.0f : 1.0f;
   host_->ClearEffectHandlers();
   if (host_->GetUserState() == 0) host_->EnableSaves();

@@ -84,7 +84,7 @@ class GameTask {
   virtual bool IsCreditsMenuOpen() const;
   bool IsControlsMenuOpen() const;
   bool IsMessageBoxOpen() const;
-  bool IsStartGamePending() const { return startGamePending_; }
+  bool IsStartGamePending() const { return startGame_ != nullptr; }
 
   virtual void OnBack();                 // back/escape in the game
   void OpenZindleMenu(int32_t mode);
@@ -131,7 +131,6 @@ class GameTask {
   MenuTask* cachedMainMenu_ = nullptr;
   ZindleMenuTask* cachedZindleMenu_ = nullptr;
 
-  bool startGamePending_ = false;
   UI::StartGameTask* startGame_ = nullptr;  // the pending one, held until the menu stack takes it
   float titleFade_ = 0.0f;
 

@@ -1,6 +1,5 @@
 #include "game/game_trackers.h"
 
-#include "classic/host/classic_message_ring.h"
 #include "game/game.h"
 #include "runtime/byte_order.h"
 

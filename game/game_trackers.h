@@ -43,10 +43,6 @@ class GameTrackers : public TrackerService {
   bool HasNewArt() override { return art_.HasNewArt(); }
   void ClearNewArt() override { art_.ClearNewArt(); }
 
-  ProgressTracker& GetProgress() { return progress_; }
-  AchievementTracker& GetAchievements() { return achievements_; }
-  ArtUnlockNotifier& GetArtNotifier() { return art_; }
-
  private:
   const TrackerSnapshot& Snapshot() const { return snapshot_ != nullptr ? *snapshot_ : LatestTrackerSnapshot(); }
 

@@ -216,25 +216,22 @@ bool Localization::ReadTable(const char* path, bool speech) {
 }
 
 bool Localization::AdoptTextTable(const uint8_t* bytes, uint32_t size, const char* name) {
-  FreeTable(&texts_);
-  uint8_t* copy = AllocateBlock(size);
-  if (copy == nullptr) {
-    Fail(name, "no room for " + std::to_string(size) + " bytes", false);
-    return false;
-  }
-  if (size != 0) std::memcpy(copy, bytes, size);
-  return AdoptBlock(copy, size, name, false);
+  return AdoptCopy(bytes, size, name, false);
 }
 
 bool Localization::AdoptSpeechTable(const uint8_t* bytes, uint32_t size, const char* name) {
-  FreeTable(&speech_);
+  return AdoptCopy(bytes, size, name, true);
+}
+
+bool Localization::AdoptCopy(const uint8_t* bytes, uint32_t size, const char* name, bool speech) {
+  FreeTable(speech ? &speech_ : &texts_);
   uint8_t* copy = AllocateBlock(size);
   if (copy == nullptr) {
-    Fail(name, "no room for " + std::to_string(size) + " bytes", true);
+    Fail(name, "no room for " + std::to_string(size) + " bytes", speech);
     return false;
   }
   if (size != 0) std::memcpy(copy, bytes, size);
-  return AdoptBlock(copy, size, name, true);
+  return AdoptBlock(copy, size, name, speech);
 }
 
 bool Localization::AdoptBlock(uint8_t* bytes, uint32_t size, const char* name, bool speech) {

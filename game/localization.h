@@ -102,6 +102,7 @@ class Localization {
   };
 
   bool ReadTable(const char* path, bool speech);
+  bool AdoptCopy(const uint8_t* bytes, uint32_t size, const char* name, bool speech);
   bool AdoptBlock(uint8_t* bytes, uint32_t size, const char* name, bool speech);  // takes bytes (heap block)
   uint8_t* AllocateBlock(uint32_t size);
   void Fail(const char* name, const std::string& why, bool speech);

@@ -25,12 +25,9 @@ void GameSceneHost::WarpPointer(float x, float y) {
 }
 
 qon::Vector2 GameSceneHost::ProjectToScreen(const qon::Vector3& point) {
-  float clip[4];
-  game_->GetRendering().FrameToClip(point.x, point.y, clip);
-  const float w = clip[3] != 0.0f ? clip[3] : 1.0f;
-  const float width = static_cast<float>(Renderer::GetViewportWidth());
-  const float height = static_cast<float>(Renderer::GetViewportHeight());
-  return {(clip[0] / w * 0.5f + 0.5f) * width, (0.5f - clip[1] / w * 0.5f) * height};
+  qon::Vector2 screen(point.x, point.y);
+  game_->ProjectToScreen(&screen.x, &screen.y);
+  return screen;
 }
 
 void GameSceneHost::SetScreenEffect(EffectObject* effect) { game_->GetRendering().SetScreenEffect(effect); }

@@ -1,7 +1,5 @@
 #include "game/start_game_task.h"
 
-#include <algorithm>
-
 #include "game/game_task.h"
 #include "game/game_task_host.h"
 #include "game/shell_services.h"
@@ -138,15 +136,11 @@ int32_t StartGameTask::Render(uint32_t) {
   if (remastered == nullptr || classic == nullptr || remastered->GetWidth() == 0 || remastered->GetHeight() == 0) {
     return 0;
   }
-  const float iw = static_cast<float>(remastered->GetWidth());
-  const float ih = static_cast<float>(remastered->GetHeight());
-  const float width = std::min(w, iw * h / ih);
-  const float height = std::min(h, ih * w / iw);
-  const float left = (w - width) * 0.5f;
-  const float top = (h - height) * 0.5f;
-  remastered->DrawInRect(buffer_, left, top, left + width, top + height, 0.0f,
+  const float aspect = static_cast<float>(remastered->GetWidth()) / static_cast<float>(remastered->GetHeight());
+  const DisplayRect r = FitRect(aspect, DisplayRect{0.0f, 0.0f, w, h});
+  remastered->DrawInRect(buffer_, r.left, r.top, r.Right(), r.Bottom(), 0.0f,
                          qon::Colour(1, 1, 1, x < 1.0f ? f : 0.0f));
-  classic->DrawInRect(buffer_, left, top, left + width, top + height, 0.0f, qon::Colour(1, 1, 1, f * x));
+  classic->DrawInRect(buffer_, r.left, r.top, r.Right(), r.Bottom(), 0.0f, qon::Colour(1, 1, 1, f * x));
   return 0;
 }
 

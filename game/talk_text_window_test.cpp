@@ -2,9 +2,8 @@
 // window (Xvfb with Mesa in the test run) with the demo's font: where a text
 // lands, how a squeezed one widens, and when nothing shows.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -12,45 +11,17 @@
 #include <vector>
 
 #include "classic/host/classic_frame_snapshot.h"
-#include "game/fake_game_hosts_for_tests.h"
-#include "game/game_rendering.h"
-#include "game/game_scene.h"
 #include "game/least_shell_services.h"
+#include "game/rendering_window_for_tests.h"
 #include "game/talk_text.h"
-#include "game/window_for_tests.h"
-#include "render/render_device.h"
-#include "render/render_resources.h"
-#include "render/render_state.h"
-#include "runtime/io/file_system.h"
-#include "runtime/memory_manager.h"
-#include "runtime/resource_manager.h"
-#include "twodee/sprite_buffer.h"
 #include "twodee/text/sprite_font.h"
-#include "twodee/twodee_resources.h"
 
 namespace {
 
 constexpr int W = WindowForTests::kWidth;
 constexpr int H = WindowForTests::kHeight;
-constexpr uint8_t kBackground[3] = {0, 0, 96};
-
 // The remastered room: one dark blue.
-class BlueScene : public GameScene {
- public:
-  BlueScene() : buffer_(1, 0, false, true) {}
-  void SetupProjection(float, float, float) override {}
-  void Draw(EffectObject*) override {
-    buffer_.AddSprite(0, 0, kFrameWidth, kFrameHeight, 1.0f, 0, 0, 1, 1, kBackground[0] / 255.0f,
-                      kBackground[1] / 255.0f, kBackground[2] / 255.0f, 1.0f, Renderer::GetWhiteTexture());
-    buffer_.Flush(Renderer::GetDefaultEffect(false, false));
-  }
-  void Update() override {}
-  void AdvanceActors(uint32_t, uint32_t) override {}
-  int32_t GetCameraMargin() override { return 10; }
-
- private:
-  TwoDee::SpriteBuffer buffer_;
-};
+constexpr WindowRgb kBackground{0, 0, 96};
 
 // Pixels that are not the room's blue, by their extent (screen pixels, y down).
 struct Extent {
@@ -60,28 +31,18 @@ struct Extent {
   double CentreX() const { return (left + right + 1) / 2.0; }
 };
 
-class TalkTextWindowTest : public ::testing::Test {
+class TalkTextWindowTest : public RenderingWindowTest {
  protected:
+  TalkTextWindowTest() : RenderingWindowTest(ZEM_DEMO_DATA_DIR) {}
+
   void SetUp() override {
-    ZEM_REQUIRE_WINDOW();
-    char previous[PATH_MAX];
-    ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
-    previous_ = previous;
-    ASSERT_EQ(chdir(ZEM_DEMO_DATA_DIR), 0) << ZEM_DEMO_DATA_DIR;
-    changedDirectory_ = true;
-    qon::FileSystem::Instance().Initialize(qon::MemoryManager::Instance().GetGlobalHeap(), true);
-    Renderer::SetGlApi(nullptr);
-    Renderer::ResetRenderState();
-    Renderer::ResetDevice();
-    manager_ = std::make_unique<qon::ResourceManager>(nullptr);
-    rendering_ = std::make_unique<GameRendering>();
-    ASSERT_TRUE(rendering_->Init(&host_, manager_.get()));
-    ASSERT_TRUE(Renderer::LoadDefaultResources());
+    RenderingWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     font_ = TwoDee::GetFont(LeastFontDirectory::kFontName);
     ASSERT_TRUE(manager_->EnsureLoaded(font_)) << "the demo's font";
     for (auto& font : host_.fonts) font = TwoDee::GetReadyFont(font_);
     ASSERT_NE(host_.fonts[0], nullptr);
-    rendering_->SetScene(std::make_unique<BlueScene>());
+    rendering_->SetScene(std::make_unique<SolidScene>(kBackground));
     host_.classicRunning = true;
     host_.currentRoom = 1;
     host_.ShowRemasteredLook();
@@ -91,21 +52,7 @@ class TalkTextWindowTest : public ::testing::Test {
   void TearDown() override {
     vrask::ClassicFrameSnapshot::DestroyAll();
     font_.Reset();
-    if (rendering_) rendering_->Shutdown();
-    rendering_.reset();
-    if (manager_) {
-      Renderer::ReleaseRenderResources();
-      TwoDee::ReleaseResourceManager();
-      manager_->Update();
-      manager_->Shutdown();
-      manager_.reset();
-      Renderer::ResetRenderState();
-      Renderer::ResetDevice();
-    }
-    if (changedDirectory_) {
-      qon::FileSystem::Instance().Shutdown();
-      ASSERT_EQ(chdir(previous_.c_str()), 0);
-    }
+    RenderingWindowTest::TearDown();
   }
 
   // A talk text of the latest snapshot: white unless given.
@@ -122,13 +69,12 @@ class TalkTextWindowTest : public ::testing::Test {
 
   // One frame; the extent of what differs from the room's blue inside the frame.
   Extent Render() {
-    rendering_->RenderFrame(1.0f / 60.0f);
-    pixels_ = WindowForTests::ReadPixels();
+    RenderAndRead();
     Extent e;
     for (int y = 15; y < H - 15; ++y) {
       for (int x = 0; x < W; ++x) {
-        const uint8_t* p = &pixels_[(static_cast<size_t>(H - 1 - y) * W + x) * 4];
-        if (p[0] == kBackground[0] && p[1] == kBackground[1] && p[2] == kBackground[2]) continue;
+        const WindowRgb p = At(x, y);
+        if (p.r == kBackground.r && p.g == kBackground.g && p.b == kBackground.b) continue;
         e.left = std::min(e.left, x), e.right = std::max(e.right, x);
         e.top = std::min(e.top, y), e.bottom = std::max(e.bottom, y);
         ++e.count;
@@ -137,13 +83,7 @@ class TalkTextWindowTest : public ::testing::Test {
     return e;
   }
 
-  FakeGameHost host_;
-  std::unique_ptr<qon::ResourceManager> manager_;
-  std::unique_ptr<GameRendering> rendering_;
   qon::ResourceHandle font_;
-  std::vector<uint8_t> pixels_;
-  std::string previous_;
-  bool changedDirectory_ = false;
 };
 
 TEST_F(TalkTextWindowTest, ACentredTextAtTheMiddleOfAShortRoomIsCentredOnTheView) {

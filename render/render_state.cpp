@@ -69,6 +69,12 @@ bool ItemDiffers(uint32_t item, const GLStateBlock& a, const GLStateBlock& b) {
 
 Matrix16 IdentityMatrix() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
 
+Matrix16 ToMatrix16(const qon::Matrix4& m) {
+  Matrix16 out{};
+  for (size_t row = 0; row < 4; ++row) m.rows[row].CopyTo(&out[row * 4]);
+  return out;
+}
+
 void SetRenderState(uint32_t item, uint32_t value) {
   GLStateBlock& block = State().current;
   switch (item) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "render/gl_state_block.h"
+#include "runtime/matrix4.h"
 
 namespace Renderer {
 
@@ -44,6 +45,7 @@ void SetMatrix(uint32_t slot, const Matrix16& value);  // nothing is sent: effec
 void ResetMatrix(uint32_t slot);                       // world = default view, projection = default projection
 void SetDefaultProjection(const Matrix16& projection);
 Matrix16 IdentityMatrix();
+Matrix16 ToMatrix16(const qon::Matrix4& m);  // the same rows, as the matrix slots hold them
 
 void ResetRenderState();  // every value back to its start-up state (tests, shutdown)
 

@@ -133,3 +133,15 @@ TEST(RenderState, ScissorAndClearMask) {
 
 }  // namespace
 }  // namespace Renderer
+
+TEST(RenderState, AMatrixGoesIntoASlotRowByRow) {
+  const qon::Matrix4 m = qon::Matrix4::Translation(3.0f, -4.0f, 0.0f).Multiply(qon::Matrix4::Orthographic(200.0f, 100.0f));
+  const Renderer::Matrix16 slot = Renderer::ToMatrix16(m);
+  EXPECT_FLOAT_EQ(slot[0], 0.01f);   // x scale
+  EXPECT_FLOAT_EQ(slot[5], -0.02f);  // y scale, y down
+  EXPECT_FLOAT_EQ(slot[12], -0.97f); // translation in row 3
+  EXPECT_FLOAT_EQ(slot[13], 1.08f);
+  EXPECT_EQ(slot[15], 1.0f);
+  EXPECT_EQ(slot[3], 0.0f);
+  EXPECT_EQ(slot[4], 0.0f);
+}

@@ -1,17 +1,11 @@
 #pragma once
-// ParticleEffectHandler: One particle emitter of the room.
+// ParticleEffectHandler: one particle emitter of the room.
 // The effect itself is not drawn yet; the class holds its place in the
 // manager's order and keeps what it was built from.
 
-#include "scene/effect_handler.h"
-#include "scene/room_node_view.h"
+#include "scene/room_node_handler.h"
 
-class ParticleEffectHandler : public ICustomGameStateHandler {
+class ParticleEffectHandler : public RoomNodeHandler {
  public:
-  ParticleEffectHandler(CustomGameStateManager* manager, const RoomNodeView& node, float scale)
-      : ICustomGameStateHandler(manager), node_(node), scale_(scale) {}
-
- private:
-  [[maybe_unused]] RoomNodeView node_;
-  [[maybe_unused]] float scale_;
+  using RoomNodeHandler::RoomNodeHandler;
 };

@@ -1,19 +1,11 @@
 #pragma once
-// PlantHandler: One swaying plant of the room.
+// PlantHandler: one swaying plant of the room.
 // The effect itself is not drawn yet; the class holds its place in the
 // manager's order and keeps what it was built from.
 
-#include "scene/effect_handler.h"
-#include "scene/room_node_view.h"
+#include "scene/room_node_handler.h"
 
-class PlantHandler : public ICustomGameStateHandler {
+class PlantHandler : public RoomNodeHandler {
  public:
-  PlantHandler(CustomGameStateManager* manager, const RoomNodeView& node, float scale)
-      : ICustomGameStateHandler(manager), node_(node), scale_(scale) {}
-
-  const RoomNodeView& GetNode() const { return node_; }
-
- private:
-  RoomNodeView node_;
-  [[maybe_unused]] float scale_;
+  using RoomNodeHandler::RoomNodeHandler;
 };

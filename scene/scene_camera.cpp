@@ -39,12 +39,9 @@ float EaseScrollOffsetY(int32_t target, int32_t* state) { return EaseOffset(targ
 float VisibleRoomWidth(float classicHeight, float aspect) { return classicHeight / kClassicPixelAspect * aspect; }
 
 qon::Matrix4 RoomProjection(float visibleWidth, float classicHeight, float ox, float sy) {
-  qon::Matrix4 m = qon::Matrix4::Identity();
-  m.rows[0].x = 2.0f / visibleWidth;
-  m.rows[1].y = -2.0f / classicHeight;
-  m.rows[2].z = 0.0f;
-  m.rows[3].x = (2.0f / visibleWidth) * ox - 1.0f;
-  m.rows[3].y = 1.0f - (2.0f / classicHeight) * sy;
+  qon::Matrix4 m =
+      qon::Matrix4::Translation(ox, sy, 0.0f).Multiply(qon::Matrix4::Orthographic(visibleWidth, classicHeight));
+  m.rows[2].z = 0.0f;  // the depth is dropped
   return m;
 }
 

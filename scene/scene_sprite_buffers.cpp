@@ -25,17 +25,6 @@ constexpr uint32_t kMaskRgb = 7;
 constexpr float kSavedViewWidth = 320.0f;   // the classic view the saved picture showed
 constexpr float kSavedViewHeight = 200.0f;
 
-Renderer::Matrix16 ToMatrix16(const qon::Matrix4& m) {
-  Renderer::Matrix16 out;
-  for (int r = 0; r < 4; ++r) {
-    out[r * 4 + 0] = m.rows[r].x;
-    out[r * 4 + 1] = m.rows[r].y;
-    out[r * 4 + 2] = m.rows[r].z;
-    out[r * 4 + 3] = m.rows[r].w;
-  }
-  return out;
-}
-
 }  // namespace
 
 void SceneSpriteBuffers::Create() {
@@ -108,7 +97,7 @@ void DrawLimbPairs(SceneSpriteBuffers* scene, const qon::Matrix4& projection, Sa
   Renderer::SetRenderState(Renderer::kStateBlend, 1);
   SceneSpriteBuffers& old = saved->Buffers();
   if (old.pairsUsed > 0) {
-    Renderer::SetMatrix(Renderer::kMatrixProjection, ToMatrix16(savedProjection));
+    Renderer::SetMatrix(Renderer::kMatrixProjection, Renderer::ToMatrix16(savedProjection));
     const float viewLeft = saved->GetCameraX();
     const float viewRight = viewLeft + kSavedViewWidth;
     for (uint32_t i = 0; i < old.pairsUsed && i < kLimbPairs; ++i) {
@@ -118,7 +107,7 @@ void DrawLimbPairs(SceneSpriteBuffers* scene, const qon::Matrix4& projection, Sa
       DrawLimbPair(old.pairs[i], effect, maskEffect);
     }
   }
-  Renderer::SetMatrix(Renderer::kMatrixProjection, ToMatrix16(projection));
+  Renderer::SetMatrix(Renderer::kMatrixProjection, Renderer::ToMatrix16(projection));
   for (uint32_t i = 0; i < scene->pairsUsed; ++i) DrawLimbPair(scene->pairs[i], effect, maskEffect);
   Renderer::PopRenderState();
 }

@@ -1,17 +1,11 @@
 #pragma once
-// TransitionHandler: Room-enter and room-exit transitions from the room's transition nodes.
+// TransitionHandler: room-enter and room-exit transitions from the room's transition nodes.
 // The effect itself is not drawn yet; the class holds its place in the
 // manager's order and keeps what it was built from.
 
-#include "scene/effect_handler.h"
-#include "scene/room_node_view.h"
+#include "scene/room_node_handler.h"
 
-class TransitionHandler : public ICustomGameStateHandler {
+class TransitionHandler : public RoomNodeListHandler {
  public:
-  TransitionHandler(CustomGameStateManager* manager, const RoomNodeList& nodes, float scale)
-      : ICustomGameStateHandler(manager), nodes_(nodes), scale_(scale) {}
-
- private:
-  [[maybe_unused]] RoomNodeList nodes_;
-  [[maybe_unused]] float scale_;
+  using RoomNodeListHandler::RoomNodeListHandler;
 };

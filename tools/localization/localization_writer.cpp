@@ -28,9 +28,11 @@ bool IsSkipped(const std::string& line) {
 bool ParseInteger(const std::string& field, int64_t low, int64_t high, int64_t* value) {
   const std::string text = Trim(field);
   if (text.empty()) return false;
+  // Decimal, or hexadecimal after "0x": a leading zero does not make it octal.
+  const bool hex = text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   errno = 0;
   char* end = nullptr;
-  const long long parsed = std::strtoll(text.c_str(), &end, 0);
+  const long long parsed = std::strtoll(text.c_str(), &end, hex ? 16 : 10);
   if (errno != 0 || *end != 0 || parsed < low || parsed > high) return false;
   *value = parsed;
   return true;

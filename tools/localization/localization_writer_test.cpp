@@ -57,6 +57,17 @@ TEST(LocalizationWriter, SourcesRoundTripThroughTheReader) {
   EXPECT_EQ(line.TextHash(), HashTextKey("Hm."));
 }
 
+TEST(LocalizationWriter, NumbersAreDecimalEvenWithALeadingZeroOrHexadecimalAfter0x) {
+  std::vector<SpeechEntry> entries;
+  std::string error;
+  ASSERT_TRUE(ParseSpeechSource("010 | 09 | 0X1f | -08 | | Hm. |\n", &entries, &error)) << error;
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].talkKey, 10u);
+  EXPECT_EQ(entries[0].line, 9);
+  EXPECT_EQ(entries[0].group, 31);
+  EXPECT_EQ(entries[0].variant, -8);
+}
+
 TEST(LocalizationWriter, RefusesMalformedSourceLines) {
   struct Case {
     bool speech;

@@ -18,12 +18,6 @@ constexpr uint32_t kFactorOne = 1;
 constexpr uint32_t kFactorSourceAlpha = 4;
 constexpr uint32_t kFactorOneMinusSourceAlpha = 5;
 
-Renderer::Matrix16 ToMatrix16(const qon::Matrix4& m) {
-  Renderer::Matrix16 out{};
-  for (int row = 0; row < 4; ++row) m.rows[row].CopyTo(&out[static_cast<size_t>(row) * 4]);
-  return out;
-}
-
 void SetColour(Renderer::RNativeEffect& effect, uint32_t id, const qon::Colour& c) {
   const float values[4] = {c.r, c.g, c.b, c.a};
   effect.SetValue(id, values);
@@ -95,7 +89,7 @@ void ParticleSystemBase::Draw() {
   if (!started) return;
   const Renderer::GLStateBlock saved = Renderer::GetRenderState();
   Renderer::SetRenderStateBlock(state, true);
-  Renderer::SetMatrix(Renderer::kMatrixWorld, ToMatrix16(world));
+  Renderer::SetMatrix(Renderer::kMatrixWorld, Renderer::ToMatrix16(world));
   auto* surface = static_cast<Renderer::RNativeSurface*>(texture.GetIfReady());
   if (auto* fx = static_cast<Renderer::RNativeEffect*>(effect.GetIfReady())) {
     const Renderer::EffectParameterIds& ids = Renderer::ParameterIds();
