@@ -32,11 +32,15 @@ SdlGame::~SdlGame() {
 void SdlGame::Run() {
   Subsystems().input->SetPadsEnabled(true);
   quit_ = false;
-  while (!quit_) {
-    if (HostPumpEvents()) continue;
-    Subsystems().input->Update(GetFrameSeconds());
-    if (!Tick()) quit_ = true;
+  while (!quit_) RunFrame();
+}
+
+void SdlGame::RunFrame() {
+  while (!quit_ && HostPumpEvents()) {
   }
+  if (quit_) return;
+  Subsystems().input->Update(GetFrameSeconds());
+  if (!Tick()) quit_ = true;
 }
 
 // --- Heaps ---

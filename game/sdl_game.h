@@ -16,7 +16,11 @@ class SdlGame : public Game {
 
   bool Init(void* nativeWindow) override { return Game::Init(nativeWindow); }
   bool Shutdown() override { return Game::Shutdown(); }
-  void Run() override;  // until the quit flag: events, else input and one Tick
+  void Run() override;  // frames until the quit flag
+  // One frame of the run loop: every waiting event (a pass that took some
+  // starts over), then input and one Tick; nothing once the quit flag is set.
+  // Tests drive the program's loop frame by frame with it.
+  void RunFrame();
 
   void ToggleFullscreen() override;
   void ReapplyDisplay() override;

@@ -1,85 +1,10 @@
 // zembrolia [--UIModeRecording] [--UIModeAccessibility] [--DisableFMODDSP]
-// Plays the game in the data folder that is the working folder.
-// The program file may reach the layers above the shell: it hands the Game
-// the in-game overlay's task factory, the real input controller and the one
-// audio client (the shell's seam, the classic engine's services and the room
-// the room-specific effects follow), the texts of the chosen language, and
-// the save manager over the platform services block.
-#include "audio/classic_audio_services.h"
-#include "audio/orvel_client.h"
-#include "audio/orvel_shell_audio.h"
-#include "game/game_input_controller.h"
-#include "game/game_input_host.h"
-#include "game/game_trackers.h"
-#include "game/localization_service.h"
-#include "game/platform_services_block.h"
-#include "game/program_entry.h"
-#include "game/program_switches.h"
-#include "game/save_manager_game_host.h"
-#include "game/scene_effect_handlers.h"
-#include "scene/classic_condition_sources.h"
-#include "scene/remaster_resource_types.h"
-#include "ui/overlay/overlay_task_factory.h"
-
-namespace {
-
-std::unique_ptr<TaskFactory> MakeTasks(Game* game) {
-  auto* input = dynamic_cast<GameInputController*>(game->Subsystems().input.get());
-  auto factory = std::make_unique<UI::OverlayTaskFactory>(game, &game->GetTaskRootRef(), input);
-  // The classic game task keeps the play time in the save manager's running
-  // game and copies the Game's look into it.
-  factory->SetClassicGame(game, &game->Subsystems().saves->GetRunningGame());
-  return factory;
-}
-
-// The shell's audio seam of the program. The client starts with the pitch
-// units the command line allows; the seam goes with the Game's subsystems,
-// before the memory managers shut down, and takes the client with it.
-class ProgramAudio : public OrvelShellAudio {
- public:
-  ~ProgramAudio() override { DestroyAudioClient(); }
-  void Destroy() override { DestroyAudioClient(); }
-  bool Start() override {
-    SetAudioDspEnabled(GetProgramSwitches().fmodDspEnabled != 0);
-    return OrvelShellAudio::Start();
-  }
-};
-
-// The condition programs' progress bits are the running game's inventory bits.
-bool ProgressBitOfRunningGame(uint32_t bit) {
-  Game* game = Game::Get();
-  return game != nullptr && game->Subsystems().trackers && game->Subsystems().trackers->IsProgressBitSet(bit);
-}
-
-int CurrentRoom() {
-  Game* game = Game::Get();
-  return game != nullptr ? game->GetCurrentRoom() : 0;
-}
-
-}  // namespace
+// Plays the game in the data folder that is the working folder. What the
+// program hands the Game is made by ProgramWiring, which the window tests
+// share.
+#include "ui/overlay/program_wiring.h"
 
 int main(int argc, char** argv) {
-  ClassicAudioServicesOverClient classicAudio;  // holds nothing; forwards to the client
-  ProgramSetup setup;
-  setup.subsystems.input = MakeGameInput();
-  setup.subsystems.trackers = MakeGameTrackers();
-  setup.subsystems.localization = std::make_unique<LocalizationShellService>();
-  // Settings and saves live in the per-user folder, written through the
-  // storage service of the platform services block.
-  auto platform = std::make_unique<PlatformServicesBlock>();
-  setup.subsystems.saves = MakeGameSaveManager(platform.get());
-  setup.subsystems.platform = std::move(platform);
-  setup.subsystems.makeTasks = &MakeTasks;
-  setup.subsystems.audio = std::make_unique<ProgramAudio>();
-  setup.subsystems.effects = std::make_unique<SceneEffectHandlerManager>();
-  setup.subsystems.classicAudio = &classicAudio;
-  setup.subsystems.registerResourceTypes = &RegisterRemasterResourceTypes;
-  SetAudioRoomSource(&CurrentRoom);
-  ClassicConditionSources conditionSources;
-  conditionSources.SetProgressHook(&ProgressBitOfRunningGame);
-  SetConditionSources(&conditionSources);
-  const int status = RunProgram(argc, argv, std::move(setup));
-  SetConditionSources(nullptr);
-  SetAudioRoomSource(nullptr);
-  return status;
+  ProgramWiring wiring;
+  return RunProgram(argc, argv, wiring.MakeSetup());
 }
