@@ -3,8 +3,8 @@
 // The program file may reach the layers above the shell: it hands the Game
 // the in-game overlay's task factory, the real input controller and the one
 // audio client (the shell's seam, the classic engine's services and the room
-// the room-specific effects follow), the texts of the chosen language, and
-// the save manager over the platform services block.
+// the room-specific effects follow), the texts of the chosen language, the
+// save manager over the platform services block, and the room asset cache.
 #include "audio/classic_audio_services.h"
 #include "audio/orvel_client.h"
 #include "audio/orvel_shell_audio.h"
@@ -19,6 +19,7 @@
 #include "game/scene_effect_handlers.h"
 #include "scene/classic_condition_sources.h"
 #include "scene/remaster_resource_types.h"
+#include "scene/room_asset_cache.h"
 #include "ui/overlay/overlay_task_factory.h"
 
 namespace {
@@ -74,6 +75,10 @@ int main(int argc, char** argv) {
   setup.subsystems.effects = std::make_unique<SceneEffectHandlerManager>();
   setup.subsystems.classicAudio = &classicAudio;
   setup.subsystems.registerResourceTypes = &RegisterRemasterResourceTypes;
+  // The current and coming rooms' assets stream in as the root index asks:
+  // at most 2 rooms and 15 costumes held.
+  setup.subsystems.rooms =
+      std::make_unique<StreamingRoomAssetCache>(std::vector<qon::String>{qon::String("root.vrask.xml")}, 2, 15);
   SetAudioRoomSource(&CurrentRoom);
   ClassicConditionSources conditionSources;
   conditionSources.SetProgressHook(&ProgressBitOfRunningGame);
