@@ -150,6 +150,7 @@ void Game::UndoInit() {
   rendering_.DestroyLoadingIndicator();
   rendering_.Shutdown();
   if (resources_ != nullptr) {
+    if (subsystems_.releaseResources != nullptr) subsystems_.releaseResources();
     resources_->Update();
     Renderer::ReleaseRenderResources();
     TwoDee::ReleaseResourceManager();
@@ -242,6 +243,7 @@ bool Game::Shutdown() {
   // cache ends (its decoding threads joined) before the surfaces it holds go.
   subsystems_.rooms->Shutdown();
   if (resources_ != nullptr) {
+    if (subsystems_.releaseResources != nullptr) subsystems_.releaseResources();
     resources_->Update();
     Renderer::TextureCache::DestroyInstance();
     Renderer::ReleaseRenderResources();
