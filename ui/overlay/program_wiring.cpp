@@ -1,5 +1,8 @@
 #include "ui/overlay/program_wiring.h"
 
+#include <cstdio>
+
+#include "audio/audio_data_resources.h"
 #include "audio/orvel_client.h"
 #include "audio/orvel_shell_audio.h"
 #include "game/game_input_controller.h"
@@ -10,7 +13,12 @@
 #include "game/program_switches.h"
 #include "game/save_manager_game_host.h"
 #include "game/scene_effect_handlers.h"
+#include "game/scene_font_directory.h"
+#include "scene/index.h"
+#include "scene/presentation_index.h"
+#include "scene/presentation_resources.h"
 #include "scene/remaster_resource_types.h"
+#include "scene/room_asset_cache.h"
 #include "ui/overlay/overlay_task_factory.h"
 
 namespace {
@@ -48,6 +56,17 @@ int CurrentRoom() {
   return game != nullptr ? game->GetCurrentRoom() : 0;
 }
 
+// The presentation's resource types (with the audio data types), the root
+// index of the one resource root, then the remastered data types.
+void RegisterProgramResourceTypes(qon::ResourceManager* manager) {
+  RegisterPresentationResourceTypes(manager, &RegisterAudioDataResourceTypes);
+  CreateRootIndexList(manager, {qon::String(kRootIndexName)});
+  if (!GetRootIndexList()->IsLoaded()) {
+    std::fprintf(stderr, "%s could not be loaded: the menus find no sprite bundles\n", kRootIndexName);
+  }
+  RegisterRemasterResourceTypes(manager);
+}
+
 }  // namespace
 
 ProgramWiring::ProgramWiring() {
@@ -75,6 +94,12 @@ ProgramSetup ProgramWiring::MakeSetup() {
   setup.subsystems.audio = std::make_unique<ProgramAudio>();
   setup.subsystems.effects = std::make_unique<SceneEffectHandlerManager>();
   setup.subsystems.classicAudio = &classicAudio_;
-  setup.subsystems.registerResourceTypes = &RegisterRemasterResourceTypes;
+  setup.subsystems.fonts = std::make_unique<SceneFontDirectoryService>();
+  setup.subsystems.registerResourceTypes = &RegisterProgramResourceTypes;
+  setup.subsystems.releaseResources = &DestroyRootIndexList;
+  // The current and coming rooms' assets stream in as the root index asks:
+  // at most 2 rooms and 15 costumes held.
+  setup.subsystems.rooms =
+      std::make_unique<StreamingRoomAssetCache>(std::vector<qon::String>{qon::String(kRootIndexName)}, 2, 15);
   return setup;
 }

@@ -5,7 +5,8 @@
 // (the shell's seam, the classic engine's services and the room the
 // room-specific effects follow), the texts of the chosen language, the save
 // manager over the platform services block, the trackers, the effect
-// handlers and the room presentation's resource types.
+// handlers, the font directory, the presentation's resource types with the
+// root index, and the room asset cache.
 //
 // One instance for the program's life: while it lives, the audio's room
 // source and the condition programs' sources read the running Game.
