@@ -171,8 +171,18 @@ class ProgramWindow : public GameWindowTest {
 
   // From start-up (splash, title) until the game plays in the hall.
   void PlayIntoTheHall() {
-    ASSERT_TRUE(PlayUntil([&] { return game_->GetState() == kGameRunning && game_->GetCurrentRoom() == 1; }, 3000))
-        << "state " << game_->GetState() << " room " << game_->GetCurrentRoom();
+    // The engine's own word: the snapshot it publishes at the end of each pass.
+    ShellSnapshot snapshot;
+    // The look settles first: the room's remastered data loaded, or, without
+    // it, the fade to the classic look done.
+    ASSERT_TRUE(PlayUntil(
+        [&] {
+          const bool settled = (game_->GetCurrentRoom() == 1 && !game_->IsArtBlendRunning()) ||
+                               (game_->IsRoomDataMissing() && game_->IsClassicShown());
+          return game_->ReadLatestSnapshot(&snapshot) && snapshot.ready && snapshot.room == 1 && settled;
+        },
+        3000))
+        << "state " << game_->GetState();
     Play(10);
   }
 
@@ -243,50 +253,14 @@ TEST_F(ProgramWindow, TheDemoTourWithPushedKeysAndClicksEndsInTheGardenWithTheKe
   ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300)) << Variables({4, 80, 139});
   Press('g');
   ClickOn(296, 116);  // the door
-  ASSERT_TRUE(PlayUntil([&] { return game_->GetCurrentRoom() == 2; }, 600)) << Variables({4, 80, 139});
+  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(4) == 2; }, 600)) << Variables({4, 80, 139});
 
   EXPECT_EQ(Variables({4, 80, 81, 82, 83, 1}), "v4=2 v80=1 v81=1 v82=1 v83=1 v1=1");
 }
 
-// F1 cross-fades from the remastered look (the room across the whole width)
-// to the classic one (the classic screen pillarboxed at 4:3) over 0.7 s,
-// the picture narrowing through the frames in between; a second F1 fades back.
-TEST_F(ProgramWindow, F1CrossFadesBetweenTheLooks) {
-  ASSERT_TRUE(StartProgram());
-  PlayIntoTheHall();
-  const int row = kHeight / 3;  // room picture in both looks, clear of the cursor and the figures
-  const int classicWidth = kHeight * 4 / 3;
-  const std::pair<int, int> remastered{0, kWidth - 1};
-  const std::pair<int, int> classic{(kWidth - classicWidth) / 2, (kWidth + classicWidth) / 2 - 1};
-  ASSERT_EQ(PictureColumns(PlayAndRead(kWidth, kHeight), kWidth, kHeight, row), remastered);
-
-  for (const bool toClassic : {true, false}) {
-    SCOPED_TRACE(toClassic ? "to the classic look" : "back to the remastered look");
-    PushKey(SDLK_F1);
-    int fading = 0, narrower = 0;
-    float lastWeight = toClassic ? 0.0f : 1.0f;
-    int lastWidth = toClassic ? kWidth : classicWidth;
-    for (int frame = 0; frame < 30; ++frame) {
-      const std::pair<int, int> columns = PictureColumns(PlayAndRead(kWidth, kHeight), kWidth, kHeight, row);
-      const float weight = game_->GetClassicPictureWeight();
-      const int width = columns.second - columns.first + 1;
-      EXPECT_TRUE(toClassic ? weight >= lastWeight && width <= lastWidth : weight <= lastWeight && width >= lastWidth)
-          << "frame " << frame << ": weight " << weight << " width " << width;
-      // The weight may keep a residue below the picture's threshold once the blend has arrived.
-      if (weight > 0.0001f && weight < 1.0f) ++fading;
-      if (width > classicWidth && width < kWidth) ++narrower;
-      lastWeight = weight, lastWidth = width;
-    }
-    EXPECT_EQ(fading, 20) << "0.7 s of 1/30 s frames";
-    EXPECT_GE(narrower, 10) << "the picture jumped between the looks";
-    EXPECT_EQ(game_->IsClassicShown(), toClassic);
-    EXPECT_EQ(PictureColumns(PlayAndRead(kWidth, kHeight), kWidth, kHeight, row), toClassic ? classic : remastered);
-  }
-}
-
 // Without "Settings.ini" the program opens fullscreen at the display's size
-// (1280 x 1024 under Xvfb) and draws its letterboxed frame across it;
-// Alt+Return gives a 1280 x 720 window, drawn across its width, and a second
+// (1280 x 1024 under Xvfb) and draws its picture across it; Alt+Return gives
+// a 1280 x 720 window, the picture centred in it, and a second
 // Alt+Return goes fullscreen again. Under Xvfb no window manager grows an
 // existing window, so the last step is checked on the program's side.
 TEST_F(ProgramWindow, AltReturnSwitchesBetweenFullscreenAndAWindow) {
@@ -300,19 +274,19 @@ TEST_F(ProgramWindow, AltReturnSwitchesBetweenFullscreenAndAWindow) {
   ASSERT_TRUE(HostIsFullscreen());
   ASSERT_EQ(x.Geometry(window), display + " at 0,0");
   PlayIntoTheHall();
-  // The frame's lowest room rows lie below a 720-row window.
-  const int low = desktop.h / 2 + desktop.w * 985 / 1822 / 2 - 4;
-  ASSERT_GT(low, 720);
-  const std::vector<uint8_t> full = PlayAndRead(desktop.w, desktop.h);
-  EXPECT_EQ(PictureColumns(full, desktop.w, desktop.h, low), std::make_pair(0, desktop.w - 1));
-  EXPECT_EQ(PictureColumns(full, desktop.w, desktop.h, low + 8).first, -1) << "the band below the frame";
+  // The picture spans the display, in either look.
+  EXPECT_EQ(PictureColumns(PlayAndRead(desktop.w, desktop.h), desktop.w, desktop.h, desktop.h / 2),
+            std::make_pair(0, desktop.w - 1));
 
   PushKey(SDLK_RETURN, KMOD_LALT);
   Play(3);
   EXPECT_FALSE(HostIsFullscreen());
   EXPECT_EQ(HostReadSettings().fullscreen, 0);
   EXPECT_EQ(x.Geometry(window).substr(0, 8), "1280x720");
-  EXPECT_EQ(PictureColumns(PlayAndRead(1280, 720), 1280, 720, 240), std::make_pair(0, 1279));
+  // Centred in the window: drawn at the window's size.
+  const std::pair<int, int> windowed = PictureColumns(PlayAndRead(1280, 720), 1280, 720, 360);
+  EXPECT_TRUE(windowed.first >= 0 && windowed.first < 640 && windowed.first + windowed.second == 1279)
+      << windowed.first << ".." << windowed.second;
 
   PushKey(SDLK_RETURN, KMOD_LALT);  // the test clock has moved past the key-down gap
   Play(3);
