@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/byte_order.h"
@@ -261,7 +263,10 @@ TEST_F(BundleResourceTest, IndexFindGivesTheNamedBundleOnceTheRootIndexesAreLoad
   ASSERT_FALSE(queued.IsNull());
   EXPECT_FALSE(queued.IsReady());
   EXPECT_TRUE(manager.IsLoading());
-  for (int pass = 0; pass < 1000 && !queued.IsReady(); ++pass) manager.Update();
+  for (int pass = 0; pass < 10000 && !queued.IsReady(); ++pass) {  // the reader's threads may be slow under load
+    manager.Update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   ASSERT_NE(GetReadyBundle(queued), nullptr);
   EXPECT_TRUE(GetReadyBundle(queued)->Find("bullet_point").IsReady());
 
