@@ -36,6 +36,11 @@ class RoomAssetCache {
   virtual bool HasFailed() = 0;      // the current room's data cannot be loaded: waiting is pointless
   virtual qon::ResourceHandle GetFrontAsset() = 0;  // the current room's "room" handle (counted copy)
   virtual void Update() = 0;         // every frame, after the snapshot moved
+  // A "costume" by classic number (counted copy); empty when the cache serves none.
+  virtual qon::ResourceHandle GetCostume(uint32_t costume) {
+    (void)costume;
+    return qon::ResourceHandle();
+  }
 };
 
 class StreamingRoomAssetCache : public RoomAssetCache {
@@ -62,7 +67,7 @@ class StreamingRoomAssetCache : public RoomAssetCache {
   void UpdateWith(const vrask::ClassicFrameSnapshot& snapshot);
   // A costume by classic number: the cache's copy when it holds it loaded,
   // else loaded directly (waiting inside a job) without a slot.
-  qon::ResourceHandle GetCostume(uint32_t costume);
+  qon::ResourceHandle GetCostume(uint32_t costume) override;
 
   // What tests and tools look at: the used list in order.
   struct SlotView {
