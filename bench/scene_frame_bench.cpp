@@ -172,6 +172,7 @@ class SceneWorld {
   ~SceneWorld() {
     room_ = qon::ResourceHandle();
     costumes_.reset();
+    manager_->Update();  // the costumes go, and take their textures out of the cache
     Renderer::TextureCache::DestroyInstance();
     TwoDee::ReleaseResourceManager();
     Renderer::ReleaseRenderResources();

@@ -102,6 +102,7 @@ class Scene2dPixelTest : public ::testing::Test {
     hall_ = qon::ResourceHandle();
     garden_ = qon::ResourceHandle();
     costumes_.reset();
+    if (world_) world_->Manager().Update();  // the costumes go, and take their textures out of the cache
     Renderer::TextureCache::DestroyInstance();
     world_.reset();
   }
