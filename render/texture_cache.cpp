@@ -28,15 +28,17 @@ void TextureCache::DestroyInstance() {
   gInstance = nullptr;
 }
 
-TextureCache::TextureCache(uint64_t budget) : budget_(budget) {
+TextureCache::TextureCache(uint64_t budget, uint32_t workers) : budget_(budget) {
   work_.Create(0, qon::Semaphore::kLargestMaximum);
   for (qon::ThreadHandle& worker : workers_) {
+    if (workers-- == 0) break;
     worker = qon::ThreadManager::Instance().CreateThread("TextureCache Worker", &TextureCache::WorkerMain, this);
     if (worker.Get() == nullptr) {
       qon::DebugLog("Renderer::TextureCache: no thread record left for a worker\n");
       continue;
     }
     worker.SetPriority(qon::Thread::kPriorityAboveNormal);  // best effort: refused without privileges
+    worker.WakeOnStop(&work_);  // a thread stop (the manager's, at exit) wakes a worker waiting for work
     worker.Start();
   }
 }
@@ -65,6 +67,12 @@ int32_t TextureCache::WorkerMain(void* data) {
 
 void TextureCache::WorkerLoop() {
   for (;;) {
+    if (!qon::Thread::CheckPoint()) {
+      // The workers share one semaphore: the wake of a stop may have been taken
+      // by a worker not yet asked to stop, so each one leaving passes a wake on.
+      work_.Release();
+      return;
+    }
     TextureCacheEntry* claimed = nullptr;
     {
       qon::ScopedLock lock(lock_);
@@ -192,7 +200,7 @@ bool TextureCache::UploadDecodedIsBusy() {
   UploadDecoded();
   for (const auto& entry : entries_) {
     const uint32_t state = entry->state.load(std::memory_order_acquire);
-    if (state == TextureCacheEntry::kDecoding || state == TextureCacheEntry::kDecoded) return true;
+    if (state != TextureCacheEntry::kUploaded) return true;
   }
   return false;
 }
