@@ -14,6 +14,7 @@
 #include "game/save_manager_game_host.h"
 #include "game/scene_effect_handlers.h"
 #include "game/scene_font_directory.h"
+#include "game/scene_presentation_sprites.h"
 #include "scene/index.h"
 #include "scene/presentation_index.h"
 #include "scene/presentation_resources.h"
@@ -95,6 +96,7 @@ ProgramSetup ProgramWiring::MakeSetup() {
   setup.subsystems.effects = std::make_unique<SceneEffectHandlerManager>();
   setup.subsystems.classicAudio = &classicAudio_;
   setup.subsystems.fonts = std::make_unique<SceneFontDirectoryService>();
+  setup.subsystems.sprites = std::make_unique<ScenePresentationSprites>();
   setup.subsystems.registerResourceTypes = &RegisterProgramResourceTypes;
   setup.subsystems.releaseResources = &DestroyRootIndexList;
   // The current and coming rooms' assets stream in as the root index asks:
