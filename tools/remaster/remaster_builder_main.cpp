@@ -3,17 +3,22 @@
 //
 //   zem_remaster_builder room <source.room.txt> <out.room>
 //   zem_remaster_builder index <source.index.txt> <out>
+//   zem_remaster_builder table <source.csv> <out>
+//   zem_remaster_builder costume <source.costume.txt> <out.costume>
 //   zem_remaster_builder dump <file>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "tools/remaster/remaster_dump.h"
+#include "tools/remaster/costume_writer.h"
 #include "tools/remaster/index_source.h"
+#include "tools/remaster/remaster_dump.h"
 #include "tools/remaster/room_source.h"
+#include "tools/remaster/table_writer.h"
 
 namespace {
 
@@ -24,16 +29,27 @@ bool ReadFile(const char* path, std::string* text) {
   return true;
 }
 
+// Creates the folders on the way; written beside the target and renamed over
+// it, so a failed build leaves no half file for the next build to trust.
 bool WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  const std::filesystem::path target(path);
+  std::error_code failure;
+  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), failure);
+  const std::string temporary = std::string(path) + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return false;
+  }
+  std::filesystem::rename(temporary, target, failure);
+  return !failure;
 }
 
 int Usage() {
   std::fprintf(stderr,
                "usage: zem_remaster_builder room <source> <out>\n"
                "       zem_remaster_builder index <source> <out>\n"
+               "       zem_remaster_builder table <source.csv> <out>\n"
+               "       zem_remaster_builder costume <source> <out.costume>\n"
                "       zem_remaster_builder dump <file>\n");
   return 2;
 }
@@ -74,6 +90,35 @@ int BuildIndex(const char* sourcePath, const char* outPath) {
   return 0;
 }
 
+// The table and costume writers: the source's text in, the file's bytes out;
+// a costume's atlases are read beside its source.
+int BuildWith(const char* sourcePath, const char* outPath,
+              bool (*write)(const std::string& text, const std::string& folder, std::vector<uint8_t>* out,
+                            std::string* error)) {
+  std::string text, error;
+  if (!ReadFile(sourcePath, &text)) {
+    std::fprintf(stderr, "%s: cannot read\n", sourcePath);
+    return 1;
+  }
+  const std::string path(sourcePath);
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  std::vector<uint8_t> bytes;
+  if (!write(text, folder, &bytes, &error)) {
+    std::fprintf(stderr, "%s: %s\n", sourcePath, error.c_str());
+    return 1;
+  }
+  if (!WriteFile(outPath, bytes)) {
+    std::fprintf(stderr, "%s: cannot write\n", outPath);
+    return 1;
+  }
+  return 0;
+}
+
+bool WriteTable(const std::string& text, const std::string&, std::vector<uint8_t>* out, std::string* error) {
+  return WriteTableFromCsv(text, out, error);
+}
+
 int Dump(const char* path) {
   std::string bytes, text;
   if (!ReadFile(path, &bytes)) {
@@ -91,6 +136,8 @@ int Dump(const char* path) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "room") == 0) return BuildRoom(argv[2], argv[3]);
   if (argc == 4 && std::strcmp(argv[1], "index") == 0) return BuildIndex(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "table") == 0) return BuildWith(argv[2], argv[3], WriteTable);
+  if (argc == 4 && std::strcmp(argv[1], "costume") == 0) return BuildWith(argv[2], argv[3], WriteCostumeFromSource);
   if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return Dump(argv[2]);
   return Usage();
 }

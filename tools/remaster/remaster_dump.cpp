@@ -15,6 +15,8 @@
 #include "scene/room_data_format.h"
 #include "scene/room_node_types.h"
 #include "tools/remaster/condition_assembler.h"
+#include "tools/remaster/costume_writer.h"
+#include "tools/remaster/table_writer.h"
 
 using namespace room_data;
 
@@ -187,6 +189,13 @@ bool DumpRemasterFile(const std::string& name, const uint8_t* data, uint32_t siz
     *text = DumpIndex(data, size);
     return true;
   }
-  *text = name + ": not a remastered data file this builder knows (.room, root.vrask.xml, .index)\n";
+  if (EndsWith(name, ".costume") || EndsWith(name, ".table.csv") || EndsWith(name, ".table")) {
+    const std::vector<uint8_t> bytes(data, data + size);
+    const bool costume = EndsWith(name, ".costume");
+    const bool ok = costume ? DumpCostume(bytes, name.c_str(), text, &error) : DumpTable(bytes, name.c_str(), text, &error);
+    if (!ok) *text = error + "\n";
+    return ok;
+  }
+  *text = name + ": not a remastered data file this builder knows (.room, root.vrask.xml, .index, .costume, .table.csv)\n";
   return false;
 }

@@ -2,7 +2,8 @@
 // Prints a built remastered data file as the readers see it: validated first
 // (a file that fails prints the reader's message), then every record through
 // the readers' accessors. The kind comes from the file name: ".room" room
-// data, "root.vrask.xml" or ".index" a root index.
+// data, "root.vrask.xml" or ".index" a root index, ".costume" costume data,
+// ".table.csv" (the name a built table keeps) or ".table" a data table.
 
 #include <cstdint>
 #include <string>
