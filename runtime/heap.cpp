@@ -215,7 +215,8 @@ void* Heap::DoAllocate(size_t size, const AllocOptions& options) {
     HeapRegion& region = regions_[i];
     if (!region.options.Matches(options)) continue;
     candidate = &region;
-    block = region.allocator->AllocateAligned(options.alignment, size);
+    block = options.alignment <= RegionAllocator::kAlignment ? region.allocator->Allocate(size)
+                                                             : region.allocator->AllocateAligned(options.alignment, size);
     if (block != nullptr) {
       served = &region;
       break;

@@ -71,6 +71,16 @@ class Heap {
   // that holds p, provided p lies in no region that a child heap carved out of
   // this heap's blocks; null when p is elsewhere or the answer is not certain.
   const HeapRegion* FindOwnRegion(const void* p) const;
+  // The same check, also giving the span around p that holds no child region:
+  // every block in [begin, end) is this heap's own for as long as
+  // GetChildRegionSequence() still returns `sequence` and the incarnation holds.
+  struct OwnSpan {
+    uintptr_t begin = 0;
+    uintptr_t end = 0;
+    uint32_t sequence = 0;
+  };
+  const HeapRegion* FindOwnSpan(const void* p, OwnSpan* span) const;
+  uint32_t GetChildRegionSequence() const { return childRegionSequence_.load(std::memory_order_acquire); }
   // Bumped whenever the heap's regions are released: blocks cached against an
   // older value are gone.
   uint32_t GetIncarnation() const { return incarnation_.load(std::memory_order_acquire); }
@@ -139,6 +149,11 @@ class Heap {
 };
 
 inline const HeapRegion* Heap::FindOwnRegion(const void* p) const {
+  OwnSpan span;
+  return FindOwnSpan(p, &span);
+}
+
+inline const HeapRegion* Heap::FindOwnSpan(const void* p, OwnSpan* span) const {
   const char* address = static_cast<const char*>(p);
   const HeapRegion* found = nullptr;
   const uint32_t count = regionCount_.load(std::memory_order_acquire);
@@ -153,15 +168,23 @@ inline const HeapRegion* Heap::FindOwnRegion(const void* p) const {
   const uint32_t before = childRegionSequence_.load(std::memory_order_acquire);
   if ((before & 1) != 0 || untrackedChildRegions_.load(std::memory_order_relaxed) != 0) return nullptr;
   const auto at = reinterpret_cast<uintptr_t>(p);
+  uintptr_t begin = reinterpret_cast<uintptr_t>(found->base);
+  uintptr_t end = begin + found->size;
   const uint32_t children = childRegionCount_.load(std::memory_order_relaxed);
   for (uint32_t i = 0; i < children && i < kMaxChildRegions; ++i) {
-    if (at >= childRegions_[i].begin.load(std::memory_order_relaxed) &&
-        at < childRegions_[i].end.load(std::memory_order_relaxed)) {
-      return nullptr;
-    }
+    const uintptr_t childBegin = childRegions_[i].begin.load(std::memory_order_relaxed);
+    const uintptr_t childEnd = childRegions_[i].end.load(std::memory_order_relaxed);
+    if (at >= childBegin && at < childEnd) return nullptr;
+    // Narrow the span to the gap between the child regions on either side of p.
+    if (childEnd <= at && childEnd > begin) begin = childEnd;
+    if (childBegin > at && childBegin < end) end = childBegin;
   }
   std::atomic_thread_fence(std::memory_order_acquire);
-  return childRegionSequence_.load(std::memory_order_relaxed) == before ? found : nullptr;
+  if (childRegionSequence_.load(std::memory_order_relaxed) != before) return nullptr;
+  span->begin = begin;
+  span->end = end;
+  span->sequence = before;
+  return found;
 }
 
 }  // namespace qon

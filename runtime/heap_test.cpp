@@ -190,6 +190,42 @@ TEST(Heap, OwnRegionCheckNeverClaimsAChildsBlock) {
   parent.Free(own);
 }
 
+// The span around an own block reaches up to the child regions on either side and
+// no further; it stays good only while the child regions stay as they were.
+TEST(Heap, OwnSpanEndsAtTheNeighbouringChildRegions) {
+  Heap parent;
+  ASSERT_TRUE(parent.Initialize("Parent", 1024 * 1024, 0, &SystemRoot()));
+  Heap below;
+  ASSERT_TRUE(below.Initialize("Below", 4096, 0, &parent));
+  void* own = parent.Allocate(100);
+  Heap above;
+  ASSERT_TRUE(above.Initialize("Above", 4096, 0, &parent));
+  const HeapRegion& belowRegion = below.GetRegion(0);
+  const HeapRegion& aboveRegion = above.GetRegion(0);
+  ASSERT_LT(belowRegion.base, static_cast<char*>(own));
+  ASSERT_GT(aboveRegion.base, static_cast<char*>(own));
+
+  Heap::OwnSpan span;
+  ASSERT_EQ(parent.FindOwnSpan(own, &span), &parent.GetRegion(0));
+  EXPECT_EQ(span.begin, reinterpret_cast<uintptr_t>(belowRegion.base) + belowRegion.size);
+  EXPECT_EQ(span.end, reinterpret_cast<uintptr_t>(aboveRegion.base));
+  EXPECT_EQ(span.sequence, parent.GetChildRegionSequence());
+
+  Heap::OwnSpan none;
+  EXPECT_EQ(parent.FindOwnSpan(below.Allocate(16), &none), nullptr);
+  EXPECT_EQ(none.end, 0u);
+
+  // Without neighbours the span is the whole region; any change of the child
+  // regions moves the sequence on.
+  above.Shutdown();
+  below.Shutdown();
+  EXPECT_NE(parent.GetChildRegionSequence(), span.sequence);
+  ASSERT_NE(parent.FindOwnSpan(own, &span), nullptr);
+  EXPECT_EQ(span.begin, reinterpret_cast<uintptr_t>(parent.GetRegion(0).base));
+  EXPECT_EQ(span.end, span.begin + parent.GetRegion(0).size);
+  parent.Free(own);
+}
+
 TEST(AllocOptions, MatchingComparesKindGranularityAndAccess) {
   const AllocOptions region(8, kMemoryKindVirtual, kAccessRead | kAccessWrite, 4096);
   struct Case {

@@ -13,44 +13,26 @@ namespace memory_detail {
 // On from program load; cleared by the process manager's Shutdown or a failed Initialize.
 constinit std::atomic<bool> g_routing{true};
 constinit std::atomic<MemoryManager*> g_processManager{nullptr};
+constinit SystemHeap* g_systemHeap = nullptr;
+constinit thread_local ThreadHeapStack t_heapStack{};
+constinit thread_local ThreadBlockCache t_cache{};
 }  // namespace memory_detail
 
+using memory_detail::CacheBin;
 using memory_detail::g_routing;
+using memory_detail::g_systemHeap;
+using memory_detail::kCacheBins;
+using memory_detail::kParkedMark;
+using memory_detail::t_cache;
+using memory_detail::t_heapStack;
+using memory_detail::ThreadBlockCache;
+using memory_detail::ThreadHeapStack;
 
 namespace {
 
-SystemHeap* g_systemHeap = nullptr;   // set once the root exists
 AllocOptions g_defaultOptions;        // copy of AllocOptions::Default(), for the hot paths
 
 
-// Each thread's stack of current heaps and options. Zero-initialised, so reading
-// it never needs a constructor or an allocation.
-struct ThreadHeapStack {
-  uint32_t depth;
-  Heap* heaps[MemoryManager::kThreadHeapStackDepth];
-  AllocOptions options[MemoryManager::kThreadHeapStackDepth];
-};
-constinit thread_local ThreadHeapStack t_heapStack{};
-
-// Parked small blocks of one heap (the thread's current heap), one list per chunk
-// size, linked through each block's first word. The second word carries a mark so
-// that deleting a block twice is caught before it could be handed out twice.
-constexpr uint32_t kCacheBins = MemoryManager::kCachedChunkLimit / RegionAllocator::kAlignment - 1;
-constexpr uintptr_t kParkedMark = 0x9E3779B97F4A7C15u;
-
-struct ThreadBlockCache {
-  Heap* heap;
-  uint32_t incarnation;
-  bool closed;  // the thread is ending: no more parking
-  uint32_t bytes;  // chunk bytes parked
-  uint8_t count[kCacheBins];  // blocks parked per chunk size
-  void* head[kCacheBins];
-};
-constinit thread_local ThreadBlockCache t_cache{};
-
-inline uint32_t CacheBin(size_t chunkSize) {
-  return static_cast<uint32_t>(chunkSize / RegionAllocator::kAlignment) - 2;
-}
 
 void EmptyCache(ThreadBlockCache& cache) {
   Heap* heap = cache.heap;
@@ -68,6 +50,13 @@ void EmptyCache(ThreadBlockCache& cache) {
   }
   cache.heap = nullptr;
   cache.bytes = 0;
+  cache.span = Heap::OwnSpan{};
+}
+
+inline bool ServesDefaultOptions(const HeapRegion& region) {
+  return region.options.memoryKind == g_defaultOptions.memoryKind &&
+         region.options.accessFlags == g_defaultOptions.accessFlags &&
+         region.options.granularity == g_defaultOptions.granularity;
 }
 
 // Returns the thread's parked blocks when the thread ends. Armed on first parking,
@@ -184,16 +173,22 @@ void MemoryManager::FreeForDelete(void* p) {
     // "Global" (never destroyed), as the bound or the current heap of this thread.
     // A block of the heap the cache is bound to may be parked whatever the current
     // heap is: new hands parked blocks out only while the two agree.
+    const auto at = reinterpret_cast<uintptr_t>(p);
     Heap* heap = cache.heap;
-    const HeapRegion* region = nullptr;
-    if (heap != nullptr && cache.incarnation == heap->GetIncarnation()) region = heap->FindOwnRegion(p);
-    if (region == nullptr) {
-      heap = CurrentHeapOfProcess();
-      region = heap->FindOwnRegion(p);
+    bool owned = heap != nullptr && at >= cache.span.begin && at < cache.span.end &&
+                 cache.incarnation == heap->GetIncarnation() &&
+                 heap->GetChildRegionSequence() == cache.span.sequence;
+    Heap::OwnSpan span;
+    if (!owned) {
+      const HeapRegion* region = nullptr;
+      if (heap != nullptr && cache.incarnation == heap->GetIncarnation()) region = heap->FindOwnSpan(p, &span);
+      if (region == nullptr) {
+        heap = CurrentHeapOfProcess();
+        region = heap->FindOwnSpan(p, &span);
+      }
+      owned = region != nullptr && ServesDefaultOptions(*region);
     }
-    if (region != nullptr && region->options.memoryKind == g_defaultOptions.memoryKind &&
-        region->options.accessFlags == g_defaultOptions.accessFlags &&
-        region->options.granularity == g_defaultOptions.granularity) {
+    if (owned) {
       const uint32_t usable = RegionAllocator::GetUsableSize(p);
       const size_t chunk = size_t{usable} + RegionAllocator::kBlockOverhead;
       if (usable != 0 && chunk <= kCachedChunkLimit) {
@@ -203,6 +198,7 @@ void MemoryManager::FreeForDelete(void* p) {
           cache.incarnation = heap->GetIncarnation();
           t_cacheFlusher.armed = true;
         }
+        if (span.end != 0) cache.span = span;
         const uint32_t bin = CacheBin(chunk);
         auto* words = static_cast<uintptr_t*>(p);
         if (words[1] == kParkedMark) {

@@ -21,6 +21,7 @@
 #include "runtime/alloc_options.h"
 #include "runtime/critical_section.h"
 #include "runtime/heap.h"
+#include "runtime/region_allocator.h"
 #include "runtime/system_heap.h"
 
 namespace qon {
@@ -30,6 +31,7 @@ class MemoryManager;
 namespace memory_detail {
 extern std::atomic<bool> g_routing;                  // on from program load
 extern std::atomic<MemoryManager*> g_processManager;  // set once by Instance()
+extern constinit SystemHeap* g_systemHeap;           // set once the root exists
 }  // namespace memory_detail
 
 class MemoryManager {
@@ -71,6 +73,11 @@ class MemoryManager {
   // returns the calling thread's share, and a thread's share returns when it ends.
   void* AllocateForNew(size_t size, size_t alignment, const char** heapName);  // null when the heap cannot serve
   void FreeForDelete(void* p);
+  // Their lock-free paths, inlined into the operators (process manager, routing
+  // on): a parked block for the request, or null; p parked, or false. Either
+  // way nothing else happened, and the full call above does the rest.
+  void* TakeParkedForNew(size_t size, size_t alignment);
+  bool ParkForDelete(void* p);
   static void FlushThreadCache();
   static constexpr uint32_t kCachedBlocksPerSize = 16;
   static constexpr size_t kCachedChunkLimit = 1024;
@@ -98,6 +105,90 @@ class MemoryManager {
   std::atomic<Heap*> firstHeap_{nullptr};
   bool isProcessManager_ = false;
 };
+
+namespace memory_detail {
+
+// Each thread's stack of current heaps and options. Zero-initialised, so reading
+// it never needs a constructor or an allocation.
+struct ThreadHeapStack {
+  uint32_t depth;
+  Heap* heaps[MemoryManager::kThreadHeapStackDepth];
+  AllocOptions options[MemoryManager::kThreadHeapStackDepth];
+};
+extern constinit thread_local ThreadHeapStack t_heapStack;
+
+// Parked small blocks of one heap (the thread's current heap), one list per chunk
+// size, linked through each block's first word. The second word carries a mark so
+// that deleting a block twice is caught before it could be handed out twice.
+constexpr uint32_t kCacheBins = MemoryManager::kCachedChunkLimit / RegionAllocator::kAlignment - 1;
+constexpr uintptr_t kParkedMark = 0x9E3779B97F4A7C15u;
+
+struct ThreadBlockCache {
+  Heap* heap;
+  uint32_t incarnation;
+  bool closed;  // the thread is ending: no more parking
+  // The last span of heap's own memory (default options, no child region inside)
+  // that a delete found: a block inside it needs no region search while the
+  // heap's child regions stay as they were. Empty while the cache is unbound.
+  Heap::OwnSpan span;
+  uint32_t bytes;  // chunk bytes parked
+  uint8_t count[kCacheBins];  // blocks parked per chunk size
+  void* head[kCacheBins];
+};
+extern constinit thread_local ThreadBlockCache t_cache;
+
+inline uint32_t CacheBin(size_t chunkSize) {
+  return static_cast<uint32_t>(chunkSize / RegionAllocator::kAlignment) - 2;
+}
+
+}  // namespace memory_detail
+
+inline void* MemoryManager::TakeParkedForNew(size_t size, size_t alignment) {
+  if (!isProcessManager_ || alignment > RegionAllocator::kAlignment ||
+      size > kCachedChunkLimit - RegionAllocator::kBlockOverhead) {
+    return nullptr;
+  }
+  memory_detail::ThreadBlockCache& cache = memory_detail::t_cache;
+  const uint32_t bin = memory_detail::CacheBin(RegionAllocator::ChunkSizeForRequest(size));
+  void* block = cache.head[bin];
+  if (block == nullptr) return nullptr;  // nothing parked: the cache may be unbound
+  // Parked blocks go out only to their own heap's requests.
+  Heap* current = memory_detail::g_systemHeap;
+  if (IsUp()) {
+    const memory_detail::ThreadHeapStack& stack = memory_detail::t_heapStack;
+    if (stack.depth == 0) return nullptr;
+    current = stack.heaps[stack.depth - 1];
+  }
+  if (cache.heap != current || cache.incarnation != current->GetIncarnation()) return nullptr;
+  cache.head[bin] = static_cast<void**>(block)[0];
+  static_cast<uintptr_t*>(block)[1] = 0;
+  --cache.count[bin];
+  cache.bytes -= static_cast<uint32_t>((bin + 2) * RegionAllocator::kAlignment);
+  return block;
+}
+
+inline bool MemoryManager::ParkForDelete(void* p) {
+  memory_detail::ThreadBlockCache& cache = memory_detail::t_cache;
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  if (at < cache.span.begin || at >= cache.span.end || !isProcessManager_) return false;
+  Heap* heap = cache.heap;
+  if (cache.incarnation != heap->GetIncarnation() || cache.span.sequence != heap->GetChildRegionSequence()) {
+    return false;
+  }
+  const uint32_t usable = RegionAllocator::GetUsableSize(p);
+  const size_t chunk = size_t{usable} + RegionAllocator::kBlockOverhead;
+  if (usable == 0 || chunk > kCachedChunkLimit) return false;
+  auto* words = static_cast<uintptr_t*>(p);
+  if (words[1] == memory_detail::kParkedMark) return false;  // maybe deleted twice: the full path looks
+  const uint32_t bin = memory_detail::CacheBin(chunk);
+  if (cache.count[bin] >= kCachedBlocksPerSize || cache.bytes + chunk > kCachedBytesLimit) return false;
+  static_cast<void**>(p)[0] = cache.head[bin];
+  words[1] = memory_detail::kParkedMark;
+  cache.head[bin] = p;
+  ++cache.count[bin];
+  cache.bytes += static_cast<uint32_t>(chunk);
+  return true;
+}
 
 // The routing of every allocation: heap->Allocate while the routing is on, malloc after shutdown.
 void* Allocate(size_t size, Heap* heap, const AllocOptions& options);

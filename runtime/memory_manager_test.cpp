@@ -296,6 +296,37 @@ TEST(MemoryManager, DeleteParksSmallBlocksPerThread) {
   });
 }
 
+// A delete remembers where the current heap's own blocks lie. A child heap made
+// afterwards takes its region out of that memory, and its blocks must still go
+// back through the child; once the child is gone the memory is "Global"'s again.
+TEST(MemoryManager, DeleteAfterAChildHeapAppearsFreesThroughTheChild) {
+  if (!kNewUsesHeaps) GTEST_SKIP() << "new goes straight to malloc in this build";
+  RUN_IN_CHILD({
+    MemoryManager& manager = MemoryManager::Instance();
+    CHILD_CHECK(manager.Initialize(4 * 1024 * 1024));
+    Heap* global = manager.GetGlobalHeap();
+    MemoryManager::FlushThreadCache();
+    int* volatile first = new int(1);  // volatile: the pair must not be elided
+    delete first;                        // parked
+    {
+      Heap child;
+      CHILD_CHECK(child.Initialize("Child", 64 * 1024, 0, global));
+      const uint32_t childFree = child.GetTotalFree();
+      void* fromChild = Allocate(48, &child, AllocOptions::Default());
+      CHILD_CHECK(fromChild != nullptr && child.GetTotalFree() < childFree);
+      ::operator delete(fromChild);
+      CHILD_CHECK(child.GetTotalFree() == childFree);
+      CHILD_CHECK(LiveBlocks(&child) == 0);
+    }
+    MemoryManager::FlushThreadCache();
+    const uint32_t liveAfterChild = LiveBlocks(global);
+    int* volatile second = new int(2);
+    delete second;
+    MemoryManager::FlushThreadCache();
+    CHILD_CHECK(LiveBlocks(global) == liveAfterChild);
+  });
+}
+
 // Several threads allocate, reallocate and free through new and delete against a
 // shadow copy of each block; afterwards "Global" (its own region, nothing else
 // allocating) is back to its starting accounting.

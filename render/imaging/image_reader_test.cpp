@@ -154,6 +154,24 @@ TEST(DxtReader, ReadsTheBuildersFileAndGzipStreams) {
   EXPECT_EQ(reader.GetLevelCount(), 5u);
   EXPECT_EQ(reader.GetDecodedSize(), 8u + Assets::CompressDxtLevels(image, {Assets::DxtKind::Dxt1, true, false}).size());
 
+  // Worked out by hand: levels 20 x 12, 10 x 6, 5 x 3, 2 x 1 and 1 x 1 hold
+  // 5 x 3, 2 x 1, 1, 1 and 1 blocks, 20 in all, of 8 bytes (DXT1, with or
+  // without alpha) or 16 (DXT5), plus the 8 spare bytes.
+  struct Case {
+    Assets::DxtKind kind;
+    uint32_t format, decodedSize;
+  };
+  for (const Case& c : {Case{Assets::DxtKind::Dxt1, kFormatDxt1, 8 + 20 * 8},
+                        Case{Assets::DxtKind::Dxt1Alpha, kFormatDxt1Alpha, 8 + 20 * 8},
+                        Case{Assets::DxtKind::Dxt5, kFormatDxt5, 8 + 20 * 16}}) {
+    ASSERT_TRUE(Assets::EncodeDxt(image, {c.kind, true, false}, file, error)) << error;
+    DxtReader built;
+    ASSERT_TRUE(built.Decode(file.data(), file.size())) << c.format;
+    EXPECT_EQ(built.GetFormat(), c.format);
+    EXPECT_EQ(built.GetDecodedSize(), c.decodedSize) << c.format;
+    EXPECT_EQ(DxtReader::DecodedSizeFor(c.format, 20, 12, 5), c.decodedSize) << c.format;
+  }
+
   // The same blocks in a gzip wrapper.
   const std::vector<uint8_t> blocks(64 * 64, 7);
   z_stream z{};
