@@ -151,6 +151,7 @@ void Game::UndoInit() {
   rendering_.DestroyLoadingIndicator();
   rendering_.Shutdown();
   if (resources_ != nullptr) {
+    if (subsystems_.releaseResources != nullptr) subsystems_.releaseResources();
     resources_->Update();
     Renderer::ReleaseRenderResources();
     TwoDee::ReleaseResourceManager();
@@ -240,6 +241,7 @@ bool Game::Shutdown() {
   rendering_.DestroyLoadingIndicator();
   Renderer::Shutdown();
   if (resources_ != nullptr) {
+    if (subsystems_.releaseResources != nullptr) subsystems_.releaseResources();
     resources_->Update();
     Renderer::ReleaseRenderResources();
     TwoDee::ReleaseResourceManager();

@@ -230,6 +230,9 @@ struct ShellSubsystems {
   // Registers the resource types of the upper layers on the Game's manager,
   // before the shell's own stand-ins (a type registered twice keeps the first).
   void (*registerResourceTypes)(qon::ResourceManager* manager) = nullptr;
+  // Releases what that registration holds in the manager (the root indexes),
+  // just before the manager goes.
+  void (*releaseResources)() = nullptr;
 };
 
 // Fills every empty member but the task factory with its least version.

@@ -3,8 +3,12 @@
 // The program file may reach the layers above the shell: it hands the Game
 // the in-game overlay's task factory, the real input controller and the one
 // audio client (the shell's seam, the classic engine's services and the room
-// the room-specific effects follow), the texts of the chosen language, and
-// the save manager over the platform services block.
+// the room-specific effects follow), the texts of the chosen language,
+// the save manager over the platform services block, the font directory, and
+// the presentation's resource types with the root index.
+#include <cstdio>
+
+#include "audio/audio_data_resources.h"
 #include "audio/classic_audio_services.h"
 #include "audio/orvel_client.h"
 #include "audio/orvel_shell_audio.h"
@@ -17,7 +21,11 @@
 #include "game/program_switches.h"
 #include "game/save_manager_game_host.h"
 #include "game/scene_effect_handlers.h"
+#include "game/scene_font_directory.h"
 #include "scene/classic_condition_sources.h"
+#include "scene/index.h"
+#include "scene/presentation_index.h"
+#include "scene/presentation_resources.h"
 #include "scene/remaster_resource_types.h"
 #include "ui/overlay/overlay_task_factory.h"
 
@@ -56,6 +64,17 @@ int CurrentRoom() {
   return game != nullptr ? game->GetCurrentRoom() : 0;
 }
 
+// The presentation's resource types (with the audio data types), the root
+// index of the one resource root, then the remastered data types.
+void RegisterProgramResourceTypes(qon::ResourceManager* manager) {
+  RegisterPresentationResourceTypes(manager, &RegisterAudioDataResourceTypes);
+  CreateRootIndexList(manager, {qon::String(kRootIndexName)});
+  if (!GetRootIndexList()->IsLoaded()) {
+    std::fprintf(stderr, "%s could not be loaded: the menus find no sprite bundles\n", kRootIndexName);
+  }
+  RegisterRemasterResourceTypes(manager);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,7 +92,9 @@ int main(int argc, char** argv) {
   setup.subsystems.audio = std::make_unique<ProgramAudio>();
   setup.subsystems.effects = std::make_unique<SceneEffectHandlerManager>();
   setup.subsystems.classicAudio = &classicAudio;
-  setup.subsystems.registerResourceTypes = &RegisterRemasterResourceTypes;
+  setup.subsystems.fonts = std::make_unique<SceneFontDirectoryService>();
+  setup.subsystems.registerResourceTypes = &RegisterProgramResourceTypes;
+  setup.subsystems.releaseResources = &DestroyRootIndexList;
   SetAudioRoomSource(&CurrentRoom);
   ClassicConditionSources conditionSources;
   conditionSources.SetProgressHook(&ProgressBitOfRunningGame);

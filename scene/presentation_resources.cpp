@@ -6,13 +6,12 @@
 #include "runtime/string.h"
 #include "scene/clip_data.h"
 #include "scene/font_directory.h"
+#include "scene/index.h"
 #include "scene/presentation_types.h"
 
 namespace {
 
 qon::ResourceManager* g_manager = nullptr;
-
-constexpr const char* kIndexClass = "VraskResources::Index";
 
 // Types whose loaders are not built yet: every load fails, as a failed read does.
 void* NotYetLoadable(qon::ResourceManager*, const qon::String* name, qon::ResourceLoadContext*) {
@@ -25,7 +24,7 @@ void FreeNothing(void*) {}
 
 void RegisterPresentationResourceTypes(qon::ResourceManager* manager, RegisterTypesFn registerAudioDataTypes) {
   if (manager == nullptr) return;
-  manager->RegisterType("index", kIndexClass, &NotYetLoadable, &FreeNothing);
+  manager->RegisterType("index", IndexType().GetName(), &LoadIndexResource, &FreeIndexResource);
   manager->RegisterType("bundle", kPresentationBundleClass, &NotYetLoadable, &FreeNothing);
   manager->RegisterType("credits", kCreditsClass, &NotYetLoadable, &FreeNothing);
   manager->RegisterType("classiccreditscript", kClassicCreditScriptClass, &NotYetLoadable, &FreeNothing);

@@ -9,6 +9,7 @@
 #include "runtime/hash_name.h"
 #include "runtime/resource_manager.h"
 #include "runtime/string.h"
+#include "scene/index.h"
 #include "scene/presentation_types.h"
 
 namespace {
@@ -18,7 +19,7 @@ std::vector<std::string>* g_seen = nullptr;
 // Stands in for the audio layer's registration: notes which presentation
 // types exist when it is called.
 void NoteTypesSoFar(qon::ResourceManager* manager) {
-  for (const char* className : {"VraskResources::Index", kPresentationBundleClass, kCreditsClass,
+  for (const char* className : {IndexType().GetName(), kPresentationBundleClass, kCreditsClass,
                                 kClassicCreditScriptClass, kFontDirectoryClass, kClipDataClass}) {
     if (!manager->MakeKey(qon::String("x"), className).IsNull()) g_seen->push_back(className);
   }
@@ -30,7 +31,7 @@ TEST(PresentationResources, TypesAreRegisteredInOrderWithTheAudioTypesBeforeClip
   ASSERT_TRUE(RegisterResourceTypes(nullptr, &NoteTypesSoFar));
   qon::ResourceManager* manager = GetPresentationResourceManager();
   ASSERT_NE(manager, nullptr);
-  EXPECT_EQ(seen, (std::vector<std::string>{"VraskResources::Index", kPresentationBundleClass, kCreditsClass,
+  EXPECT_EQ(seen, (std::vector<std::string>{IndexType().GetName(), kPresentationBundleClass, kCreditsClass,
                                             kClassicCreditScriptClass, kFontDirectoryClass}));
   EXPECT_FALSE(manager->MakeKey(qon::String("x"), kClipDataClass).IsNull());
 

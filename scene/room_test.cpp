@@ -15,10 +15,14 @@
 #include "runtime/thread_manager.h"
 #include "runtime/resource_manager.h"
 #include "scene/blob_load.h"
+#include "scene/custom_game_state_manager.h"
+#include "scene/plant_handler.h"
 #include "scene/remaster_resource_types.h"
 #include "scene/room.h"
 #include "scene/room_node_types.h"
 #include "scene/room_resources.h"
+#include "scene/scene_test_support.h"
+#include "scene/volume_lighting_handler.h"
 #include "tools/assets/png_file.h"
 #include "tools/remaster/room_source.h"
 #include "twodee/twodee_test_world.h"
@@ -318,6 +322,37 @@ TEST_F(RoomTest, AFileThatIsMissingOrMalformedFailsTheLoad) {
     EXPECT_FALSE(world_.Manager().EnsureLoaded(handle)) << name;
     EXPECT_EQ(GetReadyRoom(handle), nullptr);
   }
+}
+
+// The effect handlers of a loaded room come from its own nodes: the plants in
+// rising y, the volume lighting named after the room's number and name.
+TEST_F(RoomTest, TheEffectHandlersAreBuiltFromTheLoadedRoomsNodes) {
+  const qon::ResourceHandle handle = Load("lit", R"(
+room 7 hall
+picture 1822 985
+node PlantNode 0 0 0 0 5.0
+node PlantNode 1 0 0 0 1.0
+node VolumeLightingSettingsNode 0 0
+)");
+  ASSERT_NE(GetReadyRoom(handle), nullptr);
+  scene_test::RecordingHost host;
+  host.room = handle;
+  CustomGameStateManager manager;
+  manager.Init(&host);
+  manager.BuildRoomHandlers(handle, nullptr);
+  std::vector<uint32_t> plants;
+  std::string volumeTexture;
+  for (uint32_t i = 0; i < manager.GetHandlerCount(); ++i) {
+    if (auto* plant = dynamic_cast<PlantHandler*>(manager.GetHandler(i))) plants.push_back(plant->GetNode().nodeId);
+    if (auto* volume = dynamic_cast<VolumeLightingHandler*>(manager.GetHandler(i))) volumeTexture = volume->GetTexturePath();
+  }
+  EXPECT_EQ(plants, (std::vector<uint32_t>{1, 0}));
+  EXPECT_EQ(volumeTexture, "textures/lighting/007-hall.png");
+  EXPECT_EQ(manager.GetHandlerCount(), 6u);  // with the sound nodes, highlighting and palette handlers
+
+  RoomNodeSource source;
+  EXPECT_FALSE(ReadRoomNodeSource(qon::ResourceHandle(), &source));
+  manager.Shutdown();
 }
 
 }  // namespace
