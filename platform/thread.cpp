@@ -88,6 +88,17 @@ void Thread::Reset() {
   id_.store(0);
 }
 
+void Thread::Detach() {
+  {
+    std::lock_guard<std::mutex> lock(joinMutex_);
+    if (started_ && !joined_) {
+      pthread_detach(thread_);
+    }
+  }
+  started_ = false;
+  joined_ = false;
+}
+
 bool Thread::SetAffinity(uint32_t mask) { return started_ && SetAffinityOf(thread_, mask); }
 
 bool SetAffinityOf(pthread_t thread, uint32_t mask) {

@@ -26,6 +26,7 @@ class Thread {
   bool Start(ThreadEntry entry, void* data, int32_t nice = 0, uint32_t affinity = 0);
   bool Join();                                // waits for the end; true once ended (also on every later call); false when never started or called from the thread itself
   void Reset();                               // joins if needed, then back to "never started"
+  void Detach();                              // lets a thread that is still running go: nobody joins it, and Reset no longer waits
   bool IsStarted() const { return started_; }
   uint32_t GetId() const { return id_.load(); }  // kernel thread id; 0 before Start
   bool SetAffinity(uint32_t mask);               // processors 0-31; false when refused or not started

@@ -37,6 +37,7 @@ TextureCache::TextureCache(uint64_t budget) : budget_(budget) {
       continue;
     }
     worker.SetPriority(qon::Thread::kPriorityAboveNormal);  // best effort: refused without privileges
+    worker.WakeOnStop(&work_);  // a thread stop (the manager's, at exit) wakes a worker waiting for work
     worker.Start();
   }
 }
@@ -65,6 +66,12 @@ int32_t TextureCache::WorkerMain(void* data) {
 
 void TextureCache::WorkerLoop() {
   for (;;) {
+    if (!qon::Thread::CheckPoint()) {
+      // The workers share one semaphore: the wake of a stop may have been taken
+      // by a worker not yet asked to stop, so each one leaving passes a wake on.
+      work_.Release();
+      return;
+    }
     TextureCacheEntry* claimed = nullptr;
     {
       qon::ScopedLock lock(lock_);

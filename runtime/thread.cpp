@@ -29,19 +29,22 @@ CurrentThreadSlot& Slot() {
 
 // Defined here because it touches the record's private fields.
 struct ThreadSlotRelease {
-  static void AtThreadExit(Thread* record, uint32_t generation) {
+  // The slot lets go of its record: the thread ended or the manager dropped it.
+  static void Drop(Thread* record, uint32_t generation) {
     ScopedLock lock(record->lock_);
-    if (!record->inUse_ || record->generation_ != generation) {
-      return;  // the manager already dropped or reused the record
+    if (record->generation_ != generation) {
+      return;  // not this slot's record any more
     }
-    record->state_ = Thread::kFinished;
-    record->ReleaseReference();
+    if (record->inUse_) {
+      record->state_ = Thread::kFinished;
+    }
+    record->ReleaseReference();  // a dropped record is reused only once nothing refers to it
   }
 };
 
 CurrentThreadSlot::~CurrentThreadSlot() {
   if (holdsReference && record != nullptr) {
-    ThreadSlotRelease::AtThreadExit(record, generation);
+    ThreadSlotRelease::Drop(record, generation);
   }
 }
 
@@ -49,6 +52,9 @@ Thread* Thread::GetCurrentRecord() { return Slot().record; }
 
 void Thread::SetCurrentRecord(Thread* record, bool holdsReference) {
   CurrentThreadSlot& slot = Slot();
+  if (slot.holdsReference && slot.record != nullptr && slot.record != record) {
+    ThreadSlotRelease::Drop(slot.record, slot.generation);
+  }
   slot.record = record;
   slot.generation = record != nullptr ? record->generation_ : 0;
   slot.holdsReference = record != nullptr && holdsReference;
@@ -171,7 +177,17 @@ bool ThreadHandle::RequestStop() {
   if (state == Thread::kPaused) {
     record->pauseSemaphore_.Release();
   }
+  if (record->stopWake_ != nullptr) {
+    record->stopWake_->Release();  // a full semaphore wakes the thread anyway
+  }
   return true;
+}
+
+void ThreadHandle::WakeOnStop(Semaphore* semaphore) {
+  Thread* record = Get();
+  if (record == nullptr) return;
+  ScopedLock lock(record->lock_);
+  record->stopWake_ = semaphore;
 }
 
 bool ThreadHandle::Join() {

@@ -6,7 +6,9 @@
 // requested (4) -> the entry function returns -> finished (5). States 2 and 3
 // (pause requested, paused) park a thread on its record's semaphore inside
 // CheckPoint. Worker loops call Thread::CheckPoint once per round and end when
-// it returns false.
+// it returns false. A worker that waits for work on a semaphore names it with
+// WakeOnStop, so that a stop request wakes the wait and the loop reaches its
+// CheckPoint (the manager's Deinitialize, also run at process exit, relies on it).
 
 #include <cstdint>
 
@@ -67,6 +69,7 @@ class Thread : public RefCounted {
 
   volatile uint32_t state_ = kCreated;
   Semaphore pauseSemaphore_;  // count 0, maximum 1: a paused thread waits here
+  Semaphore* stopWake_ = nullptr;  // released by RequestStop: the semaphore the thread waits on for work
   CriticalSection lock_;      // guards state, priority and the OS thread
   char name_[kNameCapacity] = {};
   uint32_t id_ = 0;           // name hash, or the system thread id for an unnamed adopted thread
@@ -91,7 +94,8 @@ class ThreadHandle : public Ref<Thread> {
   uint32_t GetState() const;            // a Thread::State; kCreated for a null handle
   bool Start();                         // only from kCreated; applies the stored priority and affinity
   bool SetPriority(uint32_t level);     // false when finished or the system refused; before Start only stores the level
-  bool RequestStop();                   // from running, pause requested or paused; wakes a paused thread
+  bool RequestStop();                   // from running, pause requested or paused; wakes a paused thread and releases the stop-wake semaphore
+  void WakeOnStop(Semaphore* semaphore);  // the semaphore the thread waits on for work (null: none); must outlive the thread
   bool Join();                          // waits for the end; false on the calling thread's own handle, a thread never started, or an adopted thread
   int32_t GetExitCode() const;          // the entry function's result once finished, else 0
   const char* GetName() const;          // "" for a null handle

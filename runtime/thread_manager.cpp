@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/thread.h"
 #include "runtime/debug_log.h"
 #include "runtime/hash_name.h"
+#include "runtime/stopwatch.h"
 
 namespace qon {
 
@@ -19,8 +21,7 @@ bool ThreadManager::Initialize() {
   Deinitialize();
   {
     ScopedLock lock(lock_);
-    liveCount_ = 0;
-    initialized_ = true;
+    initialized_ = true;  // the live count is 0 here, or counts threads an earlier Deinitialize left running
   }
   if (Adopt("Main") == nullptr) {
     Deinitialize();
@@ -29,7 +30,7 @@ bool ThreadManager::Initialize() {
   return true;
 }
 
-void ThreadManager::Deinitialize() {
+void ThreadManager::Deinitialize(double stopWaitSeconds) {
   if (!initialized_) {
     return;
   }
@@ -50,20 +51,46 @@ void ThreadManager::Deinitialize() {
       }
     }
   }
+  // All are asked first, so they wind down together. The wait is bounded: this
+  // also runs at process exit (an exit() from anywhere, e.g. a display's error
+  // handler), and a thread that does not answer must not hold the exit for ever.
+  for (uint32_t i = 0; i < runningCount; ++i) {
+    ThreadHandle(running[i]).RequestStop();
+  }
+  bool leftRunning[kMaxThreads] = {};
+  Stopwatch waited;
   for (uint32_t i = 0; i < runningCount; ++i) {
     ThreadHandle handle(running[i]);
-    handle.RequestStop();
-    handle.Join();
+    for (;;) {
+      const uint32_t state = handle.GetState();
+      if (state == Thread::kFinished || state == Thread::kCreated) {
+        handle.Join();  // returns at once: the entry function has returned
+        break;
+      }
+      if (waited.GetElapsedSeconds() >= stopWaitSeconds) {
+        DebugLog("[Core.Threading] User thread '%s' (id %08X) did not stop within %.1f s; it is left running.",
+                 running[i]->name_, running[i]->id_, stopWaitSeconds);
+        running[i]->osThread_.Detach();
+        leftRunning[i] = true;
+        break;
+      }
+      platform::SleepMilliseconds(1);
+    }
   }
 
   {
     ScopedLock lock(lock_);
     for (Thread& record : records_) {
-      if (record.inUse_) {
+      bool keep = false;
+      for (uint32_t i = 0; i < runningCount; ++i) {
+        keep = keep || (leftRunning[i] && running[i] == &record);
+      }
+      if (record.inUse_ && !keep) {
         ReleaseRecord(&record);
       }
     }
-    liveCount_ = 0;
+    // A thread left running keeps its record (and counts) until it ends and
+    // ReleaseFinishedThreads reclaims it.
   }
   Thread::SetCurrentRecord(nullptr, false);
   initialized_ = false;
@@ -110,7 +137,9 @@ Thread* ThreadManager::AllocateRecord(const char* name, uint32_t level, uint32_t
     return nullptr;
   }
   for (Thread& record : records_) {
-    if (record.inUse_) {
+    // A record dropped by Deinitialize while handles still pointed at it waits
+    // until they let go: reusing it would let a stale handle release a new thread.
+    if (record.inUse_ || record.GetReferenceCount() != 0) {
       continue;
     }
     ScopedLock recordLock(record.lock_);
@@ -128,6 +157,7 @@ Thread* ThreadManager::AllocateRecord(const char* name, uint32_t level, uint32_t
     record.affinity_ = affinity;
     record.adopted_ = adopted;
     record.osThreadId_ = 0;
+    record.stopWake_ = nullptr;
     ++record.generation_;
     if (!record.pauseSemaphore_.Create(0, 1)) {
       return nullptr;

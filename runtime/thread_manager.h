@@ -18,7 +18,12 @@ class ThreadManager {
   static ThreadManager& Instance();  // created on first use
 
   bool Initialize();    // Deinitialize first, then adopts the calling thread as "Main"
-  void Deinitialize();  // stops and joins worker threads still running (with a warning), drops every record
+  static constexpr double kStopWaitSeconds = 5.0;
+
+  // Asks worker threads still running to stop (with a warning) and joins those
+  // that end within stopWaitSeconds; one that does not is left running on its
+  // record (logged). Drops every other record.
+  void Deinitialize(double stopWaitSeconds = kStopWaitSeconds);
   ThreadHandle CreateThread(const char* name, ThreadEntry entry, void* data);  // normal level, process affinity; not started
   ThreadHandle CreateThread(const char* name, uint32_t level, uint32_t affinity, ThreadEntry entry, void* data);  // null when the table is full
   void ReleaseFinishedThreads();  // reclaims every record that no handle refers to

@@ -9,8 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/thread.h"
 #include "runtime/hash_name.h"
+#include "runtime/semaphore.h"
 
 namespace qon {
 namespace {
@@ -216,6 +218,79 @@ TEST_F(ThreadManagerTest, AdoptedThreadsAreUnnamedAndReclaimedWhenTheyEnd) {
   EXPECT_EQ(manager.GetLiveCount(), 2u);
   manager.ReleaseFinishedThreads();
   EXPECT_EQ(manager.GetLiveCount(), 1u);  // the ended thread's record went back to the table
+}
+
+struct WaitingWorker {
+  Semaphore work;
+  std::atomic<bool> waiting{false};
+  std::atomic<bool> leftLoop{false};
+};
+
+// Waits for work without a time limit, as the I/O and texture workers do.
+int32_t WaitForWorkUntilStopped(void* data) {
+  WaitingWorker* worker = static_cast<WaitingWorker*>(data);
+  while (Thread::CheckPoint()) {
+    worker->waiting = true;
+    worker->work.Wait();
+  }
+  worker->leftLoop = true;
+  return 0;
+}
+
+TEST_F(ThreadManagerTest, StopWakesAWorkerWaitingForWork) {
+  WaitingWorker state;
+  ASSERT_TRUE(state.work.Create(0, 200));
+  ThreadHandle worker = manager.CreateThread("Waiter", &WaitForWorkUntilStopped, &state);
+  worker.WakeOnStop(&state.work);
+  ASSERT_TRUE(worker.Start());
+  while (!state.waiting) Thread::YieldTimeSlice();
+  worker.Reset();
+  manager.Deinitialize(10.0);
+  EXPECT_TRUE(state.leftLoop);
+  EXPECT_EQ(manager.GetLiveCount(), 0u);
+}
+
+TEST_F(ThreadManagerTest, DeinitializeLeavesAThreadThatDoesNotAnswerRunningOnItsRecord) {
+  WaitingWorker state;  // no WakeOnStop: the stop cannot reach the wait
+  ASSERT_TRUE(state.work.Create(0, 200));
+  ThreadHandle worker = manager.CreateThread("Deaf", &WaitForWorkUntilStopped, &state);
+  ASSERT_TRUE(worker.Start());
+  while (!state.waiting) Thread::YieldTimeSlice();
+  Thread* record = worker.Get();
+  worker.Reset();
+  manager.Deinitialize(0.05);  // returns although the thread is still waiting
+  EXPECT_FALSE(state.leftLoop);
+  EXPECT_FALSE(manager.IsInitialized());
+  EXPECT_EQ(manager.GetLiveCount(), 1u);  // the record it runs on stays taken
+  ASSERT_TRUE(manager.Initialize());
+  EXPECT_EQ(manager.GetLiveCount(), 2u);
+  EXPECT_NE(Thread::GetCurrent().Get(), record);
+  state.work.Release();  // its stop was requested: it leaves at the next CheckPoint
+  for (int i = 0; i < 20000 && manager.GetLiveCount() != 1u; ++i) {
+    platform::SleepMilliseconds(1);
+    manager.ReleaseFinishedThreads();
+  }
+  EXPECT_TRUE(state.leftLoop);
+  EXPECT_EQ(manager.GetLiveCount(), 1u);
+}
+
+TEST_F(ThreadManagerTest, HandleKeptOverDeinitializeDoesNotReleaseTheNextThread) {
+  Probe probe;
+  ThreadHandle old = manager.CreateThread("Old", &ReportAndExit, &probe);
+  ASSERT_TRUE(old.Start());
+  ASSERT_TRUE(old.Join());
+  manager.Deinitialize();
+  ASSERT_TRUE(manager.Initialize());
+  ThreadHandle fresh = manager.CreateThread("Fresh", &ReportAndExit, &probe);
+  ASSERT_TRUE(fresh.IsValid());
+  EXPECT_NE(fresh.Get(), old.Get());
+  old.Reset();
+  manager.ReleaseFinishedThreads();
+  EXPECT_EQ(manager.GetLiveCount(), 2u);
+  EXPECT_EQ(fresh.GetState(), Thread::kCreated);
+  for (int i = 0; i < 3 * static_cast<int>(ThreadManager::kMaxThreads); ++i) {
+    ASSERT_TRUE(manager.Initialize()) << i;  // "Main"'s old records come back
+  }
 }
 
 TEST(Thread, SleepReportsTheTimeSlept) {

@@ -85,6 +85,7 @@ bool AsyncIO::Start(Heap* heap, uint32_t workerPriority, uint32_t dispatcherPrio
     nextSequence_ = 1;
     heap_ = heap;
     running_ = true;
+    workerGone_ = false;
   }
   bool ok = workerSemaphore_.Create(0, kSemaphoreMaximum) && dispatcherSemaphore_.Create(0, kSemaphoreMaximum);
   if (ok) {
@@ -92,6 +93,12 @@ bool AsyncIO::Start(Heap* heap, uint32_t workerPriority, uint32_t dispatcherPrio
     dispatcher_ = ThreadManager::Instance().CreateThread("Async IO Callback Dispatcher", dispatcherPriority,
                                                          dispatcherAffinity, &DispatcherEntry, this);
     ok = worker_.IsValid() && dispatcher_.IsValid();
+  }
+  if (ok) {
+    // A stop request from anyone (also the thread manager at process exit)
+    // wakes the threads' waits, so they answer it.
+    worker_.WakeOnStop(&workerSemaphore_);
+    dispatcher_.WakeOnStop(&dispatcherSemaphore_);
   }
   if (ok && !poolUp_) {
     ok = pool_.Initialize(heap, kReservedRequests, sizeof(AsyncRequest), alignof(AsyncRequest));
@@ -119,16 +126,16 @@ void AsyncIO::Shutdown() {
       }
     }
   }
+  // A stop request releases the thread's semaphore (WakeOnStop). Threads the
+  // thread manager has already stopped are only let go.
   if (worker_.IsValid()) {
     if (worker_.RequestStop()) {
-      workerSemaphore_.Release();
       worker_.Join();
     }
     worker_.Reset();
   }
   if (dispatcher_.IsValid()) {
     if (dispatcher_.RequestStop()) {
-      dispatcherSemaphore_.Release();
       dispatcher_.Join();
     }
     dispatcher_.Reset();
@@ -173,7 +180,7 @@ AsyncReadRef AsyncIO::Queue(int32_t kind, IStream* stream, uint8_t* buffer, uint
   bool queued = false;
   {
     ScopedLock hold(lock_);
-    if (!running_ || stream == nullptr) {
+    if (!running_ || stream == nullptr || (workerGone_ && priority != kAsyncImmediate)) {
       return handle;
     }
     void* block = pool_.Allocate();
@@ -549,7 +556,16 @@ void AsyncIO::WorkerLoop() {
       workerSemaphore_.Wait();
     }
   }
+  // Stopped from outside (the thread manager's Deinitialize) the service is
+  // still "running", but nothing will serve it any more: what waits is
+  // cancelled and nothing new is queued until the next Start.
   ScopedLock hold(lock_);
+  workerGone_ = true;
+  for (AsyncRequest* r = queue_.head; r != nullptr; r = r->queueNext) {
+    if (IsPendingState(AtomicLoad(&r->state))) {
+      AtomicExchange(&r->state, static_cast<int32_t>(AsyncRequest::kCancelled));
+    }
+  }
   Refresh();
 }
 

@@ -108,6 +108,7 @@ class AsyncIO {
   List completions_;
   uint32_t nextSequence_ = 1;
   bool running_ = false;
+  bool workerGone_ = false;  // the worker answered a stop that Shutdown did not send
   bool poolUp_ = false;
 
   // The request whose bytes the worker is moving, so that a cancel can wait for it.

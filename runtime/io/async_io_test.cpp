@@ -1,9 +1,11 @@
 #include "runtime/io/async_io.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -369,6 +371,39 @@ TEST_F(AsyncIOTest, WorkerAndAnotherReaderShareOneFileStream) {
     EXPECT_EQ(std::memcmp(out.data(), bytes.data() + 1000000, out.size()), 0);
   }
   FileSystem::Instance().Shutdown();
+}
+
+// The worker and the dispatcher wait for work without a time limit; a stop from
+// the thread manager (its Deinitialize, which also runs at process exit) must
+// wake them. Left waiting, the manager gives up on them only after its bound.
+TEST_F(AsyncIOTest, ThreadManagerStopsTheWaitingThreadsAndTheServiceComesBack) {
+  ThreadManager::Instance().Deinitialize(10.0);
+  char buffer[16] = {};
+  MemoryStream stream(buffer, sizeof(buffer), false);
+  char out[16];
+  EXPECT_TRUE(stream.ReadAsync(out, 16, 0, 5, nullptr, nullptr).IsNull()) << "a request nobody would serve was taken";
+  ASSERT_TRUE(ThreadManager::Instance().Initialize());
+  ASSERT_TRUE(io_.Initialize(MemoryManager::Instance().GetGlobalHeap()));
+  AsyncReadRef read = stream.ReadAsync(out, 16, 0, 5, nullptr, nullptr);
+  ASSERT_FALSE(read.IsNull());
+  ASSERT_TRUE(Eventually([&] { return !read.IsPending(); }));
+  EXPECT_EQ(read.GetState(), AsyncRequest::kDone);
+}
+
+// An exit() while the service idles (libX11's IO-error handler calls it from a
+// frame) runs the thread manager's destructor, which stops and joins the
+// threads. The alarm fires well before the manager would give up on a thread
+// that does not answer, so a worker deaf to the stop kills the child.
+TEST_F(AsyncIOTest, ExitWhileTheWorkerWaitsReturns) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        static_assert(ThreadManager::kStopWaitSeconds > 4.0);
+        alarm(4);
+        platform::SleepMilliseconds(20);  // both threads are in their waits
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(3), "");
 }
 
 }  // namespace
