@@ -14,6 +14,7 @@
 #include "game/stand_in_tasks.h"
 #include "render/render_device.h"
 #include "render/render_resources.h"
+#include "render/texture_cache.h"
 #include "runtime/debug_log.h"
 #include "runtime/io/async_io.h"
 #include "runtime/io/file_system.h"
@@ -125,9 +126,7 @@ bool Game::Init(void* nativeWindow) {
   }
   SubscribeDisplayChanged();
   rendering_.CreateLoadingIndicator();
-  if (LeastRoomAssetCache* cache = dynamic_cast<LeastRoomAssetCache*>(subsystems_.rooms.get())) {
-    cache->SetResourceManager(resources_);
-  }
+  subsystems_.rooms->SetResourceManager(resources_);
   subsystems_.input->Init();
   if (!CreatePlatformServices()) {
     std::fprintf(stderr, "Game::Init: the platform services could not be created\n");
@@ -240,9 +239,13 @@ bool Game::Shutdown() {
   RemoveClassicHostServices(this);
   rendering_.DestroyLoadingIndicator();
   Renderer::Shutdown();
+  // The room cache's rooms and costumes go with the manager; the costumes' texture
+  // cache ends (its decoding threads joined) before the surfaces it holds go.
+  subsystems_.rooms->Shutdown();
   if (resources_ != nullptr) {
     if (subsystems_.releaseResources != nullptr) subsystems_.releaseResources();
     resources_->Update();
+    Renderer::TextureCache::DestroyInstance();
     Renderer::ReleaseRenderResources();
     TwoDee::ReleaseResourceManager();
     delete resources_;

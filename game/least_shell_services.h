@@ -51,12 +51,16 @@ void FreeRoomFacts(void* room);
 class LeastRoomAssetCache : public RoomAssetCache {
  public:
   explicit LeastRoomAssetCache(qon::ResourceManager* manager = nullptr) : manager_(manager) {}
-  void SetResourceManager(qon::ResourceManager* manager) { manager_ = manager; }
+  void SetResourceManager(qon::ResourceManager* manager) override { manager_ = manager; }
   void SetCurrentRoom(int32_t room) override;
   bool IsReady() override { return current_.IsReady(); }
   bool HasFailed() override { return room_ >= 0 && !current_.IsReady(); }
   qon::ResourceHandle GetFrontAsset() override { return current_; }
   void Update() override {}
+  void Shutdown() override {
+    current_.Reset();
+    manager_ = nullptr;
+  }
 
  private:
   qon::ResourceManager* manager_;

@@ -4,8 +4,9 @@
 // the in-game overlay's task factory, the real input controller and the one
 // audio client (the shell's seam, the classic engine's services and the room
 // the room-specific effects follow), the texts of the chosen language,
-// the save manager over the platform services block, the font directory, and
-// the presentation's resource types with the root index.
+// the save manager over the platform services block, the font directory,
+// the presentation's resource types with the root index, and the room asset
+// cache.
 #include <cstdio>
 
 #include "audio/audio_data_resources.h"
@@ -27,6 +28,7 @@
 #include "scene/presentation_index.h"
 #include "scene/presentation_resources.h"
 #include "scene/remaster_resource_types.h"
+#include "scene/room_asset_cache.h"
 #include "ui/overlay/overlay_task_factory.h"
 
 namespace {
@@ -95,6 +97,10 @@ int main(int argc, char** argv) {
   setup.subsystems.fonts = std::make_unique<SceneFontDirectoryService>();
   setup.subsystems.registerResourceTypes = &RegisterProgramResourceTypes;
   setup.subsystems.releaseResources = &DestroyRootIndexList;
+  // The current and coming rooms' assets stream in as the root index asks:
+  // at most 2 rooms and 15 costumes held.
+  setup.subsystems.rooms =
+      std::make_unique<StreamingRoomAssetCache>(std::vector<qon::String>{qon::String(kRootIndexName)}, 2, 15);
   SetAudioRoomSource(&CurrentRoom);
   ClassicConditionSources conditionSources;
   conditionSources.SetProgressHook(&ProgressBitOfRunningGame);

@@ -28,9 +28,10 @@ void TextureCache::DestroyInstance() {
   gInstance = nullptr;
 }
 
-TextureCache::TextureCache(uint64_t budget) : budget_(budget) {
+TextureCache::TextureCache(uint64_t budget, uint32_t workers) : budget_(budget) {
   work_.Create(0, qon::Semaphore::kLargestMaximum);
   for (qon::ThreadHandle& worker : workers_) {
+    if (workers-- == 0) break;
     worker = qon::ThreadManager::Instance().CreateThread("TextureCache Worker", &TextureCache::WorkerMain, this);
     if (worker.Get() == nullptr) {
       qon::DebugLog("Renderer::TextureCache: no thread record left for a worker\n");
@@ -199,7 +200,7 @@ bool TextureCache::UploadDecodedIsBusy() {
   UploadDecoded();
   for (const auto& entry : entries_) {
     const uint32_t state = entry->state.load(std::memory_order_acquire);
-    if (state == TextureCacheEntry::kDecoding || state == TextureCacheEntry::kDecoded) return true;
+    if (state != TextureCacheEntry::kUploaded) return true;
   }
   return false;
 }

@@ -27,7 +27,11 @@
 //   spare bytes) against the budget, compared in 64 bits so a huge picture
 //   cannot wrap the sum.
 // - The budget is a constructor argument so tests and benchmarks can use a
-//   small one; the singleton uses kDefaultBudget.
+//   small one; the singleton uses kDefaultBudget. So is the worker count:
+//   tests start none to hold pictures queued.
+// - A queued picture counts as work in UploadDecodedIsBusy: a room must not be
+//   reported ready while its atlases still wait for a worker (drawing would
+//   then block on their decode).
 
 #include <atomic>
 #include <cstdint>
@@ -80,7 +84,7 @@ class TextureCache {
   // semaphore, not on a thread stop request.
   static void DestroyInstance();
 
-  explicit TextureCache(uint64_t budget = kDefaultBudget);
+  explicit TextureCache(uint64_t budget = kDefaultBudget, uint32_t workers = kWorkerCount);
   ~TextureCache();  // stops and joins the workers, then drops every entry
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
@@ -94,7 +98,7 @@ class TextureCache {
   void Touch(const void* owner, const TextureDescriptor* descriptor);  // drawn this frame: age 0
   void AgeUploaded();              // once per frame: every uploaded entry one frame older
   void UploadDecoded();            // once per frame: up to two decoded entries, in array order
-  bool UploadDecodedIsBusy();      // as UploadDecoded; true while an entry is decoding or still decoded
+  bool UploadDecodedIsBusy();      // as UploadDecoded; true while an entry is queued, decoding or still decoded
   void ReleaseOwner(const void* owner);  // drops the owner's entries, waiting for their decodes
   void ReleaseAll();
   void EvictUnused();              // drops every uploaded entry older than one frame, oldest first

@@ -63,8 +63,8 @@ class TextureCacheTest : public ::testing::Test {
     manager_.Shutdown();
   }
 
-  TextureCache& Cache(uint64_t budget = TextureCache::kDefaultBudget) {
-    cache_.emplace(budget);
+  TextureCache& Cache(uint64_t budget = TextureCache::kDefaultBudget, uint32_t workers = TextureCache::kWorkerCount) {
+    cache_.emplace(budget, workers);
     return *cache_;
   }
 
@@ -123,6 +123,20 @@ TEST_F(TextureCacheTest, UploadDecodedTakesTwoPerFrameInArrayOrder) {
   EXPECT_EQ(cache.GetTotalBytes(), 3u * kPictureBytes);
   cache.UploadDecoded();  // nothing left: a no-op
   EXPECT_EQ(scope_.gl.uploads.size(), 3u);
+}
+
+// A picture no worker has claimed yet is still work to wait for: a room is
+// not ready while its atlases wait in the queue.
+TEST_F(TextureCacheTest, AQueuedPictureKeepsTheUploadsBusy) {
+  TextureCache& cache = Cache(TextureCache::kDefaultBudget, 0);  // no worker: pictures stay queued
+  auto picture = MakePicture(9);
+  EXPECT_FALSE(cache.UploadDecodedIsBusy()) << "an empty cache has nothing to do";
+  cache.Request(&ownerA_, &picture->descriptor);
+  for (int frame = 0; frame < 3; ++frame) {
+    EXPECT_TRUE(cache.UploadDecodedIsBusy()) << "frame " << frame;
+    EXPECT_EQ(cache.GetState(&ownerA_, &picture->descriptor), Entry::kQueued);
+  }
+  EXPECT_TRUE(scope_.gl.uploads.empty());
 }
 
 TEST_F(TextureCacheTest, BudgetEvictsEveryEntryOlderThanOneFrameBeforeTheUpload) {

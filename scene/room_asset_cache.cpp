@@ -33,8 +33,28 @@ StreamingRoomAssetCache::~StreamingRoomAssetCache() {
   delete indexes_;
 }
 
+void StreamingRoomAssetCache::SetResourceManager(qon::ResourceManager* manager) {
+  if (indexes_ == nullptr && !shutDown_) manager_ = manager;
+}
+
+void StreamingRoomAssetCache::Shutdown() {
+  for (Slot& slot : slots_) slot.handle.Reset();
+  slots_.clear();  // the capacity stays: slots never move
+  free_.clear();
+  usedHead_ = usedTail_ = cursor_ = -1;
+  usedCount_[kRoom] = usedCount_[kCostume] = 0;
+  delete indexes_;
+  indexes_ = nullptr;
+  manager_ = nullptr;
+  ready_ = roomRequested_ = false;
+  pendingRoom_ = servedRoom_ = 0;
+  shutDown_ = true;
+  SetRoomAssetStreaming(false);
+}
+
 bool StreamingRoomAssetCache::EnsureIndexes() {
   if (indexes_ != nullptr) return true;
+  if (shutDown_) return false;
   if (manager_ == nullptr) manager_ = qon::ResourceManager::GetInstance();
   if (manager_ == nullptr) return false;
   if (textures_ == nullptr) textures_ = &Renderer::TextureCache::Get();

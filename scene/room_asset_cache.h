@@ -36,6 +36,14 @@ class RoomAssetCache {
   virtual bool HasFailed() = 0;      // the current room's data cannot be loaded: waiting is pointless
   virtual qon::ResourceHandle GetFrontAsset() = 0;  // the current room's "room" handle (counted copy)
   virtual void Update() = 0;         // every frame, after the snapshot moved
+  // The Game's resource manager, handed over once it exists (before the first Update).
+  virtual void SetResourceManager(qon::ResourceManager*) {}
+  // A costume by classic number (Scene2d's way to its actors' costumes); empty
+  // when the cache has no costumes.
+  virtual qon::ResourceHandle GetCostume(uint32_t) { return qon::ResourceHandle(); }
+  // The Game's shutdown: every handle held goes before the resource manager
+  // does; nothing is loaded afterwards.
+  virtual void Shutdown() {}
 };
 
 class StreamingRoomAssetCache : public RoomAssetCache {
@@ -60,9 +68,12 @@ class StreamingRoomAssetCache : public RoomAssetCache {
   qon::ResourceHandle GetFrontAsset() override;  // empty while nothing is held
   void Update() override;                        // with the classic engine's latest snapshot
   void UpdateWith(const vrask::ClassicFrameSnapshot& snapshot);
+  // Taken only while the root indexes are not built yet.
+  void SetResourceManager(qon::ResourceManager* manager) override;
   // A costume by classic number: the cache's copy when it holds it loaded,
   // else loaded directly (waiting inside a job) without a slot.
-  qon::ResourceHandle GetCostume(uint32_t costume);
+  qon::ResourceHandle GetCostume(uint32_t costume) override;
+  void Shutdown() override;
 
   // What tests and tools look at: the used list in order.
   struct SlotView {
@@ -108,4 +119,5 @@ class StreamingRoomAssetCache : public RoomAssetCache {
   int32_t usedHead_ = -1, usedTail_ = -1;
   std::vector<int32_t> free_;    // released slots; the last released is reused first
   int32_t cursor_ = -1;          // a used slot, or -1 for the end of the list
+  bool shutDown_ = false;
 };

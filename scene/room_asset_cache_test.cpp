@@ -217,6 +217,31 @@ TEST_F(RoomAssetCacheTest, LoadsInPriorityOrderAndHoldsReadinessForUploads) {
   EXPECT_TRUE(cache_->GetUsedSlots()[2].loaded);
 }
 
+TEST_F(RoomAssetCacheTest, ReadinessWaitsForPicturesStillQueuedForDecoding) {
+  // A texture cache without workers keeps its pictures queued.
+  Renderer::TextureCache held(Renderer::TextureCache::kDefaultBudget, 0);
+  StreamingRoomAssetCache cache({qon::String("root.vrask.xml")}, 2, 15, &world_.Manager(), &held);
+  cache.SetCurrentRoom(1);
+  cache.UpdateWith(*snapshot_);  // serves the change: the texture cache is flushed
+  std::vector<uint8_t> file;
+  std::string error;
+  ASSERT_TRUE(Assets::EncodeDxt(Assets::AssetImage::Solid(8, 8, 0x10203040u), Assets::DxtOptions{}, file, error));
+  const Renderer::TextureDescriptor picture{static_cast<uint32_t>(file.size()), file.data()};
+  const int owner = 0;
+  held.Request(&owner, &picture);
+  int framesWithRoomAndEgoLoaded = 0;
+  for (int frame = 0; frame < 20000 && framesWithRoomAndEgoLoaded < 10; ++frame) {
+    cache.UpdateWith(*snapshot_);
+    world_.Manager().Update();
+    const auto used = cache.GetUsedSlots();
+    if (used.size() >= 2 && used[0].loaded && used[1].loaded) ++framesWithRoomAndEgoLoaded;
+    qon::Thread::YieldTimeSlice();
+  }
+  ASSERT_EQ(framesWithRoomAndEgoLoaded, 10);
+  EXPECT_FALSE(cache.IsReady()) << "the room's picture has not even been decoded";
+  EXPECT_EQ(held.GetState(&owner, &picture), Renderer::TextureCacheEntry::kQueued);
+}
+
 TEST_F(RoomAssetCacheTest, AgesEvictsTheOlderAgedRoomAndPurges) {
   cache_->SetCurrentRoom(1);
   RunUntilReady();
