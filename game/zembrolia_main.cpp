@@ -21,6 +21,7 @@
 #include "game/program_entry.h"
 #include "game/program_switches.h"
 #include "game/save_manager_game_host.h"
+#include "game/remastered_scene.h"
 #include "game/scene_effect_handlers.h"
 #include "game/scene_font_directory.h"
 #include "game/scene_presentation_sprites.h"
@@ -93,7 +94,10 @@ int main(int argc, char** argv) {
   setup.subsystems.platform = std::move(platform);
   setup.subsystems.makeTasks = &MakeTasks;
   setup.subsystems.audio = std::make_unique<ProgramAudio>();
-  setup.subsystems.effects = std::make_unique<SceneEffectHandlerManager>();
+  // Rooms with remastered data are drawn by the room renderer, which calls their effect handlers.
+  auto effects = std::make_unique<SceneEffectHandlerManager>();
+  setup.subsystems.scenes = std::make_unique<RemasteredSceneFactory>(&effects->GetManager());
+  setup.subsystems.effects = std::move(effects);
   setup.subsystems.classicAudio = &classicAudio;
   setup.subsystems.fonts = std::make_unique<SceneFontDirectoryService>();
   setup.subsystems.sprites = std::make_unique<ScenePresentationSprites>();
