@@ -2,7 +2,9 @@
 // sources and prints built files as the readers see them.
 //
 //   zem_remaster_builder room <source.room.txt> <out.room>
-//   zem_remaster_builder index <source.index.txt> <out>
+//   zem_remaster_builder index <source.index.txt> <out> [--classic <classic source>]
+//     with --classic, refuses an index that leaves a classic room or costume
+//     of that source without a name
 //   zem_remaster_builder table <source.csv> <out>
 //   zem_remaster_builder costume <source.costume.txt> <out.costume>
 //   zem_remaster_builder dump <file>
@@ -14,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/classic/classic_source.h"
+#include "tools/remaster/classic_coverage.h"
 #include "tools/remaster/costume_writer.h"
 #include "tools/remaster/index_source.h"
 #include "tools/remaster/remaster_dump.h"
@@ -47,7 +51,7 @@ bool WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
 int Usage() {
   std::fprintf(stderr,
                "usage: zem_remaster_builder room <source> <out>\n"
-               "       zem_remaster_builder index <source> <out>\n"
+               "       zem_remaster_builder index <source> <out> [--classic <classic source>]\n"
                "       zem_remaster_builder table <source.csv> <out>\n"
                "       zem_remaster_builder costume <source> <out.costume>\n"
                "       zem_remaster_builder dump <file>\n");
@@ -72,7 +76,7 @@ int BuildRoom(const char* sourcePath, const char* outPath) {
   return 0;
 }
 
-int BuildIndex(const char* sourcePath, const char* outPath) {
+int BuildIndex(const char* sourcePath, const char* outPath, const char* classicPath) {
   std::string text, error;
   if (!ReadFile(sourcePath, &text)) {
     std::fprintf(stderr, "%s: cannot read\n", sourcePath);
@@ -82,6 +86,22 @@ int BuildIndex(const char* sourcePath, const char* outPath) {
   if (!ParseIndexSource(text, &index, &error)) {
     std::fprintf(stderr, "%s: %s\n", sourcePath, error.c_str());
     return 1;
+  }
+  if (classicPath != nullptr) {
+    std::string classicText;
+    classic_builder::ClassicSource classic;
+    const std::string path(classicPath);
+    const size_t slash = path.find_last_of('/');
+    if (!ReadFile(classicPath, &classicText) ||
+        !classic_builder::ParseClassicSource(classicText, slash == std::string::npos ? "." : path.substr(0, slash),
+                                             &classic, &error)) {
+      std::fprintf(stderr, "%s: cannot read the classic source: %s\n", classicPath, error.c_str());
+      return 1;
+    }
+    if (!CheckIndexCoversClassic(index, classic, &error)) {
+      std::fprintf(stderr, "%s: the index does not cover %s:\n%s", sourcePath, classicPath, error.c_str());
+      return 1;
+    }
   }
   if (!WriteFile(outPath, WriteIndex(index))) {
     std::fprintf(stderr, "%s: cannot write\n", outPath);
@@ -135,7 +155,10 @@ int Dump(const char* path) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "room") == 0) return BuildRoom(argv[2], argv[3]);
-  if (argc == 4 && std::strcmp(argv[1], "index") == 0) return BuildIndex(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "index") == 0) return BuildIndex(argv[2], argv[3], nullptr);
+  if (argc == 6 && std::strcmp(argv[1], "index") == 0 && std::strcmp(argv[4], "--classic") == 0) {
+    return BuildIndex(argv[2], argv[3], argv[5]);
+  }
   if (argc == 4 && std::strcmp(argv[1], "table") == 0) return BuildWith(argv[2], argv[3], WriteTable);
   if (argc == 4 && std::strcmp(argv[1], "costume") == 0) return BuildWith(argv[2], argv[3], WriteCostumeFromSource);
   if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return Dump(argv[2]);

@@ -1,0 +1,219 @@
+// The demo's built remastered data read as the program reads it: the root
+// index names a room for each classic room and the ego's costume, every name
+// loads through its reader, every texture a room names decodes with room for
+// its rectangle, the art matches the classic geometry (the key, the door and
+// the ego cover their classic sizes), and the verb table answers by object.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/render_resources.h"
+#include "render/render_type_descriptors.h"
+#include "render/rnative_surface.h"
+#include "render/texture_cache.h"
+#include "runtime/resource_blob.h"
+#include "runtime/type_descriptor.h"
+#include "scene/blob_checker.h"
+#include "scene/blob_ref.h"
+#include "scene/costume.h"
+#include "scene/costume_data.h"
+#include "scene/index.h"
+#include "scene/remaster_resource_types.h"
+#include "scene/room.h"
+#include "scene/room_data_format.h"
+#include "scene/room_resources.h"
+#include "scene/table.h"
+#include "twodee/twodee_test_world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace room_data;
+
+const fs::path kDemo = ZEM_DEMO_REMASTER_DIR;
+
+std::vector<uint8_t> ReadDemoFile(const std::string& name) {
+  std::ifstream in(kDemo / name, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class DemoRemasterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The demo's files beside the default resources in the world's scratch folder.
+    for (const char* name : {"root.vrask.xml", "rooms", "costumes", "hints", "textures/rooms", "textures/objects"}) {
+      ASSERT_TRUE(fs::exists(kDemo / name)) << name;
+      fs::create_symlink(kDemo / name, name);
+    }
+    RegisterRemasterResourceTypes(&world_.Manager());
+    RegisterIndexResourceType(&world_.Manager());
+  }
+
+  const Room* LoadRoom(const qon::String& name) {
+    handles_.push_back(world_.Manager().GetByClass(RoomType().GetName(), name));
+    world_.Manager().EnsureLoaded(handles_.back());
+    return GetReadyRoom(handles_.back());
+  }
+
+  // Every texture a compound surface record names, with the rectangle it takes.
+  struct Use {
+    std::string texture;
+    int32_t right, bottom;
+  };
+  static void CollectParts(const blob::Ref& compound, std::vector<Use>* uses) {
+    for (uint32_t p = 0; p < compound.Count(kCompoundParts); ++p) {
+      const blob::Ref part = compound.Element(kCompoundParts, kPartSize, p);
+      uses->push_back({part.TextOr(kPartTexture, ""), part.I32(kPartSourceX) + part.I32(kPartWidth),
+                       part.I32(kPartSourceY) + part.I32(kPartHeight)});
+    }
+  }
+  static std::vector<Use> TexturesOf(const Room& room) {
+    std::vector<Use> uses;
+    const blob::Ref header = room.GetData();
+    CollectParts(header.Embedded(kBackground), &uses);
+    for (uint32_t l = 0; l < header.Count(kLayers); ++l) {
+      CollectParts(header.Element(kLayers, kLayerSize, l).Embedded(kLayerCompound), &uses);
+    }
+    for (uint32_t g = 0; g < header.Count(kObjectGroups); ++g) {
+      const blob::Ref group = header.Element(kObjectGroups, kGroupSize, g);
+      for (uint32_t i = 0; i < group.Count(kGroupImages); ++i) {
+        const blob::Ref image = group.Element(kGroupImages, kImageSize, i);
+        uses.push_back({image.TextOr(kImageTexture, ""), image.I32(kImageSourceX) + image.I32(kImageWidth),
+                        image.I32(kImageSourceY) + image.I32(kImageHeight)});
+        for (uint32_t k = 0; k < image.Count(kImageLayers); ++k) {
+          const blob::Ref layer = image.Element(kImageLayers, kImageLayerSize, k);
+          uses.push_back({layer.TextOr(kImageLayerTexture, ""),
+                          layer.I32(kImageLayerSourceX) + layer.I32(kImageLayerWidth),
+                          layer.I32(kImageLayerSourceY) + layer.I32(kImageLayerHeight)});
+        }
+      }
+    }
+    return uses;
+  }
+
+  // A built rectangle of picture pixels in classic pixels.
+  static qon::Vector2 ClassicSize(const Room& room, float width, float height) {
+    return {width * room.toClassic.scale.x, height * room.toClassic.scale.y};
+  }
+
+  TwoDee::Testing::TestWorld world_;
+  std::vector<qon::ResourceHandle> handles_;
+};
+
+TEST_F(DemoRemasterTest, TheRootIndexNamesRoomsAndCostumeThatLoad) {
+  RootIndexList roots(&world_.Manager(), {qon::String("root.vrask.xml")});
+  ASSERT_TRUE(roots.IsLoaded());
+  struct Case {
+    uint32_t room;
+    const char* name;
+    int32_t pictureWidth;
+    int32_t classicWidth;
+  } cases[] = {{1, "rooms/hall.room", 1822, 320}, {2, "rooms/garden.room", 3644, 640}};
+  for (const Case& c : cases) {
+    ASSERT_STREQ(roots.GetRoomName(c.room).CStr(), c.name);
+    const Room* room = LoadRoom(roots.GetRoomName(c.room));
+    ASSERT_NE(room, nullptr) << c.name;
+    EXPECT_EQ(room->GetRoomNumber(), static_cast<int32_t>(c.room));
+    EXPECT_EQ(room->GetPictureWidth(), c.pictureWidth);
+    EXPECT_EQ(room->GetPictureHeight(), 985);
+    // The art spans the classic room within a pixel on either side.
+    EXPECT_NEAR(ClassicSize(*room, static_cast<float>(c.pictureWidth), 985).x, c.classicWidth, 1.0) << c.name;
+    EXPECT_TRUE(room->GetBackground().surface.IsReady()) << c.name;
+    for (const Use& use : TexturesOf(*room)) {
+      qon::ResourceHandle texture =
+          world_.Manager().GetByClass(Renderer::RNativeSurfaceType().GetName(), qon::String(use.texture.c_str()));
+      world_.Manager().EnsureLoaded(texture);
+      const auto* surface = static_cast<const Renderer::RNativeSurface*>(texture.GetIfReady());
+      ASSERT_NE(surface, nullptr) << use.texture;
+      EXPECT_GE(static_cast<int32_t>(surface->GetWidth()), use.right) << use.texture;
+      EXPECT_GE(static_cast<int32_t>(surface->GetHeight()), use.bottom) << use.texture;
+    }
+  }
+  // Each room asks for the other one and the ego ahead of time.
+  EXPECT_EQ(roots.GetRoomRequests(1).Count(), 2u);
+  EXPECT_EQ(roots.GetRoomRequests(2).Count(), 2u);
+  EXPECT_STREQ(roots.GetCostumeName(1).CStr(), "costumes/ego.costume");
+  EXPECT_TRUE(roots.GetRoomName(3).IsEmpty());
+}
+
+TEST_F(DemoRemasterTest, TheHallHasItsObjectsAndTheLayersThatHideTheEgo) {
+  const Room* hall = LoadRoom(qon::String("rooms/hall.room"));
+  ASSERT_NE(hall, nullptr);
+  // The key lies on the floor while its state is set; the door is always drawn.
+  struct Case {
+    uint32_t object;
+    float classicWidth, classicHeight;
+    bool drawnAtState0, drawnAtState1;
+  } cases[] = {{100, 16, 8, false, true}, {101, 32, 96, true, true}};
+  for (const Case& c : cases) {
+    const RoomObject* object = hall->FindObject(c.object);
+    ASSERT_NE(object, nullptr) << c.object;
+    ASSERT_EQ(object->GetImageCount(), 1);
+    const RoomObjectImage* image = object->GetImage(0);
+    EXPECT_TRUE(image->texture.IsReady()) << c.object;
+    EXPECT_GT(image->uv.halfSize.x, 0.0f) << c.object;
+    const qon::Vector2 size = ClassicSize(*hall, image->GetSize().x, image->GetSize().y);
+    EXPECT_NEAR(size.x, c.classicWidth, 0.5) << c.object;
+    EXPECT_NEAR(size.y, c.classicHeight, 0.5) << c.object;
+    EXPECT_EQ(object->IsDrawn(0), c.drawnAtState0) << c.object;
+    EXPECT_EQ(object->IsDrawn(1), c.drawnAtState1) << c.object;
+  }
+  ASSERT_NE(hall->FindBackgroundLayer(1), nullptr);  // the table
+  EXPECT_TRUE(hall->FindBackgroundLayer(1)->surface.IsReady());
+  EXPECT_NE(hall->FindObject(101)->GetImage(0)->FindLayer(2), nullptr);  // the door's frame
+}
+
+TEST_F(DemoRemasterTest, TheEgoStandsOnTheClassicFiguresFootprintInEveryAnimation) {
+  const std::vector<uint8_t> bytes = ReadDemoFile("costumes/ego.costume");
+  qon::ResourceHandle data = world_.Manager().AddByClass(CostumeDataType().GetName(), new qon::ResourceBlob(bytes));
+  blob::Checker checker(bytes.data(), static_cast<uint32_t>(bytes.size()), "costumes/ego.costume");
+  ASSERT_TRUE(ValidateCostumeData(checker)) << checker.Error();
+  Renderer::TextureCache cache;
+  {
+    std::unique_ptr<Costume> ego = Costume::Create(data, &cache);
+    ASSERT_TRUE(ego);
+    // Init, walk, stand, start and stop talking, each facing 0-3.
+    for (int32_t animation = 1; animation <= 5; ++animation) {
+      for (int32_t direction = 0; direction < 4; ++direction) {
+        const int32_t code = animation * 4 + direction;
+        ASSERT_EQ(ego->GetData().FindAnimGroupIndex(code), static_cast<uint32_t>(animation - 1)) << code;
+        ego->SetLimbAnimation(0, 0, code, 0);
+        ASSERT_NE(ego->FindTrack(0, 0), nullptr) << code;
+        // The classic figure: 8 x 24 classic pixels centred on the actor, feet on his position.
+        const qon::Rect rect = ego->GetLimbRect(0, 0);
+        EXPECT_NEAR(rect.halfSize.x * 2, 8.0f, 0.25f) << code;
+        EXPECT_NEAR(rect.halfSize.y * 2, 24.0f, 0.25f) << code;
+        EXPECT_NEAR(rect.centre.x, 0.0f, 0.25f) << code;
+        EXPECT_NEAR(rect.centre.y + rect.halfSize.y, 0.0f, 0.25f) << code;
+      }
+    }
+    // The atlas decodes (the DXT file inside the costume).
+    const qon::ResourceHandle* texture = ego->GetLimbTexture(0, 0);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_NE(texture->Get(), Renderer::GetBlackTexture().Get());
+  }
+}
+
+TEST_F(DemoRemasterTest, TheVerbTableAnswersForEveryClassicObject) {
+  const std::vector<uint8_t> bytes = ReadDemoFile("hints/objects.table.csv");
+  std::string error;
+  std::unique_ptr<Table> table =
+      Table::FromBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), "hints/objects.table.csv", &error);
+  ASSERT_TRUE(table) << error;
+  ASSERT_EQ(table->GetColumnCount(), 11u);
+  for (int32_t object : {100, 101, 102, 103}) EXPECT_GE(table->FindRow(object), 0) << object;
+  EXPECT_EQ(table->FindRow(104), -1);
+  const int32_t key = table->FindRow(100);
+  uint32_t count = 0;
+  const uint32_t* words = nullptr;
+  EXPECT_TRUE(table->GetBlob(key, 8, &count, &words));   // pick up: while it lies there
+  EXPECT_FALSE(table->GetBlob(key, 1, &count, &words));  // open: the classic verbs decide
+  EXPECT_EQ(table->GetValue(key, 10), 7);                // in the inventory it starts with "use"
+}
+
+}  // namespace
