@@ -1,7 +1,9 @@
 // The cost of the save path against doing the same by hand, in one run:
 //   a game slot encoded and written through the storage service (atomic
 //   writer) against a hand-made write, fsync and rename of the same bytes
-//   (aim: 1.2x or less);
+//   (aim: 1.2x or less), and against the same hand-made write followed by the
+//   folder's fsync that makes the rename itself last (the atomic writer does
+//   it): that ratio is the storage's own cost;
 //   a version-4 slot read through the storage and migrated to version 7
 //   against a raw read of the same file (aim: 1.5x or less).
 #include <benchmark/benchmark.h>
@@ -57,6 +59,26 @@ void BM_HandWrittenSlot(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HandWrittenSlot)->Unit(benchmark::kMicrosecond);
+
+void BM_HandWrittenSlotWithFolderSync(benchmark::State& state) {
+  const auto record = SampleSlot();
+  std::vector<uint8_t> bytes(saves::kGameSlotSize);
+  saves::EncodeGameSlot(*record, bytes.data());
+  const std::string path = Folder() + "/hand.001";
+  const std::string temporary = path + ".tmp";
+  for (auto _ : state) {
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0) {
+      state.SkipWithError("hand-made write failed");
+    }
+    ::close(fd);
+    if (::rename(temporary.c_str(), path.c_str()) != 0) state.SkipWithError("rename failed");
+    const int folder = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 || ::fsync(folder) != 0) state.SkipWithError("folder fsync failed");
+    ::close(folder);
+  }
+}
+BENCHMARK(BM_HandWrittenSlotWithFolderSync)->Unit(benchmark::kMicrosecond);
 
 void BM_StorageWrittenSlot(benchmark::State& state) {
   const auto record = SampleSlot();
@@ -121,7 +143,7 @@ void BM_StorageReadAndMigrateV4Slot(benchmark::State& state) {
     // The buffer reads as zeroed first: the storage wrote exactly the file's bytes.
     const uint64_t got = request.fileSize < request.size ? request.fileSize : request.size;
     std::memset(buffers->file + got, 0, request.size - got);
-    saves::ResetZindleSlot(zindle.get());
+    zindle->image[0] = 0;  // the Zindle slot is empty again, so the old slot's part fills it
     if (saves::ReadGameSlotBuffer(buffers.get(), request.fileSize, record.get(), zindle.get()).outcome !=
         saves::ReadOutcome::kMigrated) {
       state.SkipWithError("migration failed");
@@ -145,6 +167,7 @@ int main(int argc, char** argv) {
     }
   };
   ratio("BM_HandWrittenSlot", "BM_StorageWrittenSlot", 1.2);
+  ratio("BM_HandWrittenSlotWithFolderSync", "BM_StorageWrittenSlot", 1.2);
   ratio("BM_RawSlotRead", "BM_StorageReadAndMigrateV4Slot", 1.5);
   std::filesystem::remove_all(Folder());
   return 0;

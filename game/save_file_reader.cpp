@@ -97,7 +97,10 @@ GameSlotReadResult ReadGameSlotBuffer(SlotReadBuffers* buffers, uint64_t fileSiz
     MigrateGameSlot6To7(record);
     // The version-6 Zindle part still lies behind the version-7 record.
     if (zindle != nullptr && !zindle->InUse()) {
-      ResetZindleSlot(zindle);
+      // The image is replaced whole: only the bytes around it start again from zero.
+      std::memset(zindle->lead, 0, sizeof(zindle->lead));
+      std::memset(zindle->gap, 0, sizeof(zindle->gap));
+      std::memset(zindle->tail, 0, sizeof(zindle->tail));
       std::memcpy(zindle->image, record + kSlotOldZindleImage, kZindleImageSize);
       zindle->saveTime = static_cast<int64_t>(qon::LoadLE64(record + kSlotInfo + kInfoSaveTime));
       result.zindleFilled = true;

@@ -36,14 +36,14 @@ bool SaveStorage::ReadProbe(StorageProbeRequest* request) {
 int32_t SaveStorage::Load(StorageReadRequest* request, bool /*report*/) {
   if (request == nullptr || request->buffer == nullptr || request->size == 0) return kLoadFailed;
   platform::File file;
-  uint64_t length = 0;
-  if (!file.Open(request->path, true, false, platform::FileCreation::kOpenExisting) || !file.GetSize(&length)) {
+  if (!file.Open(request->path, true, false, platform::FileCreation::kOpenExisting)) {
     Complete(kCompletionFailed);
     if (callbacks_->status != nullptr) callbacks_->status(callbacks_->statusContext, kStatusCannotOpen, 0);
     return kLoadFailed;
   }
   // Never past the buffer's end: a longer file is read up to it, and its true
   // length tells the reader that it was not read whole.
+  const uint64_t length = file.GetSizeAtOpen();
   request->fileSize = length;
   const uint64_t count = length < request->size ? length : request->size;
   // A read that falls short (the device refused, or the file shrank) is a

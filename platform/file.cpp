@@ -53,6 +53,7 @@ bool File::Open(const char* name, bool read, bool write, FileCreation creation) 
     return false;
   }
   descriptor_ = fd;
+  sizeAtOpen_ = static_cast<uint64_t>(info.st_size);
   return true;
 }
 
@@ -61,13 +62,16 @@ void File::Close() {
     ::close(descriptor_);
     descriptor_ = -1;
   }
+  sizeAtOpen_ = 0;
 }
 
 void File::Adopt(File& other) {
   if (&other != this) {
     Close();
     descriptor_ = other.descriptor_;
+    sizeAtOpen_ = other.sizeAtOpen_;
     other.descriptor_ = -1;
+    other.sizeAtOpen_ = 0;
   }
 }
 

@@ -31,11 +31,15 @@ class File {
   uint64_t WriteAt(uint64_t offset, const void* buffer, uint64_t count) const;
 
   bool GetSize(uint64_t* size) const;  // false on a closed file or a failed query
+  // The size Open saw (it checks the file with the same query): one system call
+  // fewer for a reader that opens a file and reads it whole at once.
+  uint64_t GetSizeAtOpen() const { return sizeAtOpen_; }
   bool Truncate(uint64_t size) const;  // sets the file's length (grows with zeros)
   bool Flush() const;                  // data through to the device
 
  private:
   int descriptor_ = -1;
+  uint64_t sizeAtOpen_ = 0;
 };
 
 bool FileExists(const char* name);                        // any kind of entry under that name

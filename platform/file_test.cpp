@@ -37,6 +37,13 @@ TEST_F(FileTest, OpenModesCreateTruncateAndRefuseMissing) {
   ASSERT_TRUE(file.Open(Name("a").c_str(), true, true, FileCreation::kOpenAlways));  // keeps the bytes
   ASSERT_TRUE(file.GetSize(&size));
   EXPECT_EQ(size, 10u);
+  EXPECT_EQ(file.GetSizeAtOpen(), 10u);
+  File adopted;
+  adopted.Adopt(file);
+  EXPECT_EQ(adopted.GetSizeAtOpen(), 10u);
+  EXPECT_EQ(file.GetSizeAtOpen(), 0u);
+  adopted.Close();
+  EXPECT_EQ(adopted.GetSizeAtOpen(), 0u);
 
   ASSERT_TRUE(file.Open(Name("a").c_str(), false, true, FileCreation::kCreateAlways));  // truncates
   ASSERT_TRUE(file.GetSize(&size));
