@@ -6,11 +6,10 @@
 
 #include <condition_variable>
 #include <cstdio>
-#include <map>
 #include <mutex>
-#include <string>
 #include <thread>
 
+#include "bench/cpu_time_reporter.h"
 #include "platform/fiber.h"
 #include "runtime/fiber_manager.h"
 
@@ -89,33 +88,18 @@ void BM_ThreadHandoffRoundTrip(benchmark::State& state) {
 // Two threads take part: the CPU time of the whole process counts.
 BENCHMARK(BM_ThreadHandoffRoundTrip)->MeasureProcessCPUTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) {
-        nanoseconds[run.run_name.function_name] = run.GetAdjustedCPUTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> nanoseconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  CpuTimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto fiber = reporter.nanoseconds.find("BM_FiberSwitchRoundTrip");
-  const auto thread = reporter.nanoseconds.find("BM_ThreadHandoffRoundTrip");
-  if (fiber != reporter.nanoseconds.end() && thread != reporter.nanoseconds.end() && fiber->second > 0.0) {
-    std::printf("thread handoff / fiber switch: %.1fx\n", thread->second / fiber->second);
+  double ratio = 0;
+  if (reporter.Ratio("BM_ThreadHandoffRoundTrip/process_time", "BM_FiberSwitchRoundTrip", &ratio)) {
+    std::printf("thread handoff / fiber switch: %.1fx\n", ratio);
   }
-  const auto pass = reporter.nanoseconds.find("BM_JobPass");
-  if (pass != reporter.nanoseconds.end() && thread != reporter.nanoseconds.end() && pass->second > 0.0) {
-    std::printf("thread handoff / job pass: %.1fx\n", thread->second / pass->second);
+  if (reporter.Ratio("BM_ThreadHandoffRoundTrip/process_time", "BM_JobPass", &ratio)) {
+    std::printf("thread handoff / job pass: %.1fx\n", ratio);
   }
   benchmark::Shutdown();
   return 0;

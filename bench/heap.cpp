@@ -10,9 +10,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 
+#include "bench/cpu_time_reporter.h"
 #include "runtime/heap.h"
 #include "runtime/memory_manager.h"
 
@@ -89,45 +89,32 @@ BENCHMARK_TEMPLATE(BM_Batch, RoutedApi);
 BENCHMARK_TEMPLATE(BM_Batch, NewDeleteApi);
 BENCHMARK_TEMPLATE(BM_Batch, MallocApi);
 
-// Remembers each run's CPU time per iteration so the ratios can be printed at the
-// end: CPU time, so that other work on the machine does not bend them.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() const {
-    const char* patterns[] = {"BM_Pair<{}>/16", "BM_Pair<{}>/64", "BM_Pair<{}>/256", "BM_Batch<{}>"};
-    for (const char* pattern : patterns) {
-      for (const char* api : {"NewDeleteApi", "HeapApi", "RoutedApi"}) {
-        const std::string heap = Fill(pattern, api);
-        const std::string malloc = Fill(pattern, "MallocApi");
-        auto h = times_.find(heap);
-        auto m = times_.find(malloc);
-        if (h == times_.end() || m == times_.end() || m->second <= 0) continue;
-        std::printf("ratio %-26s / malloc: %.2f\n", heap.c_str(), h->second / m->second);
+// "BM_Pair<{}>/64" with the api's name in place of the braces.
+std::string RunName(std::string pattern, const char* api) {
+  pattern.replace(pattern.find("{}"), 2, api);
+  return pattern;
+}
+
+void PrintRatios(const CpuTimeReporter& reporter) {
+  const char* patterns[] = {"BM_Pair<{}>/16", "BM_Pair<{}>/64", "BM_Pair<{}>/256", "BM_Batch<{}>"};
+  for (const char* pattern : patterns) {
+    for (const char* api : {"NewDeleteApi", "HeapApi", "RoutedApi"}) {
+      const std::string ours = RunName(pattern, api);
+      double ratio = 0;
+      if (reporter.Ratio(ours, RunName(pattern, "MallocApi"), &ratio)) {
+        std::printf("ratio %-26s / malloc: %.2f\n", ours.c_str(), ratio);
       }
     }
   }
-
- private:
-  static std::string Fill(std::string pattern, const char* api) {
-    pattern.replace(pattern.find("{}"), 2, api);
-    return pattern;
-  }
-  std::map<std::string, double> times_;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  CpuTimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  PrintRatios(reporter);
   benchmark::Shutdown();
   return 0;
 }

@@ -7,10 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
 
+#include "bench/cpu_time_reporter.h"
 #include "game/game_input_controller.h"
 #include "game/input_controller_host.h"
 #include "game/sdl_game.h"
@@ -133,27 +132,15 @@ void BM_BarePollLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_BarePollLoop);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) nanoseconds[run.run_name.function_name] = run.GetAdjustedCPUTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> nanoseconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  CpuTimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto pump = reporter.nanoseconds.find("BM_PumpAndControllerUpdate");
-  const auto bare = reporter.nanoseconds.find("BM_BarePollLoop");
-  if (pump != reporter.nanoseconds.end() && bare != reporter.nanoseconds.end() && bare->second > 0.0) {
-    std::printf("pump and controller update / bare poll loop: %.2fx (aim 2x or less)\n", pump->second / bare->second);
+  double ratio = 0;
+  if (reporter.Ratio("BM_PumpAndControllerUpdate", "BM_BarePollLoop", &ratio)) {
+    std::printf("pump and controller update / bare poll loop: %.2fx (aim 2x or less)\n", ratio);
   }
   benchmark::Shutdown();
   return 0;

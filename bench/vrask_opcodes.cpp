@@ -5,9 +5,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <map>
-#include <string>
 
+#include "bench/cpu_time_reporter.h"
 #include "classic/engine/data_files.h"
 #include "classic/engine/engine_heap.h"
 #include "classic/engine/main_loop.h"
@@ -75,29 +74,16 @@ void NativeLoop(benchmark::State& state) {
 BENCHMARK(NativeLoop)->Unit(benchmark::kMillisecond);
 
 // Keeps each run's CPU time per iteration for the ratio printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        cpu[run.run_name.function_name] = run.GetAdjustedCPUTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> cpu;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  CpuTimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto interpreted = reporter.cpu.find("InterpretedLoop");
-  const auto native = reporter.cpu.find("NativeLoop");
-  if (interpreted != reporter.cpu.end() && native != reporter.cpu.end() && native->second > 0) {
-    std::printf("interpreted loop / native loop (CPU time): %.0fx\n", interpreted->second / native->second);
+  double ratio = 0;
+  if (reporter.Ratio("InterpretedLoop", "NativeLoop", &ratio)) {
+    std::printf("interpreted loop / native loop (CPU time): %.0fx\n", ratio);
   }
   benchmark::Shutdown();
   return 0;
