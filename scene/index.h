@@ -54,6 +54,13 @@ class Index {
   qon::String FindBundleName(uint32_t nameHash) const; // empty when no record has the hash
   qon::ResourceHandle GetBundle(uint32_t nameHash) const;  // the "bundle" of that name; never loads
 
+  // A bundle by name through the program's root index list
+  // (scene/presentation_index.h): empty while the list is not loaded or when
+  // no index names it. A bundle not loaded yet is queued in the background
+  // (queue set) or loaded now (inside a loader job: waited for).
+  static qon::ResourceHandle FindByHash(uint32_t nameHash, bool queue);
+  static qon::ResourceHandle Find(const char* name, bool queue);  // by the name's HashName
+
   uint32_t GetRoomCount() const { return static_cast<uint32_t>(rooms_.size()); }
   uint32_t GetCostumeCount() const { return static_cast<uint32_t>(costumeNames_.size()); }
   uint32_t GetBundleNameCount() const { return bundleNames_.Count(); }

@@ -27,3 +27,19 @@ void DestroyRootIndexList() {
 }
 
 const RootIndexList* GetRootIndexList() { return g_indexes.list; }
+
+qon::ResourceHandle Index::FindByHash(uint32_t nameHash, bool queue) {
+  if (g_indexes.list == nullptr || !g_indexes.list->IsLoaded()) return {};
+  qon::ResourceHandle bundle = g_indexes.list->FindBundle(nameHash);
+  if (bundle.IsNull() || bundle.IsReady()) return bundle;
+  if (queue) {
+    g_indexes.manager->LoadLocked(bundle, qon::ResourceManager::kBackground);
+  } else {
+    g_indexes.manager->EnsureLoaded(bundle);
+  }
+  return bundle;
+}
+
+qon::ResourceHandle Index::Find(const char* name, bool queue) {
+  return name != nullptr ? FindByHash(qon::HashName(name), queue) : qon::ResourceHandle();
+}

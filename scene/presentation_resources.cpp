@@ -4,6 +4,7 @@
 #include "runtime/debug_log.h"
 #include "runtime/resource_manager.h"
 #include "runtime/string.h"
+#include "scene/bundle.h"
 #include "scene/clip_data.h"
 #include "scene/font_directory.h"
 #include "scene/index.h"
@@ -25,7 +26,7 @@ void FreeNothing(void*) {}
 void RegisterPresentationResourceTypes(qon::ResourceManager* manager, RegisterTypesFn registerAudioDataTypes) {
   if (manager == nullptr) return;
   manager->RegisterType("index", IndexType().GetName(), &LoadIndexResource, &FreeIndexResource);
-  manager->RegisterType("bundle", kPresentationBundleClass, &NotYetLoadable, &FreeNothing);
+  manager->RegisterType("bundle", kPresentationBundleClass, &LoadBundleResource, &FreeBundleResource);
   manager->RegisterType("credits", kCreditsClass, &NotYetLoadable, &FreeNothing);
   manager->RegisterType("classiccreditscript", kClassicCreditScriptClass, &NotYetLoadable, &FreeNothing);
   manager->RegisterType("fontDirectory", kFontDirectoryClass, &LoadFontDirectoryResource, &FreeFontDirectoryResource);

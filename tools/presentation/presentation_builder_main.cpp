@@ -1,11 +1,12 @@
 // presentation_builder: writes the room presentation's formats from readable sources.
-//   presentation_builder fontdir|clipdata <source> <output>
+//   presentation_builder fontdir|clipdata|bundle <source> <output>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tools/presentation/bundle_writer.h"
 #include "tools/presentation/clip_data_writer.h"
 #include "tools/presentation/font_directory_writer.h"
 
@@ -27,7 +28,7 @@ bool WriteBytes(const char* path, const std::vector<uint8_t>& bytes) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: presentation_builder fontdir|clipdata <source> <output>\n");
+  std::fprintf(stderr, "usage: presentation_builder fontdir|clipdata|bundle <source> <output>\n");
   return 2;
 }
 
@@ -51,6 +52,10 @@ int main(int argc, char** argv) {
     presentation_tools::ClipDataSource clip;
     built = presentation_tools::ParseClipDataSource(source, &clip, &error);
     if (built) bytes = presentation_tools::WriteClipData(clip);
+  } else if (command == "bundle") {
+    presentation_tools::BundleSource bundle;
+    built = presentation_tools::ParseBundleSource(source, &bundle, &error);
+    if (built) bytes = presentation_tools::WriteBundle(bundle);
   } else {
     return Usage();
   }
