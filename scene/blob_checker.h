@@ -81,7 +81,7 @@ class Checker {
   // The same checks for a field already known to lie inside the block (the
   // record walk has checked its record); they do not test for an earlier
   // failure, as the walk stops at the first one.
-  bool OffsetAt(int64_t at, uint64_t bytes, const char* field, int64_t* target) {
+  [[gnu::always_inline]] bool OffsetAt(int64_t at, uint64_t bytes, const char* field, int64_t* target) {
     *target = kNull;
     const int32_t offset = I32(at);
     if (offset == 0) return true;
@@ -92,13 +92,13 @@ class Checker {
     *target = to;
     return true;
   }
-  bool UnreadOffsetAt(int64_t at, const char* field) {
+  [[gnu::always_inline]] bool UnreadOffsetAt(int64_t at, const char* field) {
     const int32_t offset = I32(at);
     if (offset == 0) return true;
     if (static_cast<uint64_t>(at + offset) >= size_) return UnreadOffsetOutside(at, offset, field);
     return true;
   }
-  bool ArrayAt(int64_t at, uint32_t elementSize, const char* field, uint32_t* count, int64_t* first) {
+  [[gnu::always_inline]] bool ArrayAt(int64_t at, uint32_t elementSize, const char* field, uint32_t* count, int64_t* first) {
     *count = 0;
     *first = kNull;
     const uint32_t n = U32(at);
@@ -111,7 +111,7 @@ class Checker {
     *first = to;
     return true;
   }
-  bool TextAt(int64_t at, const char* field) {
+  [[gnu::always_inline]] bool TextAt(int64_t at, const char* field) {
     const int32_t offset = I32(at);
     if (offset == 0) return true;
     // Inside the block and at or before its last zero byte, in one comparison.

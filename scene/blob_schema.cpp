@@ -10,7 +10,7 @@ constexpr int kMaxDepth = 32;
 
 // The texts of a record whose fields are all texts and inside it (the record
 // itself is inside the block): no descent, no dispatch, no fit test.
-inline bool CheckTexts(Checker& checker, const RecordSpec& spec, int64_t at) {
+[[gnu::always_inline]] inline bool CheckTexts(Checker& checker, const RecordSpec& spec, int64_t at) {
   for (uint32_t i = 0; i < spec.fieldCount; ++i) {
     if (!checker.TextAt(at + spec.fields[i].at, spec.fields[i].name)) return false;
   }
@@ -24,12 +24,12 @@ template <int kLevel>
 bool CheckFlat(Checker& checker, const RecordSpec& spec, int64_t at);
 
 template <>
-inline bool CheckFlat<0>(Checker& checker, const RecordSpec& spec, int64_t at) {
+[[gnu::always_inline]] inline bool CheckFlat<0>(Checker& checker, const RecordSpec& spec, int64_t at) {
   return CheckTexts(checker, spec, at);
 }
 
 template <int kLevel>
-inline bool CheckFlat(Checker& checker, const RecordSpec& spec, int64_t at) {
+[[gnu::always_inline]] inline bool CheckFlat(Checker& checker, const RecordSpec& spec, int64_t at) {
   if (spec.textsOnly) return CheckTexts(checker, spec, at);
   for (uint32_t i = 0; i < spec.fieldCount; ++i) {
     const FieldSpec& field = spec.fields[i];
