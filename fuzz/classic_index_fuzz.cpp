@@ -1,13 +1,17 @@
 // Feeds arbitrary bytes to the classic engine's index passes (as the index file,
-// through the read scramble) and to the chunk search (as a resource held in
-// memory). Every input must end in a clean return or a fatal engine exit:
-// never a crash, a hang or an access outside the data.
+// through the read scramble), loads the rooms and the resources the index
+// places in them from the disk file, and feeds the bytes to the chunk search
+// (as a resource held in memory). An input holding kDiskMarker is the index up
+// to the marker and disk file 1 after it. Every input must end in a clean
+// return or a fatal engine exit: never a crash, a hang or an access outside
+// the data.
 
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -15,10 +19,32 @@
 #include "classic/engine/chunk_search.h"
 #include "classic/engine/classic_data_format.h"
 #include "classic/engine/data_files.h"
+#include "classic/engine/resource_memory.h"
 #include "classic/engine/vrask_state.h"
 #include "runtime/byte_order.h"
 
 namespace {
+
+constexpr char kDiskMarker[] = "DISK-001";
+
+// A missing or unreadable file asks the player for it; nobody answers here.
+int giveUp(const char*, int, int) {
+  vrask::vraskState().quit = true;
+  return 0;
+}
+
+// Every room and every resource of the types kept in rooms that the index
+// names, loaded from their files as a scene start would load them.
+void loadWhatTheIndexNames() {
+  for (const int type : {vrask::kResRoom, vrask::kResScript, vrask::kResSound, vrask::kResCostume,
+                         vrask::kResCharset}) {
+    const vrask::ResourceTypeTable& table = vrask::vraskState().resources.types[type];
+    for (int number = 1; number < table.count && number < 8; ++number) {
+      // A room's entry names its disk, any other resource's its room; 0 is none.
+      if (table.directory && table.rooms[number] != 0) vrask::ensureLoaded(type, number);
+    }
+  }
+}
 
 void enterScratchFolder() {
   static bool done = false;
@@ -50,16 +76,26 @@ void searchChunks(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   enterScratchFolder();
+  const uint8_t* marker = static_cast<const uint8_t*>(memmem(data, size, kDiskMarker, sizeof(kDiskMarker) - 1));
+  const size_t indexSize = marker ? static_cast<size_t>(marker - data) : size;
   {
     std::ofstream index("classic/en/quorbant.000", std::ios::binary | std::ios::trunc);
-    index.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    index.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(indexSize));
+    std::ofstream disk("classic/en/quorbant.001", std::ios::binary | std::ios::trunc);
+    if (marker) {
+      const uint8_t* bytes = marker + sizeof(kDiskMarker) - 1;
+      disk.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(data + size - bytes));
+    }
   }
   vrask::resetVraskState();
+  vrask::vraskState().queries.showMessageBox = giveUp;
   vrask::runEngineJob([] {
     vrask::readMaxsBlock();
     vrask::initHeap(64);
     vrask::readRoomNames();
     vrask::readIndex();
+    loadWhatTheIndexNames();
+    // Last: asking for a room the names do not hold is a fatal exit.
     for (int room = 1; room < 4; ++room) {
       if (vrask::isGlobLoaded(vrask::kResTemp, 7)) vrask::getRoomName(room);
     }

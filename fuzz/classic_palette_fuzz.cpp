@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the classic palette code as the contents of a room
 // block in memory: its "PALS" palettes (set, faded to, scaled, remapped) and
-// its "CYCL" cycle records. Every input must end in a clean return or a fatal
-// engine exit: never a crash, a hang or an access outside the room.
+// its "CYCL" cycle records, whose colours are then stepped for a few passes at
+// a slow and a fast game speed, through a fade as well. Every input must end in
+// a clean return or a fatal engine exit: never a crash, a hang or an access
+// outside the room.
 
 #include <cstdint>
 #include <cstdio>
@@ -11,8 +13,10 @@
 #include "classic/engine/chunk_search.h"
 #include "classic/engine/classic_data_format.h"
 #include "classic/engine/engine_heap.h"
+#include "classic/engine/engine_tables.h"
 #include "classic/engine/fatal_error.h"
 #include "classic/engine/resource_memory.h"
+#include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/graphics/palette.h"
 #include "runtime/byte_order.h"
@@ -20,6 +24,7 @@
 namespace {
 
 constexpr int kRoom = 1;
+constexpr int kSpeedVariable = 19;  // one of the two variables cycleColors steps by
 
 // Makes a room resource of the bytes (behind a ROOM header sized to fit) and
 // records its "PALS" as the current room's palettes.
@@ -33,6 +38,10 @@ void loadRoom(const uint8_t* data, size_t size) {
   qon::StoreBE32(room + 4, length);
   if (size) std::memcpy(room + vrask::format::kBlockHeaderSize, data, size);
   vrask::VraskState& v = vrask::vraskState();
+  // The game-speed variables the cycles step by live in the variable table
+  // (freed with the engine's other tables by the state reset).
+  v.data.maxs[vrask::format::kMaxsVariables] = 64;
+  v.tables.variables = vrask::RMEM_alloc(vrask::format::VariableTableBytes(64));
   v.currentRoom = kRoom;
   v.room.resourceRoom = kRoom;
   const uint8_t* pals = vrask::findChunk(vrask::format::kTagPALS, room);
@@ -67,6 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       loadRoom(data, size);
       vrask::initCycles(vrask::findChunk(vrask::format::kTagCYCL, vrask::getGlob(vrask::kResRoom, kRoom)));
       step();
+      // The cycles advance by the larger of two game-speed variables: a delta
+      // of 1 reaches only the fastest cycles, the larger one turns every cycle.
+      for (const int delta : {1, 0x3FFF, 0x7FFF}) {
+        vrask::writeVariable(kSpeedVariable, delta);
+        vrask::cycleColors();
+        vrask::paletteFadeStep();
+      }
       vrask::uploadPalette();
     });
   }

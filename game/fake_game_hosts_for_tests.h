@@ -100,6 +100,9 @@ class FakeGameHost : public GameTaskHost, public GameRenderingHost {
   void QueueLoadCurrentSlot() override { log.push_back("load slot"); }
   void ClearEffectHandlers() override { log.push_back("clear handlers"); }
   void EnableSaves() override { log.push_back("enable saves"); }
+  bool IsSaveAllowed() override { return saveAllowed; }
+  bool IsSaveActionPending() override { return saveActionPending; }
+  void PostAutosaveCommand() override { ++autosaveCommands; }
 
   // GameRenderingHost
   float GetClassicPictureWeight() override { return pictureWeight; }
@@ -165,6 +168,9 @@ class FakeGameHost : public GameTaskHost, public GameRenderingHost {
   float layoutScale = 0.0f;
   int drawAfterObjectsBroadcasts = 0;
   int32_t userState = 0;
+  bool saveAllowed = false;
+  bool saveActionPending = false;
+  int autosaveCommands = 0;
   PresentationSprites* sprites = nullptr;
   float promptAlpha = 0.0f;
   int32_t currentRoom = 255;

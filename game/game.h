@@ -163,7 +163,7 @@ class Game : public GameTaskHost, public GameRenderingHost {
   bool IsGameplayInputAllowed();
   void SetGameplayActive(bool active) override;
   bool IsGameplayActive() const { return gameplayActive_; }
-  bool IsSaveAllowed();
+  bool IsSaveAllowed() override;
   bool IsSaveBlockedInRoom();
   // The job body of the classic game; tests hand in an interpreter of their own.
   void SetClassicJobEntry(qon::JobEntry entry) { classicEntry_ = entry; }
@@ -244,6 +244,8 @@ class Game : public GameTaskHost, public GameRenderingHost {
   void QueueLoadCurrentSlot() override { subsystems_.saves->QueueLoadCurrentSlot(); }
   void ClearEffectHandlers() override { subsystems_.effects->ClearHandlers(); }
   void EnableSaves() override { subsystems_.saves->SetEnabled(1); }
+  bool IsSaveActionPending() override { return subsystems_.saves->IsActionPending(); }
+  void PostAutosaveCommand() override;  // classic command 0; its callback runs the save manager's autosave
 
   // --- GameRenderingHost ---
   float GetClassicPictureWeight() override { return classicWeight_; }

@@ -7,6 +7,7 @@
 #include "classic/engine/scripts.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/graphics/camera_ops.h"
+#include "classic/host/classic_command_ring.h"
 #include "classic/host/classic_screen.h"
 #include "game/game_scene.h"
 #include "game/shell_audio.h"
@@ -244,6 +245,19 @@ bool Game::IsSaveAllowed() {
   if (snapshot.verbsActive == 0 || !snapshot.interaction || snapshot.dialogChoices > 0) return false;
   return !IsSaveBlockedInRoom();
 }
+
+namespace {
+
+// Runs inside the classic engine when it takes the autosave command: the
+// engine is between two passes, so its state can be captured.
+void AutosaveCallback(int /*code*/, int /*value*/) {
+  Game* game = Game::Get();
+  if (game != nullptr && game->IsSaveAllowed()) game->Subsystems().saves->Autosave();
+}
+
+}  // namespace
+
+void Game::PostAutosaveCommand() { vrask::ClassicCommandRing::Post(vrask::kCmdSaveGame, 0, &AutosaveCallback); }
 
 bool Game::IsSaveBlockedInRoom() {
   ShellSnapshot snapshot;

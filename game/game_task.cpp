@@ -3,6 +3,7 @@
 #include "game/game_options.h"
 #include "game/game_rendering.h"
 #include "game/game_task_host.h"
+#include "game/shell_services.h"
 #include "game/shell_audio.h"
 #include "game/start_game_task.h"
 #include "game/task_factory.h"
@@ -13,13 +14,18 @@
 #include "render/render_device.h"
 #include "runtime/hash_name.h"
 #include "runtime/job.h"
+#include "twodee/image.h"
 #include "twodee/random_float.h"
 #include "twodee/sprite_buffer.h"
+#include "twodee/twodee_resources.h"
 
 namespace {
 
 constexpr int32_t kRunningState = 4;
 constexpr const char* kChannelSwitchSound = "MENU_TV_CHANNELSWITCH";
+constexpr const char* kAutosaveSheet = "Autosave";
+constexpr const char* kAutosaveIcon = "icon";
+constexpr float kAutosaveIconPosition = 0.075f;  // of the display rectangle, from its top-left corner
 
 template <typename T>
 void StopAndRelease(T*& task) {
@@ -61,6 +67,11 @@ void GameTask::BuildTaskTree(GameTaskHost* host, TaskFactory* factory, GameRende
     mainBuffer_ = menuRender->GetSpriteBuffer();
   }
   if (rendering_) rendering_->SetMainSpriteBuffer(mainBuffer_);
+  autosaveTimer_.SetMode(qon::Stopwatch::kManual);
+  autosaveTimer_.Restart();
+  PresentationSprites* sprites = host_ != nullptr ? host_->GetSprites() : nullptr;
+  autosaveSheet_ = sprites != nullptr ? sprites->FindBundle(kAutosaveSheet) : qon::ResourceHandle();
+  indicator_.Setup(autosaveSheet_, 0, kAutosaveIconPosition, kAutosaveIconPosition);
   qon::ScopedLock hold(saveIndicatorLock_);
   saveIndicatorRequested_ = false;
 }
@@ -164,20 +175,55 @@ void GameTask::DestroyTaskTree() {
 // --- Frame ---
 
 void GameTask::Update(uint32_t ms) {
-  TakeSaveIndicatorRequest();  // no indicator to show yet
+  // A request while the icon still pulses does not start it over.
+  if (TakeSaveIndicatorRequest() && !indicator_.IsAnimating()) indicator_.Restart();
   CheckControlsTutorial();
-  if (UpdateTitleFade(ms)) return;
-  if (gameStack_->IsActive()) gameStack_->Update(ms);
-  if (nativeMenuStack_->IsActive()) nativeMenuStack_->Update(ms);
-  // While the classic game runs, a native menu takes the input alone.
-  bool show = true;
-  if (host_->IsClassicGameRunning() && !host_->IsClassicFiberWaiting() && !host_->IsZindleGameActive()) {
-    show = nativeMenuStack_->IsEmpty();
+  if (!UpdateTitleFade(ms)) {
+    if (gameStack_->IsActive()) gameStack_->Update(ms);
+    if (nativeMenuStack_->IsActive()) nativeMenuStack_->Update(ms);
+    // While the classic game runs, a native menu takes the input alone.
+    bool show = true;
+    if (host_->IsClassicGameRunning() && !host_->IsClassicFiberWaiting() && !host_->IsZindleGameActive()) {
+      show = nativeMenuStack_->IsEmpty();
+    }
+    if (menuStack_->IsActive() && show) {
+      menuStack_->Update(ms);
+      DrawAutosaveIndicator(ms);
+      UpdateTvChannelTimer(ms);
+    }
   }
-  if (menuStack_->IsActive() && show) {
-    menuStack_->Update(ms);
-    UpdateTvChannelTimer(ms);
+  UpdateAutosaveTimer(ms);
+}
+
+// Only saveable play counts: time in menus, cutscenes and room entries does not.
+void GameTask::UpdateAutosaveTimer(uint32_t ms) {
+  if (host_ == nullptr || !host_->IsSaveAllowed()) return;
+  autosaveTimer_.Advance(ms * 0.001);
+  if (autosaveTimer_.GetElapsedSeconds() <= kAutosaveSeconds) return;
+  autosaveTimer_.Restart();
+  RequestSaveIndicator();
+  // The save itself waits until the classic engine next takes commands.
+  host_->PostAutosaveCommand();
+}
+
+void GameTask::DrawAutosaveIndicator(uint32_t ms) {
+  DisplayRect display;
+  if (rendering_ != nullptr) {
+    display = rendering_->GetDisplayRect();
+  } else {
+    display.width = static_cast<float>(Renderer::GetViewportWidth());
+    display.height = static_cast<float>(Renderer::GetViewportHeight());
   }
+  const AutosaveIconPose pose = indicator_.Update(ms, host_->IsSaveActionPending(), display);
+  if (!pose.visible || mainBuffer_ == nullptr) return;
+  PresentationSprites* sprites = host_->GetSprites();
+  if (sprites == nullptr) return;
+  // The sheet may still have been loading when the tree was built.
+  if (!autosaveSheet_.IsReady()) autosaveSheet_ = sprites->FindBundle(kAutosaveSheet);
+  const TwoDee::Image* icon = TwoDee::GetReadyImage(sprites->FindImage(autosaveSheet_, kAutosaveIcon));
+  if (icon == nullptr) return;
+  icon->Draw(mainBuffer_, qon::Vector2(pose.x, pose.y), qon::Vector2(pose.scale, pose.scale), 0.0f,
+             qon::Colour(1.0f, 1.0f, 1.0f, pose.alpha));
 }
 
 bool GameTask::UpdateTitleFade(uint32_t ms) {

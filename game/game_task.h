@@ -15,10 +15,14 @@
 // once its title is ready and a second of fade has passed, the menu stack pops
 // to it.
 //
-// Not here yet: the autosave timer and its indicator.
+// The autosave: a timer that runs only while saving is allowed asks for an
+// autosave after 300 s of such play; the "Autosave" icon pulses for 1.5 s
+// whenever the save manager asks for the indicator, and on while it has an
+// action pending.
 
 #include <cstdint>
 
+#include "game/autosave_indicator.h"
 #include "game/message_box.h"
 #include "runtime/critical_section.h"
 #include "runtime/stopwatch.h"
@@ -92,6 +96,11 @@ class GameTask {
   void RequestTitleCrossFade();          // the title screen's cross-fade to the classic title, when it shows
   void RequestSaveIndicator();           // any thread
   bool TakeSaveIndicatorRequest();       // read and clear
+  double GetAutosaveSeconds() const { return autosaveTimer_.GetElapsedSeconds(); }
+  // As much saveable play, at once (tests: the 300 s without 9,000 frames).
+  void AdvanceAutosaveTimer(double seconds) { autosaveTimer_.Advance(seconds); }
+  const AutosaveIndicator& GetAutosaveIndicator() const { return indicator_; }
+  static constexpr double kAutosaveSeconds = 300.0;
 
   // Queues a message box on the menu stack under the message-box lock; the box, or null.
   Task* ShowMessageBox(const MessageBoxRequest& request);
@@ -112,6 +121,8 @@ class GameTask {
   void UpdateTvChannelTimer(uint32_t ms);
   bool UpdateTitleFade(uint32_t ms);  // true while the start-game task is pending: the stacks wait
   void SetFadedVolumes(float a);      // the options' volumes x (1 - a); 0 restores them
+  void UpdateAutosaveTimer(uint32_t ms);
+  void DrawAutosaveIndicator(uint32_t ms);
   static void RefreshPointer(void* root);
 
   GameTaskHost* host_ = nullptr;
@@ -146,4 +157,8 @@ class GameTask {
 
   qon::CriticalSection saveIndicatorLock_;
   bool saveIndicatorRequested_ = false;
+
+  qon::Stopwatch autosaveTimer_{qon::Stopwatch::kManual};
+  AutosaveIndicator indicator_;
+  qon::ResourceHandle autosaveSheet_;  // the "Autosave" bundle; its "icon" is drawn
 };

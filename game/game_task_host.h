@@ -59,4 +59,11 @@ class GameTaskHost {
   virtual void QueueLoadCurrentSlot() {}
   virtual void ClearEffectHandlers() {}
   virtual void EnableSaves() {}            // the save manager's enabled byte
+
+  // The autosave: its timer runs only while saving is allowed; at its end the
+  // classic engine is asked to save when it next takes commands, and the save
+  // manager's autosave follows from that command's callback.
+  virtual bool IsSaveAllowed() { return false; }
+  virtual bool IsSaveActionPending() { return false; }  // the icon keeps pulsing while true
+  virtual void PostAutosaveCommand() {}
 };

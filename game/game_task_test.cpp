@@ -307,6 +307,54 @@ TEST_F(TaskTreeFixture, TheSaveIndicatorRequestIsTakenOnce) {
   EXPECT_FALSE(root.TakeSaveIndicatorRequest());
 }
 
+// Spans of play in whole seconds, with or without saving allowed; the autosave
+// command goes out once 300 s of saveable play have passed, and only then.
+TEST_F(TaskTreeFixture, TheAutosaveComesAfterThreeHundredSecondsOfSaveablePlayOnly) {
+  StartUp();
+  const struct {
+    int seconds;
+    bool allowed;
+    int commands;       // autosave commands posted so far
+    double timer;       // the autosave timer afterwards
+  } spans[] = {
+      {299, true, 0, 299.0},
+      {600, false, 0, 299.0},  // menus, cutscenes, room entries: the timer waits
+      {1, true, 0, 300.0},     // exactly 300 s is not yet over
+      {1, true, 1, 0.0},       // over 300 s: one command, the timer starts again
+      {299, true, 1, 299.0},
+      {2, true, 2, 0.0},
+  };
+  for (const auto& span : spans) {
+    host.saveAllowed = span.allowed;
+    for (int s = 0; s < span.seconds; ++s) root.Update(1000);
+    EXPECT_EQ(host.autosaveCommands, span.commands) << span.seconds << " s";
+    EXPECT_NEAR(root.GetAutosaveSeconds(), span.timer, 1e-6) << span.seconds << " s";
+  }
+}
+
+TEST_F(TaskTreeFixture, TheAutosaveIconPulsesWhileTheSaveIsPendingAndHidesWithinOnePeriodAfter) {
+  StartUp();
+  root.Update(16);
+  EXPECT_FALSE(root.GetAutosaveIndicator().IsAnimating());
+  host.saveAllowed = true;
+  for (int s = 0; s < 301; ++s) root.Update(1000);
+  ASSERT_EQ(host.autosaveCommands, 1);
+  // The timer asked for the icon; it shows from the next frame on.
+  root.Update(100);
+  EXPECT_TRUE(root.GetAutosaveIndicator().IsAnimating());
+  host.saveActionPending = true;
+  for (int i = 0; i < 40; ++i) root.Update(100);  // 4 s: it loops
+  EXPECT_TRUE(root.GetAutosaveIndicator().IsAnimating());
+  // A new request while it pulses does not start it over.
+  const float before = root.GetAutosaveIndicator().GetTime();
+  root.RequestSaveIndicator();
+  root.Update(100);
+  EXPECT_NEAR(root.GetAutosaveIndicator().GetTime(), before + 0.1f, 1e-4);
+  host.saveActionPending = false;
+  for (int i = 0; i < 15; ++i) root.Update(100);
+  EXPECT_FALSE(root.GetAutosaveIndicator().IsAnimating());
+}
+
 TEST_F(TaskTreeFixture, DestroyingTheTreeStopsTheClassicGameTaskAndForgetsEveryContainer) {
   StartUp();
   root.Update(16);

@@ -7,7 +7,9 @@
 #include "classic/host/classic_file_shim.h"
 #include "game/platform_services_block.h"
 #include "game/user_files.h"
+#include "game/zindle_save_hooks.h"
 #include "platform/thread.h"
+#include "runtime/memory_manager.h"
 #include "runtime/debug_log.h"
 
 // Contents: construction / entry points / the save flow / the load flow and
@@ -317,6 +319,65 @@ void SaveManager::QueueZindleSave(int32_t zindleSlot) {
   jobs_.push_back({kJobSave, saves::kZindleSlotBase + zindleSlot});
 }
 
+void SaveManager::SetZindleHooks(ZindleSaveHooks* hooks) { zindleHooks_ = hooks; }
+
+bool SaveManager::ConfirmOverwrite(int32_t zindleSlot) {
+  if (zindleSlot < 0 || zindleSlot >= saves::kGameSlotCount) return false;
+  pendingZindle_.store(zindleSlot);
+  bool used;
+  {
+    qon::ScopedLock lock(saveLock_);
+    used = zindle_[zindleSlot]->InUse();
+  }
+  if (used) {
+    host_->ShowBox("MENU_SAVESLOT_OVERWRITE", 0.0f, true, &OnZindleOverwriteYes, &OnZindleOverwriteNo);
+    return true;
+  }
+  SaveZindleConfirmed();
+  return true;
+}
+
+void SaveManager::OnZindleOverwriteYes() {
+  if (SaveManager* self = Get()) self->SaveZindleConfirmed();
+}
+
+void SaveManager::OnZindleOverwriteNo() {
+  if (SaveManager* self = Get()) self->pendingZindle_.store(0);
+}
+
+// Main thread: the interpreter writes its image into the slot's record through
+// its save stream during the frame run here; the worker then writes the file.
+void SaveManager::SaveZindleConfirmed() {
+  const int32_t slot = pendingZindle_.load();
+  {
+    qon::ScopedLock lock(saveLock_);
+    savingBox_ = host_->ShowBox("MENU_INGAME_SAVE_GAMESAVINGSHORT", kSavingBoxSeconds, false, nullptr, nullptr);
+  }
+  if (zindleHooks_ != nullptr) {
+    zindleHooks_->RequestSave(slot);
+    zindleHooks_->RunFrame();
+  }
+  QueueZindleSave(slot);
+  pendingZindle_.store(0);
+}
+
+bool SaveManager::RequestZindleLoad(int32_t zindleSlot) {
+  if (zindleHooks_ != nullptr && zindleSlot >= 0 && zindleSlot < saves::kGameSlotCount) {
+    zindleHooks_->RequestLoad(zindleSlot);
+  }
+  return true;
+}
+
+// The interpreter's own save request. Its flag lives with the interpreter on
+// the main thread, so the main thread's frame looks at it rather than the
+// worker; like every worker step it waits while saving is disabled.
+void SaveManager::CheckZindleAutosave() {
+  if (zindleHooks_ == nullptr || enabled_.load() == 0 || !zindleHooks_->HasAutosaveRequest()) return;
+  host_->RequestSaveIndicator();
+  QueueZindleSave(0);
+  zindleHooks_->ClearAutosaveRequest();
+}
+
 int32_t SaveManager::WriteZindleSlotFile(int32_t slot) {
   lastStorageSlot_ = slot;
   if (enabled_.load() == 0 || storage_ == nullptr || storage_->IsBusy()) return saves::kSaveFailed;
@@ -460,6 +521,7 @@ void SaveManager::PostDeferredCallback(std::function<void()> callback) {
 }
 
 void SaveManager::UpdateMainThread() {
+  CheckZindleAutosave();
   std::deque<std::function<void()>> work;
   {
     std::lock_guard<std::mutex> lock(mainLock_);
@@ -509,6 +571,15 @@ void SaveManager::StepWorker() {
 
 void SaveManager::ThreadMain() {
   platform::SetCurrentThreadName("SaveLoadThread");
+  // The fiber manager belongs to this thread: jobs are made and run only here.
+  if (!fibers_.Initialize(qon::MemoryManager::Instance().GetGlobalHeap(), "SaveLoadThread",
+                          qon::FiberManager::kDefaultStackSize)) {
+    qon::DebugLog("SaveManager: no fiber manager; load and save jobs run directly in the pass\n");
+  }
+  struct ShutDownOnExit {
+    qon::FiberManager& fibers;
+    ~ShutDownOnExit() { fibers.Shutdown(); }
+  } shutDown{fibers_};
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(tickLock_);
@@ -536,30 +607,53 @@ void SaveManager::ProcessJobs() {
   }
 }
 
-// The storage is synchronous, so a job's body runs to its end here, on the worker.
+// A job that holds an earlier one replaces it. The bodies run in the pass's
+// fiber pass (step 5), on the worker, under the save lock the pass holds.
 void SaveManager::RunJob(const Job& job) {
   switch (job.kind) {
     case kJobWriteSettings: WriteSettings(); break;
     case kJobLoad:
-      currentSlot_ = Clamp(job.slot);
-      loadJob_ = {true, ReadCurrentSlotFile()};
+      loadJobSlot_ = Clamp(job.slot);
+      StartWorkerJob(&loadJob_, "LoadGame", &LoadJobBody);
       break;
     case kJobSave:
+      saveJobSlot_ = job.slot;
       if (job.slot < saves::kZindleSlotBase) {
-        int32_t result = saves::kSaveFailed;
-        if (enabled_.load() != 0) {
-          WriteSettings();
-          currentOp_ = kWriteSlot;
-          currentSlot_ = Clamp(job.slot);
-          result = WriteCurrentSlotFile();
-        }
-        saveJob_ = {true, result};
+        StartWorkerJob(&saveJob_, "SaveGame", &SaveJobBody);
       } else {
-        saveJob_ = {true, WriteZindleSlotFile(job.slot)};
+        StartWorkerJob(&saveJob_, "SaveZLGame", &SaveZindleJobBody);
       }
       break;
     default: break;
   }
+}
+
+void SaveManager::StartWorkerJob(WorkerJob* job, const char* name, qon::JobEntry body) {
+  job->Release();
+  if (fibers_.IsInitialized()) job->handle = fibers_.CreateJob(name, body, this);
+  if (job->handle.IsValid()) return;
+  job->ranInline = true;
+  job->inlineResult = body(this);
+}
+
+int32_t SaveManager::LoadJobBody(void* self) {
+  auto* manager = static_cast<SaveManager*>(self);
+  manager->currentSlot_ = manager->loadJobSlot_;
+  return manager->ReadCurrentSlotFile();
+}
+
+int32_t SaveManager::SaveJobBody(void* self) {
+  auto* manager = static_cast<SaveManager*>(self);
+  if (manager->enabled_.load() == 0) return saves::kSaveFailed;
+  manager->WriteSettings();
+  manager->currentOp_ = kWriteSlot;
+  manager->currentSlot_ = Clamp(manager->saveJobSlot_);
+  return manager->WriteCurrentSlotFile();
+}
+
+int32_t SaveManager::SaveZindleJobBody(void* self) {
+  auto* manager = static_cast<SaveManager*>(self);
+  return manager->WriteZindleSlotFile(manager->saveJobSlot_);
 }
 
 void SaveManager::Tick() {
@@ -579,9 +673,10 @@ void SaveManager::Tick() {
   }
   // 4. and 5.
   ProcessJobs();
+  if (fibers_.IsInitialized()) fibers_.RunOnce();
   // 6.
-  if (loadJob_.valid) {
-    const int32_t result = loadJob_.result;
+  if (loadJob_.IsValid() && loadJob_.IsDone()) {
+    const int32_t result = loadJob_.GetResult();
     if (result == saves::kLoadRead) {
       lastStorageSlot_ = currentSlot_;
       PostToMain([this] { host_->StartClassicGame(); });
@@ -590,16 +685,16 @@ void SaveManager::Tick() {
     }
     currentOp_ = kNone;
     CloseBoxLater(&loadingBox_);
-    loadJob_ = {};
+    loadJob_.Release();
   }
   // 7.
-  if (saveJob_.valid) {
-    if (saveJob_.result == saves::kSaveWritten && lastStorageSlot_ != 0 &&
+  if (saveJob_.IsValid() && saveJob_.IsDone()) {
+    if (saveJob_.GetResult() == saves::kSaveWritten && lastStorageSlot_ != 0 &&
         lastStorageSlot_ != saves::kZindleSlotBase) {
       refreshWanted_ = true;
     }
     CloseBoxLater(&savingBox_);
-    saveJob_ = {};
+    saveJob_.Release();
   }
   // 8.
   {
@@ -647,7 +742,8 @@ void SaveManager::Tick() {
       default: break;
     }
   }
-  // 12. The Zindle interpreter's own save request comes through QueueZindleSave.
+  // 12. The Zindle interpreter's own save request: its flag is the
+  // interpreter's, so the main thread's frame looks at it (CheckZindleAutosave).
 }
 
 // --- Storage completions ---

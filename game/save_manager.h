@@ -12,6 +12,9 @@
 // menus, starting the game, an autosave's capture) goes into one queue that
 // the main thread drains at the start of its frame (UpdateMainThread).
 //
+// Loads and saves run as fiber jobs ("LoadGame", "SaveGame", "SaveZLGame") on
+// a fiber manager of the worker's own, one scheduling pass per worker pass.
+//
 // Saving never trusts a half-done step: the running game is captured into the
 // slot's staging copy, which reaches the slot record only once its file was
 // written whole. A failed engine save or a failed write keeps the old file and
@@ -35,8 +38,11 @@
 #include "game/save_storage.h"
 #include "game/shell_services.h"
 #include "runtime/critical_section.h"
+#include "runtime/fiber_manager.h"
+#include "runtime/job.h"
 
 class PlatformServicesBlock;
+class ZindleSaveHooks;
 
 class SaveManager : public SaveManagerService {
  public:
@@ -94,7 +100,16 @@ class SaveManager : public SaveManagerService {
   bool ReadZindleSlotFile(int32_t slot);                           // probe, no lock
   void LoadAllZindleSlots(bool report);
   void QueueZindleSave(int32_t zindleSlot);  // job 3 for slot 100 + n
-  bool IsActionPending() const { return deferred_.load() != kNoAction; }
+
+  // --- The Zindle interpreter's saves (main thread) ---
+  // The interpreter hands in its side once it runs; null: no Zindle saves.
+  void SetZindleHooks(ZindleSaveHooks* hooks);
+  // The Zindle save menu chose slot n: asks first when the slot holds a game,
+  // then has the interpreter save and queues the file's write. True.
+  bool ConfirmOverwrite(int32_t zindleSlot);
+  bool RequestZindleLoad(int32_t zindleSlot);  // the interpreter loads slot n; true
+  int32_t GetPendingZindleSlot() const { return pendingZindle_.load(); }
+  bool IsActionPending() const override { return deferred_.load() != kNoAction; }
 
   // --- Reading the records (tests, menus) ---
   const saves::GameSlotRecord& GetSlot(int32_t slot) const { return *slots_[Clamp(slot)]; }
@@ -109,9 +124,16 @@ class SaveManager : public SaveManagerService {
     int32_t kind;
     int32_t slot;
   };
-  struct JobHandle {
-    bool valid = false;
-    int32_t result = 0;
+  // A fiber job of the worker's own manager; when no fiber can be made the
+  // body runs at once in the pass and its result is kept here.
+  struct WorkerJob {
+    qon::JobHandle handle;
+    bool ranInline = false;
+    int32_t inlineResult = 0;
+    bool IsValid() const { return ranInline || handle.IsValid(); }
+    bool IsDone() const { return ranInline || handle.IsDone(); }
+    int32_t GetResult() const { return ranInline ? inlineResult : handle.GetResult(); }
+    void Release() { handle.Reset(), ranInline = false, inlineResult = 0; }
   };
 
   static int32_t Clamp(int32_t slot) { return slot < 0 ? 0 : (slot >= saves::kGameSlotCount ? saves::kGameSlotCount - 1 : slot); }
@@ -121,12 +143,20 @@ class SaveManager : public SaveManagerService {
   static bool ZindleStreamBuffer(int slot, char** buffer, uint32_t* size);
   static void OnOverwriteYes();
   static void OnOverwriteNo();
+  static void OnZindleOverwriteYes();
+  static void OnZindleOverwriteNo();
+  static int32_t LoadJobBody(void* self);
+  static int32_t SaveJobBody(void* self);
+  static int32_t SaveZindleJobBody(void* self);
 
   void RegisterCallbacks();
   void ThreadMain();
   void Tick();
   void ProcessJobs();
   void RunJob(const Job& job);
+  void StartWorkerJob(WorkerJob* job, const char* name, qon::JobEntry body);
+  void SaveZindleConfirmed();
+  void CheckZindleAutosave();
   void PostToMain(std::function<void()> work);
   void PostDeferredCallback(std::function<void()> callback);
   void BeginSave();
@@ -180,12 +210,15 @@ class SaveManager : public SaveManagerService {
   int32_t captureSlot_ = -1;  // the slot whose staging copy the engine's save stream fills
   int32_t loadingBox_ = 0;
   int32_t savingBox_ = 0;
-  int32_t pendingZindle_ = 0;
+  std::atomic<int32_t> pendingZindle_{0};
+  ZindleSaveHooks* zindleHooks_ = nullptr;  // main thread only
   bool refreshWanted_ = false;
   bool oldSave_ = false;
   bool lastReadRefused_ = false;
   std::deque<Job> jobs_;
-  JobHandle loadJob_, saveJob_;
+  qon::FiberManager fibers_;  // the worker's: made, driven and shut down on it
+  WorkerJob loadJob_, saveJob_;
+  int32_t loadJobSlot_ = 0, saveJobSlot_ = 0;  // the slots the job bodies work on
   std::atomic<uint32_t> failedSaves_{0};
 
   std::mutex statusLock_;

@@ -15,6 +15,7 @@
 
 #include "classic/host/classic_file_shim.h"
 #include "game/platform_services_block.h"
+#include "game/zindle_save_hooks.h"
 #include "platform/atomic_file.h"
 #include "runtime/byte_order.h"
 
@@ -69,6 +70,39 @@ class RecordingHost : public SaveManagerHost {
   bool menuOpen = true;
   uint8_t imageMark = 1;
   BoxCallback lastYes = nullptr, lastNo = nullptr;
+};
+
+// The Zindle interpreter's side: a requested save is written through the
+// slot's "SAVE_ZL:%d" stream during the next frame, as the interpreter does.
+class RecordingZindle : public ZindleSaveHooks {
+ public:
+  void RequestSave(int32_t slot) override {
+    calls.push_back("request save " + std::to_string(slot));
+    requested = slot;
+  }
+  void RunFrame() override {
+    calls.push_back("frame");
+    if (requested < 0) return;
+    char name[32];
+    std::snprintf(name, sizeof(name), "SAVE_ZL:%d", requested);
+    requested = -1;
+    ClassicFileHandle* stream = ClassicFileShim::Open(name, 1);
+    if (stream == nullptr) return;
+    const uint8_t image[3] = {imageMark, 0x2B, 0x2C};
+    ClassicFileShim::Write(image, sizeof(image), stream);
+    ClassicFileShim::Close(stream);
+  }
+  bool HasAutosaveRequest() override { return autosave; }
+  void ClearAutosaveRequest() override {
+    calls.push_back("clear autosave");
+    autosave = false;
+  }
+  void RequestLoad(int32_t slot) override { calls.push_back("request load " + std::to_string(slot)); }
+
+  Calls calls;
+  int32_t requested = -1;
+  bool autosave = false;
+  uint8_t imageMark = 0x7A;
 };
 
 class SaveManagerTest : public ::testing::Test {
@@ -360,6 +394,97 @@ TEST_F(SaveManagerTest, AnOldSlotsZindlePartIsWrittenAsItsOwnFileOnRescan) {
   ASSERT_EQ(zindle.size(), saves::kZindleSlotSize);
   EXPECT_EQ(zindle[21], 0x5A);
   EXPECT_EQ(Read("savegame.001"), v6) << "the game slot's file is not rewritten by a read";
+}
+
+Bytes ZindleFile(uint8_t mark, int64_t saveTime) {
+  saves::ZindleSlotRecord record;
+  saves::ResetZindleSlot(&record);
+  record.saveTime = saveTime;
+  record.image[0] = mark;
+  Bytes bytes(saves::kZindleSlotSize);
+  saves::EncodeZindleSlot(record, bytes.data());
+  return bytes;
+}
+
+TEST_F(SaveManagerTest, AZindleSaveToAFreeSlotHasTheInterpreterSaveThenWritesItsFile) {
+  Make();
+  RecordingZindle zindle;
+  manager_->SetZindleHooks(&zindle);
+  const int64_t before = saves::CurrentSaveTime();
+  EXPECT_TRUE(manager_->ConfirmOverwrite(4));
+  EXPECT_EQ(host_.calls, (Calls{"box MENU_INGAME_SAVE_GAMESAVINGSHORT 60"}));
+  EXPECT_EQ(zindle.calls, (Calls{"request save 4", "frame"}));
+  EXPECT_TRUE(manager_->GetZindleSlot(4).InUse()) << "the interpreter wrote its image through SAVE_ZL:4";
+  EXPECT_EQ(manager_->GetPendingZindleSlot(), 0);
+  Pass();  // the "SaveZLGame" job writes the file
+  const Bytes file = Read("savegame.104");
+  ASSERT_EQ(file.size(), saves::kZindleSlotSize);
+  EXPECT_EQ(file[saves::kZindleImage], 0x7A);
+  EXPECT_EQ(file[saves::kZindleImage + 1], 0x2B);
+  EXPECT_GE(qon::LoadLE64(file.data() + saves::kZindleSaveTime), before);
+  EXPECT_TRUE(HasCall("close 1"));
+  EXPECT_FALSE(fs::exists(File("global.gsv"))) << "a Zindle save writes its slot alone";
+  Pass();  // a Zindle slot other than 0 refreshes the open menus
+  EXPECT_TRUE(HasCall("slots changed"));
+}
+
+TEST_F(SaveManagerTest, AUsedZindleSlotAsksFirstAndAnsweredNoStaysAsItWas) {
+  const Bytes old = ZindleFile(0x11, 1700000000);
+  Write("savegame.106", old);
+  Make();
+  RecordingZindle zindle;
+  manager_->SetZindleHooks(&zindle);
+  manager_->LoadAllZindleSlots(false);
+  ASSERT_TRUE(manager_->GetZindleSlot(6).InUse());
+  EXPECT_TRUE(manager_->ConfirmOverwrite(6));
+  EXPECT_EQ(host_.calls, (Calls{"box MENU_SAVESLOT_OVERWRITE 0"}));
+  EXPECT_EQ(manager_->GetPendingZindleSlot(), 6);
+  host_.lastNo();
+  EXPECT_EQ(manager_->GetPendingZindleSlot(), 0);
+  Pass();
+  Pass();
+  EXPECT_TRUE(zindle.calls.empty());
+  EXPECT_EQ(Read("savegame.106"), old);
+  // Yes saves over it.
+  EXPECT_TRUE(manager_->ConfirmOverwrite(6));
+  host_.lastYes();
+  EXPECT_EQ(zindle.calls, (Calls{"request save 6", "frame"}));
+  Pass();
+  EXPECT_EQ(Read("savegame.106")[saves::kZindleImage], 0x7A);
+}
+
+TEST_F(SaveManagerTest, TheInterpretersOwnSaveRequestWritesZindleSlotZeroWithoutARefresh) {
+  Make();
+  RecordingZindle zindle;
+  manager_->SetZindleHooks(&zindle);
+  zindle.autosave = true;
+  manager_->SetEnabled(0);
+  Pass();
+  EXPECT_TRUE(zindle.autosave) << "saving is disabled: the request waits";
+  manager_->SetEnabled(1);
+  // The interpreter wrote its image through SAVE_ZL:0 before it asked.
+  zindle.RequestSave(0);
+  zindle.RunFrame();
+  const int indicators = host_.indicators;
+  Pass();  // the frame sees the request and queues the job
+  EXPECT_FALSE(zindle.autosave);
+  EXPECT_GT(host_.indicators, indicators);
+  Pass();  // the job writes the file
+  const Bytes file = Read("savegame.100");
+  ASSERT_EQ(file.size(), saves::kZindleSlotSize);
+  EXPECT_EQ(file[saves::kZindleImage], 0x7A);
+  Pass();
+  EXPECT_FALSE(HasCall("slots changed"));
+}
+
+TEST_F(SaveManagerTest, AZindleLoadIsHandedToTheInterpreter) {
+  Make();
+  EXPECT_TRUE(manager_->RequestZindleLoad(3)) << "without an interpreter it still answers";
+  RecordingZindle zindle;
+  manager_->SetZindleHooks(&zindle);
+  EXPECT_TRUE(manager_->RequestZindleLoad(3));
+  EXPECT_TRUE(manager_->RequestZindleLoad(11));  // out of range: not passed on
+  EXPECT_EQ(zindle.calls, (Calls{"request load 3"}));
 }
 
 TEST_F(SaveManagerTest, NothingIsWrittenWhileDisabled) {

@@ -247,6 +247,16 @@ TEST_F(TitleFixture, StartTitleFadesToBlackThenPopsTheGameForTheTitle) {
   EXPECT_THAT(host.log, Contains("stop classic"));
 }
 
+TEST_F(TitleFixture, TheAutosaveTimerRunsOnWhileTheStacksWaitForTheTitle) {
+  PlayTitleIntoTheGame();
+  root.StartTitle(true);
+  ASSERT_TRUE(root.IsStartGamePending());
+  const double before = root.GetAutosaveSeconds();
+  host.saveAllowed = true;
+  root.Update(500);
+  EXPECT_NEAR(root.GetAutosaveSeconds() - before, 0.5, 1e-6);
+}
+
 TEST_F(TitleFixture, StartTitleWithoutFadeHandsOverAtOnceAndOnlyFromTheGame) {
   ShowTitle();
   root.StartTitle(false);  // the title itself is on top: nothing to return from

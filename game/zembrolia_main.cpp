@@ -23,6 +23,7 @@
 #include "game/save_manager_game_host.h"
 #include "game/scene_effect_handlers.h"
 #include "game/scene_font_directory.h"
+#include "game/scene_presentation_sprites.h"
 #include "scene/classic_condition_sources.h"
 #include "scene/index.h"
 #include "scene/presentation_index.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
   setup.subsystems.effects = std::make_unique<SceneEffectHandlerManager>();
   setup.subsystems.classicAudio = &classicAudio;
   setup.subsystems.fonts = std::make_unique<SceneFontDirectoryService>();
+  setup.subsystems.sprites = std::make_unique<ScenePresentationSprites>();
   setup.subsystems.registerResourceTypes = &RegisterProgramResourceTypes;
   setup.subsystems.releaseResources = &DestroyRootIndexList;
   // The current and coming rooms' assets stream in as the root index asks:

@@ -157,6 +157,33 @@ TEST(SortedMap, InsertingAnOwnEntryWhileGrowingCopiesItFirst) {
   EXPECT_EQ(map.FindValue(1u)->text, "a text long enough to live on the heap");
 }
 
+TEST(SortedMap, InsertingOwnEntriesWithRoomToSpareKeepsEveryEntry) {
+  // No growth here: only the keys shift, and the value refers into the
+  // value slots, one of which the new entry takes.
+  SortedMap<std::string, Tracked> map;
+  map.Reserve(8);
+  map.Insert("m", Tracked("a text long enough to live on the heap, m"));
+  map.Insert("t", Tracked("a text long enough to live on the heap, t"));
+  const uint32_t capacity = map.Capacity();
+  EXPECT_TRUE(map.Insert("a", map.ValueAt(1)).inserted);  // before both: every key shifts
+  EXPECT_TRUE(map.Insert("z", map.ValueAt(1)).inserted);  // after all
+  EXPECT_TRUE(map.Insert("p", map.ValueAt(2)).inserted);  // in the middle
+  EXPECT_FALSE(map.Insert(map.KeyAt(1), Tracked("never stored")).inserted);  // an own, present key
+  EXPECT_EQ(map.Capacity(), capacity);
+  const std::map<std::string, std::string> expected = {{"a", "a text long enough to live on the heap, t"},
+                                                       {"m", "a text long enough to live on the heap, m"},
+                                                       {"p", "a text long enough to live on the heap, t"},
+                                                       {"t", "a text long enough to live on the heap, t"},
+                                                       {"z", "a text long enough to live on the heap, m"}};
+  ASSERT_EQ(map.Count(), expected.size());
+  uint32_t i = 0;
+  for (const auto& [key, text] : expected) {
+    EXPECT_EQ(map.KeyAt(i), key);
+    EXPECT_EQ(map.ValueAt(i).text, text) << key;
+    ++i;
+  }
+}
+
 TEST(SortedMap, ResizeInsertMissingSwapAndClear) {
   SortedMap<uint32_t, int> a;
   SortedMap<uint32_t, int> b;

@@ -506,5 +506,118 @@ TEST_F(RoomOpsTest, RoomThirtyTwoClosesTwoBoxesWhileItsObjectHasClassThirtyTwo) 
   }
 }
 
+// Room-local scripts (200 and up) are the LSCR chunks of the current room.
+const char kLocalScripts[] = R"(
+script 1 room=1
+  push 0
+  push 200
+  push 11
+  push 1
+  start_script
+  push 0
+  push 255
+  push 0
+  start_script
+  end_script
+end
+local 200 room=1
+  push l0
+  push 100
+  add
+  set v80
+  jmp over        ; counted from the local script's own code
+  push 1
+  set v80
+over:
+  push 0
+  push 201        ; one local script starting another of its room
+  push 0
+  start_script
+  end_script
+end
+local 201 room=1
+  inc v81
+  end_script
+end
+local 255 room=1
+  inc v82
+  end_script
+end
+local 200 room=2
+  push 2
+  set v83
+  end_script
+end
+)";
+
+TEST_F(RoomOpsTest, LocalScriptsRunTheCurrentRoomsCode) {
+  const EngineExit exit = Run(kLocalScripts, RoomSource(), [] {
+    startScene(1, 0, 0);
+    startScript(1, 0, 0, nullptr);
+    EXPECT_EQ(readVariable(80), 111);  // its argument, and the jump taken
+    EXPECT_EQ(readVariable(81), 1);
+    EXPECT_EQ(readVariable(82), 1);    // the highest number
+    startScene(2, 0, 0);
+    startScript(200, 0, 0, nullptr);   // the same number is room 2's own script there
+    EXPECT_EQ(readVariable(83), 2);
+    EXPECT_EQ(readVariable(80), 111);
+  });
+  ASSERT_FALSE(exit.fatal) << exit.message;
+}
+
+TEST_F(RoomOpsTest, LocalScriptOutsideTheCurrentRoomIsFatal) {
+  struct Case {
+    int room;
+    int script;
+    const char* message;
+  };
+  const Case cases[] = {
+      {1, 202, "Local script 202 is not in room 1"},
+      {2, 201, "Local script 201 is not in room 2"},  // room 1's scripts went with room 1
+      {1, 256, "Local script 256 is not in room 1"},
+  };
+  for (const Case& c : cases) {
+    resetWholeEngine();
+    const EngineExit exit = Run(kLocalScripts, RoomSource(), [&] {
+      startScene(1, 0, 0);
+      if (c.room != 1) startScene(c.room, 0, 0);
+      startScript(c.script, 0, 0, nullptr);
+    });
+    ASSERT_TRUE(exit.fatal) << c.script;
+    EXPECT_NE(exit.message.find(c.message), std::string::npos) << exit.message;
+  }
+}
+
+TEST_F(RoomOpsTest, LocalScriptFollowsItsRoomWhenTheHeapSlidesIt) {
+  // Script 203's array fits only after the heap slid the room block down
+  // over a hole before it, while the local script runs from that block.
+  const char scripts[] = R"(
+local 203 room=1
+  push 1
+  set v70
+  push 8500
+  dim 203 v71
+  push 5
+  set v72
+  end_script
+end
+)";
+  const uint8_t* before = nullptr;
+  const uint8_t* after = nullptr;
+  const EngineExit exit = Run(scripts, RoomSource(), [&] {
+    allocGlob(kResTemp, 1, 8000);
+    startScene(1, 0, 0);
+    before = getGlob(kResRoom, 1);
+    allocGlob(kResTemp, 2, static_cast<int32_t>(heapTotalFree()) - 1600);
+    freeGlob(kResTemp, 1);
+    startScript(203, 0, 0, nullptr);
+    after = getGlob(kResRoom, 1);
+  });
+  ASSERT_FALSE(exit.fatal) << exit.message;
+  EXPECT_NE(before, after);
+  EXPECT_EQ(readVariable(70), 1);
+  EXPECT_EQ(readVariable(72), 5);
+}
+
 }  // namespace
 }  // namespace vrask

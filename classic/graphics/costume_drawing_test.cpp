@@ -159,6 +159,59 @@ TEST_F(CostumeDrawingTest, BuilderFigureStandsOnTheActorsPosition) {
   ASSERT_FALSE(exit.fatal) << exit.message;
 }
 
+// Three one-pixel limbs of colours 1, 2 and 3 on frame 1, each limb's image 0
+// a frame at (0, 0) with the given moves.
+std::vector<uint8_t> movingLimbsCostume(const int moves[3][2]) {
+  const Anim threeLimbs{0xE000, {0, 0, 0, 0, 0, 0, 0, 0, 0}};
+  std::vector<uint8_t> d = costumeData(0x58, {{}, {}, {}, {}, threeLimbs, threeLimbs, threeLimbs, threeLimbs}, {0});
+  for (int limb = 0; limb < 3; ++limb) {
+    const uint16_t table = static_cast<uint16_t>(d.size());
+    qon::StoreLE16(d.data() + 8 + 16 + 2 + 2 * limb, table);
+    const uint16_t frame = static_cast<uint16_t>(table + 2);
+    d.push_back(static_cast<uint8_t>(frame));
+    d.push_back(static_cast<uint8_t>(frame >> 8));
+    for (int value : {1, 1, 0, 0, moves[limb][0], moves[limb][1]}) {
+      d.push_back(static_cast<uint8_t>(value));
+      d.push_back(static_cast<uint8_t>(value >> 8));
+    }
+    d.push_back(static_cast<uint8_t>(((limb + 1) << 4) | 1));
+  }
+  return d;
+}
+
+TEST_F(CostumeDrawingTest, LimbMovesAccumulateRightwardAndUpwardForTheLimbsAfter) {
+  // Limb 0 moves (3, 2), limb 1 (4, -1): limb 1 is drawn 3 out and 2 up, limb 2
+  // 7 out and 1 up. "Out" is right when mirrored and left when not.
+  const int moves[3][2] = {{3, 2}, {4, -1}, {50, 50}};
+  struct Case {
+    int facing;
+    int out;  // +1 mirrored, -1 not
+  };
+  for (const Case c : {Case{1, 1}, Case{0, -1}}) {
+    const EngineExit exit = Run([&] {
+      Wear(movingLimbsCostume(moves), 100, 120, c.facing);
+      drawActors();
+      EXPECT_EQ(Pixel(100, 120), 0xA1) << "facing " << c.facing;
+      EXPECT_EQ(Pixel(100 + 3 * c.out, 118), 0xA2) << "facing " << c.facing;
+      EXPECT_EQ(Pixel(100 + 7 * c.out, 119), 0xA3) << "facing " << c.facing;
+    });
+    ASSERT_FALSE(exit.fatal) << exit.message;
+    resetWholeEngine();
+  }
+}
+
+TEST_F(CostumeDrawingTest, HiddenLimbAddsNoMoveForTheLimbsAfter) {
+  const int moves[3][2] = {{3, 2}, {4, -1}, {0, 0}};
+  const EngineExit exit = Run([&] {
+    ActorRecord& a = Wear(movingLimbsCostume(moves), 100, 120, 1);
+    a.hiddenLimbs = 1 << 1;
+    drawActors();
+    EXPECT_EQ(Pixel(103, 118), 0xA3);  // limb 2 where limb 1 would have been
+    EXPECT_EQ(Pixel(107, 119), 0);
+  });
+  ASSERT_FALSE(exit.fatal) << exit.message;
+}
+
 TEST_F(CostumeDrawingTest, ScaleStepTableKeepsAboutHalfAtScale128) {
   int kept = 0;
   for (int i = 0; i < 256; ++i) kept += kScaleStepTable[i] < 128 ? 1 : 0;

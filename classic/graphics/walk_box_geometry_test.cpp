@@ -145,6 +145,19 @@ TEST(WalkBoxGeometryTest, MatrixRunsBreakAtUnreachableBoxesAndFollowShortestWays
   EXPECT_EQ(firstRow, (std::vector<uint8_t>{0xFF, 0, 0, 0, 1, 2, 1, 4, 4, 1}));
 }
 
+TEST(WalkBoxGeometryTest, MatrixTakesTheFirstOfEqualWaysOnATwoByTwoLayout) {
+  // 0 1   Diagonal boxes touch only at a corner, so each is two steps from the
+  // 2 3   other by two ways of equal length. The way through the lower-numbered
+  //       neighbour wins: it is settled first, and the other only ties with it.
+  const std::vector<WalkBox> boxes = {rect(0, 0, 10, 10), rect(10, 0, 20, 10), rect(0, 10, 10, 20),
+                                      rect(10, 10, 20, 20)};
+  EXPECT_EQ(matrixRows(boxes), (std::vector<uint8_t>{0xFF, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 1,  // 0 to 3 through 1
+                                                     0xFF, 0, 0, 0, 1, 1, 1, 2, 2, 0, 3, 3, 3,  // 1 to 2 through 0
+                                                     0xFF, 0, 1, 0, 2, 2, 2, 3, 3, 3,           // 2 to 1 through 0
+                                                     0xFF, 0, 1, 1, 2, 2, 2, 3, 3, 3,           // 3 to 0 through 1
+                                                     0xFF}));
+}
+
 TEST(WalkBoxGeometryTest, MatrixThatPassesItsBytesOverflows) {
   // Identical boxes are all adjacent, so every row lists every box: n x (1 + 3n) + 1 bytes.
   std::vector<WalkBox> boxes(25, rect(0, 0, 10, 10));

@@ -255,6 +255,7 @@ class ClassicFrameSnapshot {
   uint8_t presentationRoom = 0;               // the engine room after cutscene substitutions
   uint8_t engineRoom = 0;
   uint16_t screenValue = 0;                   // the main screen's top line at fill time
+  uint16_t cameraX = 0;                       // the camera's x (the centre of the classic view), room pixels
   uint32_t talkGeneration = 0;                // +1 each time this snapshot's talk texts are filled
   uint8_t ready = 0;                          // a fill completed while not held
   int32_t dialogUpSlot = 0;                   // arrows seen by the last dialog scan, 0 none

@@ -14,6 +14,7 @@
 #include "classic/engine/verb_ops.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/graphics/actor_ops.h"
+#include "classic/graphics/camera_ops.h"
 #include "classic/graphics/costume_drawing.h"
 #include "classic/graphics/object_images.h"
 #include "classic/graphics/palette.h"
@@ -283,6 +284,7 @@ void ClassicFrameSnapshot::FillRoomNumbers(const ClassicFrameSnapshot& previous)
   if (previous.presentationRoom != 88 && room == 88) uniformIntensity = 255;
   presentationRoom = engineRoom = static_cast<uint8_t>(room);
   screenValue = virtualScreens().screens[kMainScreen].topline;
+  cameraX = static_cast<uint16_t>(vrask::cameraX());
   if (!cutsceneOfKind134()) return;
   switch (room) {
     case 11: presentationRoom = 91; break;

@@ -78,6 +78,43 @@ TEST_F(CompressedStreamTest, ReadsAZlibStreamFromAByteRange) {
   delete stream;
 }
 
+TEST_F(CompressedStreamTest, ReadsStopAtTheDeclaredSizeWhateverTheDataHolds) {
+  // The data inflates to 70,000 bytes; the declared size decides what a read
+  // delivers, also when a read crosses it and when the data holds more.
+  const std::string plain = Pattern(70000);
+  const std::string packed = Deflate(plain);
+  WriteFile("sized.bin", packed);
+  struct Case {
+    uint32_t declared;
+    std::vector<uint32_t> reads;
+    std::vector<uint32_t> delivered;
+  };
+  const Case cases[] = {
+      {50000, {80000, 1}, {50000, 0}},
+      {50000, {30000, 30000, 30000}, {30000, 20000, 0}},
+      {50000, {50000, 1}, {50000, 0}},
+      {1, {2, 1}, {1, 0}},
+      {0, {10}, {0}},
+      {90000, {100000, 1}, {70000, 0}},  // more declared than the data holds: a short read
+  };
+  for (const Case& c : cases) {
+    auto* stream = CompressedStream<FileStream>::Create(Path("sized.bin"), 0, static_cast<uint32_t>(packed.size()),
+                                                        0x1000, c.declared, nullptr);
+    ASSERT_TRUE(stream->IsOpen()) << c.declared;
+    std::string out;
+    for (size_t i = 0; i < c.reads.size(); ++i) {
+      std::string piece(c.reads[i] + 16, '\x5A');
+      EXPECT_EQ(stream->Read(piece.data(), c.reads[i]), c.delivered[i]) << c.declared << " read " << i;
+      EXPECT_EQ(piece.substr(c.delivered[i]), std::string(c.reads[i] + 16 - c.delivered[i], '\x5A'))
+          << "written past what the read delivered";
+      out += piece.substr(0, c.delivered[i]);
+    }
+    EXPECT_EQ(out, plain.substr(0, out.size())) << c.declared;
+    EXPECT_EQ(stream->Tell(), static_cast<uint32_t>(out.size())) << c.declared;
+    delete stream;
+  }
+}
+
 TEST_F(CompressedStreamTest, ShortInputGivesAShortRead) {
   const std::string plain = Pattern(70000);
   const std::string packed = Deflate(plain);

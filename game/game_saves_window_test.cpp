@@ -1,0 +1,118 @@
+// The program's saves end to end: the whole shell in a real window on the test
+// clock, playing the demo with the real save manager over the per-user folder
+// of the test. The settings file appears at the first start, the autosave
+// writes slot 0 after 300 s of play, and the chosen look comes back at the
+// next start.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "game/game_task.h"
+#include "game/game_test_support.h"
+#include "game/platform_services_block.h"
+#include "game/save_manager_game_host.h"
+#include "game/save_records.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+class GameSaves : public GameWindowTest {
+ protected:
+  ::testing::AssertionResult StartWithSaves() {
+    ShellSubsystems subsystems;
+    auto platform = std::make_unique<PlatformServicesBlock>();
+    subsystems.saves = MakeGameSaveManager(platform.get());
+    subsystems.platform = std::move(platform);
+    return Start(std::move(subsystems));
+  }
+  std::string File(const char* name) const { return userRoot_ + "/Fallowmere/Zembrolia/" + name; }
+  Bytes Read(const char* name) const {
+    std::ifstream in(File(name), std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // The save worker runs on its own clock: frames go on, with a little real
+  // time between them, until the file has the size wanted or 10 s passed.
+  bool FramesUntilFile(const char* name, size_t size) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      std::error_code error;
+      if (fs::exists(File(name)) && fs::file_size(File(name), error) == size) return true;
+      Frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+  void PlayIntoTheHall() {
+    ASSERT_TRUE(RunUntil([&] { return game_->GetState() == kGameRunning && game_->GetCurrentRoom() == 1; }, 3000))
+        << "state " << game_->GetState() << " room " << game_->GetCurrentRoom();
+  }
+};
+
+TEST_F(GameSaves, TheFirstStartWritesTheSettingsAndTheAutosaveFollowsSaveablePlay) {
+  ASSERT_TRUE(StartWithSaves());
+  PlayIntoTheHall();
+  ASSERT_TRUE(FramesUntilFile("global.gsv", saves::kSettingsBlockSize)) << "no settings file after the first start";
+  EXPECT_FALSE(fs::exists(File("savegame.000")));
+
+  // The player picks the classic look (F1), then plays on in the hall.
+  game_->SetArtMode(true);
+  for (int i = 0; i < 60 && !game_->IsSaveAllowed(); ++i) Frame();
+  ASSERT_TRUE(game_->IsSaveAllowed()) << "the hall should allow saving";
+  const double start = game_->GetTaskRootRef().GetAutosaveSeconds();
+  for (int i = 0; i < 30; ++i) Frame();
+  EXPECT_GT(game_->GetTaskRootRef().GetAutosaveSeconds(), start + 0.9) << "saveable play counts";
+  EXPECT_FALSE(fs::exists(File("savegame.000")));
+
+  // The rest of the 300 s of play.
+  game_->GetTaskRootRef().AdvanceAutosaveTimer(GameTask::kAutosaveSeconds - game_->GetTaskRootRef().GetAutosaveSeconds());
+  ASSERT_TRUE(FramesUntilFile("savegame.000", saves::kGameSlotSize)) << "no autosave";
+  EXPECT_LT(game_->GetTaskRootRef().GetAutosaveSeconds(), 1.0) << "the timer starts again";
+
+  auto slot = std::make_unique<saves::GameSlotRecord>();
+  const Bytes bytes = Read("savegame.000");
+  ASSERT_EQ(bytes.size(), saves::kGameSlotSize);
+  saves::DecodeGameSlot(bytes.data(), slot.get());
+  EXPECT_EQ(slot->version, saves::kCurrentVersion);
+  EXPECT_EQ(slot->info.valid, 1);
+  EXPECT_EQ(slot->info.room, 1);
+  EXPECT_GT(slot->info.saveTime, 0);
+  bool imageWritten = false;
+  for (uint8_t b : slot->engineImage) imageWritten = imageWritten || b != 0;
+  EXPECT_TRUE(imageWritten) << "the classic engine saved its state into the slot";
+
+  // The settings went first, with the chosen look in them.
+  saves::SaveSettingsBlock settings;
+  const Bytes global = Read("global.gsv");
+  ASSERT_EQ(global.size(), saves::kSettingsBlockSize);
+  saves::DecodeSettings(global.data(), &settings);
+  EXPECT_EQ(settings.remasteredArt, 0);
+  EXPECT_EQ(settings.currentSlot, 0);
+}
+
+// A second start of the program: the look chosen before comes back.
+TEST_F(GameSaves, TheChosenLookComesBackAtTheNextStart) {
+  saves::SaveSettingsBlock settings;
+  saves::ResetSettings(&settings, 0);
+  settings.remasteredArt = 0;
+  Bytes bytes(saves::kSettingsBlockSize);
+  saves::EncodeSettings(settings, bytes.data());
+  fs::create_directories(File(""));
+  std::ofstream(File("global.gsv"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+  ASSERT_TRUE(StartWithSaves());
+  PlayIntoTheHall();
+  for (int i = 0; i < 30; ++i) Frame();
+  EXPECT_EQ(game_->GetOptions().GetRemasteredArt(), 0);
+  EXPECT_TRUE(game_->IsClassicShown());
+  EXPECT_EQ(Read("global.gsv"), bytes) << "reading the settings does not rewrite them";
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+// What the save manager asks of the Zindle interpreter (the earlier game) for
+// its saves. The interpreter writes and reads its 8,192-byte image itself
+// through the save streams "SAVE_ZL:%d" (slot n is Zindle slot n, the file
+// savegame.(100 + n)); the save manager keeps the records and the files.
+// Every call is made on the main thread, where the interpreter runs.
+
+#include <cstdint>
+
+class ZindleSaveHooks {
+ public:
+  virtual ~ZindleSaveHooks() = default;
+  // The player chose Zindle slot n: the interpreter saves into it on its next frame.
+  virtual void RequestSave(int32_t slot) = 0;
+  // One frame of the interpreter, so that a requested save happens at once.
+  virtual void RunFrame() = 0;
+  // The interpreter's own save (its autosave into Zindle slot 0), raised
+  // after it wrote its image through "SAVE_ZL:0".
+  virtual bool HasAutosaveRequest() = 0;
+  virtual void ClearAutosaveRequest() = 0;
+  // The player chose Zindle slot n to load: the interpreter reads it on its next frame.
+  virtual void RequestLoad(int32_t slot) = 0;
+};
