@@ -8,47 +8,160 @@ namespace {
 // Formats nest a handful of levels; a table that recursed deeper is a mistake.
 constexpr int kMaxDepth = 32;
 
+// The texts of a record whose fields are all texts and inside it (the record
+// itself is inside the block): no descent, no dispatch, no fit test.
+[[gnu::always_inline]] inline bool CheckTexts(Checker& checker, const RecordSpec& spec, int64_t at) {
+  for (uint32_t i = 0; i < spec.fieldCount; ++i) {
+    if (!checker.TextAt(at + spec.fields[i].at, spec.fields[i].name)) return false;
+  }
+  return true;
+}
+
+// A record inside the block whose level is at most kLevel: its fields lie
+// inside it and the records below it are of lower levels, so the whole tree
+// below it is checked here, unrolled level by level, without calls.
+template <int kLevel>
+bool CheckFlat(Checker& checker, const RecordSpec& spec, int64_t at);
+
+template <>
+[[gnu::always_inline]] inline bool CheckFlat<0>(Checker& checker, const RecordSpec& spec, int64_t at) {
+  return CheckTexts(checker, spec, at);
+}
+
+template <int kLevel>
+[[gnu::always_inline]] inline bool CheckFlat(Checker& checker, const RecordSpec& spec, int64_t at) {
+  if (spec.textsOnly) return CheckTexts(checker, spec, at);
+  for (uint32_t i = 0; i < spec.fieldCount; ++i) {
+    const FieldSpec& field = spec.fields[i];
+    const int64_t position = at + field.at;
+    int64_t target = kNull;
+    uint32_t count = 0;
+    switch (field.kind) {
+      case Field::kText:
+        if (!checker.TextAt(position, field.name)) return false;
+        break;
+      case Field::kUnread:
+        if (!checker.UnreadOffsetAt(position, field.name)) return false;
+        break;
+      case Field::kRecord:
+        if (!checker.OffsetAt(position, field.element->size, field.name, &target)) return false;
+        if (target != kNull && !CheckFlat<kLevel - 1>(checker, *field.element, target)) return false;
+        break;
+      case Field::kEmbedded:
+        if (!CheckFlat<kLevel - 1>(checker, *field.element, position)) return false;
+        break;
+      case Field::kArray: {
+        if (!checker.ArrayAt(position, field.element->size, field.name, &count, &target)) return false;
+        const RecordSpec& element = *field.element;
+        if (element.fieldCount == 0) break;
+        for (uint32_t e = 0; e < count; ++e) {
+          if (!CheckFlat<kLevel - 1>(checker, element, target + static_cast<int64_t>(e) * element.size)) return false;
+        }
+        break;
+      }
+      case Field::kWords:
+        if (!checker.ArrayAt(position, 4, field.name, &count, &target)) return false;
+        break;
+      case Field::kBytes:
+        if (!checker.ArrayAt(position, 1, field.name, &count, &target)) return false;
+        break;
+      case Field::kCustom:
+        if (!field.check(checker, at, position)) return false;
+        break;
+      default:
+        return checker.Fail(field.name, position, "has an unknown kind");
+    }
+  }
+  return true;
+}
+
 bool Walk(Checker& checker, const RecordSpec& spec, int64_t at, int depth);
 
-bool WalkField(Checker& checker, const FieldSpec& field, int64_t record, int depth) {
-  const int64_t at = record + field.at;
-  int64_t target = kNull;
-  uint32_t count = 0;
-  switch (field.kind) {
-    case Field::kText:
-      return checker.Text(at, field.name);
-    case Field::kUnread:
-      return checker.UnreadOffset(at, field.name);
-    case Field::kRecord:
-      if (!checker.Offset(at, field.element->size, field.name, &target)) return false;
-      return target == kNull || Walk(checker, *field.element, target, depth + 1);
-    case Field::kEmbedded:
-      return checker.Record(at, field.element->size, field.name) && Walk(checker, *field.element, at, depth + 1);
-    case Field::kArray:
-      if (!checker.Array(at, field.element->size, field.name, &count, &target)) return false;
-      if (field.element->fieldCount == 0) return true;
-      for (uint32_t i = 0; i < count; ++i) {
-        if (!Walk(checker, *field.element, target + static_cast<int64_t>(i) * field.element->size, depth + 1)) {
-          return false;
-        }
+// `count` records of one spec from `first` (inside the block), each with
+// everything below it.
+bool CheckRecords(Checker& checker, const RecordSpec& spec, int64_t first, uint32_t count, int depth) {
+  const int64_t size = spec.size;
+  switch (spec.level) {
+    case 0:
+      for (uint32_t e = 0; e < count; ++e) {
+        if (!CheckFlat<0>(checker, spec, first + e * size)) return false;
       }
       return true;
-    case Field::kWords:
-      return checker.Array(at, 4, field.name, &count, &target);
-    case Field::kBytes:
-      return checker.Array(at, 1, field.name, &count, &target);
-    case Field::kCustom:
-      return field.check(checker, record, at);
+    case 1:
+      for (uint32_t e = 0; e < count; ++e) {
+        if (!CheckFlat<1>(checker, spec, first + e * size)) return false;
+      }
+      return true;
+    case 2:
+      for (uint32_t e = 0; e < count; ++e) {
+        if (!CheckFlat<2>(checker, spec, first + e * size)) return false;
+      }
+      return true;
+    case 3:
+      for (uint32_t e = 0; e < count; ++e) {
+        if (!CheckFlat<3>(checker, spec, first + e * size)) return false;
+      }
+      return true;
+    default:
+      for (uint32_t e = 0; e < count; ++e) {
+        if (!Walk(checker, spec, first + e * size, depth)) return false;
+      }
+      return true;
   }
-  return checker.Fail(field.name, at, "has an unknown kind");
+}
+static_assert(kMaxFlatLevel == 3, "CheckRecords unrolls every flat level");
+
+// The fields of a record inside the block. kInside: every field is known to
+// lie inside the record, so each needs no fit test of its own.
+template <bool kInside>
+bool WalkFields(Checker& checker, const RecordSpec& spec, int64_t at, int depth) {
+  for (uint32_t i = 0; i < spec.fieldCount; ++i) {
+    const FieldSpec& field = spec.fields[i];
+    const int64_t position = at + field.at;
+    int64_t target = kNull;
+    uint32_t count = 0;
+    if (!kInside && field.kind != Field::kCustom && !checker.Record(position, FieldBytes(field), field.name)) {
+      return false;
+    }
+    switch (field.kind) {
+      case Field::kText:
+        if (!checker.TextAt(position, field.name)) return false;
+        break;
+      case Field::kUnread:
+        if (!checker.UnreadOffsetAt(position, field.name)) return false;
+        break;
+      case Field::kRecord:
+        if (!checker.OffsetAt(position, field.element->size, field.name, &target)) return false;
+        if (target != kNull && !CheckRecords(checker, *field.element, target, 1, depth + 1)) return false;
+        break;
+      case Field::kEmbedded:
+        if (!CheckRecords(checker, *field.element, position, 1, depth + 1)) return false;
+        break;
+      case Field::kArray:
+        if (!checker.ArrayAt(position, field.element->size, field.name, &count, &target)) return false;
+        if (field.element->fieldCount != 0 && !CheckRecords(checker, *field.element, target, count, depth + 1)) {
+          return false;
+        }
+        break;
+      case Field::kWords:
+        if (!checker.ArrayAt(position, 4, field.name, &count, &target)) return false;
+        break;
+      case Field::kBytes:
+        if (!checker.ArrayAt(position, 1, field.name, &count, &target)) return false;
+        break;
+      case Field::kCustom:
+        if (!field.check(checker, at, position)) return false;
+        break;
+      default:
+        return checker.Fail(field.name, position, "has an unknown kind");
+    }
+  }
+  return true;
 }
 
 bool Walk(Checker& checker, const RecordSpec& spec, int64_t at, int depth) {
   if (depth > kMaxDepth) return checker.Fail(spec.name, at, "nests too deep");
-  for (uint32_t i = 0; i < spec.fieldCount; ++i) {
-    if (!WalkField(checker, spec.fields[i], at, depth)) return false;
-  }
-  return true;
+  return spec.fieldsInside ? WalkFields<true>(checker, spec, at, depth) : WalkFields<false>(checker, spec, at, depth);
 }
 
 }  // namespace
