@@ -258,6 +258,43 @@ TEST_F(ProgramWindow, TheDemoTourWithPushedKeysAndClicksEndsInTheGardenWithTheKe
   EXPECT_EQ(Variables({4, 80, 81, 82, 83, 1}), "v4=2 v80=1 v81=1 v82=1 v83=1 v1=1");
 }
 
+// F1 cross-fades from the remastered look (the room across the whole width)
+// to the classic one (the classic screen pillarboxed at 4:3) over 0.7 s,
+// the picture narrowing through the frames in between; a second F1 fades back.
+TEST_F(ProgramWindow, F1CrossFadesBetweenTheLooks) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  ASSERT_EQ(game_->GetCurrentRoom(), 1) << "the hall's remastered data did not load: it plays only in the classic look";
+  const int row = kHeight / 3;  // room picture in both looks, clear of the cursor and the figures
+  const int classicWidth = kHeight * 4 / 3;
+  const std::pair<int, int> remastered{0, kWidth - 1};
+  const std::pair<int, int> classic{(kWidth - classicWidth) / 2, (kWidth + classicWidth) / 2 - 1};
+  ASSERT_EQ(PictureColumns(PlayAndRead(kWidth, kHeight), kWidth, kHeight, row), remastered);
+
+  for (const bool toClassic : {true, false}) {
+    SCOPED_TRACE(toClassic ? "to the classic look" : "back to the remastered look");
+    PushKey(SDLK_F1);
+    int fading = 0, narrower = 0;
+    float lastWeight = toClassic ? 0.0f : 1.0f;
+    int lastWidth = toClassic ? kWidth : classicWidth;
+    for (int frame = 0; frame < 30; ++frame) {
+      const std::pair<int, int> columns = PictureColumns(PlayAndRead(kWidth, kHeight), kWidth, kHeight, row);
+      const float weight = game_->GetClassicPictureWeight();
+      const int width = columns.second - columns.first + 1;
+      EXPECT_TRUE(toClassic ? weight >= lastWeight && width <= lastWidth : weight <= lastWeight && width >= lastWidth)
+          << "frame " << frame << ": weight " << weight << " width " << width;
+      // The weight may keep a residue below the picture's threshold once the blend has arrived.
+      if (weight > 0.0001f && weight < 1.0f) ++fading;
+      if (width > classicWidth && width < kWidth) ++narrower;
+      lastWeight = weight, lastWidth = width;
+    }
+    EXPECT_EQ(fading, 20) << "0.7 s of 1/30 s frames";
+    EXPECT_GE(narrower, 10) << "the picture jumped between the looks";
+    EXPECT_EQ(game_->IsClassicShown(), toClassic);
+    EXPECT_EQ(PictureColumns(PlayAndRead(kWidth, kHeight), kWidth, kHeight, row), toClassic ? classic : remastered);
+  }
+}
+
 // Without "Settings.ini" the program opens fullscreen at the display's size
 // (1280 x 1024 under Xvfb) and draws its picture across it; Alt+Return gives
 // a 1280 x 720 window, the picture centred in it, and a second
