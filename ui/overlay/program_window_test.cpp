@@ -161,11 +161,17 @@ class ProgramWindow : public GameWindowTest {
   }
 
   // The back buffer of the next frame, read before it is presented.
+  // Frames that load (a job's loading picture) or that begin a room change
+  // show no game picture: play on to the next one that does.
   std::vector<uint8_t> PlayAndRead(int width, int height) {
     std::vector<uint8_t> pixels;
-    game_->beforePresent = [&] { pixels = ReadBackBuffer(width, height); };
-    Play();
+    game_->beforePresent = [&] {
+      if (game_->GetState() == kGameRunning) pixels = ReadBackBuffer(width, height);
+    };
+    for (int i = 0; i < 300 && pixels.empty(); ++i) Play();
     game_->beforePresent = nullptr;
+    EXPECT_FALSE(pixels.empty()) << "no game picture was presented";
+    if (pixels.empty()) pixels.assign(static_cast<size_t>(width) * height * 4, 0);
     return pixels;
   }
 
