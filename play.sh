@@ -17,7 +17,7 @@ if [ "${1:-}" = "twodee" ]; then
 fi
 
 cmake -S . -B build/play -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build/play -j "$(nproc)" --target zembrolia vrask_runner demo_data zem_demo_assets zem_demo_font demo_archive
+cmake --build build/play -j "$(nproc)" --target zembrolia vrask_runner demo_data zem_demo_assets zem_demo_font demo_archive zem_demo_audio
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   cat <<'TEXT'
