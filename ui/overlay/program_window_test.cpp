@@ -23,6 +23,10 @@
 #include "runtime/countdown_timer.h"
 #include "ui/overlay/program_wiring.h"
 
+#if ZEMBROLIA_SANITIZE
+#include <sanitizer/lsan_interface.h>
+#endif
+
 // Last: Xlib's macros would clash with the names above.
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -130,6 +134,13 @@ std::pair<int, int> PictureColumns(const std::vector<uint8_t>& pixels, int width
   }
   return span;
 }
+
+#if ZEMBROLIA_SANITIZE
+struct LeakCheckPausedForTheGlDriver {
+  LeakCheckPausedForTheGlDriver() { __lsan_disable(); }
+  ~LeakCheckPausedForTheGlDriver() { __lsan_enable(); }
+};
+#endif
 
 class ProgramWindow : public GameWindowTest {
  protected:
@@ -368,6 +379,11 @@ class ScriptedRun : public SdlGame {
 // Two runs of the program: in the first the user moves the window and
 // closes it; the second opens it there, at its size, windowed.
 TEST_F(ProgramWindow, TheWindowReopensWhereItWasLeft) {
+#if ZEMBROLIA_SANITIZE
+  // Each run ends with SDL's quit, which unloads the GL driver; blocks the
+  // driver never freed then carry no module to suppress them by.
+  LeakCheckPausedForTheGlDriver paused;
+#endif
   OutsideClient x;
   uint8_t result = 1;
   std::string opened, centred, reopened;
