@@ -94,8 +94,8 @@ ProgramSetup ProgramWiring::MakeSetup() {
   setup.subsystems.makeTasks = &MakeTasks;
   setup.subsystems.audio = std::make_unique<ProgramAudio>();
   // Rooms are drawn by the shell's classic-picture scene. The room renderer's
-  // scene (RemasteredSceneFactory) is not handed in yet: over the demo's
-  // remastered rooms it presents a black picture and the clicks miss.
+  // scene (RemasteredSceneFactory) is not handed in yet: its first frame of a
+  // room is black, since its actors are first updated after that frame draws.
   setup.subsystems.effects = std::make_unique<SceneEffectHandlerManager>();
   setup.subsystems.classicAudio = &classicAudio_;
   setup.subsystems.fonts = std::make_unique<SceneFontDirectoryService>();
