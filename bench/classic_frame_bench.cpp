@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_gl_window.h"
 #include "game/fake_game_hosts_for_tests.h"
 #include "game/game_rendering.h"
 #include "render/render_device.h"
@@ -31,40 +32,6 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-struct Window {
-  SDL_Window* window = nullptr;
-  SDL_GLContext context = nullptr;
-  std::string error;
-
-  static Window& Get() {
-    static Window& instance = *new Window();
-    return instance;
-  }
-
- private:
-  Window() {
-    if (!std::getenv("DISPLAY")) {
-      error = "no DISPLAY";
-      return;
-    }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      error = SDL_GetError();
-      return;
-    }
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    window = SDL_CreateWindow("zembrolia-bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    if (window) context = SDL_GL_CreateContext(window);
-    if (!context) {
-      error = SDL_GetError();
-      return;
-    }
-    SDL_GL_SetSwapInterval(0);
-  }
-};
-
 std::vector<uint16_t> ClassicPicture() {
   std::vector<uint16_t> picture(320 * 200);
   for (int i = 0; i < 320 * 200; ++i) picture[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
@@ -72,11 +39,8 @@ std::vector<uint16_t> ClassicPicture() {
 }
 
 void BM_GameClassicLookFrame(benchmark::State& state) {
-  Window& window = Window::Get();
-  if (!window.context) {
-    state.SkipWithError(window.error.c_str());
-    return;
-  }
+  SDL_Window* window = BenchGlWindow::Open(state, kWidth, kHeight, true);
+  if (window == nullptr) return;
   char previous[PATH_MAX];
   if (!getcwd(previous, sizeof(previous)) || chdir(ZEM_ASSET_DIR) != 0) {
     state.SkipWithError("no asset folder");
@@ -101,7 +65,7 @@ void BM_GameClassicLookFrame(benchmark::State& state) {
         rendering.UploadClassicPicture(picture.data());
         rendering.RenderFrame(1.0f / 60.0f);
         Renderer::Finish();
-        SDL_GL_SwapWindow(window.window);
+        SDL_GL_SwapWindow(window);
       }
     }
     rendering.Shutdown();
@@ -117,30 +81,17 @@ void BM_GameClassicLookFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GameClassicLookFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
-GLuint Compile(GLenum kind, const char* text) {
-  const GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  return shader;
-}
-
 void BM_MinimalLetterboxedPictureLoop(benchmark::State& state) {
-  Window& window = Window::Get();
-  if (!window.context) {
-    state.SkipWithError(window.error.c_str());
-    return;
-  }
-  glewExperimental = GL_TRUE;
-  glewInit();
-  glGetError();  // GLEW's probe leaves an error behind on core contexts
+  SDL_Window* window = BenchGlWindow::Open(state, kWidth, kHeight, true, true);
+  if (window == nullptr) return;
   const GLuint program = glCreateProgram();
-  glAttachShader(program, Compile(GL_VERTEX_SHADER,
-                                   "#version 130\nin vec2 p; out vec2 uv;\n"
-                                   "void main() { uv = vec2((p.x + 1.0) * 0.3125, (1.0 - p.y) * 0.390625);\n"
-                                   "  gl_Position = vec4(p.x * 0.75, p.y, 0.0, 1.0); }\n"));
-  glAttachShader(program, Compile(GL_FRAGMENT_SHADER,
-                                   "#version 130\nuniform sampler2D t; in vec2 uv; out vec4 c;\n"
-                                   "void main() { c = texture(t, uv); }\n"));
+  glAttachShader(program, CompileBenchShader(GL_VERTEX_SHADER,
+                                              "#version 130\nin vec2 p; out vec2 uv;\n"
+                                              "void main() { uv = vec2((p.x + 1.0) * 0.3125, (1.0 - p.y) * 0.390625);\n"
+                                              "  gl_Position = vec4(p.x * 0.75, p.y, 0.0, 1.0); }\n"));
+  glAttachShader(program, CompileBenchShader(GL_FRAGMENT_SHADER,
+                                              "#version 130\nuniform sampler2D t; in vec2 uv; out vec4 c;\n"
+                                              "void main() { c = texture(t, uv); }\n"));
   glBindAttribLocation(program, 0, "p");
   glLinkProgram(program);
   GLuint vao = 0, vbo = 0, texture = 0;
@@ -167,7 +118,7 @@ void BM_MinimalLetterboxedPictureLoop(benchmark::State& state) {
     glClear(GL_COLOR_BUFFER_BIT);
     glDrawArrays(GL_TRIANGLES, 0, 6);
     glFinish();
-    SDL_GL_SwapWindow(window.window);
+    SDL_GL_SwapWindow(window);
   }
   glUseProgram(0);
   glDeleteTextures(1, &texture);

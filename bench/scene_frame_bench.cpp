@@ -7,7 +7,6 @@
 // of the calling thread (what the batch code costs; the aim is a ratio of at
 // most 1.5) and of the whole process (the software rasteriser's threads too).
 // The ratios are printed at the end. Needs a display; without one both skip.
-#include <SDL2/SDL.h>
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -16,13 +15,13 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bench_gl_window.h"
 #include "bench/cpu_time_reporter.h"
 #include "render/render_device.h"
 #include "render/render_resources.h"
@@ -79,36 +78,6 @@ std::string CostumeSource() {
   }
   return text;
 }
-
-struct Window {
-  SDL_Window* window = nullptr;
-  SDL_GLContext context = nullptr;
-  std::string error;
-
-  static Window& Get() {
-    static Window& instance = *new Window();
-    return instance;
-  }
-
- private:
-  Window() {
-    if (!std::getenv("DISPLAY")) {
-      error = "no DISPLAY";
-      return;
-    }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      error = SDL_GetError();
-      return;
-    }
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    window = SDL_CreateWindow("zembrolia-bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (window) context = SDL_GL_CreateContext(window);
-    if (!context) error = SDL_GetError();
-  }
-};
 
 // An RGBA texture of the frame's size bound as the framebuffer.
 struct FrameTarget {
@@ -212,14 +181,7 @@ class SceneWorld {
 };
 
 void BM_SceneFrame(benchmark::State& state) {
-  Window& window = Window::Get();
-  if (!window.context) {
-    state.SkipWithError(window.error.c_str());
-    return;
-  }
-  glewExperimental = GL_TRUE;
-  glewInit();
-  glGetError();
+  if (BenchGlWindow::Open(state, 64, 64, false, true) == nullptr) return;
   {
     SceneWorld world;
     if (!world.Ready()) {
@@ -308,20 +270,14 @@ DrawList CaptureSprites(SceneWorld& world) {
   return list;
 }
 
-GLuint Compile(GLenum kind, const char* text) {
-  const GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  return shader;
-}
-
 GLuint Program(const char* fragment) {
+  static constexpr const char* kVertex =
+      "#version 130\nuniform mat4 projection; in vec2 p; in vec4 c; in vec2 t;\n"
+      "out vec4 vc; out vec2 vt;\n"
+      "void main() { vc = c; vt = t; gl_Position = projection * vec4(p, 0.0, 1.0); }\n";
   const GLuint program = glCreateProgram();
-  glAttachShader(program, Compile(GL_VERTEX_SHADER,
-                                   "#version 130\nuniform mat4 projection; in vec2 p; in vec4 c; in vec2 t;\n"
-                                   "out vec4 vc; out vec2 vt;\n"
-                                   "void main() { vc = c; vt = t; gl_Position = projection * vec4(p, 0.0, 1.0); }\n"));
-  glAttachShader(program, Compile(GL_FRAGMENT_SHADER, fragment));
+  glAttachShader(program, CompileBenchShader(GL_VERTEX_SHADER, kVertex));
+  glAttachShader(program, CompileBenchShader(GL_FRAGMENT_SHADER, fragment));
   glBindAttribLocation(program, 0, "p");
   glBindAttribLocation(program, 1, "c");
   glBindAttribLocation(program, 2, "t");
@@ -334,14 +290,7 @@ struct Vertex {
 };
 
 void BM_MinimalSpriteBatch(benchmark::State& state) {
-  Window& window = Window::Get();
-  if (!window.context) {
-    state.SkipWithError(window.error.c_str());
-    return;
-  }
-  glewExperimental = GL_TRUE;
-  glewInit();
-  glGetError();
+  if (BenchGlWindow::Open(state, 64, 64, false, true) == nullptr) return;
   DrawList list;
   {
     SceneWorld world;
