@@ -11,11 +11,7 @@
 
 #include "classic/host/classic_frame_snapshot.h"
 #include "game/classic_picture_scene.h"
-#include "render/texture_cache.h"
-#include "runtime/thread_manager.h"
-#include "scene/remaster_resource_types.h"
-#include "scene/scene2d_test_support.h"
-#include "twodee/twodee_test_world.h"
+#include "scene/scene2d_test_fixture.h"
 
 namespace {
 
@@ -30,47 +26,37 @@ part 0 0 textures/tile.png 0 0 1822 985
 constexpr const char* kCostume = "costume ego\nscale 1 1\nlimb 0\natlas limbs.png\npicture 0 0 0 16 32\n"
                                  "group 3 15\ntrack 0\nframe 0 -8 -32\n";
 
-class RemasteredSceneTest : public ::testing::Test {
+class RemasteredSceneTest : public scene_test::RoomRendererTest {
  protected:
   void SetUp() override {
-    if (!qon::ThreadManager::Instance().IsInitialized()) {
-      ASSERT_TRUE(qon::ThreadManager::Instance().Initialize());
-    }
-    RegisterRemasterResourceTypes(&world_.Manager());
+    ASSERT_NO_FATAL_FAILURE(MakeWorld());
     ASSERT_TRUE(scene_test::WriteSolidPng("textures/tile.png", 16, 16, 0x808080FFu));
     ASSERT_TRUE(scene_test::WriteSolidPng("costumes/limbs.png", 16, 32, 0xFFFFFFFFu));
-    std::string error;
-    ASSERT_TRUE(scene_test::WriteCostume("ego", kCostume, &error)) << error;
-    costumes_.Add(1, "ego");
-    room_ = scene_test::LoadRoom(world_.Manager(), "hall", kRoom, &error);
-    ASSERT_TRUE(room_.IsReady()) << error;
-    Scene2d::ResetSharedRoom();
+    ASSERT_NO_FATAL_FAILURE(AddCostume(1, "ego", kCostume));
+    ASSERT_NO_FATAL_FAILURE(AddRoom("hall", kRoom, &room_));
     vrask::ClassicFrameSnapshot::Reset();
   }
   void TearDown() override {
     vrask::ClassicFrameSnapshot::DestroyAll();
     room_ = qon::ResourceHandle();
-    world_.Manager().Update();
-    Renderer::TextureCache::DestroyInstance();
+    RoomRendererTest::TearDown();
   }
 
-  TwoDee::Testing::TestWorld world_;
-  scene_test::CostumeFiles costumes_{&world_.Manager()};
   qon::ResourceHandle room_;
   RemasteredSceneFactory factory_{nullptr};
 };
 
 TEST_F(RemasteredSceneTest, ARoomWithoutRemasteredDataKeepsTheClassicPicture) {
-  std::unique_ptr<GameScene> none(factory_.CreateScene(qon::ResourceHandle(), &costumes_, nullptr));
+  std::unique_ptr<GameScene> none(factory_.CreateScene(qon::ResourceHandle(), costumes_.get(), nullptr));
   EXPECT_NE(dynamic_cast<ClassicPictureScene*>(none.get()), nullptr);
-  std::unique_ptr<GameScene> hall(factory_.CreateScene(room_, &costumes_, nullptr));
+  std::unique_ptr<GameScene> hall(factory_.CreateScene(room_, costumes_.get(), nullptr));
   EXPECT_NE(dynamic_cast<RemasteredScene*>(hall.get()), nullptr);
   EXPECT_EQ(hall->GetCameraMargin(), 10);
 }
 
 TEST_F(RemasteredSceneTest, TheSceneFollowsTheLatestSnapshotAndHandsItsFrameToTheNextRoom) {
   vrask::ClassicFrameSnapshot::Latest().actors.PushBack(scene_test::MakeActor(1, 1, 150, 120));
-  std::unique_ptr<GameScene> hall(factory_.CreateScene(room_, &costumes_, nullptr));
+  std::unique_ptr<GameScene> hall(factory_.CreateScene(room_, costumes_.get(), nullptr));
   EXPECT_EQ(hall->GetActorCostume(1), -1);  // nothing followed before the first classic frame
   hall->Update();
   EXPECT_EQ(hall->GetActorCostume(1), 1);
@@ -82,7 +68,7 @@ TEST_F(RemasteredSceneTest, TheSceneFollowsTheLatestSnapshotAndHandsItsFrameToTh
 
   std::unique_ptr<SceneHandOver> frame = hall->CaptureFrame();
   hall.reset();
-  std::unique_ptr<GameScene> next(factory_.CreateScene(room_, &costumes_, nullptr));
+  std::unique_ptr<GameScene> next(factory_.CreateScene(room_, costumes_.get(), nullptr));
   next->AdoptFrame(std::move(frame));
   const scene::SavedSceneFrame& saved = static_cast<RemasteredScene&>(*next).GetScene().GetSavedFrame();
   ASSERT_TRUE(saved.Buffers().HasBuffers());

@@ -16,12 +16,7 @@
 #include <vector>
 
 #include "render/render_state.h"
-#include "render/texture_cache.h"
-#include "runtime/thread_manager.h"
-#include "scene/remaster_resource_types.h"
-#include "scene/scene2d.h"
-#include "scene/scene2d_test_support.h"
-#include "twodee/twodee_test_world.h"
+#include "scene/scene2d_test_fixture.h"
 
 namespace {
 
@@ -67,16 +62,11 @@ frame 0 -30 -300
 
 using Rgb = std::vector<int>;
 
-class Scene2dPixelTest : public ::testing::Test {
+class Scene2dPixelTest : public scene_test::RoomRendererTest {
  protected:
   void SetUp() override {
     ZEM_REQUIRE_GL();
-    if (!qon::ThreadManager::Instance().IsInitialized()) {
-      ASSERT_TRUE(qon::ThreadManager::Instance().Initialize());
-    }
-    world_ = std::make_unique<TwoDee::Testing::TestWorld>(true);
-    ASSERT_TRUE(world_->Ready());
-    RegisterRemasterResourceTypes(&world_->Manager());
+    ASSERT_NO_FATAL_FAILURE(MakeWorld(true));
     const struct {
       const char* name;
       uint32_t rgba;
@@ -86,25 +76,16 @@ class Scene2dPixelTest : public ::testing::Test {
       ASSERT_TRUE(scene_test::WriteSolidPng(std::string("textures/") + t.name + ".png", 16, 16, t.rgba));
     }
     ASSERT_TRUE(scene_test::WriteSolidPng("costumes/white.png", 64, 512, 0xFFFFFFFF));
-    std::string error;
-    ASSERT_TRUE(scene_test::WriteCostume("ego", kEgo, &error)) << error;
-    costumes_ = std::make_unique<scene_test::CostumeFiles>(&world_->Manager());
-    costumes_->Add(1, "ego");
-    hall_ = scene_test::LoadRoom(world_->Manager(), "hall", kHall, &error);
-    ASSERT_TRUE(hall_.IsReady()) << error;
-    garden_ = scene_test::LoadRoom(world_->Manager(), "garden", kGarden, &error);
-    ASSERT_TRUE(garden_.IsReady()) << error;
+    ASSERT_NO_FATAL_FAILURE(AddCostume(1, "ego", kEgo));
+    ASSERT_NO_FATAL_FAILURE(AddRoom("hall", kHall, &hall_));
+    ASSERT_NO_FATAL_FAILURE(AddRoom("garden", kGarden, &garden_));
     target_ = std::make_unique<TwoDee::Testing::PixelTarget>(1822, 985);
-    Scene2d::ResetSharedRoom();
   }
   void TearDown() override {
     target_.reset();
     hall_ = qon::ResourceHandle();
     garden_ = qon::ResourceHandle();
-    costumes_.reset();
-    if (world_) world_->Manager().Update();  // the costumes go, and take their textures out of the cache
-    Renderer::TextureCache::DestroyInstance();
-    world_.reset();
+    RoomRendererTest::TearDown();
   }
 
   // One host frame into the cleared target, as frame composition draws the scene.
@@ -122,9 +103,7 @@ class Scene2dPixelTest : public ::testing::Test {
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(pixel[c], expected[c], 6) << what << " channel " << c;
   }
 
-  std::unique_ptr<TwoDee::Testing::TestWorld> world_;
   std::unique_ptr<TwoDee::Testing::PixelTarget> target_;
-  std::unique_ptr<scene_test::CostumeFiles> costumes_;
   qon::ResourceHandle hall_, garden_;
   vrask::ClassicFrameSnapshot snapshot_;
 };

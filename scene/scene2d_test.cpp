@@ -11,16 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "render/texture_cache.h"
-#include "runtime/thread_manager.h"
 #include "scene/custom_game_state_manager.h"
 #include "scene/effect_handler.h"
-#include "scene/remaster_resource_types.h"
 #include "scene/room.h"
-#include "scene/scene2d_test_support.h"
+#include "scene/scene2d_test_fixture.h"
 #include "scene/scene_queue_rules.h"
 #include "scene/scene_test_support.h"
-#include "twodee/twodee_test_world.h"
 
 namespace {
 
@@ -89,31 +85,23 @@ class PassLog : public ICustomGameStateHandler {
   std::vector<std::string>* log_;
 };
 
-class Scene2dTest : public ::testing::Test {
+class Scene2dTest : public scene_test::RoomRendererTest {
  protected:
   void SetUp() override {
-    if (!qon::ThreadManager::Instance().IsInitialized()) {
-      ASSERT_TRUE(qon::ThreadManager::Instance().Initialize());
-    }
-    RegisterRemasterResourceTypes(&world_.Manager());
+    ASSERT_NO_FATAL_FAILURE(MakeWorld());
     ASSERT_TRUE(scene_test::WriteSolidPng("textures/tile.png", 16, 16, 0x808080FFu));
     ASSERT_TRUE(scene_test::WriteSolidPng("costumes/limbs.png", 16, 32, 0xFFFFFFFFu));
-    std::string error;
-    ASSERT_TRUE(scene_test::WriteCostume("ego", kCostume, &error)) << error;
-    costumes_.Add(1, "ego");
-    costumes_.Add(47, "ego");
-    room_ = scene_test::LoadRoom(world_.Manager(), "hall", kRoom, &error);
-    ASSERT_TRUE(room_.IsReady()) << error;
+    ASSERT_NO_FATAL_FAILURE(AddCostume(1, "ego", kCostume));
+    costumes_->Add(47, "ego");
+    ASSERT_NO_FATAL_FAILURE(AddRoom("hall", kRoom, &room_));
     manager_.Init(&host_);
     manager_.RegisterHandler(new PassLog(&manager_, &log_));
-    Scene2d::ResetSharedRoom();
     snapshot_.presentationRoom = 7;
   }
   void TearDown() override {
     manager_.Shutdown();
     room_ = qon::ResourceHandle();
-    world_.Manager().Update();
-    Renderer::TextureCache::DestroyInstance();
+    RoomRendererTest::TearDown();
   }
 
   // One host frame as the Game runs it: actors advanced, queue, draw.
@@ -124,13 +112,11 @@ class Scene2dTest : public ::testing::Test {
   }
 
   size_t Draws() {
-    return static_cast<size_t>(std::count_if(world_.Gl().calls.begin(), world_.Gl().calls.end(),
+    return static_cast<size_t>(std::count_if(world_->Gl().calls.begin(), world_->Gl().calls.end(),
                                              [](const std::string& call) { return call.rfind("DrawArrays", 0) == 0; }));
   }
 
   static constexpr float kView[2] = {1822.0f, 985.0f};
-  TwoDee::Testing::TestWorld world_;
-  scene_test::CostumeFiles costumes_{&world_.Manager()};
   scene_test::RecordingHost host_;
   CustomGameStateManager manager_;
   std::vector<std::string> log_;
@@ -139,7 +125,7 @@ class Scene2dTest : public ::testing::Test {
 };
 
 TEST_F(Scene2dTest, NothingIsPreparedBeforeTheFirstUpdateThenHandlersRunAtTheirFixedPoints) {
-  Scene2d scene(room_, &costumes_);
+  Scene2d scene(room_, costumes_.get());
   EXPECT_TRUE(scene.GetMaskEffect().IsReady());
   snapshot_.roomObjects.PushBack(MakeObject(5, 100, 50));
   snapshot_.actors.PushBack(MakeActor(1, 1, 150, 120, 12, 2));
@@ -173,7 +159,7 @@ TEST_F(Scene2dTest, OnlyKnownDrawnObjectsWithAnImageOfTheirStateAreQueued) {
       {"drawn", MakeObject(5, 0, 0), true},
       {"an object node that draws it always", MakeObject(6, 0, 0, 0, 0), true},
   };
-  Scene2d scene(room_, &costumes_);
+  Scene2d scene(room_, costumes_.get());
   scene.Update(snapshot_);
   for (const Case& c : cases) {
     snapshot_.roomObjects.Clear();
@@ -205,7 +191,7 @@ TEST_F(Scene2dTest, ALimbOnAMaskLayerIsMaskedByThatLayerAndTheObjectsWithIt) {
       {3, 1 + 2 + 1},  // and the layer's two parts and object 5's image layer
       {4, 1},          // a layer the room does not have
   };
-  Scene2d scene(room_, &costumes_);
+  Scene2d scene(room_, costumes_.get());
   snapshot_.roomObjects.PushBack(MakeObject(5, 100, 50));
   snapshot_.roomObjects.PushBack(MakeObject(6, 10, 10));
   for (const Case& c : cases) {
@@ -227,7 +213,7 @@ TEST_F(Scene2dTest, ALimbOnAMaskLayerIsMaskedByThatLayerAndTheObjectsWithIt) {
 }
 
 TEST_F(Scene2dTest, ActorSlotsFollowTheSnapshotAndFetchACostumeOnlyWhenItChanges) {
-  Scene2d scene(room_, &costumes_);
+  Scene2d scene(room_, costumes_.get());
   SceneActorSlots& slots = *scene.GetActorSlots();
   snapshot_.actors.PushBack(MakeActor(1, 1, 150, 120));
   snapshot_.actors.PushBack(MakeActor(3, 2, 50, 120));   // a costume the cache does not serve
@@ -240,9 +226,9 @@ TEST_F(Scene2dTest, ActorSlotsFollowTheSnapshotAndFetchACostumeOnlyWhenItChanges
   EXPECT_EQ(slots.Get(3)->GetCostume(), nullptr);
   EXPECT_FALSE(slots.Get(3)->IsLimbPlaying(0));
   EXPECT_TRUE(slots.Get(1)->IsLimbPlaying(0));
-  const int requests = costumes_.requests;
+  const int requests = costumes_->requests;
   scene.Update(snapshot_);
-  EXPECT_EQ(costumes_.requests, requests);  // same costumes: nothing fetched again
+  EXPECT_EQ(costumes_->requests, requests);  // same costumes: nothing fetched again
   Frame(scene);
   EXPECT_EQ(scene.GetBuffers().pairsUsed, 1u);  // actor 3 has no costume: not drawn
 
@@ -251,12 +237,12 @@ TEST_F(Scene2dTest, ActorSlotsFollowTheSnapshotAndFetchACostumeOnlyWhenItChanges
   scene.Update(snapshot_);
   EXPECT_EQ(slots.Get(1), nullptr);  // no longer listed: freed
   ASSERT_NE(slots.Get(3), nullptr);
-  EXPECT_EQ(costumes_.requests, requests + 1);
+  EXPECT_EQ(costumes_->requests, requests + 1);
   EXPECT_TRUE(slots.Get(3)->IsLimbPlaying(0));
 }
 
 TEST_F(Scene2dTest, DuringAWhiteFlashOnlyCostumes47To49AreDrawn) {
-  Scene2d scene(room_, &costumes_);
+  Scene2d scene(room_, costumes_.get());
   snapshot_.actors.PushBack(MakeActor(1, 1, 150, 120));
   snapshot_.actors.PushBack(MakeActor(2, 47, 50, 120));
   scene.Update(snapshot_);
@@ -272,7 +258,7 @@ TEST_F(Scene2dTest, DuringAWhiteFlashOnlyCostumes47To49AreDrawn) {
 }
 
 TEST_F(Scene2dTest, TheFirstPreparedFrameSnapsTheCameraThenItGlides) {
-  Scene2d scene(room_, &costumes_);
+  Scene2d scene(room_, costumes_.get());
   snapshot_.cameraX = 400;  // the classic view's centre: its left edge is at 240
   scene.Update(snapshot_);
   EXPECT_TRUE(scene.IsSnapping());
@@ -290,7 +276,7 @@ TEST_F(Scene2dTest, TheFirstPreparedFrameSnapsTheCameraThenItGlides) {
 }
 
 TEST_F(Scene2dTest, ComingFromRoom94Into59TheFrameIsHeldUntilActor2IsBuilt) {
-  Scene2d scene(room_, &costumes_);
+  Scene2d scene(room_, costumes_.get());
   snapshot_.presentationRoom = 94;
   scene.Update(snapshot_);
   Frame(scene);
@@ -307,14 +293,14 @@ TEST_F(Scene2dTest, ComingFromRoom94Into59TheFrameIsHeldUntilActor2IsBuilt) {
 TEST_F(Scene2dTest, TheSavedFrameIsDrawnUntilTheScrollIsOverThenReleased) {
   scene::SavedSceneFrame handOver;
   {
-    Scene2d old(room_, &costumes_);
+    Scene2d old(room_, costumes_.get());
     snapshot_.actors.PushBack(MakeActor(1, 1, 150, 120));
     old.Update(snapshot_);
     Frame(old);
     old.CaptureFrame(&handOver);
   }
   ASSERT_TRUE(handOver.Buffers().HasBuffers());
-  Scene2d scene(room_, &costumes_);
+  Scene2d scene(room_, costumes_.get());
   scene.AdoptFrame(&handOver);
   EXPECT_FALSE(handOver.Buffers().HasBuffers());
   scene.Update(snapshot_);
@@ -322,7 +308,7 @@ TEST_F(Scene2dTest, TheSavedFrameIsDrawnUntilTheScrollIsOverThenReleased) {
   int frames = 0;
   for (int16_t offset = -312; scene.GetSavedFrame().Buffers().HasBuffers() && frames < 100; ++frames) {
     snapshot_.wipeX = offset;
-    world_.Gl().Reset();
+    world_->Gl().Reset();
     Frame(scene);
     if (frames == 0) {
       // The saved layer and its limb pair are drawn before this room's.
