@@ -132,12 +132,12 @@ void Scene2d::QueueActor(const vrask::ClassicFrameSnapshot& snapshot, SceneActor
   const qon::Vector2 scale = actor.GetScale();
   if (Costume* costume = actor.GetCostume()) {
     const qon::Colour tint = scene::ComputeActorTint(snapshot, number, costumeNumber);
+    qon::Vector2 pos = actor.GetPosition();
+    if (WearsRaisedCostume(costumeNumber)) pos.y += 0.5f;
     for (uint32_t i = 0; i < static_cast<uint32_t>(scene::kSceneActorLimbs); ++i) {
       const scene::SceneLimbState& limb = actor.Motion().Limb(static_cast<int>(i));
       if (!limb.playing) continue;
       const qon::ResourceHandle* texture = costume->GetLimbTexture(number, i);
-      qon::Vector2 pos = actor.GetPosition();
-      if (WearsRaisedCostume(costumeNumber)) pos.y += 0.5f;
       const qon::Rect rect = costume->GetLimbRect(number, i);
       const qon::Vector2 centre(rect.centre.x * scale.x + limb.offsetX * scale.x + pos.x,
                                 rect.centre.y * scale.y + limb.offsetY * scale.y + pos.y);

@@ -212,6 +212,26 @@ TEST_F(Scene2dTest, ALimbOnAMaskLayerIsMaskedByThatLayerAndTheObjectsWithIt) {
   EXPECT_FLOAT_EQ(bottom, 120.0f);
 }
 
+TEST_F(Scene2dTest, ActorsInCostumes367And368StandHalfAUnitLower) {
+  const struct {
+    uint16_t costume;
+    float feet;
+  } cases[] = {{1, 120.0f}, {366, 120.0f}, {367, 120.5f}, {368, 120.5f}, {369, 120.0f}};
+  for (const auto& c : cases) costumes_->Add(c.costume, "ego");
+  for (const auto& c : cases) {
+    Scene2d scene(room_, costumes_.get());
+    snapshot_.actors.Clear();
+    snapshot_.actors.PushBack(MakeActor(1, c.costume, 150, 120));
+    scene.Update(snapshot_);
+    Frame(scene);
+    ASSERT_EQ(scene.GetBuffers().pairsUsed, 1u) << c.costume;
+    float left, top, right, bottom;
+    ASSERT_TRUE(scene::SpriteBounds(*scene.GetBuffers().pairs[0].limb, &left, &top, &right, &bottom));
+    EXPECT_FLOAT_EQ(bottom, c.feet) << c.costume;
+    EXPECT_FLOAT_EQ(top, c.feet - 32.0f) << c.costume;
+  }
+}
+
 TEST_F(Scene2dTest, ActorSlotsFollowTheSnapshotAndFetchACostumeOnlyWhenItChanges) {
   Scene2d scene(room_, costumes_.get());
   SceneActorSlots& slots = *scene.GetActorSlots();
