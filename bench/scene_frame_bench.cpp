@@ -404,11 +404,15 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   CpuTimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* kind : {"thread", "process"}) {
-    const auto scene = reporter.times.find(std::string("BM_SceneFrame/") + kind);
-    const auto batch = reporter.times.find(std::string("BM_MinimalSpriteBatch/") + kind);
-    if (scene != reporter.times.end() && batch != reporter.times.end() && batch->second > 0) {
-      std::printf("scene frame / minimal batch (%s CPU): %.2f (aim <= 1.5)\n", kind, scene->second / batch->second);
+  // A run measured over the process carries the "/process_time" suffix.
+  const struct {
+    const char* kind;
+    const char* run;
+  } ratios[] = {{"thread", "thread"}, {"process", "process/process_time"}};
+  for (const auto& r : ratios) {
+    double ratio = 0.0;
+    if (reporter.Ratio(std::string("BM_SceneFrame/") + r.run, std::string("BM_MinimalSpriteBatch/") + r.run, &ratio)) {
+      std::printf("scene frame / minimal batch (%s CPU): %.2f (aim <= 1.5)\n", r.kind, ratio);
     }
   }
   benchmark::Shutdown();
