@@ -50,7 +50,6 @@ class Scene2d : public Scene {
   int32_t GetCameraMargin() const override { return kCameraMargin; }
 
   const qon::Matrix4& GetProjection() const { return view_.projection; }
-  const qon::Matrix4& GetSavedProjection() const { return view_.savedProjection; }
   scene::SavedSceneFrame& GetSavedFrame() { return saved_; }
   scene::SceneSpriteBuffers& GetBuffers() { return buffers_; }
   const std::vector<SceneQueuedObject>& GetQueuedObjects() const { return queued_; }

@@ -39,7 +39,6 @@ class SceneActor {
   void Advance(uint32_t elapsedMs, uint32_t frameLengthMs);
 
   Costume* GetCostume() const;  // null while the costume is not loaded
-  const qon::ResourceHandle& GetCostumeHandle() const { return costume_; }
   qon::Vector2 GetPosition() const { return motion_.Position(); }
   qon::Vector2 GetScale() const { return motion_.Scale(); }
   uint32_t GetActorNumber() const { return motion_.Held().actor; }
