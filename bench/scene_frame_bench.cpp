@@ -9,13 +9,9 @@
 // The ratios are printed at the end. Needs a display; without one both skip.
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,17 +20,13 @@
 #include "bench/bench_gl_window.h"
 #include "bench/cpu_time_reporter.h"
 #include "render/render_device.h"
-#include "render/render_resources.h"
 #include "render/render_state.h"
 #include "render/texture_cache.h"
-#include "runtime/io/file_system.h"
-#include "runtime/memory_manager.h"
-#include "runtime/resource_manager.h"
 #include "runtime/thread_manager.h"
 #include "scene/remaster_resource_types.h"
 #include "scene/scene2d.h"
 #include "scene/scene2d_test_support.h"
-#include "twodee/twodee_resources.h"
+#include "twodee/twodee_test_world.h"
 
 namespace {
 
@@ -96,32 +88,18 @@ struct FrameTarget {
   }
 };
 
-// The scene's world: a scratch folder seeing the default shaders and
-// textures, the renderer and the remastered types on a manager of its own,
-// the room and costume files.
+// The scene's world: the 2D toolkit's scratch world on the real context
+// (the default shaders and textures, the renderer on a manager of its own)
+// with the remastered types, the room and costume files.
 class SceneWorld {
  public:
   SceneWorld() {
-    char previous[PATH_MAX];
-    if (getcwd(previous, sizeof(previous))) previous_ = previous;
-    char pattern[] = "/tmp/zem-scene-bench-XXXXXX";
-    folder_ = mkdtemp(pattern);
-    for (const char* sub : {"textures", "shaders"}) {
-      std::filesystem::create_directory(folder_ / sub);
-      for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(ZEM_ASSET_DIR) / sub))
-        std::filesystem::create_symlink(entry.path(), folder_ / sub / entry.path().filename());
+    if (!world_.Ready()) {
+      error_ = "the renderer's default resources did not load";
+      return;
     }
-    if (chdir(folder_.c_str()) != 0) return;
     if (!qon::ThreadManager::Instance().IsInitialized()) qon::ThreadManager::Instance().Initialize();
-    qon::FileSystem::Instance().Initialize(qon::MemoryManager::Instance().GetGlobalHeap(), true);
-    Renderer::SetGlApi(nullptr);
-    Renderer::ResetRenderState();
-    Renderer::ResetDevice();
-    manager_ = std::make_unique<qon::ResourceManager>(nullptr);
-    Renderer::Init(manager_.get());
-    TwoDee::RegisterResourceTypes(manager_.get());
-    Renderer::LoadDefaultResources();
-    RegisterRemasterResourceTypes(manager_.get());
+    RegisterRemasterResourceTypes(&world_.Manager());
     scene_test::WriteSolidPng("textures/tiles.png", 16, 16, 0x806040FFu);
     scene_test::WriteSolidPng("textures/table.png", 16, 16, 0x402010FFu);
     scene_test::WriteSolidPng("textures/objects.png", 16, 16, 0xFF00FFFFu);
@@ -131,27 +109,16 @@ class SceneWorld {
       error_ = error;
       return;
     }
-    costumes_ = std::make_unique<scene_test::CostumeFiles>(manager_.get());
+    costumes_ = std::make_unique<scene_test::CostumeFiles>(&world_.Manager());
     costumes_->Add(1, "ego");
-    room_ = scene_test::LoadRoom(*manager_, "hall", kRoom, &error);
+    room_ = scene_test::LoadRoom(world_.Manager(), "hall", kRoom, &error);
     if (!room_.IsReady()) error_ = "room: " + error;
   }
   ~SceneWorld() {
     room_ = qon::ResourceHandle();
     costumes_.reset();
-    manager_->Update();  // the costumes go, and take their textures out of the cache
+    world_.Manager().Update();  // the costumes go, and take their textures out of the cache
     Renderer::TextureCache::DestroyInstance();
-    TwoDee::ReleaseResourceManager();
-    Renderer::ReleaseRenderResources();
-    manager_->Update();
-    manager_->Shutdown();
-    manager_.reset();
-    Renderer::ResetRenderState();
-    Renderer::ResetDevice();
-    qon::FileSystem::Instance().Shutdown();
-    if (!previous_.empty() && chdir(previous_.c_str()) != 0) std::fprintf(stderr, "cannot go back\n");
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
   }
   bool Ready() const { return error_.empty() && room_.IsReady(); }
 
@@ -168,14 +135,10 @@ class SceneWorld {
     }
   }
 
+  TwoDee::Testing::TestWorld world_{true};
   std::string error_;
-  std::unique_ptr<qon::ResourceManager> manager_;
   std::unique_ptr<scene_test::CostumeFiles> costumes_;
   qon::ResourceHandle room_;
-
- private:
-  std::filesystem::path folder_;
-  std::string previous_;
 };
 
 void BM_SceneFrame(benchmark::State& state) {
