@@ -17,25 +17,55 @@ constexpr int kMaxDepth = 32;
   return true;
 }
 
+bool CheckRecords(Checker& checker, const RecordSpec& spec, int64_t first, uint32_t count, int depth);
+
+// kLevel for the fields of a record of any level: the records below go back
+// through CheckRecords, which counts the depth.
+constexpr int kAnyLevel = -1;
+
+template <int kLevel, bool kFit>
+[[gnu::always_inline]] inline bool CheckFields(Checker& checker, const RecordSpec& spec, int64_t at, int depth);
+
 // A record inside the block whose level is at most kLevel: its fields lie
 // inside it and the records below it are of lower levels, so the whole tree
 // below it is checked here, unrolled level by level, without calls.
 template <int kLevel>
-bool CheckFlat(Checker& checker, const RecordSpec& spec, int64_t at);
-
-template <>
-[[gnu::always_inline]] inline bool CheckFlat<0>(Checker& checker, const RecordSpec& spec, int64_t at) {
-  return CheckTexts(checker, spec, at);
+[[gnu::always_inline]] inline bool CheckFlat(Checker& checker, const RecordSpec& spec, int64_t at) {
+  if constexpr (kLevel == 0) {
+    return CheckTexts(checker, spec, at);
+  } else {
+    if (spec.textsOnly) return CheckTexts(checker, spec, at);
+    return CheckFields<kLevel, false>(checker, spec, at, 0);
+  }
 }
 
+// `count` records of `element` from `first` (inside the block), below a record
+// of level kLevel.
 template <int kLevel>
-[[gnu::always_inline]] inline bool CheckFlat(Checker& checker, const RecordSpec& spec, int64_t at) {
-  if (spec.textsOnly) return CheckTexts(checker, spec, at);
+[[gnu::always_inline]] inline bool CheckBelow(Checker& checker, const RecordSpec& element, int64_t first,
+                                              uint32_t count, int depth) {
+  if constexpr (kLevel == kAnyLevel) {
+    return CheckRecords(checker, element, first, count, depth + 1);
+  } else {
+    for (uint32_t e = 0; e < count; ++e) {
+      if (!CheckFlat<kLevel - 1>(checker, element, first + static_cast<int64_t>(e) * element.size)) return false;
+    }
+    return true;
+  }
+}
+
+// The fields of a record inside the block. kFit: a field may reach past the
+// record, so each is tested to fit first; otherwise all lie inside it.
+template <int kLevel, bool kFit>
+[[gnu::always_inline]] inline bool CheckFields(Checker& checker, const RecordSpec& spec, int64_t at, int depth) {
   for (uint32_t i = 0; i < spec.fieldCount; ++i) {
     const FieldSpec& field = spec.fields[i];
     const int64_t position = at + field.at;
     int64_t target = kNull;
     uint32_t count = 0;
+    if (kFit && field.kind != Field::kCustom && !checker.Record(position, FieldBytes(field), field.name)) {
+      return false;
+    }
     switch (field.kind) {
       case Field::kText:
         if (!checker.TextAt(position, field.name)) return false;
@@ -45,20 +75,17 @@ template <int kLevel>
         break;
       case Field::kRecord:
         if (!checker.OffsetAt(position, field.element->size, field.name, &target)) return false;
-        if (target != kNull && !CheckFlat<kLevel - 1>(checker, *field.element, target)) return false;
+        if (target != kNull && !CheckBelow<kLevel>(checker, *field.element, target, 1, depth)) return false;
         break;
       case Field::kEmbedded:
-        if (!CheckFlat<kLevel - 1>(checker, *field.element, position)) return false;
+        if (!CheckBelow<kLevel>(checker, *field.element, position, 1, depth)) return false;
         break;
-      case Field::kArray: {
+      case Field::kArray:
         if (!checker.ArrayAt(position, field.element->size, field.name, &count, &target)) return false;
-        const RecordSpec& element = *field.element;
-        if (element.fieldCount == 0) break;
-        for (uint32_t e = 0; e < count; ++e) {
-          if (!CheckFlat<kLevel - 1>(checker, element, target + static_cast<int64_t>(e) * element.size)) return false;
+        if (field.element->fieldCount != 0 && !CheckBelow<kLevel>(checker, *field.element, target, count, depth)) {
+          return false;
         }
         break;
-      }
       case Field::kWords:
         if (!checker.ArrayAt(position, 4, field.name, &count, &target)) return false;
         break;
@@ -111,57 +138,10 @@ bool CheckRecords(Checker& checker, const RecordSpec& spec, int64_t first, uint3
 }
 static_assert(kMaxFlatLevel == 3, "CheckRecords unrolls every flat level");
 
-// The fields of a record inside the block. kInside: every field is known to
-// lie inside the record, so each needs no fit test of its own.
-template <bool kInside>
-bool WalkFields(Checker& checker, const RecordSpec& spec, int64_t at, int depth) {
-  for (uint32_t i = 0; i < spec.fieldCount; ++i) {
-    const FieldSpec& field = spec.fields[i];
-    const int64_t position = at + field.at;
-    int64_t target = kNull;
-    uint32_t count = 0;
-    if (!kInside && field.kind != Field::kCustom && !checker.Record(position, FieldBytes(field), field.name)) {
-      return false;
-    }
-    switch (field.kind) {
-      case Field::kText:
-        if (!checker.TextAt(position, field.name)) return false;
-        break;
-      case Field::kUnread:
-        if (!checker.UnreadOffsetAt(position, field.name)) return false;
-        break;
-      case Field::kRecord:
-        if (!checker.OffsetAt(position, field.element->size, field.name, &target)) return false;
-        if (target != kNull && !CheckRecords(checker, *field.element, target, 1, depth + 1)) return false;
-        break;
-      case Field::kEmbedded:
-        if (!CheckRecords(checker, *field.element, position, 1, depth + 1)) return false;
-        break;
-      case Field::kArray:
-        if (!checker.ArrayAt(position, field.element->size, field.name, &count, &target)) return false;
-        if (field.element->fieldCount != 0 && !CheckRecords(checker, *field.element, target, count, depth + 1)) {
-          return false;
-        }
-        break;
-      case Field::kWords:
-        if (!checker.ArrayAt(position, 4, field.name, &count, &target)) return false;
-        break;
-      case Field::kBytes:
-        if (!checker.ArrayAt(position, 1, field.name, &count, &target)) return false;
-        break;
-      case Field::kCustom:
-        if (!field.check(checker, at, position)) return false;
-        break;
-      default:
-        return checker.Fail(field.name, position, "has an unknown kind");
-    }
-  }
-  return true;
-}
-
 bool Walk(Checker& checker, const RecordSpec& spec, int64_t at, int depth) {
   if (depth > kMaxDepth) return checker.Fail(spec.name, at, "nests too deep");
-  return spec.fieldsInside ? WalkFields<true>(checker, spec, at, depth) : WalkFields<false>(checker, spec, at, depth);
+  return spec.fieldsInside ? CheckFields<kAnyLevel, false>(checker, spec, at, depth)
+                           : CheckFields<kAnyLevel, true>(checker, spec, at, depth);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include "runtime/hash_name.h"
 #include "scene/bundle_format.h"
-#include "scene/room_data_format.h"
 #include "tools/remaster/blob_writer.h"
 #include "tools/remaster/source_lines.h"
 
@@ -35,21 +34,22 @@ bool ParseBundleSource(const std::string& text, BundleSource* bundle, std::strin
     const std::string& what = line.words[0];
     if (what == "picture") {
       BundlePictureSource picture;
-      if (line.words.size() != 4 || !ParseU32(line.words[2], &picture.width) ||
-          !ParseU32(line.words[3], &picture.height)) {
+      if (line.words.size() != 4 || !ParseU32(line.words[2], &picture.compound.width) ||
+          !ParseU32(line.words[3], &picture.compound.height)) {
         return Fail(line, "expected picture <name> <width> <height>", error);
       }
       picture.name = line.words[1];
       bundle->pictures.push_back(std::move(picture));
     } else if (what == "part") {
       if (bundle->pictures.empty()) return Fail(line, "part outside a picture", error);
-      BundlePartSource part;
+      CompoundPartSource part;
       if (line.words.size() != 8 || !ParseInts(line, 1, {&part.x, &part.y}) ||
           !ParseInts(line, 4, {&part.sourceX, &part.sourceY, &part.width, &part.height})) {
         return Fail(line, "expected part <x> <y> <texture> <sx> <sy> <w> <h>", error);
       }
       part.texture = NameOrNone(line.words[3]);
-      bundle->pictures.back().parts.push_back(std::move(part));
+      part.hasTexture = !part.texture.empty();
+      bundle->pictures.back().compound.parts.push_back(std::move(part));
     } else if (what == "sprite") {
       BundleSpriteSource sprite;
       if (line.words.size() != 7 || !ParseInts(line, 3, {&sprite.x, &sprite.y, &sprite.width, &sprite.height})) {
@@ -67,9 +67,6 @@ bool ParseBundleSource(const std::string& text, BundleSource* bundle, std::strin
 
 std::vector<uint8_t> WriteBundle(const BundleSource& bundle) {
   using namespace bundle_format;
-  using room_data::kCompoundHeight, room_data::kCompoundParts, room_data::kCompoundWidth, room_data::kPartHeight,
-      room_data::kPartSize, room_data::kPartSourceX, room_data::kPartSourceY, room_data::kPartTexture,
-      room_data::kPartWidth, room_data::kPartX, room_data::kPartY;
   blob::Writer w;
   const uint32_t header = w.Record(kHeaderSize);
   const uint32_t pictures = w.Array(header + kPictures, static_cast<uint32_t>(bundle.pictures.size()), kPictureSize);
@@ -77,22 +74,8 @@ std::vector<uint8_t> WriteBundle(const BundleSource& bundle) {
   for (size_t i = 0; i < bundle.pictures.size(); ++i) {
     const BundlePictureSource& picture = bundle.pictures[i];
     const uint32_t entry = pictures + static_cast<uint32_t>(i) * kPictureSize;
-    const uint32_t compound = entry + kPictureCompound;
     w.U32(entry + kPictureHash, qon::HashName(picture.name.c_str()));
-    w.U32(compound + kCompoundWidth, picture.width);
-    w.U32(compound + kCompoundHeight, picture.height);
-    const uint32_t parts = w.Array(compound + kCompoundParts, static_cast<uint32_t>(picture.parts.size()), kPartSize);
-    for (size_t p = 0; p < picture.parts.size(); ++p) {
-      const BundlePartSource& source = picture.parts[p];
-      const uint32_t part = parts + static_cast<uint32_t>(p) * kPartSize;
-      w.I32(part + kPartX, source.x);
-      w.I32(part + kPartY, source.y);
-      w.I32(part + kPartSourceX, source.sourceX);
-      w.I32(part + kPartSourceY, source.sourceY);
-      w.I32(part + kPartWidth, source.width);
-      w.I32(part + kPartHeight, source.height);
-      if (!source.texture.empty()) w.Text(part + kPartTexture, source.texture);
-    }
+    WriteCompoundSurface(w, entry + kPictureCompound, picture.compound);
   }
   for (size_t i = 0; i < bundle.sprites.size(); ++i) {
     const BundleSpriteSource& sprite = bundle.sprites[i];

@@ -12,18 +12,13 @@
 #include <string>
 #include <vector>
 
-namespace presentation_tools {
+#include "tools/remaster/room_source.h"
 
-struct BundlePartSource {
-  int32_t x = 0, y = 0;
-  std::string texture;  // empty: none
-  int32_t sourceX = 0, sourceY = 0, width = 0, height = 0;
-};
+namespace presentation_tools {
 
 struct BundlePictureSource {
   std::string name;
-  uint32_t width = 0, height = 0;
-  std::vector<BundlePartSource> parts;
+  CompoundSource compound;  // the record room data uses too
 };
 
 struct BundleSpriteSource {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "tools/assets/art_picture.h"
 #include "tools/assets/png_file.h"
 #include "tools/classic/classic_source.h"
@@ -35,22 +36,16 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-// Written beside the target and renamed over it: a failed run leaves no half file.
+// Replaced in one step: a failed run leaves no half file.
 bool WritePng(const std::string& path, const Assets::AssetImage& image, std::string* error) {
   std::vector<uint8_t> bytes;
   if (!Assets::EncodePng(image, bytes, *error)) return false;
   const std::filesystem::path target(path);
-  std::error_code failure;
-  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), failure);
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-      return *error = "cannot write " + path, false;
-    }
+  std::error_code ignored;  // a folder that cannot be made fails the write below
+  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ignored);
+  if (!platform::WriteFileAtomically(path.c_str(), bytes.data(), bytes.size())) {
+    return *error = "cannot write " + path, false;
   }
-  std::filesystem::rename(temporary, target, failure);
-  if (failure) return *error = "cannot write " + path, false;
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "tools/classic/classic_source.h"
 #include "tools/remaster/classic_coverage.h"
 #include "tools/remaster/costume_writer.h"
@@ -33,19 +34,13 @@ bool ReadFile(const char* path, std::string* text) {
   return true;
 }
 
-// Creates the folders on the way; written beside the target and renamed over
-// it, so a failed build leaves no half file for the next build to trust.
+// Creates the folders on the way; replaced in one step, so a failed build
+// leaves no half file for the next build to trust.
 bool WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
   const std::filesystem::path target(path);
-  std::error_code failure;
-  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), failure);
-  const std::string temporary = std::string(path) + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return false;
-  }
-  std::filesystem::rename(temporary, target, failure);
-  return !failure;
+  std::error_code ignored;  // a folder that cannot be made fails the write below
+  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ignored);
+  return platform::WriteFileAtomically(path, bytes.data(), bytes.size());
 }
 
 int Usage() {

@@ -196,6 +196,8 @@ bool DumpRemasterFile(const std::string& name, const uint8_t* data, uint32_t siz
     if (!ok) *text = error + "\n";
     return ok;
   }
-  *text = name + ": not a remastered data file this builder knows (.room, root.vrask.xml, .index, .costume, .table.csv)\n";
+  *text = name +
+          ": not a remastered data file this builder knows (.room, root.vrask.xml, .index, .costume, .table.csv, "
+          ".table)\n";
   return false;
 }

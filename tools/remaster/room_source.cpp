@@ -186,7 +186,18 @@ void WriteText(blob::Writer& w, uint32_t field, bool has, const std::string& tex
   if (has) w.Text(field, text);
 }
 
-void WriteCompound(blob::Writer& w, uint32_t at, const CompoundSource& c) {
+// texture at +0, then sx, sy, w, h at +4..+16 (images, image layers and pictures share it).
+void WriteRect(blob::Writer& w, uint32_t at, const RectSource& r) {
+  w.I32(at + 4, r.sourceX);
+  w.I32(at + 8, r.sourceY);
+  w.I32(at + 12, r.width);
+  w.I32(at + 16, r.height);
+  WriteText(w, at, r.hasTexture, r.texture);
+}
+
+}  // namespace
+
+void WriteCompoundSurface(blob::Writer& w, uint32_t at, const CompoundSource& c) {
   w.U32(at + kCompoundWidth, c.width);
   w.U32(at + kCompoundHeight, c.height);
   const uint32_t parts = w.Array(at + kCompoundParts, static_cast<uint32_t>(c.parts.size()), kPartSize);
@@ -202,17 +213,6 @@ void WriteCompound(blob::Writer& w, uint32_t at, const CompoundSource& c) {
     WriteText(w, part + kPartTexture, p.hasTexture, p.texture);
   }
 }
-
-// texture at +0, then sx, sy, w, h at +4..+16 (images, image layers and pictures share it).
-void WriteRect(blob::Writer& w, uint32_t at, const RectSource& r) {
-  w.I32(at + 4, r.sourceX);
-  w.I32(at + 8, r.sourceY);
-  w.I32(at + 12, r.width);
-  w.I32(at + 16, r.height);
-  WriteText(w, at, r.hasTexture, r.texture);
-}
-
-}  // namespace
 
 bool ParseRoomSource(const std::string& text, RoomSource* room, std::string* error) {
   std::vector<SourceLine> lines;
@@ -239,13 +239,13 @@ std::vector<uint8_t> WriteRoomData(const RoomSource& room) {
   w.I32(h + kClassicWidth, room.classicWidth);
   w.I32(h + kClassicHeight, room.classicHeight);
   w.U32(h + kDisplayKind, room.displayKind);
-  WriteCompound(w, h + kBackground, room.background);
+  WriteCompoundSurface(w, h + kBackground, room.background);
 
   const uint32_t layers = w.Array(h + kLayers, static_cast<uint32_t>(room.layers.size()), kLayerSize);
   for (size_t i = 0; i < room.layers.size(); ++i) {
     const uint32_t at = layers + static_cast<uint32_t>(i) * kLayerSize;
     w.U32(at + kLayerKey, room.layers[i].key);
-    WriteCompound(w, at + kLayerCompound, room.layers[i].picture);
+    WriteCompoundSurface(w, at + kLayerCompound, room.layers[i].picture);
   }
 
   const uint32_t groups = w.Array(h + kObjectGroups, static_cast<uint32_t>(room.objects.size()), kGroupSize);
@@ -274,7 +274,7 @@ std::vector<uint8_t> WriteRoomData(const RoomSource& room) {
   for (size_t i = 0; i < room.namedPictures.size(); ++i) {
     const uint32_t at = named + static_cast<uint32_t>(i) * kNamedPictureSize;
     w.Text(at + kNamedPictureName, room.namedPictures[i].name);
-    WriteCompound(w, at + kNamedPictureCompound, room.namedPictures[i].picture);
+    WriteCompoundSurface(w, at + kNamedPictureCompound, room.namedPictures[i].picture);
   }
 
   const uint32_t lists = w.Array(h + kFrameLists, static_cast<uint32_t>(room.frameLists.size()), kFrameListSize);
@@ -289,7 +289,7 @@ std::vector<uint8_t> WriteRoomData(const RoomSource& room) {
       w.F32(fr + kFrameX, frame.x);
       w.F32(fr + kFrameY, frame.y);
       if (frame.picture) WriteRect(w, w.Follow(fr + kFramePicture, kPictureSize), *frame.picture);
-      if (frame.compound) WriteCompound(w, w.Follow(fr + kFrameCompound, kCompoundSize), *frame.compound);
+      if (frame.compound) WriteCompoundSurface(w, w.Follow(fr + kFrameCompound, kCompoundSize), *frame.compound);
     }
   }
 

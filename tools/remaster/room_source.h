@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+namespace blob {
+class Writer;
+}
+
 struct CompoundPartSource {
   int32_t x = 0, y = 0;
   std::string texture;  // "-" in the source: no name
@@ -100,3 +104,8 @@ bool ParseRoomSource(const std::string& text, RoomSource* room, std::string* err
 
 // The room data file of the source (records in source order).
 std::vector<uint8_t> WriteRoomData(const RoomSource& room);
+
+// A compound-surface record at `at` (its 16 bytes already laid out): its size,
+// then its parts array and each part's texture name. Room data and the
+// presentation bundles share the record.
+void WriteCompoundSurface(blob::Writer& w, uint32_t at, const CompoundSource& compound);
