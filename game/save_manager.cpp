@@ -373,8 +373,7 @@ bool SaveManager::RequestZindleLoad(int32_t zindleSlot) {
 // worker; like every worker step it waits while saving is disabled.
 void SaveManager::CheckZindleAutosave() {
   if (zindleHooks_ == nullptr || enabled_.load() == 0 || !zindleHooks_->HasAutosaveRequest()) return;
-  host_->RequestSaveIndicator();
-  QueueZindleSave(0);
+  QueueZindleSave(0);  // with the save indicator
   zindleHooks_->ClearAutosaveRequest();
 }
 
