@@ -43,11 +43,13 @@ std::unique_ptr<saves::GameSlotRecord> SampleSlot() {
   return record;
 }
 
-void BM_HandWrittenSlot(benchmark::State& state) {
+// A write, fsync and rename by hand of an encoded slot into `name`; with
+// `syncFolder`, the folder's fsync after the rename too.
+void HandWriteSlot(benchmark::State& state, const char* name, bool syncFolder) {
   const auto record = SampleSlot();
   std::vector<uint8_t> bytes(saves::kGameSlotSize);
   saves::EncodeGameSlot(*record, bytes.data());
-  const std::string path = Folder() + "/hand.000";
+  const std::string path = Folder() + "/" + name;
   const std::string temporary = path + ".tmp";
   for (auto _ : state) {
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -56,28 +58,17 @@ void BM_HandWrittenSlot(benchmark::State& state) {
     }
     ::close(fd);
     if (::rename(temporary.c_str(), path.c_str()) != 0) state.SkipWithError("rename failed");
-  }
-}
-BENCHMARK(BM_HandWrittenSlot)->Unit(benchmark::kMicrosecond);
-
-void BM_HandWrittenSlotWithFolderSync(benchmark::State& state) {
-  const auto record = SampleSlot();
-  std::vector<uint8_t> bytes(saves::kGameSlotSize);
-  saves::EncodeGameSlot(*record, bytes.data());
-  const std::string path = Folder() + "/hand.001";
-  const std::string temporary = path + ".tmp";
-  for (auto _ : state) {
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0) {
-      state.SkipWithError("hand-made write failed");
-    }
-    ::close(fd);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) state.SkipWithError("rename failed");
+    if (!syncFolder) continue;
     const int folder = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0 || ::fsync(folder) != 0) state.SkipWithError("folder fsync failed");
     ::close(folder);
   }
 }
+
+void BM_HandWrittenSlot(benchmark::State& state) { HandWriteSlot(state, "hand.000", false); }
+BENCHMARK(BM_HandWrittenSlot)->Unit(benchmark::kMicrosecond);
+
+void BM_HandWrittenSlotWithFolderSync(benchmark::State& state) { HandWriteSlot(state, "hand.001", true); }
 BENCHMARK(BM_HandWrittenSlotWithFolderSync)->Unit(benchmark::kMicrosecond);
 
 void BM_StorageWrittenSlot(benchmark::State& state) {

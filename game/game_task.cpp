@@ -67,7 +67,6 @@ void GameTask::BuildTaskTree(GameTaskHost* host, TaskFactory* factory, GameRende
     mainBuffer_ = menuRender->GetSpriteBuffer();
   }
   if (rendering_) rendering_->SetMainSpriteBuffer(mainBuffer_);
-  autosaveTimer_.SetMode(qon::Stopwatch::kManual);
   autosaveTimer_.Restart();
   PresentationSprites* sprites = host_ != nullptr ? host_->GetSprites() : nullptr;
   autosaveSheet_ = sprites != nullptr ? sprites->FindBundle(kAutosaveSheet) : qon::ResourceHandle();

@@ -373,8 +373,7 @@ bool SaveManager::RequestZindleLoad(int32_t zindleSlot) {
 // worker; like every worker step it waits while saving is disabled.
 void SaveManager::CheckZindleAutosave() {
   if (zindleHooks_ == nullptr || enabled_.load() == 0 || !zindleHooks_->HasAutosaveRequest()) return;
-  host_->RequestSaveIndicator();
-  QueueZindleSave(0);
+  QueueZindleSave(0);  // with the save indicator
   zindleHooks_->ClearAutosaveRequest();
 }
 
@@ -604,11 +603,15 @@ void SaveManager::ProcessJobs() {
     const Job job = jobs_.front();
     jobs_.pop_front();
     RunJob(job);
+    // The body runs before the next job starts: it reads the slot its job was
+    // started for, and a later job of its kind sets that slot anew.
+    if (fibers_.IsInitialized()) fibers_.RunOnce();
   }
 }
 
-// A job that holds an earlier one replaces it. The bodies run in the pass's
-// fiber pass (step 5), on the worker, under the save lock the pass holds.
+// A job that holds an earlier one replaces it. The bodies run in a fiber pass
+// right after they start (steps 4 and 5), on the worker, under the save lock
+// the pass holds.
 void SaveManager::RunJob(const Job& job) {
   switch (job.kind) {
     case kJobWriteSettings: WriteSettings(); break;
@@ -673,7 +676,6 @@ void SaveManager::Tick() {
   }
   // 4. and 5.
   ProcessJobs();
-  if (fibers_.IsInitialized()) fibers_.RunOnce();
   // 6.
   if (loadJob_.IsValid() && loadJob_.IsDone()) {
     const int32_t result = loadJob_.GetResult();

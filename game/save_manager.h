@@ -13,7 +13,7 @@
 // the main thread drains at the start of its frame (UpdateMainThread).
 //
 // Loads and saves run as fiber jobs ("LoadGame", "SaveGame", "SaveZLGame") on
-// a fiber manager of the worker's own, one scheduling pass per worker pass.
+// a fiber manager of the worker's own, each in a scheduling pass of its own as it starts.
 //
 // Saving never trusts a half-done step: the running game is captured into the
 // slot's staging copy, which reaches the slot record only once its file was

@@ -428,6 +428,24 @@ TEST_F(SaveManagerTest, AZindleSaveToAFreeSlotHasTheInterpreterSaveThenWritesIts
   EXPECT_TRUE(HasCall("slots changed"));
 }
 
+// Two saves queued before the worker's next pass: each writes its own slot.
+TEST_F(SaveManagerTest, TwoZindleSavesQueuedForOnePassEachWriteTheirOwnSlot) {
+  Make();
+  RecordingZindle zindle;
+  manager_->SetZindleHooks(&zindle);
+  zindle.imageMark = 0x61;
+  EXPECT_TRUE(manager_->ConfirmOverwrite(4));
+  zindle.imageMark = 0x62;
+  EXPECT_TRUE(manager_->ConfirmOverwrite(5));
+  Pass();
+  const Bytes four = Read("savegame.104");
+  const Bytes five = Read("savegame.105");
+  ASSERT_EQ(four.size(), saves::kZindleSlotSize);
+  ASSERT_EQ(five.size(), saves::kZindleSlotSize);
+  EXPECT_EQ(four[saves::kZindleImage], 0x61);
+  EXPECT_EQ(five[saves::kZindleImage], 0x62);
+}
+
 TEST_F(SaveManagerTest, AUsedZindleSlotAsksFirstAndAnsweredNoStaysAsItWas) {
   const Bytes old = ZindleFile(0x11, 1700000000);
   Write("savegame.106", old);

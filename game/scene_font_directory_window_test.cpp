@@ -9,7 +9,6 @@
 #include "game/scene_font_directory.h"
 #include "runtime/string.h"
 #include "scene/font_directory.h"
-#include "scene/index.h"
 #include "scene/presentation_index.h"
 #include "scene/presentation_resources.h"
 

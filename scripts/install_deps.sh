@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev libpng-dev libsdl2-dev libglew-dev libgl1-mesa-dev libgl1-mesa-dri
   libsquish-dev
   libvorbis-dev
+  libx11-dev
   xvfb xauth x11-utils
 )
 
