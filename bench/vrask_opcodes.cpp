@@ -73,8 +73,6 @@ void NativeLoop(benchmark::State& state) {
 }
 BENCHMARK(NativeLoop)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's CPU time per iteration for the ratio printed at the end.
-
 }  // namespace
 
 int main(int argc, char** argv) {

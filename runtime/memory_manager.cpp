@@ -142,21 +142,8 @@ void* MemoryManager::AllocateForNew(size_t size, size_t alignment, const char** 
     if (alignment > options.alignment) options.alignment = static_cast<uint32_t>(alignment);
     return heap->Allocate(size, options);
   }
-  Heap* heap = CurrentHeapOfProcess();
-  if (alignment <= RegionAllocator::kAlignment && size <= kCachedChunkLimit - RegionAllocator::kBlockOverhead) {
-    ThreadBlockCache& cache = t_cache;
-    if (cache.heap == heap && cache.incarnation == heap->GetIncarnation()) {
-      const uint32_t bin = CacheBin(RegionAllocator::ChunkSizeForRequest(size));
-      void* block = cache.head[bin];
-      if (block != nullptr) {
-        cache.head[bin] = static_cast<void**>(block)[0];
-        static_cast<uintptr_t*>(block)[1] = 0;
-        --cache.count[bin];
-        cache.bytes -= static_cast<uint32_t>((bin + 2) * RegionAllocator::kAlignment);
-        return block;
-      }
-    }
-  }
+  Heap* heap = CurrentHeapOfProcess();  // also gives a new thread its heap stack, which the parked path reads
+  if (void* parked = TakeParkedForNew(size, alignment)) return parked;
   *heapName = heap->GetName();
   const AllocOptions& current = GetCurrentOptions();
   if (alignment <= current.alignment || alignment <= RegionAllocator::kAlignment) return heap->Allocate(size, current);
@@ -199,21 +186,12 @@ void MemoryManager::FreeForDelete(void* p) {
           t_cacheFlusher.armed = true;
         }
         if (span.end != 0) cache.span = span;
-        const uint32_t bin = CacheBin(chunk);
-        auto* words = static_cast<uintptr_t*>(p);
-        if (words[1] == kParkedMark) {
-          for (void* parked = cache.head[bin]; parked != nullptr; parked = static_cast<void**>(parked)[0]) {
+        if (static_cast<uintptr_t*>(p)[1] == kParkedMark) {
+          for (void* parked = cache.head[CacheBin(chunk)]; parked != nullptr; parked = static_cast<void**>(parked)[0]) {
             if (parked == p) return;  // deleted twice: already parked
           }
         }
-        if (cache.count[bin] < kCachedBlocksPerSize && cache.bytes + chunk <= kCachedBytesLimit) {
-          static_cast<void**>(p)[0] = cache.head[bin];
-          words[1] = kParkedMark;
-          cache.head[bin] = p;
-          ++cache.count[bin];
-          cache.bytes += static_cast<uint32_t>(chunk);
-          return;
-        }
+        if (memory_detail::Park(cache, p, chunk)) return;
       }
     }
   }

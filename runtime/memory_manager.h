@@ -141,6 +141,22 @@ inline uint32_t CacheBin(size_t chunkSize) {
   return static_cast<uint32_t>(chunkSize / RegionAllocator::kAlignment) - 2;
 }
 
+// Parks p, a block of the cache's heap with `chunk` bytes, at the head of its
+// size's list; false when that list or the cache is full.
+inline bool Park(ThreadBlockCache& cache, void* p, size_t chunk) {
+  const uint32_t bin = CacheBin(chunk);
+  if (cache.count[bin] >= MemoryManager::kCachedBlocksPerSize ||
+      cache.bytes + chunk > MemoryManager::kCachedBytesLimit) {
+    return false;
+  }
+  static_cast<void**>(p)[0] = cache.head[bin];
+  static_cast<uintptr_t*>(p)[1] = kParkedMark;
+  cache.head[bin] = p;
+  ++cache.count[bin];
+  cache.bytes += static_cast<uint32_t>(chunk);
+  return true;
+}
+
 }  // namespace memory_detail
 
 inline void* MemoryManager::TakeParkedForNew(size_t size, size_t alignment) {
@@ -178,16 +194,9 @@ inline bool MemoryManager::ParkForDelete(void* p) {
   const uint32_t usable = RegionAllocator::GetUsableSize(p);
   const size_t chunk = size_t{usable} + RegionAllocator::kBlockOverhead;
   if (usable == 0 || chunk > kCachedChunkLimit) return false;
-  auto* words = static_cast<uintptr_t*>(p);
-  if (words[1] == memory_detail::kParkedMark) return false;  // maybe deleted twice: the full path looks
-  const uint32_t bin = memory_detail::CacheBin(chunk);
-  if (cache.count[bin] >= kCachedBlocksPerSize || cache.bytes + chunk > kCachedBytesLimit) return false;
-  static_cast<void**>(p)[0] = cache.head[bin];
-  words[1] = memory_detail::kParkedMark;
-  cache.head[bin] = p;
-  ++cache.count[bin];
-  cache.bytes += static_cast<uint32_t>(chunk);
-  return true;
+  // Maybe deleted twice: the full path looks.
+  if (static_cast<uintptr_t*>(p)[1] == memory_detail::kParkedMark) return false;
+  return memory_detail::Park(cache, p, chunk);
 }
 
 // The routing of every allocation: heap->Allocate while the routing is on, malloc after shutdown.

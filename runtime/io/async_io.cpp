@@ -120,11 +120,7 @@ void AsyncIO::Shutdown() {
     // reported to its completion function by the last rounds of the threads.
     ScopedLock hold(lock_);
     running_ = false;
-    for (AsyncRequest* r = queue_.head; r != nullptr; r = r->queueNext) {
-      if (IsPendingState(AtomicLoad(&r->state))) {
-        AtomicExchange(&r->state, static_cast<int32_t>(AsyncRequest::kCancelled));
-      }
-    }
+    CancelQueued();
   }
   // A stop request releases the thread's semaphore (WakeOnStop). Threads the
   // thread manager has already stopped are only let go.
@@ -223,6 +219,14 @@ AsyncReadRef AsyncIO::Queue(int32_t kind, IStream* stream, uint8_t* buffer, uint
     TransferNow(request);
   }
   return handle;
+}
+
+void AsyncIO::CancelQueued() {
+  for (AsyncRequest* r = queue_.head; r != nullptr; r = r->queueNext) {
+    if (IsPendingState(AtomicLoad(&r->state))) {
+      AtomicExchange(&r->state, static_cast<int32_t>(AsyncRequest::kCancelled));
+    }
+  }
 }
 
 void AsyncIO::TransferNow(AsyncRequest* request) {
@@ -561,11 +565,7 @@ void AsyncIO::WorkerLoop() {
   // cancelled and nothing new is queued until the next Start.
   ScopedLock hold(lock_);
   workerGone_ = true;
-  for (AsyncRequest* r = queue_.head; r != nullptr; r = r->queueNext) {
-    if (IsPendingState(AtomicLoad(&r->state))) {
-      AtomicExchange(&r->state, static_cast<int32_t>(AsyncRequest::kCancelled));
-    }
-  }
+  CancelQueued();
   Refresh();
 }
 

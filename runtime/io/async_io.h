@@ -76,6 +76,7 @@ class AsyncIO {
                      uint32_t priority, void* userData, AsyncCompletion completion);
   void TransferNow(AsyncRequest* request);
   bool Refresh();                             // under the lock
+  void CancelQueued();                        // under the lock: every request still waiting in the queue
   AsyncRequest* TakeRequest(uint32_t* busy, uint32_t* queued, uint32_t* failed);  // under the lock; the stream comes locked
   void Transfer(AsyncRequest* request);
   void EndTransfer();
