@@ -1,0 +1,37 @@
+#include "runtime/critical_section.h"
+
+namespace qon {
+
+namespace lock_detail {
+constinit thread_local char t_threadTag = 0;
+}  // namespace lock_detail
+
+namespace {
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Short holds (a heap operation, a list edit) end within this many polls; only
+// then is sleeping worth the system calls.
+constexpr int kSpinPolls = 100;
+
+}  // namespace
+
+void CriticalSection::WaitAndTake() {
+  for (int i = 0; i < kSpinPolls; ++i) {
+    CpuRelax();
+    if (state_.load(std::memory_order_relaxed) == kFree && TryTake()) return;
+  }
+  // Mark the word before sleeping so that the holder's leave wakes someone. Whoever
+  // takes it this way keeps the mark: another sleeper may still be waiting.
+  while (state_.exchange(kLockedWithSleepers, std::memory_order_acquire) != kFree) {
+    state_.wait(kLockedWithSleepers, std::memory_order_relaxed);
+  }
+}
+
+void CriticalSection::WakeOne() { state_.notify_one(); }
+
+}  // namespace qon
