@@ -15,6 +15,7 @@
 #include "bench/cpu_time_reporter.h"
 #include "runtime/heap.h"
 #include "runtime/memory_manager.h"
+#include "runtime/region_allocator.h"
 
 namespace {
 
@@ -36,6 +37,17 @@ struct HeapApi {
 struct RoutedApi {  // what delete pays on top: finding the owning heap
   static void* Allocate(size_t n) { return BenchHeap().Allocate(n); }
   static void Free(void* p) { qon::MemoryManager::Instance().Free(p); }
+};
+struct RegionApi {  // the region allocator alone, without lock or accounting: the floor under HeapApi
+  static qon::RegionAllocator& Region() {
+    static qon::RegionAllocator* region = [] {
+      constexpr size_t kSize = 64u * 1024 * 1024;
+      return qon::RegionAllocator::Create(std::malloc(kSize), kSize, false);
+    }();
+    return *region;
+  }
+  static void* Allocate(size_t n) { return Region().Allocate(n); }
+  static void Free(void* p) { Region().Free(p); }
 };
 struct NewDeleteApi {
   static void* Allocate(size_t n) { return ::operator new(n); }
@@ -82,10 +94,12 @@ void BM_Batch(benchmark::State& state) {
 
 BENCHMARK_TEMPLATE(BM_Pair, HeapApi)->Arg(16)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Pair, RoutedApi)->Arg(16)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Pair, RegionApi)->Arg(16)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Pair, NewDeleteApi)->Arg(16)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Pair, MallocApi)->Arg(16)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Batch, HeapApi);
 BENCHMARK_TEMPLATE(BM_Batch, RoutedApi);
+BENCHMARK_TEMPLATE(BM_Batch, RegionApi);
 BENCHMARK_TEMPLATE(BM_Batch, NewDeleteApi);
 BENCHMARK_TEMPLATE(BM_Batch, MallocApi);
 
@@ -98,7 +112,7 @@ std::string RunName(std::string pattern, const char* api) {
 void PrintRatios(const CpuTimeReporter& reporter) {
   const char* patterns[] = {"BM_Pair<{}>/16", "BM_Pair<{}>/64", "BM_Pair<{}>/256", "BM_Batch<{}>"};
   for (const char* pattern : patterns) {
-    for (const char* api : {"NewDeleteApi", "HeapApi", "RoutedApi"}) {
+    for (const char* api : {"NewDeleteApi", "HeapApi", "RegionApi", "RoutedApi"}) {
       const std::string ours = RunName(pattern, api);
       double ratio = 0;
       if (reporter.Ratio(ours, RunName(pattern, "MallocApi"), &ratio)) {

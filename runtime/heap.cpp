@@ -67,7 +67,15 @@ void Heap::MarkShutDown() { initialized_ = false; }
 
 void* Heap::Allocate(size_t size, const AllocOptions& options) {
   Lock();
-  void* p = DoAllocate(size, options);
+  // Most heaps have one region: serve it here, without the general search, when it
+  // matches. What it cannot serve goes the long way (a second try, then growth).
+  void* p = nullptr;
+  if (regionCount_.load(std::memory_order_relaxed) == 1 && options.alignment <= RegionAllocator::kAlignment &&
+      regions_[0].options.Matches(options)) {
+    p = regions_[0].allocator->Allocate(size);
+    if (p != nullptr) Charge(regions_[0], p);
+  }
+  if (p == nullptr) p = DoAllocate(size, options);
   Unlock();
   return p;
 }
@@ -75,7 +83,13 @@ void* Heap::Allocate(size_t size, const AllocOptions& options) {
 void Heap::Free(void* p) {
   if (p == nullptr || !initialized_) return;
   Lock();
-  DoFree(p);
+  HeapRegion& first = regions_[0];
+  const char* address = static_cast<const char*>(p);
+  if (regionCount_.load(std::memory_order_relaxed) != 0 && address >= first.base && address < first.base + first.size) {
+    FreeInRegion(first, p);
+  } else {
+    DoFree(p);
+  }
   Unlock();
 }
 
@@ -231,10 +245,7 @@ void* Heap::DoAllocate(size_t size, const AllocOptions& options) {
     }
   }
   if (block == nullptr) return nullptr;
-  const uint32_t usable = RegionAllocator::GetUsableSize(block);
-  ++served->liveBlocks;
-  ++served->allocationCount;
-  served->free -= usable + kBlockCharge;
+  Charge(*served, block);
   return block;
 }
 
@@ -246,12 +257,7 @@ uint32_t Heap::GetGrowthSize(const HeapRegion& candidate, size_t request) const 
 void Heap::DoFree(void* p) {
   if (p == nullptr) return;
   HeapRegion* region = FindRegion(p);
-  if (region == nullptr) return;
-  const uint32_t usable = RegionAllocator::GetUsableSize(p);
-  if (usable == 0) return;  // already free: keep the accounting whole
-  region->allocator->Free(p);
-  region->free += usable + kBlockCharge;
-  --region->liveBlocks;
+  if (region != nullptr) FreeInRegion(*region, p);
 }
 
 uint32_t Heap::DoGetUsableSize(const void* p) {

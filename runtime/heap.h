@@ -16,11 +16,11 @@
 
 #include "runtime/alloc_options.h"
 #include "runtime/critical_section.h"
+#include "runtime/region_allocator.h"
 
 namespace qon {
 
 class MemoryManager;
-class RegionAllocator;
 
 struct HeapRegion {
   char* base = nullptr;
@@ -102,6 +102,9 @@ class Heap {
   }
 
  protected:
+  // The work behind Allocate and Free. A heap of one matching region is served by
+  // Allocate itself, and blocks of the first region are freed by Free itself, in
+  // the same way; an override sees the rest (no match, a full region, growth).
   virtual void* DoAllocate(size_t size, const AllocOptions& options);
   virtual void DoFree(void* p);
   virtual uint32_t DoGetUsableSize(const void* p);
@@ -116,6 +119,20 @@ class Heap {
   virtual uint32_t GetGrowthSize(const HeapRegion& candidate, size_t request) const;
 
   HeapRegion* FindRegion(const void* p);  // region whose range holds p, or null
+  // A block of `region` just handed out is charged to it; one of its blocks is freed
+  // and its charge returned (a block that is already free changes nothing).
+  static void Charge(HeapRegion& region, const void* block) {
+    ++region.liveBlocks;
+    ++region.allocationCount;
+    region.free -= RegionAllocator::GetUsableSize(block) + kBlockCharge;
+  }
+  static void FreeInRegion(HeapRegion& region, void* p) {
+    const uint32_t usable = RegionAllocator::GetUsableSize(p);
+    if (usable == 0) return;  // already free: keep the accounting whole
+    region.allocator->Free(p);
+    region.free += usable + kBlockCharge;
+    --region.liveBlocks;
+  }
   // A child heap took [base, base + size) from this heap as region memory (or gave it back).
   void NoteChildRegion(const void* base, uint32_t size, bool added);
 
