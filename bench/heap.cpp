@@ -21,33 +21,29 @@ namespace {
 
 constexpr int kBatch = 64;
 
-qon::Heap& BenchHeap() {
-  static qon::Heap* heap = [] {
-    auto* h = new qon::Heap;
-    h->Initialize("Bench", 64u * 1024 * 1024, 0, &qon::MemoryManager::GetSystemHeap());
-    return h;
-  }();
-  return *heap;
+// Made before the benchmarks run, so the loops measure the calls and not the
+// first-use check of a function-local static.
+qon::Heap* g_heap = nullptr;
+qon::RegionAllocator* g_region = nullptr;
+
+void MakeHeaps() {
+  g_heap = new qon::Heap;
+  g_heap->Initialize("Bench", 64u * 1024 * 1024, 0, &qon::MemoryManager::GetSystemHeap());
+  constexpr size_t kRegionSize = 64u * 1024 * 1024;
+  g_region = qon::RegionAllocator::Create(std::malloc(kRegionSize), kRegionSize, false);
 }
 
 struct HeapApi {
-  static void* Allocate(size_t n) { return BenchHeap().Allocate(n); }
-  static void Free(void* p) { BenchHeap().Free(p); }
+  static void* Allocate(size_t n) { return g_heap->Allocate(n); }
+  static void Free(void* p) { g_heap->Free(p); }
 };
 struct RoutedApi {  // what delete pays on top: finding the owning heap
-  static void* Allocate(size_t n) { return BenchHeap().Allocate(n); }
+  static void* Allocate(size_t n) { return g_heap->Allocate(n); }
   static void Free(void* p) { qon::MemoryManager::Instance().Free(p); }
 };
 struct RegionApi {  // the region allocator alone, without lock or accounting: the floor under HeapApi
-  static qon::RegionAllocator& Region() {
-    static qon::RegionAllocator* region = [] {
-      constexpr size_t kSize = 64u * 1024 * 1024;
-      return qon::RegionAllocator::Create(std::malloc(kSize), kSize, false);
-    }();
-    return *region;
-  }
-  static void* Allocate(size_t n) { return Region().Allocate(n); }
-  static void Free(void* p) { Region().Free(p); }
+  static void* Allocate(size_t n) { return g_region->Allocate(n); }
+  static void Free(void* p) { g_region->Free(p); }
 };
 struct NewDeleteApi {
   static void* Allocate(size_t n) { return ::operator new(n); }
@@ -126,6 +122,7 @@ void PrintRatios(const CpuTimeReporter& reporter) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  MakeHeaps();
   CpuTimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintRatios(reporter);

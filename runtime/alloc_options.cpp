@@ -6,11 +6,6 @@ namespace qon {
 
 AllocOptions::AllocOptions(uint32_t alignment_) : AllocOptions(Default()) { alignment = alignment_; }
 
-const AllocOptions& AllocOptions::Default() {
-  static const AllocOptions options(8, kMemoryKindVirtual, kAccessRead | kAccessWrite, GetPageSize(kMemoryKindVirtual));
-  return options;
-}
-
 uint32_t GetPageSize(uint32_t memoryKind) {
   return memoryKind == kMemoryKindVirtual ? static_cast<uint32_t>(platform::GetSystemPageSize()) : 0;
 }

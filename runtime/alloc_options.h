@@ -5,6 +5,8 @@
 
 namespace qon {
 
+uint32_t GetPageSize(uint32_t memoryKind);  // system page size for kMemoryKindVirtual, else 0
+
 constexpr uint32_t kMemoryKindVirtual = 1;   // the only kind that allocations use
 constexpr uint32_t kMemoryKindPhysical = 2;  // meaningful only to the system heap's statistics
 
@@ -27,7 +29,11 @@ struct AllocOptions {
   constexpr AllocOptions(uint32_t alignment_, uint32_t memoryKind_, uint32_t accessFlags_, uint32_t granularity_)
       : alignment(alignment_), memoryKind(memoryKind_), accessFlags(accessFlags_), granularity(granularity_) {}
 
-  static const AllocOptions& Default();  // alignment 8, virtual, read + write, system page size
+  static const AllocOptions& Default() {  // alignment 8, virtual, read + write, system page size
+    // Inline: every default allocation asks for it, and a built record costs one test.
+    static const AllocOptions options(8, kMemoryKindVirtual, kAccessRead | kAccessWrite, GetPageSize(kMemoryKindVirtual));
+    return options;
+  }
 
   // True when a region created with these options can serve `request`: same kind and
   // granularity, the request's access bits a subset of ours, equal attribute bits.
@@ -38,7 +44,5 @@ struct AllocOptions {
            (request.accessFlags >> 3) == (accessFlags >> 3);
   }
 };
-
-uint32_t GetPageSize(uint32_t memoryKind);  // system page size for kMemoryKindVirtual, else 0
 
 }  // namespace qon
