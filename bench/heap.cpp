@@ -5,12 +5,19 @@
 // are measured beside them. Two patterns: one block allocated and freed at once,
 // and a batch of 64 live blocks of mixed sizes freed in a shuffled order. The last
 // lines print the CPU-time ratio to malloc per pattern (below 1 means faster).
+//
+// While a process has one thread its locks need no atomic instructions (glibc's
+// and ours alike); the program always has several. The BM_PairBesideAThread runs
+// come last and start an idle second thread first, so they show the pairs as the
+// program pays them.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "bench/cpu_time_reporter.h"
 #include "runtime/heap.h"
@@ -88,6 +95,19 @@ void BM_Batch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
+// From its first call the process has a second thread for good; it sleeps.
+template <typename Api>
+void BM_PairBesideAThread(benchmark::State& state) {
+  static const bool started = [] {
+    std::thread([] {
+      for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    }).detach();
+    return true;
+  }();
+  benchmark::DoNotOptimize(started);
+  BM_Pair<Api>(state);
+}
+
 BENCHMARK_TEMPLATE(BM_Pair, HeapApi)->Arg(16)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Pair, RoutedApi)->Arg(16)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Pair, RegionApi)->Arg(16)->Arg(64)->Arg(256);
@@ -98,6 +118,10 @@ BENCHMARK_TEMPLATE(BM_Batch, RoutedApi);
 BENCHMARK_TEMPLATE(BM_Batch, RegionApi);
 BENCHMARK_TEMPLATE(BM_Batch, NewDeleteApi);
 BENCHMARK_TEMPLATE(BM_Batch, MallocApi);
+// Registered last: the runs above must see a process with one thread.
+BENCHMARK_TEMPLATE(BM_PairBesideAThread, HeapApi)->Arg(64);
+BENCHMARK_TEMPLATE(BM_PairBesideAThread, NewDeleteApi)->Arg(64);
+BENCHMARK_TEMPLATE(BM_PairBesideAThread, MallocApi)->Arg(64);
 
 // "BM_Pair<{}>/64" with the api's name in place of the braces.
 std::string RunName(std::string pattern, const char* api) {
@@ -106,7 +130,8 @@ std::string RunName(std::string pattern, const char* api) {
 }
 
 void PrintRatios(const CpuTimeReporter& reporter) {
-  const char* patterns[] = {"BM_Pair<{}>/16", "BM_Pair<{}>/64", "BM_Pair<{}>/256", "BM_Batch<{}>"};
+  const char* patterns[] = {"BM_Pair<{}>/16", "BM_Pair<{}>/64", "BM_Pair<{}>/256", "BM_Batch<{}>",
+                            "BM_PairBesideAThread<{}>/64"};
   for (const char* pattern : patterns) {
     for (const char* api : {"NewDeleteApi", "HeapApi", "RegionApi", "RoutedApi"}) {
       const std::string ours = RunName(pattern, api);
