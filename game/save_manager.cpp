@@ -396,6 +396,16 @@ int32_t SaveManager::WriteZindleSlotFile(int32_t slot) {
   return result;
 }
 
+// A Zindle write in the middle of another storage operation (a read and its
+// migration): its own completion must not act as that operation's.
+int32_t SaveManager::WriteZindleSlotNow(int32_t slot) {
+  const int32_t op = currentOp_;
+  currentOp_ = kNone;
+  const int32_t result = WriteZindleSlotFile(slot);
+  currentOp_ = op;
+  return result;
+}
+
 bool SaveManager::ReadZindleSlotFile(int32_t slot) {
   if (storage_ == nullptr || slot < 0 || slot >= saves::kGameSlotCount) return false;
   saves::StorageProbeRequest probe;  // a request of its own: no lock is taken
@@ -493,10 +503,7 @@ void SaveManager::RescanAllSlots() {
       currentSlot_ = n;
       ReadCurrentSlotFile();
       if (oldSave_) {
-        const int32_t op = currentOp_;
-        currentOp_ = kNone;
-        WriteZindleSlotFile(saves::kZindleSlotBase + n);
-        currentOp_ = op;
+        WriteZindleSlotNow(saves::kZindleSlotBase + n);
         oldSave_ = false;
       }
     } else {
@@ -799,6 +806,12 @@ void SaveManager::OnGameSlotRead() {
   } else {
     damaged_[slot] = false;
     if (result.zindleFilled) oldSave_ = true;
+    // A Zindle game that came through a migration without a save time gets
+    // one: its file is written now, and the write stamps the current time.
+    if (result.outcome == saves::ReadOutcome::kMigrated && zindle_[slot]->InUse() && zindle_[slot]->saveTime == 0 &&
+        WriteZindleSlotNow(saves::kZindleSlotBase + slot) == saves::kSaveWritten) {
+      oldSave_ = false;  // on disk already: a rescan need not write it again
+    }
   }
   *slots_[slot] = *staging_[slot];
 }

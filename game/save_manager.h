@@ -166,6 +166,7 @@ class SaveManager : public SaveManagerService {
   int32_t WriteCurrentSlotFile();
   int32_t ReadCurrentSlotFile();
   int32_t WriteZindleSlotFile(int32_t slot);
+  int32_t WriteZindleSlotNow(int32_t slot);  // inside another operation, which it leaves as it was
   void ReadZindleSlot(int32_t zindleSlot, bool report);
   void RescanAllSlots();
   void OnStorageDone(int32_t code);
