@@ -627,6 +627,9 @@ void SaveManager::RunJob(const Job& job) {
       StartWorkerJob(&loadJob_, "LoadGame", &LoadJobBody);
       break;
     case kJobSave:
+      // A save that finished earlier in this pass still counts as saved before
+      // the new job takes its handle.
+      FinishSaveJob();
       saveJobSlot_ = job.slot;
       if (job.slot < saves::kZindleSlotBase) {
         StartWorkerJob(&saveJob_, "SaveGame", &SaveJobBody);
@@ -666,6 +669,18 @@ int32_t SaveManager::SaveZindleJobBody(void* self) {
   return manager->WriteZindleSlotFile(manager->saveJobSlot_);
 }
 
+// A finished save: the menus are refreshed after a user slot was written, and
+// the saving box closes.
+void SaveManager::FinishSaveJob() {
+  if (!saveJob_.IsValid() || !saveJob_.IsDone()) return;
+  if (saveJob_.GetResult() == saves::kSaveWritten && lastStorageSlot_ != 0 &&
+      lastStorageSlot_ != saves::kZindleSlotBase) {
+    refreshWanted_ = true;
+  }
+  CloseBoxLater(&savingBox_);
+  saveJob_.Release();
+}
+
 void SaveManager::Tick() {
   qon::ScopedLock lock(saveLock_);
   // 1.
@@ -697,14 +712,7 @@ void SaveManager::Tick() {
     loadJob_.Release();
   }
   // 7.
-  if (saveJob_.IsValid() && saveJob_.IsDone()) {
-    if (saveJob_.GetResult() == saves::kSaveWritten && lastStorageSlot_ != 0 &&
-        lastStorageSlot_ != saves::kZindleSlotBase) {
-      refreshWanted_ = true;
-    }
-    CloseBoxLater(&savingBox_);
-    saveJob_.Release();
-  }
+  FinishSaveJob();
   // 8.
   {
     std::deque<std::function<void()>> run;

@@ -155,6 +155,7 @@ class SaveManager : public SaveManagerService {
   void ProcessJobs();
   void RunJob(const Job& job);
   void StartWorkerJob(WorkerJob* job, const char* name, qon::JobEntry body);
+  void FinishSaveJob();  // the pass's step for a finished save job
   void SaveZindleConfirmed();
   void CheckZindleAutosave();
   void PostToMain(std::function<void()> work);

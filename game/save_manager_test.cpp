@@ -529,6 +529,26 @@ TEST_F(SaveManagerTest, TwoZindleSavesQueuedForOnePassEachWriteTheirOwnSlot) {
   EXPECT_EQ(five[saves::kZindleImage], 0x62);
 }
 
+// A user's save and the interpreter's own save reach one pass: the later job
+// takes the save handle, and the user's save is still shown as saved.
+TEST_F(SaveManagerTest, AUserSaveFollowedInItsPassByAZindleSaveStillRefreshesTheMenu) {
+  Make();
+  RecordingZindle zindle;
+  manager_->SetZindleHooks(&zindle);
+  manager_->RequestSave(3);
+  zindle.RequestSave(0);
+  zindle.RunFrame();
+  zindle.autosave = true;
+  Pass();  // the user's save is queued by the worker, the interpreter's by the frame
+  EXPECT_FALSE(zindle.autosave);
+  Pass();  // both jobs run in this pass
+  EXPECT_EQ(Read("savegame.003").size(), saves::kGameSlotSize);
+  EXPECT_EQ(Read("savegame.100").size(), saves::kZindleSlotSize);
+  EXPECT_TRUE(HasCall("close 1"));
+  Pass();
+  EXPECT_TRUE(HasCall("slots changed"));
+}
+
 TEST_F(SaveManagerTest, AUsedZindleSlotAsksFirstAndAnsweredNoStaysAsItWas) {
   const Bytes old = ZindleFile(0x11, 1700000000);
   Write("savegame.106", old);
