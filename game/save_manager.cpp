@@ -396,6 +396,16 @@ int32_t SaveManager::WriteZindleSlotFile(int32_t slot) {
   return result;
 }
 
+// A Zindle write in the middle of another storage operation (a read and its
+// migration): its own completion must not act as that operation's.
+int32_t SaveManager::WriteZindleSlotNow(int32_t slot) {
+  const int32_t op = currentOp_;
+  currentOp_ = kNone;
+  const int32_t result = WriteZindleSlotFile(slot);
+  currentOp_ = op;
+  return result;
+}
+
 bool SaveManager::ReadZindleSlotFile(int32_t slot) {
   if (storage_ == nullptr || slot < 0 || slot >= saves::kGameSlotCount) return false;
   saves::StorageProbeRequest probe;  // a request of its own: no lock is taken
@@ -493,10 +503,7 @@ void SaveManager::RescanAllSlots() {
       currentSlot_ = n;
       ReadCurrentSlotFile();
       if (oldSave_) {
-        const int32_t op = currentOp_;
-        currentOp_ = kNone;
-        WriteZindleSlotFile(saves::kZindleSlotBase + n);
-        currentOp_ = op;
+        WriteZindleSlotNow(saves::kZindleSlotBase + n);
         oldSave_ = false;
       }
     } else {
@@ -620,6 +627,9 @@ void SaveManager::RunJob(const Job& job) {
       StartWorkerJob(&loadJob_, "LoadGame", &LoadJobBody);
       break;
     case kJobSave:
+      // A save that finished earlier in this pass still counts as saved before
+      // the new job takes its handle.
+      FinishSaveJob();
       saveJobSlot_ = job.slot;
       if (job.slot < saves::kZindleSlotBase) {
         StartWorkerJob(&saveJob_, "SaveGame", &SaveJobBody);
@@ -659,6 +669,18 @@ int32_t SaveManager::SaveZindleJobBody(void* self) {
   return manager->WriteZindleSlotFile(manager->saveJobSlot_);
 }
 
+// A finished save: the menus are refreshed after a user slot was written, and
+// the saving box closes.
+void SaveManager::FinishSaveJob() {
+  if (!saveJob_.IsValid() || !saveJob_.IsDone()) return;
+  if (saveJob_.GetResult() == saves::kSaveWritten && lastStorageSlot_ != 0 &&
+      lastStorageSlot_ != saves::kZindleSlotBase) {
+    refreshWanted_ = true;
+  }
+  CloseBoxLater(&savingBox_);
+  saveJob_.Release();
+}
+
 void SaveManager::Tick() {
   qon::ScopedLock lock(saveLock_);
   // 1.
@@ -690,14 +712,7 @@ void SaveManager::Tick() {
     loadJob_.Release();
   }
   // 7.
-  if (saveJob_.IsValid() && saveJob_.IsDone()) {
-    if (saveJob_.GetResult() == saves::kSaveWritten && lastStorageSlot_ != 0 &&
-        lastStorageSlot_ != saves::kZindleSlotBase) {
-      refreshWanted_ = true;
-    }
-    CloseBoxLater(&savingBox_);
-    saveJob_.Release();
-  }
+  FinishSaveJob();
   // 8.
   {
     std::deque<std::function<void()>> run;
@@ -799,6 +814,12 @@ void SaveManager::OnGameSlotRead() {
   } else {
     damaged_[slot] = false;
     if (result.zindleFilled) oldSave_ = true;
+    // A Zindle game that came through a migration without a save time gets
+    // one: its file is written now, and the write stamps the current time.
+    if (result.outcome == saves::ReadOutcome::kMigrated && zindle_[slot]->InUse() && zindle_[slot]->saveTime == 0 &&
+        WriteZindleSlotNow(saves::kZindleSlotBase + slot) == saves::kSaveWritten) {
+      oldSave_ = false;  // on disk already: a rescan need not write it again
+    }
   }
   *slots_[slot] = *staging_[slot];
 }

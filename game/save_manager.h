@@ -155,6 +155,7 @@ class SaveManager : public SaveManagerService {
   void ProcessJobs();
   void RunJob(const Job& job);
   void StartWorkerJob(WorkerJob* job, const char* name, qon::JobEntry body);
+  void FinishSaveJob();  // the pass's step for a finished save job
   void SaveZindleConfirmed();
   void CheckZindleAutosave();
   void PostToMain(std::function<void()> work);
@@ -166,6 +167,7 @@ class SaveManager : public SaveManagerService {
   int32_t WriteCurrentSlotFile();
   int32_t ReadCurrentSlotFile();
   int32_t WriteZindleSlotFile(int32_t slot);
+  int32_t WriteZindleSlotNow(int32_t slot);  // inside another operation, which it leaves as it was
   void ReadZindleSlot(int32_t zindleSlot, bool report);
   void RescanAllSlots();
   void OnStorageDone(int32_t code);

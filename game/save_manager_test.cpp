@@ -169,6 +169,16 @@ class SaveManagerTest : public ::testing::Test {
     saves::EncodeGameSlot(*record, bytes.data());
     return bytes;
   }
+  // A version-6 game slot: the version-7 header and engine image, then an
+  // 8,192-byte Zindle part whose first byte is zindleMark.
+  static Bytes OldSlotFile(int64_t saveTime, uint8_t zindleMark) {
+    Bytes bytes = SlotFile(0x41, 12);
+    qon::StoreLE32(bytes.data(), 6);
+    qon::StoreLE64(bytes.data() + 8 + 64, static_cast<uint64_t>(saveTime));
+    bytes.resize(saves::kGameSlotV6Size, 0);
+    bytes[saves::kSlotOldZindleImage] = zindleMark;
+    return bytes;
+  }
   bool HasCall(const std::string& call) const {
     for (const auto& c : host_.calls) {
       if (c == call) return true;
@@ -187,6 +197,16 @@ class SaveManagerTest : public ::testing::Test {
   RecordingHost host_;
   std::unique_ptr<SaveManager> manager_;
 };
+
+Bytes ZindleFile(uint8_t mark, int64_t saveTime) {
+  saves::ZindleSlotRecord record;
+  saves::ResetZindleSlot(&record);
+  record.saveTime = saveTime;
+  record.image[0] = mark;
+  Bytes bytes(saves::kZindleSlotSize);
+  saves::EncodeZindleSlot(record, bytes.data());
+  return bytes;
+}
 
 TEST_F(SaveManagerTest, AMissingSettingsFileIsCreatedOnTheNextPass) {
   Make();
@@ -396,14 +416,77 @@ TEST_F(SaveManagerTest, AnOldSlotsZindlePartIsWrittenAsItsOwnFileOnRescan) {
   EXPECT_EQ(Read("savegame.001"), v6) << "the game slot's file is not rewritten by a read";
 }
 
-Bytes ZindleFile(uint8_t mark, int64_t saveTime) {
-  saves::ZindleSlotRecord record;
-  saves::ResetZindleSlot(&record);
-  record.saveTime = saveTime;
-  record.image[0] = mark;
-  Bytes bytes(saves::kZindleSlotSize);
-  saves::EncodeZindleSlot(record, bytes.data());
-  return bytes;
+
+// After a read that migrated an old game slot, a Zindle slot of the same
+// number that holds a game without a save time is written to its own file,
+// stamped with the time of the write. Nothing else is written by the read.
+TEST_F(SaveManagerTest, AMigratedZindleGameWithoutASaveTimeIsWrittenWithTheTimeOfTheRead) {
+  enum How { kLoad, kRescan };
+  struct Case {
+    const char* what;
+    int32_t version;          // of the game slot file
+    int64_t slotSaveTime;     // of the game slot
+    int64_t zindleFileTime;   // -1: no Zindle file; else one holding a game (mark 0x33) with this time
+    How read;
+    bool enabled;
+    bool written;             // savegame.102 holds a game stamped at the read
+    uint8_t image;            // the Zindle image's first byte in memory afterwards
+    int64_t memoryTime;       // the Zindle slot's save time afterwards; -1: the time of the read
+  };
+  const Case cases[] = {
+      {"loaded, the old slot had no save time", 6, 0, -1, kLoad, true, true, 0x5A, -1},
+      {"loaded, the old slot's time stays in memory", 6, 1700000000, -1, kLoad, true, false, 0x5A, 1700000000},
+      {"rescanned, the old slot had no save time", 6, 0, -1, kRescan, true, true, 0x5A, -1},
+      {"a Zindle game of its own without a time is kept and stamped", 6, 1700000000, 0, kLoad, true, true, 0x33, -1},
+      {"a Zindle game of its own with a time is left alone", 6, 0, 1600000000, kLoad, true, false, 0x33, 1600000000},
+      {"no migration, no write", 7, 0, 0, kLoad, true, false, 0x33, 0},
+      {"nothing is written while disabled", 6, 0, -1, kRescan, false, false, 0x5A, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    const Bytes slot = c.version == 6 ? OldSlotFile(c.slotSaveTime, 0x5A) : SlotFile(0x41, 12);
+    Write("savegame.002", slot);
+    Bytes zindleFile;
+    if (c.zindleFileTime >= 0) {
+      zindleFile = ZindleFile(0x33, c.zindleFileTime);
+      Write("savegame.102", zindleFile);
+    }
+    Make();
+    manager_->SetEnabled(c.enabled ? 1 : 0);
+    manager_->LoadAllZindleSlots(false);
+    const int64_t before = saves::CurrentSaveTime();
+    if (c.read == kLoad) {
+      manager_->SetCurrentSlot(2);
+      manager_->QueueLoadCurrentSlot();
+      Pass();
+      EXPECT_EQ(manager_->GetSlot(2).info.valid, 1);
+    } else {
+      manager_->RescanSlots();
+    }
+    const int64_t after = saves::CurrentSaveTime();
+    const saves::ZindleSlotRecord& memory = manager_->GetZindleSlot(2);
+    EXPECT_EQ(memory.image[0], c.image);
+    if (c.memoryTime < 0) {
+      EXPECT_GE(memory.saveTime, before);
+      EXPECT_LE(memory.saveTime, after);
+    } else {
+      EXPECT_EQ(memory.saveTime, c.memoryTime);
+    }
+    if (c.written) {
+      const Bytes file = Read("savegame.102");
+      ASSERT_EQ(file.size(), saves::kZindleSlotSize);
+      EXPECT_EQ(file[saves::kZindleImage], c.image);
+      EXPECT_EQ(static_cast<int64_t>(qon::LoadLE64(file.data() + saves::kZindleSaveTime)), memory.saveTime);
+    } else if (c.zindleFileTime >= 0) {
+      EXPECT_EQ(Read("savegame.102"), zindleFile);
+    } else {
+      EXPECT_FALSE(fs::exists(File("savegame.102")));
+    }
+    EXPECT_EQ(Read("savegame.002"), slot) << "a read never rewrites the game slot's file";
+    manager_.reset();
+  }
 }
 
 TEST_F(SaveManagerTest, AZindleSaveToAFreeSlotHasTheInterpreterSaveThenWritesItsFile) {
@@ -444,6 +527,26 @@ TEST_F(SaveManagerTest, TwoZindleSavesQueuedForOnePassEachWriteTheirOwnSlot) {
   ASSERT_EQ(five.size(), saves::kZindleSlotSize);
   EXPECT_EQ(four[saves::kZindleImage], 0x61);
   EXPECT_EQ(five[saves::kZindleImage], 0x62);
+}
+
+// A user's save and the interpreter's own save reach one pass: the later job
+// takes the save handle, and the user's save is still shown as saved.
+TEST_F(SaveManagerTest, AUserSaveFollowedInItsPassByAZindleSaveStillRefreshesTheMenu) {
+  Make();
+  RecordingZindle zindle;
+  manager_->SetZindleHooks(&zindle);
+  manager_->RequestSave(3);
+  zindle.RequestSave(0);
+  zindle.RunFrame();
+  zindle.autosave = true;
+  Pass();  // the user's save is queued by the worker, the interpreter's by the frame
+  EXPECT_FALSE(zindle.autosave);
+  Pass();  // both jobs run in this pass
+  EXPECT_EQ(Read("savegame.003").size(), saves::kGameSlotSize);
+  EXPECT_EQ(Read("savegame.100").size(), saves::kZindleSlotSize);
+  EXPECT_TRUE(HasCall("close 1"));
+  Pass();
+  EXPECT_TRUE(HasCall("slots changed"));
 }
 
 TEST_F(SaveManagerTest, AUsedZindleSlotAsksFirstAndAnsweredNoStaysAsItWas) {

@@ -1,6 +1,7 @@
 #include "classic/engine/savegame_ops.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -367,6 +368,55 @@ TEST_F(SavegameTest, TooSmallABufferFailsBeforeOneByteOfItChanges) {
 }
 
 // The VARS size the format page gives for a game's MAXS fields.
+// The chunks after VARS written by hand: the engine's own VARS, then "SNDD",
+// one inventory "GLOB" and "USED", with the SAVE length and the checksum
+// (CRC-32 of the whole SAVE chunk with its own four bytes as zero) redone.
+TEST_F(SavegameTest, ChunksWrittenByHandAfterVarsAreRead) {
+  RunningEngine engine(demoData());
+  Start(engine);
+  ASSERT_TRUE(engine.OnEngine([] {
+    ASSERT_TRUE(saveGameSlot(5));
+    const Bytes good = savedStream(5);
+    ASSERT_GT(good.size(), 100u);
+    // "SAVE" len, "VARS" len, the version word, the description.
+    EXPECT_EQ(qon::LoadLE16(good.data() + 16), (readVariable(122) * 256 + 3) & 0xFFFF);
+    const uint32_t varsEnd = 8 + qon::LoadBE32(good.data() + 12);
+    Bytes stream(good.begin(), good.begin() + varsEnd);
+    const Bytes tail = {
+        'S', 'N', 'D', 'D', 0, 0, 0, 13, 3, 0, 0x11, 0x22, 0x33,
+        // Inventory resource 1: block size 16 (8 bytes + 8), type 5, number 1, the bytes, its table entry.
+        'G', 'L', 'O', 'B', 0, 0, 0, 26, 16, 0, 0, 0, 5, 0, 1, 0, 'K', 'E', 'Y', 0, 0, 0, 0, 0, 0x34, 0x12,
+        // Record length 15 from its own field; 12, 1; costume 1 locked; the end mark.
+        'U', 'S', 'E', 'D', 0, 0, 0, 23, 15, 0, 0, 0, 12, 0, 1, 0, 3, 0, 1, 0, 0x80, 0, 0,
+    };
+    stream.insert(stream.end(), tail.begin(), tail.end());
+    qon::StoreBE32(stream.data() + 4, static_cast<uint32_t>(stream.size()));
+    const uint32_t checksumAt = varsEnd - 4;
+    qon::StoreLE32(stream.data() + checksumAt, 0);
+    qon::StoreLE32(stream.data() + checksumAt,
+                   static_cast<uint32_t>(crc32(0L, stream.data(), static_cast<uInt>(stream.size()))));
+    SaveLayout layout;
+    char message[160] = {};
+    ASSERT_EQ(validateSaveStream(stream.data(), static_cast<uint32_t>(stream.size()), savegameLimits(), &layout,
+                                 message, sizeof(message)),
+              SaveCheck::kOk)
+        << message;
+    EXPECT_TRUE(layout.hasSound);
+    EXPECT_EQ(layout.soundSize, 3u);
+    EXPECT_EQ(stream[layout.soundAt], 0x11);
+    ASSERT_EQ(layout.globs.size(), 1u);
+    EXPECT_EQ(layout.globs[0].type, 5);
+    EXPECT_EQ(layout.globs[0].number, 1);
+    EXPECT_EQ(layout.globs[0].blockSize, 16u);
+    EXPECT_EQ(stream[layout.globs[0].dataAt], 'K');
+    EXPECT_EQ(layout.globs[0].inventoryEntry, 0x1234);
+    ASSERT_EQ(layout.used.size(), 1u);
+    EXPECT_EQ(layout.used[0].type, 3);
+    EXPECT_EQ(layout.used[0].number, 1);
+    EXPECT_EQ(layout.used[0].flags, 0x80);
+  }));
+}
+
 TEST(SavegameLayout, VarsSizeFollowsTheMaxsFields) {
   const struct {
     uint16_t variables, bitVariables, roomObjects, arrays, verbs, objects;

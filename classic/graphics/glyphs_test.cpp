@@ -12,6 +12,7 @@
 #include "classic/engine/fatal_error.h"
 #include "classic/engine/main_loop.h"
 #include "classic/engine/resource_memory.h"
+#include "classic/engine/script_state.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/graphics/virtual_screens.h"
 #include "runtime/byte_order.h"
@@ -185,6 +186,36 @@ TEST_F(GlyphsTest, DamagedCharsetsDrawNothing) {
     });
     EXPECT_FALSE(exit.fatal) << exit.message;
   }
+}
+
+TEST_F(GlyphsTest, HeaderColoursAndLineHeightComeFromTheirOffsets) {
+  // Written byte by byte: colours for pixel values 1-15 at 14-28, depth 1 at
+  // 29, line height 11 at 30, then the glyph table at 33 whose offsets count
+  // from 29. 'A' is 2 x 1 with both pixels set (one byte, 0xC0).
+  Bytes block(33 + 4 * 256 + 5);
+  std::memcpy(block.data(), "CHAR", 4);
+  qon::StoreBE32(block.data() + 4, static_cast<uint32_t>(block.size()));
+  for (int i = 0; i < 15; ++i) block[14 + static_cast<size_t>(i)] = static_cast<uint8_t>(0x20 + i);
+  block[29] = 1;
+  block[30] = 11;
+  qon::StoreLE32(block.data() + 33 + 4 * kA, 33 + 4 * 256 - 29);
+  const uint8_t glyph[5] = {2, 1, 0, 0, 0xC0};
+  std::memcpy(block.data() + 33 + 4 * 256, glyph, 5);
+  const EngineExit exit = Run(block, [] {
+    loadCharset(1);
+    for (int v = 1; v <= 15; ++v) EXPECT_EQ(scriptState().charsetColours[1][v], 0x20 + v - 1) << v;
+    EXPECT_EQ(charsetFontHeight(1), 11);
+    int width = 0, xOffset = -1;
+    ASSERT_TRUE(glyphMetrics(1, kA, &width, &xOffset));
+    EXPECT_EQ(width, 2);
+    EXPECT_EQ(xOffset, 0);
+    GlyphText t = Text(10, 40);
+    drawChar(t, kA);
+    EXPECT_EQ(Main()[(40 - 16) * 320 + 10], 200);  // the text colour replaces value 1
+    EXPECT_EQ(Main()[(40 - 16) * 320 + 11], 200);
+    EXPECT_EQ(t.x, 12);
+  });
+  EXPECT_FALSE(exit.fatal) << exit.message;
 }
 
 TEST_F(GlyphsTest, BadCharsetNumberIsFatal) {

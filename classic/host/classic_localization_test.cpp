@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "classic/host/classic_host_services.h"
 #include "classic/host/headless_host.h"
 #include "runtime/byte_order.h"
+#include "runtime/hash_name.h"
 #include "tools/classic/classic_test_data.h"
 
 namespace vrask {
@@ -61,6 +63,44 @@ TEST_F(ClassicLocalizationTest, LooksUpEachLanguageAndKeepsTheTextOnAMiss) {
   EXPECT_EQ(lookup("Look"), "Look!");
   EXPECT_TRUE(freeClassicLocalization());
   EXPECT_FALSE(freeClassicLocalization());
+}
+
+TEST_F(ClassicLocalizationTest, AFileWrittenByHandIsReadInItsLanguageOrder) {
+  // Two entries of 44 bytes from byte 12; each is a key and five (offset,
+  // length) pairs for languages 0, 3, 4, 1, 2, offsets counted from byte 12.
+  // The texts follow the 88 bytes of entries: "Yes" at 88-111, "No" at 112-132.
+  struct Pair {
+    uint32_t offset, length;
+  };
+  const Pair yes[5] = {{88, 5}, {93, 3}, {96, 6}, {102, 4}, {106, 6}};     // Yes!, Ja, Claro, Oui, Certo
+  const Pair no[5] = {{112, 4}, {116, 5}, {121, 5}, {126, 4}, {130, 3}};  // No!, Nein, Nada, Non, No
+  const char texts[] = "Yes!\0Ja\0Claro\0Oui\0Certo\0No!\0Nein\0Nada\0Non\0No";  // 45 bytes with the last zero
+  const uint32_t yesKey = qon::HashNameBytes("Yes", 4);  // the key covers the text's zero
+  const uint32_t noKey = qon::HashNameBytes("No", 3);
+  std::vector<uint8_t> file(12 + 88 + 45, 0);
+  qon::StoreLE32(file.data() + 4, 4 + 88 + 45);
+  qon::StoreLE32(file.data() + 8, 2);
+  const bool yesFirst = yesKey < noKey;  // entries sorted by key
+  for (int e = 0; e < 2; ++e) {
+    const bool isYes = (e == 0) == yesFirst;
+    uint8_t* entry = file.data() + 12 + 44 * e;
+    qon::StoreLE32(entry, isYes ? yesKey : noKey);
+    for (int pair = 0; pair < 5; ++pair) {
+      const Pair& p = (isYes ? yes : no)[pair];
+      qon::StoreLE32(entry + 4 + 8 * pair, p.offset);
+      qon::StoreLE32(entry + 8 + 8 * pair, p.length);
+    }
+  }
+  std::memcpy(file.data() + 100, texts, 45);
+  folder_.WriteFile("localization/classicloc.bin", file);
+  ASSERT_TRUE(loadClassicLocalization());
+  const char* expectedYes[5] = {"Yes!", "Oui", "Certo", "Ja", "Claro"};
+  const char* expectedNo[5] = {"No!", "Non", "No", "Nein", "Nada"};
+  for (int language = 0; language < 5; ++language) {
+    shell_.localization.languageIndex = language;
+    EXPECT_EQ(lookup("Yes"), expectedYes[language]) << language;
+    EXPECT_EQ(lookup("No"), expectedNo[language]) << language;
+  }
 }
 
 TEST_F(ClassicLocalizationTest, WithoutTheFileEveryLookupMisses) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <vector>
+
 #include "classic/sound/sound_format.h"
 #include "classic/sound/sound_test_fixture.h"
 #include "tools/classic/sound_source.h"
@@ -11,6 +14,7 @@ namespace {
 
 using sound_test::SoundFixture;
 namespace sf = sound_format;
+using Bytes = std::vector<uint8_t>;
 
 constexpr int kStart = 8, kStop = 9, kStatus = 13, kSetGroup = 16, kGroupVolume = 17, kMaster = 6;
 constexpr int kDigital = 512;
@@ -99,6 +103,50 @@ TEST_F(DigitalDriverTest, TheTimerFillsABufferThatTheOutputTakes) {
   // Four samples last nine output bytes (9 x 32,661 passes 4 x 65,536); the rest is silence.
   for (int i = 9; i < 2048; ++i) ASSERT_EQ(out[i], 128) << i;
   EXPECT_EQ(SoundCommand(kStatus, 1), 0);
+}
+
+TEST_F(DigitalDriverTest, ASoundWrittenByHandPlaysItsSamples) {
+  // Chunk lengths inside a sound count only their data. "WVhd": priority 5 at
+  // byte 4. "WVdt": 27 zero bytes, n = 6 (two parameter bytes and four
+  // samples) little-endian, rate code 0xA5, a zero, the samples 0, 255, 0,
+  // 255 and two zero bytes: 38 bytes.
+  const Bytes wvhd = {'W', 'V', 'h', 'd', 0, 0, 0, 8, 0, 0, 0, 0, 5, 0, 0, 0};
+  Bytes wvdt = {'W', 'V', 'd', 't', 0, 0, 0, 38};
+  wvdt.insert(wvdt.end(), 27, 0);
+  wvdt.insert(wvdt.end(), {6, 0, 0, 0xA5, 0, 0, 255, 0, 255, 0, 0});
+  const auto join = [](std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+  };
+  const struct {
+    const char* name;
+    Bytes contents;
+  } cases[] = {
+      // "SOU ", the list's length (16 + 46), the list.
+      {"plain list", join({{'S', 'O', 'U', ' ', 0, 0, 0, 62}, wvhd, wvdt})},
+      // A list that starts with a device chunk is searched inside its "GMD " chunk.
+      {"inside GMD after ADL", join({{'S', 'O', 'U', ' ', 0, 0, 0, 80, 'A', 'D', 'L', ' ', 0, 0, 0, 2, 0xAA, 0xBB},
+                                     {'G', 'M', 'D', ' ', 0, 0, 0, 62},
+                                     wvhd,
+                                     wvdt})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    table.Set(6, c.contents);
+    ASSERT_EQ(SoundCommand(kStart, 6), 0);
+    EXPECT_EQ(D().currentPriority, 5);
+    EXPECT_EQ(D().sampleCount, 4);
+    EXPECT_EQ(D().step, 32661u);
+    Step(2);  // filled, then ready
+    uint8_t out[2048];
+    ASSERT_EQ(digital.fill(out, 2048), 1024);
+    // As the same samples built by the builder play (see above).
+    const uint8_t expected[4] = {128, 64, 1, 126};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], expected[i]) << i;
+    for (int i = 9; i < 2048; ++i) ASSERT_EQ(out[i], 128) << i;
+    EXPECT_EQ(SoundCommand(kStatus, 6), 0);
+  }
 }
 
 TEST_F(DigitalDriverTest, PausedOrIdleBuffersAreSilence) {

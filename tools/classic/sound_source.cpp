@@ -76,15 +76,19 @@ bool parseInteger(const std::string& text, int64_t* value) {
   return true;
 }
 
-// "B:T" (beat from 1, tick 0-479) or a plain number of ticks.
+// The last tick a track may reach: a delta time is at most four bytes of 7
+// bits, and the player stops on a longer one.
+constexpr int64_t kLastTick = 0x0FFFFFFF;
+
+// "B:T" (beat from 1, tick 0-479) or a plain number of ticks, up to kLastTick.
 bool parseTime(const std::string& text, int64_t* ticks) {
   const size_t colon = text.find(':');
-  if (colon == std::string::npos) return parseInteger(text, ticks) && *ticks >= 0;
+  if (colon == std::string::npos) return parseInteger(text, ticks) && *ticks >= 0 && *ticks <= kLastTick;
   int64_t beat = 0, tick = 0;
   if (!parseInteger(text.substr(0, colon), &beat) || !parseInteger(text.substr(colon + 1), &tick)) return false;
-  if (beat < 1 || tick < 0 || tick >= sf::kTicksPerBeat) return false;
+  if (beat < 1 || beat > kLastTick / sf::kTicksPerBeat + 1 || tick < 0 || tick >= sf::kTicksPerBeat) return false;
   *ticks = (beat - 1) * sf::kTicksPerBeat + tick;
-  return true;
+  return *ticks <= kLastTick;
 }
 
 bool parseHexBytes(const std::string& text, std::vector<uint8_t>* out) {
@@ -260,6 +264,7 @@ class MusicParser {
     bool ok = true;
     if (name == "note") {
       ok = channel() && f.Number("key", 0, 127, &a) && f.Number("vel", 1, 127, &b) && f.Number("len", 1, 1 << 27, &c);
+      if (ok && time + c > kLastTick) return Fail("a note may not end after tick " + std::to_string(kLastTick));
       if (ok) {
         Add(time, {static_cast<uint8_t>(0x90 | ch), static_cast<uint8_t>(a), static_cast<uint8_t>(b)});
         const bool zero = f.Has("off");

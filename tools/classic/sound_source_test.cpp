@@ -94,6 +94,10 @@ TEST(SoundSource, RefusesWithTheLine) {
       {"track\n0 hum ch=0\n", "line 2: unknown event 'hum'"},
       {"track\n0:5 on ch=0 key=1 vel=1\n", "line 2: bad time '0:5'"},
       {"track\n1:480 on ch=0 key=1 vel=1\n", "line 2: bad time '1:480'"},
+      // A delta time holds at most 28 bits: later times would make a track the player stops on.
+      {"track\n268435456 on ch=0 key=1 vel=1\n", "line 2: bad time '268435456'"},
+      {"track\n559242:0 on ch=0 key=1 vel=1\n", "line 2: bad time '559242:0'"},
+      {"track\n268435455 note ch=0 key=1 vel=1 len=1\n", "line 2: a note may not end after tick 268435455"},
       {"track\n0 on ch=16 key=1 vel=1\n", "line 2: 'ch' needs a number in 0..15"},
       {"track\n0 on ch=0 key=128 vel=1\n", "line 2: 'key' needs a number in 0..127"},
       {"track\n0 on ch=0 key=1 vel=1 pan=3\n", "line 2: unknown field 'pan'"},
@@ -110,6 +114,13 @@ TEST(SoundSource, RefusesWithTheLine) {
     EXPECT_FALSE(BuildMusicSound(c.source, &contents, &error)) << c.source;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.source << " -> " << error;
   }
+  // The last tick still fits: its delta is four bytes, FF FF FF 7F.
+  Bytes contents;
+  std::string error;
+  ASSERT_TRUE(BuildMusicSound("track\n268435455 on ch=0 key=1 vel=1\n", &contents, &error)) << error;
+  const size_t track = 8 + 12 + 8;  // "SOU " and its length, "MDhd", the "MTrk" header
+  ASSERT_GT(contents.size(), track + 4);
+  EXPECT_EQ(Bytes(contents.begin() + track, contents.begin() + track + 4), (Bytes{0xFF, 0xFF, 0xFF, 0x7F}));
 }
 
 TEST(SoundSource, DigitalSoundsAndTheEffectsFileHaveTheirLayout) {

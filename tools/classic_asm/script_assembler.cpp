@@ -352,11 +352,17 @@ class Assembler {
         continue;
       }
       // An escape code: the code byte must be in the text too. The engine
-      // skips a 0xFF escape whole, so its parameter bytes may be 0.
+      // skips a 0xFF escape whole, so its parameter bytes may be 0, and a cut
+      // one would swallow the text's zero and run on into the code. Only 0xFF
+      // escapes are skipped that way: a zero after 0xFE ends the text.
       if (i + 1 >= text.size()) return Fail("text escape without its code byte");
-      const size_t bytes = c == vrask::kEscape ? vrask::escapeLength(static_cast<uint8_t>(text[i + 1])) : 2;
-      const size_t end = std::min(text.size(), i + bytes);
-      for (; i < end; ++i) Byte(static_cast<uint8_t>(text[i]));
+      if (c == vrask::kEscapeAlt && text[i + 1] == 0) return Fail("a text may not hold a zero byte");
+      const uint8_t code = static_cast<uint8_t>(text[i + 1]);
+      const size_t bytes = c == vrask::kEscape ? vrask::escapeLength(code) : 2;
+      if (text.size() - i < bytes) {
+        return Fail("text escape " + std::to_string(code) + " needs " + std::to_string(bytes) + " bytes");
+      }
+      for (const size_t end = i + bytes; i < end; ++i) Byte(static_cast<uint8_t>(text[i]));
     }
     Byte(0);
     return true;

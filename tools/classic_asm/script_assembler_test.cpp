@@ -34,7 +34,7 @@ TEST(ScriptAssembler, EncodesEachOperandForm) {
       {"top: jmp top", {0x73, 0xFD, 0xFF}},
       {"jz end\nadd\nend:", {0x5D, 0x01, 0x00, 0x14}},
       {"jnz -3", {0x5C, 0xFD, 0xFF}},
-      {"talk \"A\\\"b\\\\\\n\\xFF\\x0a\"", {0xBA, 'A', '"', 'b', '\\', '\n', 0xFF, 0x0A, 0}},
+      {"talk \"A\\\"b\\\\\\n\\xFF\\x0a\\x01\\x02\"", {0xBA, 'A', '"', 'b', '\\', '\n', 0xFF, 0x0A, 1, 2, 0}},
       {"print_text 75 \"Hi\"  ; comment", {0xB5, 75, 'H', 'i', 0}},
       // Zero bytes as escape parameters (a voice group's words 1 and 0, variable 0), not as text.
       {"talk \"\\xFF\\x0A\\x01\\x00\\xFF\\x04\\x00\\x00!\\xFF\\x03\"",
@@ -82,6 +82,10 @@ TEST(ScriptAssembler, RefusesIllegalInstructionsAndOperandsWithTheLine) {
       {"talk \"\\x0\"", "line 1: \\x needs two hex digits"},
       {"talk \"a\\x00\"", "line 1: a text may not hold a zero byte"},
       {"talk \"\\xFF\\x03\\x00\"", "line 1: a text may not hold a zero byte"},  // code 3 has no parameter
+      // An escape cut by the text's end would take the text's zero as a parameter.
+      {"talk \"\\xFF\\x0A\\x01\"", "line 1: text escape 10 needs 4 bytes"},
+      {"talk \"\\xFF\"", "line 1: text escape without its code byte"},
+      {"talk \"\\xFE\\x00\"", "line 1: a text may not hold a zero byte"},  // only 0xFF escapes are skipped whole
       {"print_talk 75", "line 1: 'print_talk 75' takes 1 operand(s), not 0"},
   };
   for (const Case& c : cases) {
