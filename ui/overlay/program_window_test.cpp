@@ -17,10 +17,12 @@
 #include "classic/engine/vrask_state.h"
 #include "classic/host/host_hooks.h"
 #include "game/game_test_support.h"
+#include "game/game_scene.h"
 #include "game/program_entry.h"
 #include "game/window_settings.h"
 #include "render/render_device.h"
 #include "runtime/countdown_timer.h"
+#include "scene/scene.h"
 #include "ui/overlay/program_wiring.h"
 
 #if ZEMBROLIA_SANITIZE
@@ -301,7 +303,7 @@ TEST_F(ProgramWindow, TheDemoTourWithPushedKeysAndClicksEndsInTheGardenWithTheKe
 // remastered picture is this dark brown (the classic picture is 0x804020
 // there; black is a frame with nothing drawn); the key on the floor is the
 // remastered key's gold (the classic key is black).
-TEST_F(ProgramWindow, TheHallsFirstDrawnFrameIsItsRemasteredPicture) {
+TEST_F(ProgramWindow, TheHallIsDrawnByTheRoomRendererFromItsFirstFrame) {
   ASSERT_TRUE(StartProgram());
   // The hall's scene is made when its data has loaded; the next game picture is its first.
   ASSERT_TRUE(PlayUntil([&] { return game_->GetCurrentRoom() == 1; }, 3000)) << "state " << game_->GetState();
@@ -320,6 +322,24 @@ TEST_F(ProgramWindow, TheHallsFirstDrawnFrameIsItsRemasteredPicture) {
     }
   }
   EXPECT_GT(gold, 0) << "no gold of the key";
+
+  // The ego, once the entry script has put him in the hall, in his remastered
+  // costume: a blue shirt (his classic figure is white) about his place.
+  PlayIntoTheHall();
+  const std::vector<uint8_t> later = PlayAndRead(kWidth, kHeight);
+  Scene* room = game_->GetRendering().GetScene()->GetRoomScene();
+  ASSERT_NE(room, nullptr) << "the hall is not drawn by the room renderer";
+  const SceneActor* ego = room->GetActorSlots()->Get(1);
+  ASSERT_NE(ego, nullptr) << "the ego is not in the hall's scene";
+  const int egoX = static_cast<int>(ego->GetPosition().x), egoY = static_cast<int>(ego->GetPosition().y);
+  int shirt = 0;
+  for (int y = egoY - 22; y <= egoY - 4; ++y) {
+    for (int x = egoX - 10; x <= egoX + 10; ++x) {
+      const Rgb c = PixelAt(later, kWidth, kHeight, WindowPointOver(x, y));
+      if (c.b >= 120 && c.b >= c.r + 60) ++shirt;
+    }
+  }
+  EXPECT_GT(shirt, 0) << "no blue shirt about the ego at " << egoX << "," << egoY;
 }
 
 // F1 cross-fades from the remastered look (the room across the whole width)
