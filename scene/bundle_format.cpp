@@ -12,14 +12,14 @@ using blob::FieldSpec;
 constexpr FieldSpec kPictureFields[] = {
     {Field::kEmbedded, kPictureCompound, "BundlePicture.picture", &room_data::kCompoundSurfaceRecord},
 };
-constexpr blob::RecordSpec kPictureRecord = blob::MakeRecord("BundlePicture", kPictureSize, kPictureFields);
+const blob::RecordSpec kPictureRecord = blob::MakeRecord("BundlePicture", kPictureSize, kPictureFields);
 
 constexpr FieldSpec kSpriteFields[] = {
     {Field::kText, kSpriteSurface, "BundleSprite.surface"},
 };
 constexpr blob::RecordSpec kSpriteRecord = blob::MakeRecord("BundleSprite", kSpriteSize, kSpriteFields);
 
-constexpr FieldSpec kHeaderFields[] = {
+const FieldSpec kHeaderFields[] = {
     {Field::kArray, kPictures, "Bundle.pictures", &kPictureRecord},
     {Field::kArray, kSprites, "Bundle.sprites", &kSpriteRecord},
 };

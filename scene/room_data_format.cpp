@@ -11,8 +11,13 @@ using blob::FieldSpec;
 using blob::MakeRecord;
 using blob::RecordSpec;
 
-constexpr FieldSpec kLayerFields[] = {
-    {Field::kEmbedded, kLayerCompound, "RoomLayerRecord.picture", &kCompoundSurfaceRecord}};
+constexpr FieldSpec kPartFields[] = {{Field::kText, kPartTexture, "CompoundSurfacePartRecord.texture"}};
+constexpr RecordSpec kPart = MakeRecord("CompoundSurfacePartRecord", kPartSize, kPartFields);
+
+constexpr FieldSpec kCompoundFields[] = {{Field::kArray, kCompoundParts, "CompoundSurfaceRecord.parts", &kPart}};
+constexpr RecordSpec kCompound = MakeRecord("CompoundSurfaceRecord", kCompoundSize, kCompoundFields);
+
+constexpr FieldSpec kLayerFields[] = {{Field::kEmbedded, kLayerCompound, "RoomLayerRecord.picture", &kCompound}};
 constexpr RecordSpec kLayer = MakeRecord("RoomLayerRecord", kLayerSize, kLayerFields);
 
 constexpr FieldSpec kImageLayerFields[] = {{Field::kText, kImageLayerTexture, "ImageLayerRecord.texture"}};
@@ -29,7 +34,7 @@ constexpr RecordSpec kGroup = MakeRecord("ObjectImageGroupRecord", kGroupSize, k
 
 constexpr FieldSpec kNamedPictureFields[] = {
     {Field::kText, kNamedPictureName, "NamedPictureRecord.name"},
-    {Field::kEmbedded, kNamedPictureCompound, "NamedPictureRecord.picture", &kCompoundSurfaceRecord},
+    {Field::kEmbedded, kNamedPictureCompound, "NamedPictureRecord.picture", &kCompound},
 };
 constexpr RecordSpec kNamedPicture = MakeRecord("NamedPictureRecord", kNamedPictureSize, kNamedPictureFields);
 
@@ -38,7 +43,7 @@ constexpr RecordSpec kPicture = MakeRecord("PictureRecord", kPictureSize, kPictu
 
 constexpr FieldSpec kFrameFields[] = {
     {Field::kRecord, kFramePicture, "FrameRecord.picture", &kPicture},
-    {Field::kRecord, kFrameCompound, "FrameRecord.compound", &kCompoundSurfaceRecord},
+    {Field::kRecord, kFrameCompound, "FrameRecord.compound", &kCompound},
 };
 constexpr RecordSpec kFrame = MakeRecord("FrameRecord", kFrameSize, kFrameFields);
 
@@ -60,7 +65,7 @@ constexpr RecordSpec kProgram = MakeRecord("BlobArray", kProgramSize, kProgramFi
 
 constexpr FieldSpec kHeaderFields[] = {
     {Field::kText, kName, "RoomData.name"},
-    {Field::kEmbedded, kBackground, "RoomData.background", &kCompoundSurfaceRecord},
+    {Field::kEmbedded, kBackground, "RoomData.background", &kCompound},
     {Field::kArray, kLayers, "RoomData.layers", &kLayer},
     {Field::kArray, kObjectGroups, "RoomData.objectGroups", &kGroup},
     {Field::kArray, kNamedPictures, "RoomData.namedPictures", &kNamedPicture},
@@ -76,6 +81,7 @@ static_assert(kImageSize == kImageLayers + 8);
 
 }  // namespace
 
+const RecordSpec kCompoundSurfaceRecord = kCompound;
 const RecordSpec kRoomDataRecord = MakeRecord("RoomData", kHeaderSize, kHeaderFields);
 
 bool ValidateRoomData(blob::Checker& checker) {

@@ -117,15 +117,7 @@ inline constexpr uint32_t kMaxBackgroundLayers = 4;
 
 // The walk of the whole file, in its order (header fields, then each array's
 // records, each record's own references first).
-// The compound-surface record, shared with the presentation bundles: constant
-// data here, so the bundle's own tables are constant data too.
-inline constexpr blob::FieldSpec kPartWalk[] = {
-    {blob::Field::kText, kPartTexture, "CompoundSurfacePartRecord.texture"}};
-inline constexpr blob::RecordSpec kPartRecord = blob::MakeRecord("CompoundSurfacePartRecord", kPartSize, kPartWalk);
-inline constexpr blob::FieldSpec kCompoundWalk[] = {
-    {blob::Field::kArray, kCompoundParts, "CompoundSurfaceRecord.parts", &kPartRecord}};
-inline constexpr blob::RecordSpec kCompoundSurfaceRecord =
-    blob::MakeRecord("CompoundSurfaceRecord", kCompoundSize, kCompoundWalk);
+extern const blob::RecordSpec kCompoundSurfaceRecord;  // shared with the presentation bundles
 extern const blob::RecordSpec kRoomDataRecord;
 
 // Validates a whole room data file: the walk above, every condition program

@@ -11,41 +11,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "platform/atomic_file.h"
 #include "tools/assets/art_picture.h"
 #include "tools/assets/png_file.h"
 #include "tools/classic/classic_source.h"
+#include "tools/remaster/builder_files.h"
 #include "tools/remaster/classic_art.h"
 
 namespace {
-
-bool ReadFile(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "zem_demo_art: %s\n", message.c_str());
   return 1;
 }
 
-// Replaced in one step: a failed run leaves no half file.
 bool WritePng(const std::string& path, const Assets::AssetImage& image, std::string* error) {
   std::vector<uint8_t> bytes;
   if (!Assets::EncodePng(image, bytes, *error)) return false;
-  const std::filesystem::path target(path);
-  std::error_code ignored;  // a folder that cannot be made fails the write below
-  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ignored);
-  if (!platform::WriteFileAtomically(path.c_str(), bytes.data(), bytes.size())) {
-    return *error = "cannot write " + path, false;
-  }
+  if (!WriteBuiltFile(path, bytes)) return *error = "cannot write " + path, false;
   return true;
 }
 
@@ -65,7 +50,7 @@ int Room(const std::vector<std::string>& a) {
     return Fail("room: bad number");
   }
   std::string text, error;
-  if (!ReadFile(a[0], &text)) return Fail("cannot read " + a[0]);
+  if (!ReadWholeFile(a[0], &text)) return Fail("cannot read " + a[0]);
   classic_builder::ClassicSource source;
   const std::filesystem::path folder = std::filesystem::path(a[0]).parent_path();
   if (!classic_builder::ParseClassicSource(text, folder.string(), &source, &error)) return Fail(a[0] + ": " + error);
@@ -91,7 +76,7 @@ int Scale(const std::vector<std::string>& a) {
     return Fail("scale: bad size");
   }
   std::string text, error;
-  if (!ReadFile(a[0], &text)) return Fail("cannot read " + a[0]);
+  if (!ReadWholeFile(a[0], &text)) return Fail("cannot read " + a[0]);
   Assets::AssetImage picture;
   const bool art = a[0].size() > 4 && a[0].compare(a[0].size() - 4, 4, ".art") == 0;
   const bool ok = art ? Assets::ParseArtPicture(text, picture, error)

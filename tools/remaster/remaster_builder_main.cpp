@@ -10,14 +10,11 @@
 //   zem_remaster_builder dump <file>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "platform/atomic_file.h"
 #include "tools/classic/classic_source.h"
+#include "tools/remaster/builder_files.h"
 #include "tools/remaster/classic_coverage.h"
 #include "tools/remaster/costume_writer.h"
 #include "tools/remaster/index_source.h"
@@ -26,22 +23,6 @@
 #include "tools/remaster/table_writer.h"
 
 namespace {
-
-bool ReadFile(const char* path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
-// Creates the folders on the way; replaced in one step, so a failed build
-// leaves no half file for the next build to trust.
-bool WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
-  const std::filesystem::path target(path);
-  std::error_code ignored;  // a folder that cannot be made fails the write below
-  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ignored);
-  return platform::WriteFileAtomically(path, bytes.data(), bytes.size());
-}
 
 int Usage() {
   std::fprintf(stderr,
@@ -55,7 +36,7 @@ int Usage() {
 
 int BuildRoom(const char* sourcePath, const char* outPath) {
   std::string text, error;
-  if (!ReadFile(sourcePath, &text)) {
+  if (!ReadWholeFile(sourcePath, &text)) {
     std::fprintf(stderr, "%s: cannot read\n", sourcePath);
     return 1;
   }
@@ -64,7 +45,7 @@ int BuildRoom(const char* sourcePath, const char* outPath) {
     std::fprintf(stderr, "%s: %s\n", sourcePath, error.c_str());
     return 1;
   }
-  if (!WriteFile(outPath, WriteRoomData(room))) {
+  if (!WriteBuiltFile(outPath, WriteRoomData(room))) {
     std::fprintf(stderr, "%s: cannot write\n", outPath);
     return 1;
   }
@@ -73,7 +54,7 @@ int BuildRoom(const char* sourcePath, const char* outPath) {
 
 int BuildIndex(const char* sourcePath, const char* outPath, const char* classicPath) {
   std::string text, error;
-  if (!ReadFile(sourcePath, &text)) {
+  if (!ReadWholeFile(sourcePath, &text)) {
     std::fprintf(stderr, "%s: cannot read\n", sourcePath);
     return 1;
   }
@@ -87,7 +68,7 @@ int BuildIndex(const char* sourcePath, const char* outPath, const char* classicP
     classic_builder::ClassicSource classic;
     const std::string path(classicPath);
     const size_t slash = path.find_last_of('/');
-    if (!ReadFile(classicPath, &classicText) ||
+    if (!ReadWholeFile(classicPath, &classicText) ||
         !classic_builder::ParseClassicSource(classicText, slash == std::string::npos ? "." : path.substr(0, slash),
                                              &classic, &error)) {
       std::fprintf(stderr, "%s: cannot read the classic source: %s\n", classicPath, error.c_str());
@@ -98,7 +79,7 @@ int BuildIndex(const char* sourcePath, const char* outPath, const char* classicP
       return 1;
     }
   }
-  if (!WriteFile(outPath, WriteIndex(index))) {
+  if (!WriteBuiltFile(outPath, WriteIndex(index))) {
     std::fprintf(stderr, "%s: cannot write\n", outPath);
     return 1;
   }
@@ -111,7 +92,7 @@ int BuildWith(const char* sourcePath, const char* outPath,
               bool (*write)(const std::string& text, const std::string& folder, std::vector<uint8_t>* out,
                             std::string* error)) {
   std::string text, error;
-  if (!ReadFile(sourcePath, &text)) {
+  if (!ReadWholeFile(sourcePath, &text)) {
     std::fprintf(stderr, "%s: cannot read\n", sourcePath);
     return 1;
   }
@@ -123,7 +104,7 @@ int BuildWith(const char* sourcePath, const char* outPath,
     std::fprintf(stderr, "%s: %s\n", sourcePath, error.c_str());
     return 1;
   }
-  if (!WriteFile(outPath, bytes)) {
+  if (!WriteBuiltFile(outPath, bytes)) {
     std::fprintf(stderr, "%s: cannot write\n", outPath);
     return 1;
   }
@@ -136,7 +117,7 @@ bool WriteTable(const std::string& text, const std::string&, std::vector<uint8_t
 
 int Dump(const char* path) {
   std::string bytes, text;
-  if (!ReadFile(path, &bytes)) {
+  if (!ReadWholeFile(path, &bytes)) {
     std::fprintf(stderr, "%s: cannot read\n", path);
     return 1;
   }
