@@ -121,6 +121,15 @@ void Game::SetRoomData(const qon::ResourceHandle& handle) {
   currentRoom_ = n;
   roomData_ = handle;
   rendering_.CreateScene(roomData_, subsystems_.rooms.get());
+  // A new scene draws nothing until its first update, and the classic timer
+  // pump gives it one only at the next classic frame, after frames have been
+  // drawn: it takes the engine's latest frame now, so the room's first drawn
+  // frame shows it with its actors instead of black.
+  ShellSnapshot snapshot;
+  if (ReadSnapshot(&snapshot) && !snapshot.hold) {
+    rendering_.UpdateSceneActors();
+    lastClassicFrame_ = snapshot.frameCounter;
+  }
   subsystems_.effects->BuildRoomHandlers(roomData_, rendering_.GetScene());
   subsystems_.trackers->MarkRoomVisited(n);
 }

@@ -13,6 +13,8 @@
 #include "game/fake_game_hosts_for_tests.h"
 #include "game/game_test_support.h"
 #include "game/least_shell_services.h"
+#include "game/scene_effect_handlers.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -62,6 +64,33 @@ class EmptySceneFactory : public SceneFactory {
   GameScene* CreateScene(const qon::ResourceHandle&, void*, GameRendering*) override { return new EmptyScene; }
 };
 
+// A room renderer with nothing to draw.
+class StubRoomScene : public Scene {
+ public:
+  StubRoomScene() : Scene(qon::ResourceHandle(), nullptr) {}
+  void Draw(EffectObject*, CustomGameStateManager*) override {}
+  int32_t GetCameraMargin() const override { return 10; }
+};
+
+// Scenes over a stub room renderer that count their actor updates.
+class CountingSceneFactory : public SceneFactory {
+ public:
+  class CountingScene : public EmptyScene {
+   public:
+    explicit CountingScene(int* updates) : updates_(updates) {}
+    void Update() override { ++*updates_; }
+    Scene* GetRoomScene() override { return &room; }
+    StubRoomScene room;
+
+   private:
+    int* updates_;
+  };
+  GameScene* CreateScene(const qon::ResourceHandle&, void*, GameRendering*) override {
+    return new CountingScene(&updates);
+  }
+  int updates = 0;
+};
+
 class PauseRecordingAudio : public RecordingShellAudio {
  public:
   void PauseSfx() override { calls.push_back("pause sfx"); }
@@ -70,20 +99,24 @@ class PauseRecordingAudio : public RecordingShellAudio {
 
 class GameRooms : public ::testing::Test {
  protected:
-  GameRooms() {
+  GameRooms() { MakeGame(std::make_unique<EmptySceneFactory>()); }
+  ~GameRooms() override { game_.reset(); }
+
+  // A Game whose rooms' scenes the factory makes.
+  void MakeGame(std::unique_ptr<SceneFactory> scenes) {
+    game_.reset();
     ShellSubsystems subsystems;
     rooms_ = new ScriptedRooms;
     audio_ = new PauseRecordingAudio;
     subsystems.rooms.reset(rooms_);
     subsystems.audio.reset(audio_);
-    subsystems.scenes = std::make_unique<EmptySceneFactory>();
+    subsystems.scenes = std::move(scenes);
     game_ = std::make_unique<TestGame>(std::move(subsystems));
     game_->CompleteSubsystems();
     game_->UseManualClock();
     game_->useScriptedSnapshot = true;
     game_->scripted.exists = game_->scripted.ready = true;
   }
-  ~GameRooms() override { game_.reset(); }
 
   // The Game holds the data of `room`, as after its room-load job.
   void Hold(int32_t room) {
@@ -137,6 +170,45 @@ TEST_F(GameRooms, EnteringRoomsSeventyOneAndSixtySevenPausesEffectsAndVoice) {
       EXPECT_TRUE(audio_->calls.empty()) << "room " << room;
     }
   }
+}
+
+// A new scene draws nothing before its first actor update: it gets one from
+// the engine's latest frame as soon as it is made, not a classic frame later.
+// A snapshot held while a savegame loads is not the room's; none is nothing.
+TEST_F(GameRooms, ANewRoomsSceneTakesTheLatestClassicFrameAtOnce) {
+  auto owned = std::make_unique<CountingSceneFactory>();
+  CountingSceneFactory* scenes = owned.get();
+  MakeGame(std::move(owned));
+  struct Case {
+    bool exists, hold;
+    int updates;
+  };
+  const Case cases[] = {{true, false, 1}, {true, true, 0}, {false, false, 0}};
+  int32_t room = 1;
+  for (const Case& c : cases) {
+    game_->scripted.exists = c.exists;
+    game_->scripted.hold = c.hold;
+    scenes->updates = 0;
+    Hold(++room);
+    ASSERT_NE(game_->GetRendering().GetScene(), nullptr);
+    EXPECT_EQ(scenes->updates, c.updates) << "snapshot " << (c.exists ? "" : "not ") << "there, "
+                                          << (c.hold ? "" : "not ") << "held";
+  }
+}
+
+// The effect handlers reach the current room's renderer through the Game.
+TEST_F(GameRooms, TheEffectHandlersSeeTheCurrentRoomsRenderer) {
+  MakeGame(std::make_unique<CountingSceneFactory>());
+  GameSceneHost host(game_.get());
+  EXPECT_EQ(host.GetScene(), nullptr) << "no room yet";
+  Hold(3);
+  auto* scene = static_cast<CountingSceneFactory::CountingScene*>(game_->GetRendering().GetScene());
+  EXPECT_EQ(host.GetScene(), &scene->room);
+  Hold(4);
+  EXPECT_NE(host.GetScene(), nullptr);
+  EXPECT_EQ(host.GetScene(), game_->GetRendering().GetScene()->GetRoomScene()) << "the new room's";
+  game_->SetRoomData(qon::ResourceHandle());
+  EXPECT_EQ(host.GetScene(), nullptr) << "the room is gone";
 }
 
 TEST_F(GameRooms, EnteringRoomZeroDropsTheRoomWithoutAJob) {

@@ -15,6 +15,7 @@
 
 class EffectObject;
 class GameRendering;
+class Scene;
 
 // The last frame of a room, carried into the next room's scene on a change
 // between paired rooms (a scroll from one into the other). Opaque here.
@@ -36,6 +37,9 @@ class GameScene {
   // The scene's last frame, taken over (null when it keeps none), and the one of the previous room.
   virtual std::unique_ptr<SceneHandOver> CaptureFrame() { return nullptr; }
   virtual void AdoptFrame(std::unique_ptr<SceneHandOver>) {}
+  // The room renderer behind this scene, which the effect handlers read the
+  // camera and actors of; null for the stand-in.
+  virtual Scene* GetRoomScene() { return nullptr; }
 };
 
 class SceneFactory {

@@ -25,6 +25,7 @@ class RemasteredScene : public GameScene {
   int32_t GetActorCostume(int32_t actor) override;
   std::unique_ptr<SceneHandOver> CaptureFrame() override;
   void AdoptFrame(std::unique_ptr<SceneHandOver> frame) override;
+  Scene* GetRoomScene() override { return &scene_; }
 
   Scene2d& GetScene() { return scene_; }
 

@@ -4,6 +4,7 @@
 
 #include "classic/host/classic_message_ring.h"
 #include "game/game.h"
+#include "game/game_scene.h"
 #include "game/sdl_host.h"
 #include "render/render_device.h"
 #include "runtime/byte_order.h"
@@ -33,6 +34,11 @@ qon::Vector2 GameSceneHost::ProjectToScreen(const qon::Vector3& point) {
 void GameSceneHost::SetScreenEffect(EffectObject* effect) { game_->GetRendering().SetScreenEffect(effect); }
 void GameSceneHost::SetActorEffect(EffectObject* effect) { game_->GetRendering().SetActorEffect(effect); }
 
+Scene* GameSceneHost::GetScene() {
+  GameScene* scene = game_->GetRendering().GetScene();
+  return scene != nullptr ? scene->GetRoomScene() : nullptr;
+}
+
 // --- SceneEffectHandlerManager ---
 
 void SceneEffectHandlerManager::Init(Game* game) {
@@ -54,8 +60,8 @@ void SceneEffectHandlerManager::Update(float seconds) {
   manager_.Update(seconds);
 }
 
-void SceneEffectHandlerManager::BuildRoomHandlers(const qon::ResourceHandle& room, GameScene*) {
-  manager_.BuildRoomHandlers(room, nullptr);
+void SceneEffectHandlerManager::BuildRoomHandlers(const qon::ResourceHandle& room, GameScene* scene) {
+  manager_.BuildRoomHandlers(room, scene != nullptr ? scene->GetRoomScene() : nullptr);
   subtitlesRegistered_ = false;
 }
 

@@ -21,7 +21,7 @@ class GameSceneHost : public SceneHost {
   qon::Vector2 ProjectToScreen(const qon::Vector3& point) override;
   void SetScreenEffect(EffectObject* effect) override;
   void SetActorEffect(EffectObject* effect) override;
-  Scene* GetScene() override { return nullptr; }  // the room renderer is not built yet
+  Scene* GetScene() override;  // the current room's renderer; null for a room drawn without one
 
  private:
   Game* game_;

@@ -7,8 +7,10 @@
 // Per classic frame: Update (actors from the snapshot). Per host frame:
 // AdvanceActors, SetupProjection (the queue phase) and Draw (the draw phase,
 // into the bound 1822 x 985 scene target). Until the first Update nothing is
-// prepared (skip flag), so a room's first drawn frame has its actors; the
-// first prepared frame puts the camera straight on its target (snap flag).
+// prepared (skip flag); the Game updates a new scene from the engine's latest
+// frame as soon as it has made it, so a room's first drawn frame already has
+// its actors. The first prepared frame puts the camera straight on its target
+// (snap flag).
 // Main thread only.
 
 #include <cstdint>

@@ -177,11 +177,13 @@ TEST_F(DemoRemasterTest, TheEgoStandsOnTheClassicFiguresFootprintInEveryAnimatio
   {
     std::unique_ptr<Costume> ego = Costume::Create(data, &cache);
     ASSERT_TRUE(ego);
-    // Init, walk, stand, start and stop talking, each facing 0-3.
-    for (int32_t animation = 1; animation <= 5; ++animation) {
+    // Init, walk, stand, start and stop talking, each facing 0-3, and the
+    // classic figure's one picture (code 0), which the room renderer draws.
+    for (int32_t animation = 0; animation <= 5; ++animation) {
       for (int32_t direction = 0; direction < 4; ++direction) {
         const int32_t code = animation * 4 + direction;
-        ASSERT_EQ(ego->GetData().FindAnimGroupIndex(code), static_cast<uint32_t>(animation - 1)) << code;
+        const uint32_t group = animation == 0 ? 5u : static_cast<uint32_t>(animation - 1);
+        ASSERT_EQ(ego->GetData().FindAnimGroupIndex(code), group) << code;
         ego->SetLimbAnimation(0, 0, code, 0);
         ASSERT_NE(ego->FindTrack(0, 0), nullptr) << code;
         // The classic figure: 8 x 24 classic pixels centred on the actor, feet on his position.

@@ -17,10 +17,14 @@
 #include "classic/engine/vrask_state.h"
 #include "classic/host/host_hooks.h"
 #include "game/game_test_support.h"
+#include "game/game_scene.h"
 #include "game/program_entry.h"
+#include "game/remastered_scene.h"
+#include "game/scene_effect_handlers.h"
 #include "game/window_settings.h"
 #include "render/render_device.h"
 #include "runtime/countdown_timer.h"
+#include "scene/scene.h"
 #include "ui/overlay/program_wiring.h"
 
 #if ZEMBROLIA_SANITIZE
@@ -135,6 +139,20 @@ std::pair<int, int> PictureColumns(const std::vector<uint8_t>& pixels, int width
   return span;
 }
 
+struct Rgb {
+  int r, g, b;
+};
+
+// The colour at a window point (from the top) of a bottom-up read-back.
+Rgb PixelAt(const std::vector<uint8_t>& pixels, int width, int height, SDL_Point at) {
+  const uint8_t* p = &pixels[(static_cast<size_t>(height - 1 - at.y) * width + at.x) * 4];
+  return {p[0], p[1], p[2]};
+}
+
+std::string Colour(Rgb c) {
+  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
 #if ZEMBROLIA_SANITIZE
 struct LeakCheckPausedForTheGlDriver {
   LeakCheckPausedForTheGlDriver() { __lsan_disable(); }
@@ -173,13 +191,19 @@ class ProgramWindow : public GameWindowTest {
 
   // The back buffer of the next frame, read before it is presented.
   // Frames that load (a job's loading picture) or that begin a room change
-  // show no game picture: play on to the next one that does.
+  // show no game picture: play on to the next one that does. A job's last
+  // frame ends the job and still draws a loading picture, so what counts is
+  // the state the frame began in.
   std::vector<uint8_t> PlayAndRead(int width, int height) {
     std::vector<uint8_t> pixels;
+    bool running = false;
     game_->beforePresent = [&] {
-      if (game_->GetState() == kGameRunning) pixels = ReadBackBuffer(width, height);
+      if (running) pixels = ReadBackBuffer(width, height);
     };
-    for (int i = 0; i < 300 && pixels.empty(); ++i) Play();
+    for (int i = 0; i < 300 && pixels.empty(); ++i) {
+      running = game_->GetState() == kGameRunning;
+      Play();
+    }
     game_->beforePresent = nullptr;
     EXPECT_FALSE(pixels.empty()) << "no game picture was presented";
     if (pixels.empty()) pixels.assign(static_cast<size_t>(width) * height * 4, 0);
@@ -273,6 +297,56 @@ TEST_F(ProgramWindow, TheDemoTourWithPushedKeysAndClicksEndsInTheGardenWithTheKe
   ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(4) == 2; }, 600)) << Variables({4, 80, 139});
 
   EXPECT_EQ(Variables({4, 80, 81, 82, 83, 1}), "v4=2 v80=1 v81=1 v82=1 v83=1 v1=1");
+}
+
+// The first frame the program draws of the hall is the room renderer's
+// picture. The demo's remastered hall is its classic fill (0x804020) scaled
+// up and tinted darker towards the floor, so near the floor only the
+// remastered picture is this dark brown (the classic picture is 0x804020
+// there; black is a frame with nothing drawn); the key on the floor is the
+// remastered key's gold (the classic key is black).
+TEST_F(ProgramWindow, TheHallIsDrawnByTheRoomRendererFromItsFirstFrame) {
+  // The program's subsystems with the room renderer's scenes handed in.
+  ProgramSetup setup = wiring_.MakeSetup();
+  auto* effects = dynamic_cast<SceneEffectHandlerManager*>(setup.subsystems.effects.get());
+  ASSERT_NE(effects, nullptr);
+  setup.subsystems.scenes = std::make_unique<RemasteredSceneFactory>(&effects->GetManager());
+  ASSERT_TRUE(Start(std::move(setup.subsystems)));
+  // The hall's scene is made when its data has loaded; the next game picture is its first.
+  ASSERT_TRUE(PlayUntil([&] { return game_->GetCurrentRoom() == 1; }, 3000)) << "state " << game_->GetState();
+  const std::vector<uint8_t> first = PlayAndRead(kWidth, kHeight);
+
+  for (const int x : {20, 240}) {
+    const Rgb floor = PixelAt(first, kWidth, kHeight, WindowPointOver(x, 138));
+    EXPECT_TRUE(floor.r >= 60 && floor.r <= 105 && floor.g >= 20 && floor.g <= 50 && floor.b <= 25)
+        << "floor at classic (" << x << ", 138): " << Colour(floor);
+  }
+  int gold = 0;  // the key: 16 x 8 classic pixels at (96, 112)
+  for (int y = 112; y < 120; ++y) {
+    for (int x = 96; x < 112; ++x) {
+      const Rgb c = PixelAt(first, kWidth, kHeight, WindowPointOver(x, y));
+      if (c.r >= 170 && c.g >= 120 && c.b <= 100) ++gold;
+    }
+  }
+  EXPECT_GT(gold, 0) << "no gold of the key";
+
+  // The ego, once the entry script has put him in the hall, in his remastered
+  // costume: a blue shirt (his classic figure is white) about his place.
+  PlayIntoTheHall();
+  const std::vector<uint8_t> later = PlayAndRead(kWidth, kHeight);
+  Scene* room = game_->GetRendering().GetScene()->GetRoomScene();
+  ASSERT_NE(room, nullptr) << "the hall is not drawn by the room renderer";
+  const SceneActor* ego = room->GetActorSlots()->Get(1);
+  ASSERT_NE(ego, nullptr) << "the ego is not in the hall's scene";
+  const int egoX = static_cast<int>(ego->GetPosition().x), egoY = static_cast<int>(ego->GetPosition().y);
+  int shirt = 0;
+  for (int y = egoY - 22; y <= egoY - 4; ++y) {
+    for (int x = egoX - 10; x <= egoX + 10; ++x) {
+      const Rgb c = PixelAt(later, kWidth, kHeight, WindowPointOver(x, y));
+      if (c.b >= 120 && c.b >= c.r + 60) ++shirt;
+    }
+  }
+  EXPECT_GT(shirt, 0) << "no blue shirt about the ego at " << egoX << "," << egoY;
 }
 
 // F1 cross-fades from the remastered look (the room across the whole width)

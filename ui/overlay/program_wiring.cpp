@@ -94,8 +94,9 @@ ProgramSetup ProgramWiring::MakeSetup() {
   setup.subsystems.makeTasks = &MakeTasks;
   setup.subsystems.audio = std::make_unique<ProgramAudio>();
   // Rooms are drawn by the shell's classic-picture scene. The room renderer's
-  // scene (RemasteredSceneFactory) is not handed in yet: its first frame of a
-  // room is black, since its actors are first updated after that frame draws.
+  // scene (RemasteredSceneFactory) is not handed in yet: with it the demo
+  // tour's first key and click now and then land while the hall's load job
+  // still builds its scene, and are lost.
   setup.subsystems.effects = std::make_unique<SceneEffectHandlerManager>();
   setup.subsystems.classicAudio = &classicAudio_;
   setup.subsystems.fonts = std::make_unique<SceneFontDirectoryService>();
