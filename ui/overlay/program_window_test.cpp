@@ -224,6 +224,9 @@ class ProgramWindow : public GameWindowTest {
         },
         3000))
         << "state " << game_->GetState();
+    // The room's load job may still run a few frames (longer on a loaded
+    // machine): input pushed while it loads is not the game's yet.
+    ASSERT_TRUE(PlayUntil([&] { return game_->GetState() == kGameRunning; }, 3000)) << "state " << game_->GetState();
     Play(10);
   }
 
@@ -291,7 +294,7 @@ TEST_F(ProgramWindow, TheDemoTourWithPushedKeysAndClicksEndsInTheGardenWithTheKe
 
   Press('p');
   ClickOn(100, 130);  // the key
-  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300)) << Variables({4, 80, 139});
+  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300)) << Variables({4, 80, 139, 140}) << " state " << game_->GetState();
   Press('g');
   ClickOn(296, 116);  // the door
   ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(4) == 2; }, 600)) << Variables({4, 80, 139});
