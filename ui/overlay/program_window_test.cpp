@@ -19,8 +19,6 @@
 #include "game/game_test_support.h"
 #include "game/game_scene.h"
 #include "game/program_entry.h"
-#include "game/remastered_scene.h"
-#include "game/scene_effect_handlers.h"
 #include "game/window_settings.h"
 #include "render/render_device.h"
 #include "runtime/countdown_timer.h"
@@ -309,12 +307,7 @@ TEST_F(ProgramWindow, TheDemoTourWithPushedKeysAndClicksEndsInTheGardenWithTheKe
 // there; black is a frame with nothing drawn); the key on the floor is the
 // remastered key's gold (the classic key is black).
 TEST_F(ProgramWindow, TheHallIsDrawnByTheRoomRendererFromItsFirstFrame) {
-  // The program's subsystems with the room renderer's scenes handed in.
-  ProgramSetup setup = wiring_.MakeSetup();
-  auto* effects = dynamic_cast<SceneEffectHandlerManager*>(setup.subsystems.effects.get());
-  ASSERT_NE(effects, nullptr);
-  setup.subsystems.scenes = std::make_unique<RemasteredSceneFactory>(&effects->GetManager());
-  ASSERT_TRUE(Start(std::move(setup.subsystems)));
+  ASSERT_TRUE(StartProgram());
   // The hall's scene is made when its data has loaded; the next game picture is its first.
   ASSERT_TRUE(PlayUntil([&] { return game_->GetCurrentRoom() == 1; }, 3000)) << "state " << game_->GetState();
   const std::vector<uint8_t> first = PlayAndRead(kWidth, kHeight);

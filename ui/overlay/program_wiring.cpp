@@ -11,6 +11,7 @@
 #include "game/localization_service.h"
 #include "game/platform_services_block.h"
 #include "game/program_switches.h"
+#include "game/remastered_scene.h"
 #include "game/save_manager_game_host.h"
 #include "game/scene_effect_handlers.h"
 #include "game/scene_font_directory.h"
@@ -93,11 +94,11 @@ ProgramSetup ProgramWiring::MakeSetup() {
   setup.subsystems.platform = std::move(platform);
   setup.subsystems.makeTasks = &MakeTasks;
   setup.subsystems.audio = std::make_unique<ProgramAudio>();
-  // Rooms are drawn by the shell's classic-picture scene. The room renderer's
-  // scene (RemasteredSceneFactory) is not handed in yet: with it the demo
-  // tour's first key and click now and then land while the hall's load job
-  // still builds its scene, and are lost.
-  setup.subsystems.effects = std::make_unique<SceneEffectHandlerManager>();
+  // Rooms with remastered data are drawn by the room renderer, which calls
+  // their effect handlers; a room without keeps the classic-picture scene.
+  auto effects = std::make_unique<SceneEffectHandlerManager>();
+  setup.subsystems.scenes = std::make_unique<RemasteredSceneFactory>(&effects->GetManager());
+  setup.subsystems.effects = std::move(effects);
   setup.subsystems.classicAudio = &classicAudio_;
   setup.subsystems.fonts = std::make_unique<SceneFontDirectoryService>();
   setup.subsystems.sprites = std::make_unique<ScenePresentationSprites>();
