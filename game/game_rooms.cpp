@@ -121,6 +121,12 @@ void Game::SetRoomData(const qon::ResourceHandle& handle) {
   currentRoom_ = n;
   roomData_ = handle;
   rendering_.CreateScene(roomData_, subsystems_.rooms.get());
+  // Making the scene may yield the room-load job while its effect loads; a
+  // Game shutting down meanwhile has dropped the room, so the scene goes too.
+  if (currentRoom_ != n) {
+    rendering_.DestroyScene();
+    return;
+  }
   // A new scene draws nothing until its first update, and the classic timer
   // pump gives it one only at the next classic frame, after frames have been
   // drawn: it takes the engine's latest frame now, so the room's first drawn

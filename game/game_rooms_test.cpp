@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -194,6 +195,35 @@ TEST_F(GameRooms, ANewRoomsSceneTakesTheLatestClassicFrameAtOnce) {
     EXPECT_EQ(scenes->updates, c.updates) << "snapshot " << (c.exists ? "" : "not ") << "there, "
                                           << (c.hold ? "" : "not ") << "held";
   }
+}
+
+// Making a room's scene may yield the room-load job (the scene's effect
+// loads); a Game shutting down meanwhile drops the room. The scene made after
+// that must not stay: nothing would destroy it before the resources go.
+class DroppingSceneFactory : public SceneFactory {
+ public:
+  GameScene* CreateScene(const qon::ResourceHandle&, void*, GameRendering*) override {
+    if (whileMaking) whileMaking();
+    return new EmptyScene;
+  }
+  std::function<void()> whileMaking;
+};
+
+TEST_F(GameRooms, ARoomDroppedWhileItsSceneIsMadeKeepsNoScene) {
+  auto owned = std::make_unique<DroppingSceneFactory>();
+  DroppingSceneFactory* scenes = owned.get();
+  MakeGame(std::move(owned));
+  Hold(3);
+  ASSERT_NE(game_->GetRendering().GetScene(), nullptr);
+  scenes->whileMaking = [&] { game_->SetRoomData(qon::ResourceHandle()); };
+  Hold(4);
+  EXPECT_EQ(game_->GetRendering().GetScene(), nullptr);
+  EXPECT_EQ(game_->GetCurrentRoom(), Game::kNoRoom);
+  // The next room is made as usual.
+  scenes->whileMaking = nullptr;
+  Hold(5);
+  EXPECT_NE(game_->GetRendering().GetScene(), nullptr);
+  EXPECT_EQ(game_->GetCurrentRoom(), 5);
 }
 
 // The effect handlers reach the current room's renderer through the Game.

@@ -89,12 +89,20 @@ class GameWindowTest : public ::testing::Test {
     ASSERT_TRUE(memoryUp);
   }
 
+  static constexpr int kJobEndTicks = 300;
+
   // The window and SDL stay up until the process ends: once frames were
   // swapped, shutting SDL down unloads the GL driver with blocks LeakSanitizer
   // can no longer attribute (the program entry tests cover HostShutdown).
   void TearDown() override {
     if (game_ != nullptr) {
-      if (initialised_) game_->Shutdown();
+      if (initialised_) {
+        // As the program does after its run loop: a fiber job still running
+        // (a room the test has just entered) gets its ticks to end. One that
+        // never ends by itself (a room that never loads) ends in Shutdown.
+        for (int i = 0; i < kJobEndTicks && game_->GetState() == kGameJob; ++i) game_->Tick();
+        game_->Shutdown();
+      }
       delete game_;
       game_ = nullptr;
     }

@@ -313,8 +313,12 @@ bool ResourceManager::EnsureLoaded(const ResourceHandle& handle) {
       return false;
     }
   }
+  // A job asked to cancel stops waiting (the load goes on): a job parked
+  // here would otherwise keep its manager's shutdown from ever ending.
+  const JobHandle self = Job::GetCurrent();
   while (entry->context != nullptr && !entry->context->IsCancelled() &&
-         (entry->object.load() == nullptr || entry->IsUnloadRequested())) {
+         (entry->object.load() == nullptr || entry->IsUnloadRequested()) &&
+         self.GetState() != Job::kCancelRequested) {
     Job::Yield();
   }
   return entry->object.load() != nullptr && !entry->IsUnloadRequested();

@@ -295,6 +295,32 @@ TEST_F(ResourceManagerTest, ALoaderWaitsForTheResourceItRequests) {
   EXPECT_EQ(Text(log_.nested), "dependency");
 }
 
+// A job of another manager waiting for a load that nobody pumps (the game
+// shutting down with a room-load job parked in a resource wait): that
+// manager's Shutdown cancels the job, which stops waiting and ends.
+TEST_F(ResourceManagerTest, AJobAskedToCancelStopsWaitingForItsResource) {
+  struct Waiter {
+    ResourceManager* manager;
+    ResourceHandle handle;
+    int result = -1;
+  } waiter{&manager_, manager_.GetByClass("Thing", String("never pumped"))};
+  FiberManager fibers;
+  ASSERT_TRUE(fibers.Initialize());
+  ASSERT_TRUE(fibers.CreateJob("waiter", [](void* data) -> int32_t {
+    auto* w = static_cast<Waiter*>(data);
+    w->result = w->manager->EnsureLoaded(w->handle) ? 1 : 0;
+    return 0;
+  }, &waiter).IsValid());
+  for (int pass = 0; pass < 5; ++pass) EXPECT_TRUE(fibers.RunOnce());  // the load waits its turn in Update
+  EXPECT_EQ(waiter.result, -1);
+  fibers.Shutdown();  // ends: the job returns from its wait
+  EXPECT_EQ(waiter.result, 0);
+  EXPECT_FALSE(waiter.handle.IsReady());
+  // The load itself goes on with the next updates.
+  EXPECT_GT(UpdateUntilReady(waiter.handle), 0);
+  EXPECT_EQ(Text(waiter.handle), "never pumped");
+}
+
 TEST_F(ResourceManagerTest, LoaderReadsThroughTheAsynchronousService) {
   if (!ThreadManager::Instance().IsInitialized()) {
     ASSERT_TRUE(ThreadManager::Instance().Initialize());
