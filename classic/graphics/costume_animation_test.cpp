@@ -25,22 +25,12 @@ namespace {
 
 using namespace costume_test;
 
-const char kRooms[] =
-    "maxs variables=200 bit-variables=256 room-objects=20 arrays=20 verbs=30 flobjects=4 inventory=20\n"
-    "maxs rooms=10 scripts=120 sounds=4 charsets=4 costumes=4 objects=100\n"
-    "room 1 name=first disk=1 width=320 height=144\n"
-    "charset 1 room=1 size=300\n"
-    "walk-box room=1 box=0 ul=0,0 ur=0,0 lr=0,0 ll=0,0\n"
-    "walk-box room=1 box=1 ul=10,100 ur=300,100 lr=300,140 ll=10,140\n";
-
-const char kNoScripts[] = "script 1 room=1\n  end_script\nend\n";
-
 class CostumeAnimationTest : public ::testing::Test {
  protected:
   void SetUp() override { resetWholeEngine(); }
   void TearDown() override { resetWholeEngine(); }
   EngineExit Run(const std::function<void()>& body) {
-    folder_.Write(classic_asm::BuildScriptData(kNoScripts, kRooms));
+    folder_.Write(classic_asm::BuildScriptData(kNoScripts, kOneRoomIndex));
     return runEngineJob([&] {
       openBuiltData(256);
       initVirtualScreens(16, 144);

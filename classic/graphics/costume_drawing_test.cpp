@@ -35,8 +35,6 @@ const char kRooms[] =
     "walk-box room=1 box=1 ul=0,100 ur=319,100 lr=319,140 ll=0,140\n"
     "costume 2 room=1 figure=4x6 colour=9\n";
 
-const char kNoScripts[] = "script 1 room=1\n  end_script\nend\n";
-
 class CostumeDrawingTest : public ::testing::Test {
  protected:
   void SetUp() override { resetWholeEngine(); }

@@ -10,6 +10,17 @@
 namespace vrask {
 namespace costume_test {
 
+// A one-room index with a walkable floor (y 100-140) for an actor in a
+// costume, and a script block with nothing to run.
+inline constexpr char kOneRoomIndex[] =
+    "maxs variables=200 bit-variables=256 room-objects=20 arrays=20 verbs=30 flobjects=4 inventory=20\n"
+    "maxs rooms=10 scripts=120 sounds=4 charsets=4 costumes=4 objects=100\n"
+    "room 1 name=first disk=1 width=320 height=144\n"
+    "charset 1 room=1 size=300\n"
+    "walk-box room=1 box=0 ul=0,0 ur=0,0 lr=0,0 ll=0,0\n"
+    "walk-box room=1 box=1 ul=10,100 ur=300,100 lr=300,140 ll=10,140\n";
+inline constexpr char kNoScripts[] = "script 1 room=1\n  end_script\nend\n";
+
 // One animation entry: a limb mask and, per limb in the mask, its bytes.
 struct Anim {
   uint16_t mask = 0;
