@@ -23,7 +23,6 @@
 class GameRendering;
 class Game;
 class IClassicAudioServices;
-class Game;
 
 namespace qon {
 class Heap;

@@ -7,6 +7,7 @@
 #include "scene/blob_load.h"
 #include "scene/blob_ref.h"
 #include "scene/index_format.h"
+#include "scene/presentation_types.h"
 
 using namespace index_file;
 
@@ -95,7 +96,7 @@ qon::String Index::FindBundleName(uint32_t nameHash) const {
 qon::ResourceHandle Index::GetBundle(uint32_t nameHash) const {
   const qon::String name = FindBundleName(nameHash);
   if (name.IsEmpty() || manager_ == nullptr) return qon::ResourceHandle();
-  return manager_->GetByClass(kVraskBundleClass, name);
+  return manager_->GetByClass(kPresentationBundleClass, name);
 }
 
 // --- The "index" resource type ---

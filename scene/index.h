@@ -76,10 +76,6 @@ class Index {
   std::unique_ptr<uint16_t[]> table_;
 };
 
-// The resource class of the presentation bundles the index names (the 2D
-// toolkit's own bundles are another class).
-inline constexpr const char* kVraskBundleClass = "VraskResources::Bundle";
-
 qon::TypeDescriptor& IndexType();  // "VraskResources::Index"; its bare name is the resource class
 // The "index" type's callbacks: the whole file read through the load context,
 // validated, an Index built from it and the block freed. Null when the file is

@@ -111,7 +111,7 @@ class TestWorld {
 // must be real. Pixel (x, y) counts y down from the top like sprites do.
 class PixelTarget {
  public:
-  explicit PixelTarget(uint32_t width, uint32_t height) : width_(width), height_(height) {
+  explicit PixelTarget(uint32_t width, uint32_t height) : height_(height) {
     Renderer::SetWindowedViewport({width, height, 4, 0});
     target_ = std::make_unique<Renderer::RNativeSurface>(Renderer::SurfaceDesc{width, height, Renderer::kFormatRgba8, 0});
     framebuffer_ = Renderer::Gl().GenFramebuffer();
@@ -148,7 +148,7 @@ class PixelTarget {
   }
 
  private:
-  uint32_t width_, height_;
+  uint32_t height_;
   std::unique_ptr<Renderer::RNativeSurface> target_;
   GLuint framebuffer_ = 0;
 };
