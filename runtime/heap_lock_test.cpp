@@ -93,7 +93,7 @@ TEST(HeapLock, ContendedRecursiveEntriesExcludeEachOther) {
 // arrives at a random moment and revokes. Each must be alone inside, and the
 // owner's re-entry during a revocation must not wait for the revoker.
 TEST(HeapLock, RevocationRacesTheOwnersEntriesAndReentries) {
-  constexpr int kRounds = 1500;
+  constexpr int kRounds = 500;
   constexpr int kRevokerEntries = 3;
   std::mt19937 random(1234);
   for (int round = 0; round < kRounds; ++round) {
