@@ -7,9 +7,10 @@
 // lines print the CPU-time ratio to malloc per pattern (below 1 means faster).
 //
 // While a process has one thread its locks need no atomic instructions (glibc's
-// and ours alike); the program always has several. The BM_PairBesideAThread runs
-// come last and start an idle second thread first, so they show the pairs as the
-// program pays them.
+// and ours alike); the program always has several. A heap's own lock needs none
+// either for as long as one thread alone uses the heap, as the bench heap here.
+// The BM_PairBesideAThread runs come last and start an idle second thread first,
+// so they show the pairs as the program pays them.
 
 #include <benchmark/benchmark.h>
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "runtime/alloc_options.h"
-#include "runtime/critical_section.h"
+#include "runtime/heap_lock.h"
 #include "runtime/region_allocator.h"
 
 namespace qon {
@@ -136,7 +136,7 @@ class Heap {
   // A child heap took [base, base + size) from this heap as region memory (or gave it back).
   void NoteChildRegion(const void* base, uint32_t size, bool added);
 
-  CriticalSection lock_;
+  HeapLock lock_;
   HeapRegion regions_[kMaxRegions];
   // Published with release after the record is filled, so Contains can read the
   // table without the lock while another thread adds a region.
