@@ -72,8 +72,9 @@ void* Heap::Allocate(size_t size, const AllocOptions& options) {
   void* p = nullptr;
   if (regionCount_.load(std::memory_order_relaxed) == 1 && options.alignment <= RegionAllocator::kAlignment &&
       regions_[0].options.Matches(options)) {
-    p = regions_[0].allocator->Allocate(size);
-    if (p != nullptr) Charge(regions_[0], p);
+    size_t chunk;
+    p = regions_[0].allocator->Allocate(size, &chunk);
+    if (p != nullptr) ChargeChunk(regions_[0], chunk);
   }
   if (p == nullptr) p = DoAllocate(size, options);
   Unlock();

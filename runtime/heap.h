@@ -51,9 +51,11 @@ class Heap {
   bool InitializeNoRegion(const char* name, uint32_t flags, Heap* parent, MemoryManager* manager = nullptr);
 
   virtual void Shutdown();                                              // regions back to the parent, unlinked
-  virtual void* Allocate(size_t size, const AllocOptions& options);     // block or null
+  // Final: a subclass changes what they do through DoAllocate and DoFree, and calls
+  // through a Heap pointer need no virtual dispatch.
+  virtual void* Allocate(size_t size, const AllocOptions& options) final;  // block or null
   void* Allocate(size_t size) { return Allocate(size, AllocOptions::Default()); }
-  virtual void Free(void* p);                                           // null, foreign or uninitialised: nothing
+  virtual void Free(void* p) final;                                     // null, foreign or uninitialised: nothing
   virtual uint32_t GetUsableSize(const void* p);                        // 0 for null or foreign pointers
   virtual void ReleaseAll();                                            // every live block becomes invalid
   virtual bool AddRegion(uint32_t size, const AllocOptions& options, bool growable);  // false if one already matches
@@ -122,9 +124,12 @@ class Heap {
   // A block of `region` just handed out is charged to it; one of its blocks is freed
   // and its charge returned (a block that is already free changes nothing).
   static void Charge(HeapRegion& region, const void* block) {
+    ChargeChunk(region, RegionAllocator::GetUsableSize(block) + RegionAllocator::kBlockOverhead);
+  }
+  static void ChargeChunk(HeapRegion& region, size_t chunkSize) {  // the block's chunk size, as its allocator gave it
     ++region.liveBlocks;
     ++region.allocationCount;
-    region.free -= RegionAllocator::GetUsableSize(block) + kBlockCharge;
+    region.free -= static_cast<uint32_t>(chunkSize - RegionAllocator::kBlockOverhead) + kBlockCharge;
   }
   static void FreeInRegion(HeapRegion& region, void* p) {
     const uint32_t usable = RegionAllocator::GetUsableSize(p);

@@ -7,18 +7,6 @@
 
 namespace qon {
 
-// A chunk in use: [prevFoot | head | user data ...]. prevFoot belongs to the
-// previous chunk's user data while that chunk is in use, and holds its size while
-// it is free. head holds this chunk's size and two flags: PINUSE (previous chunk in
-// use) and CINUSE (this chunk in use). Free chunks keep their size in the next
-// chunk's prevFoot too, so that a free can coalesce backwards.
-struct RegionAllocator::Chunk {
-  size_t prevFoot;
-  size_t head;  // GetUsableSize in the header reads this word: keep it just before the user data
-  Chunk* fd;
-  Chunk* bk;
-};
-
 struct RegionAllocator::TreeChunk {
   size_t prevFoot;
   size_t head;
@@ -43,6 +31,8 @@ constexpr size_t kPinuse = 1;
 constexpr size_t kCinuse = 2;
 constexpr size_t kInuseBits = kPinuse | kCinuse;
 constexpr size_t kFlagBits = 7;
+static_assert(kPinuse == RegionAllocator::kPinuse && kCinuse == RegionAllocator::kCinuse &&
+              kFlagBits == RegionAllocator::kFlagBits);
 constexpr size_t kFencepostHead = kInuseBits | sizeof(size_t);
 
 constexpr uint32_t kSmallBinShift = 3;
@@ -50,6 +40,7 @@ constexpr uint32_t kTreeBinShift = 8;
 constexpr size_t kMinLargeSize = size_t{1} << kTreeBinShift;
 constexpr size_t kMaxSmallSize = kMinLargeSize - 1;
 constexpr size_t kMaxSmallRequest = kMaxSmallSize - kAlignMask - kOverhead;
+static_assert(kMaxSmallRequest == RegionAllocator::kMaxSmallRequest && kMinLargeSize == RegionAllocator::kMinLargeChunk);
 constexpr uint32_t kExternSegment = 8;   // the segment is the caller's memory
 constexpr uint32_t kNonContiguous = 4;
 
@@ -122,26 +113,6 @@ inline TreeChunk* LeftmostChild(TreeChunk* t) { return t->child[0] != nullptr ? 
 }  // namespace
 
 // ---- bins -------------------------------------------------------------------
-
-RegionAllocator::Chunk* RegionAllocator::SmallBinAt(uint32_t index) {
-  // The bin's pseudo-chunk overlaps its neighbours; only its fd and bk are used.
-  return reinterpret_cast<Chunk*>(&smallBins_[index << 1]);
-}
-
-void RegionAllocator::InsertSmallChunk(Chunk* p, size_t size) {
-  const uint32_t i = SmallIndex(size);
-  Chunk* bin = SmallBinAt(i);
-  Chunk* forward = bin;
-  if ((smallMap_ & IndexToBit(i)) == 0) {
-    smallMap_ |= IndexToBit(i);
-  } else {
-    forward = bin->fd;
-  }
-  bin->fd = p;
-  forward->bk = p;
-  p->fd = forward;
-  p->bk = bin;
-}
 
 void RegionAllocator::UnlinkSmallChunk(Chunk* p, size_t size) {
   Chunk* forward = p->fd;
@@ -378,7 +349,7 @@ void* RegionAllocator::AllocateFromTreeLarge(size_t nb) {
   return ChunkToMem(vc);
 }
 
-void* RegionAllocator::Allocate(size_t bytes) {
+void* RegionAllocator::AllocateSlow(size_t bytes) {
   size_t nb;
   if (bytes <= kMaxSmallRequest) {
     nb = RequestToSize(bytes);
@@ -513,8 +484,7 @@ void* RegionAllocator::AllocateAligned(size_t alignment, size_t bytes) {
 
 // ---- Free -------------------------------------------------------------------
 
-void RegionAllocator::Free(void* mem) {
-  if (mem == nullptr) return;
+void RegionAllocator::FreeSlow(void* mem) {
   Chunk* p = MemToChunk(mem);
   size_t size = ChunkSize(p);
   Chunk* next = PlusOffset(p, size);

@@ -37,6 +37,11 @@ class RegionAllocator {
   static constexpr size_t kMaxRequest = 0xFFFFFFC0u;  // requests this large or larger fail (regions are u32-sized)
   static constexpr size_t kTrimThreshold = 2u * 1024 * 1024;
   static constexpr size_t kMagic = 0x58585858;
+  static constexpr size_t kPinuse = 1;     // head flag: the previous chunk is in use
+  static constexpr size_t kCinuse = 2;     // head flag: this chunk is in use
+  static constexpr size_t kFlagBits = 7;   // the head's low bits that are not size
+  static constexpr size_t kMaxSmallRequest = 255 - (kAlignment - 1) - kBlockOverhead;  // largest small-bin request
+  static constexpr size_t kMinLargeChunk = 256;                                         // smallest tree-bin chunk
 
   // Builds an allocator over [base, base + capacity), or null when the block is too
   // small (RegionAllocatorMinCapacity() bytes or less) or too large for a u32 region.
@@ -44,9 +49,15 @@ class RegionAllocator {
   static RegionAllocator* Create(void* base, size_t capacity, bool locked);
   static void Destroy(RegionAllocator* allocator);  // releases nothing: the memory is the caller's
 
-  void* Allocate(size_t n);                          // null when the region cannot serve n
+  void* Allocate(size_t n) {                         // null when the region cannot serve n
+    size_t chunk;
+    return Allocate(n, &chunk);
+  }
+  // The same, also giving the block's chunk size (its usable size + kBlockOverhead).
+  // The common cases are inline, so a caller's own fast path needs no call.
+  [[gnu::always_inline]] inline void* Allocate(size_t n, size_t* chunkSize);
   void* AllocateAligned(size_t alignment, size_t n); // alignment <= 16 is Allocate; else a power of two >= 32
-  void Free(void* p);                                // null is ignored
+  [[gnu::always_inline]] inline void Free(void* p);  // null is ignored
   static uint32_t GetUsableSize(const void* p) {     // 0 for null or a free chunk
     if (p == nullptr) return 0;
     const size_t head = static_cast<const size_t*>(p)[-1];  // the chunk's size word, with its in-use bit 2
@@ -57,7 +68,18 @@ class RegionAllocator {
   }
   RegionStatistics GetStatistics() const;
 
-  struct Chunk;      // boundary tag of every chunk
+  // Boundary tag of every chunk. A chunk in use: [prevFoot | head | user data ...].
+  // prevFoot belongs to the previous chunk's user data while that chunk is in use,
+  // and holds its size while it is free. head holds this chunk's size and two
+  // flags: PINUSE (previous chunk in use) and CINUSE (this chunk in use). Free
+  // chunks keep their size in the next chunk's prevFoot too, so that a free can
+  // coalesce backwards.
+  struct Chunk {
+    size_t prevFoot;
+    size_t head;  // GetUsableSize reads this word: keep it just before the user data
+    Chunk* fd;
+    Chunk* bk;
+  };
   struct TreeChunk;  // free chunk of 256 bytes or more, filed in a tree bin
 
   static constexpr uint32_t kSmallBins = 32;
@@ -66,16 +88,35 @@ class RegionAllocator {
  private:
   RegionAllocator() = default;
 
+  // Everything the inline paths leave: the whole search and the merging frees.
+  [[gnu::noinline]] void* AllocateSlow(size_t n);
+  [[gnu::noinline]] void FreeSlow(void* p);
   void* AllocateFromTreeSmall(size_t nb);
   void* AllocateFromTreeLarge(size_t nb);
   void InsertChunk(Chunk* p, size_t size);
-  void InsertSmallChunk(Chunk* p, size_t size);
+  void InsertSmallChunk(Chunk* p, size_t size) {
+    const uint32_t i = static_cast<uint32_t>(size >> 3);
+    Chunk* bin = SmallBinAt(i);
+    Chunk* forward = bin;
+    if ((smallMap_ & (1u << i)) == 0) {
+      smallMap_ |= 1u << i;
+    } else {
+      forward = bin->fd;
+    }
+    bin->fd = p;
+    forward->bk = p;
+    p->fd = forward;
+    p->bk = bin;
+  }
   void UnlinkSmallChunk(Chunk* p, size_t size);
   void InsertLargeChunk(TreeChunk* x, size_t size);
   void UnlinkLargeChunk(TreeChunk* x);
   void UnlinkChunk(Chunk* p, size_t size);
   void ReplaceDesignatedVictim(Chunk* p, size_t size);
-  Chunk* SmallBinAt(uint32_t index);
+  Chunk* SmallBinAt(uint32_t index) {
+    // The bin's pseudo-chunk overlaps its neighbours; only its fd and bk are used.
+    return reinterpret_cast<Chunk*>(&smallBins_[index << 1]);
+  }
   TreeChunk** TreeBinAt(uint32_t index) { return &treeBins_[index]; }
   void InitializeTop(Chunk* p, size_t size);
 
@@ -117,6 +158,97 @@ constexpr size_t RegionAllocatorMinCapacity() {
       (sizeof(RegionAllocator::Segment) + RegionAllocator::kBlockOverhead + RegionAllocator::kAlignment - 1) &
       ~(RegionAllocator::kAlignment - 1);
   return kStateChunk + kSegmentChunk + RegionAllocator::kMinChunkSize + RegionAllocator::kAlignment - 1;
+}
+
+// The common cases of Allocate and Free, exactly as the full paths take them: an
+// exact small-bin hit, or a cut from the designated victim or the top chunk while
+// no other bin could serve first; a free whose neighbours are in use (a small
+// chunk goes to its bin) or whose next chunk is the top chunk. The rest goes to
+// the full paths, which decide everything again.
+inline void* RegionAllocator::Allocate(size_t bytes, size_t* chunkSize) {
+  size_t nb;
+  if (bytes <= kMaxSmallRequest) {
+    nb = ChunkSizeForRequest(bytes);
+    uint32_t index = static_cast<uint32_t>(nb >> 3);
+    const uint32_t smallBits = smallMap_ >> index;
+    if ((smallBits & 0x3u) != 0) {
+      // Exact fit, or the next bin up (whose chunk is too small to split).
+      index += ~smallBits & 1;
+      Chunk* bin = SmallBinAt(index);
+      Chunk* p = bin->fd;
+      Chunk* forward = p->fd;
+      if (bin == forward) {
+        smallMap_ &= ~(1u << index);
+      } else {
+        bin->fd = forward;
+        forward->bk = bin;
+      }
+      const size_t size = size_t{index} << 3;
+      p->head = size | kPinuse | kCinuse;
+      reinterpret_cast<Chunk*>(reinterpret_cast<char*>(p) + size)->head |= kPinuse;
+      *chunkSize = size;
+      return &p->fd;
+    }
+    if (nb > dvSize_ && (smallBits | treeMap_) != 0) goto slow;
+  } else {
+    if (bytes >= kMaxRequest || treeMap_ != 0) goto slow;
+    nb = ChunkSizeForRequest(bytes);
+  }
+  if (nb <= dvSize_) {
+    const size_t remainderSize = dvSize_ - nb;
+    if (remainderSize < kMinChunkSize) goto slow;
+    Chunk* p = dv_;
+    Chunk* remainder = dv_ = reinterpret_cast<Chunk*>(reinterpret_cast<char*>(p) + nb);
+    dvSize_ = remainderSize;
+    remainder->head = remainderSize | kPinuse;
+    reinterpret_cast<Chunk*>(reinterpret_cast<char*>(remainder) + remainderSize)->prevFoot = remainderSize;
+    p->head = nb | kPinuse | kCinuse;
+    *chunkSize = nb;
+    return &p->fd;
+  }
+  if (nb < topSize_) {
+    // The top chunk always keeps at least one byte, so the fence stays in place.
+    const size_t remainderSize = topSize_ -= nb;
+    Chunk* p = top_;
+    Chunk* remainder = top_ = reinterpret_cast<Chunk*>(reinterpret_cast<char*>(p) + nb);
+    remainder->head = remainderSize | kPinuse;
+    p->head = nb | kPinuse | kCinuse;
+    *chunkSize = nb;
+    return &p->fd;
+  }
+slow:
+  void* mem = AllocateSlow(bytes);
+  *chunkSize = mem != nullptr ? static_cast<const size_t*>(mem)[-1] & ~kFlagBits : 0;
+  return mem;
+}
+
+inline void RegionAllocator::Free(void* mem) {
+  if (mem == nullptr) return;
+  Chunk* p = reinterpret_cast<Chunk*>(static_cast<char*>(mem) - 2 * sizeof(size_t));
+  const size_t head = p->head;
+  const size_t size = head & ~kFlagBits;
+  Chunk* next = reinterpret_cast<Chunk*>(reinterpret_cast<char*>(p) + size);
+  if ((head & kPinuse) != 0) {
+    const size_t nextHead = next->head;
+    if ((nextHead & kCinuse) != 0) {
+      if (size < kMinLargeChunk) {
+        next->head = nextHead & ~kPinuse;
+        p->head = size | kPinuse;
+        next->prevFoot = size;
+        InsertSmallChunk(p, size);
+        return;
+      }
+    } else if (next == top_) {
+      // p was in use, so it is not the designated victim.
+      const size_t topSize = topSize_ += size;
+      top_ = p;
+      p->head = topSize | kPinuse;
+      // Nothing can be handed back to anybody; a trim attempt only resets the check.
+      if (topSize > trimCheck_) trimCheck_ = ~size_t{0};
+      return;
+    }
+  }
+  FreeSlow(mem);
 }
 
 }  // namespace qon

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -218,6 +219,45 @@ TEST(RegionAllocator, RandomWorkloadKeepsBlocksIntact) {
   EXPECT_EQ(back.freeChunks, 1u);
   EXPECT_EQ(back.bytesInUse, fresh.bytesInUse);
   EXPECT_EQ(back.topChunkBytes, fresh.topChunkBytes);
+}
+
+// The chunk size Allocate reports is the block's own on every path: bin hits,
+// cuts from the victim and the top, tree fits, and whole chunks handed out
+// because their remainder would be too small. Aligned blocks, whose leaders and
+// trailers are freed, and random frees keep every kind of free chunk about.
+TEST(RegionAllocator, AllocateReportsTheChunkSizeOfTheBlock) {
+  constexpr size_t kCapacity = 1024 * 1024;
+  Block block(kCapacity);
+  RegionAllocator* allocator = RegionAllocator::Create(block.data(), kCapacity, false);
+  ASSERT_NE(allocator, nullptr);
+  const size_t requests[] = {0, 1, 8, 23, 24, 25, 40, 100, 200, 232, 233, 240, 248, 256, 300, 1000, 5000, 40000};
+  std::vector<void*> live;
+  std::mt19937 random(777);
+  for (int step = 0; step < 20000; ++step) {
+    if (!live.empty() && random() % 100 < 45) {
+      const size_t index = random() % live.size();
+      allocator->Free(live[index]);
+      live[index] = live.back();
+      live.pop_back();
+      continue;
+    }
+    const size_t request = requests[random() % std::size(requests)];
+    void* p = nullptr;
+    if (random() % 6 == 0) {
+      p = allocator->AllocateAligned(size_t{64} << (random() % 4), request);
+    } else {
+      size_t chunk = 0;
+      p = allocator->Allocate(request, &chunk);
+      if (p != nullptr) {
+        ASSERT_EQ(chunk, RegionAllocator::GetUsableSize(p) + RegionAllocator::kBlockOverhead)
+            << "step " << step << ", request " << request;
+        ASSERT_GE(RegionAllocator::GetUsableSize(p), request);
+      } else {
+        ASSERT_EQ(chunk, 0u);
+      }
+    }
+    if (p != nullptr) live.push_back(p);
+  }
 }
 
 }  // namespace
