@@ -1,24 +1,15 @@
 #include "runtime/critical_section.h"
 
+#include "runtime/spin_wait.h"
+
 namespace qon {
 
 namespace lock_detail {
 constinit thread_local char t_threadTag = 0;
 }  // namespace lock_detail
 
-namespace {
-
-inline void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
-// Short holds (a heap operation, a list edit) end within this many polls; only
-// then is sleeping worth the system calls.
-constexpr int kSpinPolls = 100;
-
-}  // namespace
+using lock_detail::CpuRelax;
+using lock_detail::kSpinPolls;
 
 void CriticalSection::WaitAndTake() {
   for (int i = 0; i < kSpinPolls; ++i) {

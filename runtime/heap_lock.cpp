@@ -8,19 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/spin_wait.h"
+
 namespace qon {
 
 namespace {
 
-inline void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
-// An owner's hold is a heap operation: it usually ends within these polls, and
-// only then is sleeping worth the system calls.
-constexpr int kSpinPolls = 100;
+using lock_detail::CpuRelax;
+using lock_detail::kSpinPolls;
 
 long Membarrier(int command) { return syscall(SYS_membarrier, command, 0, 0); }
 
