@@ -354,22 +354,8 @@ void* RegionAllocator::AllocateSlow(size_t bytes) {
   if (bytes <= kMaxSmallRequest) {
     nb = RequestToSize(bytes);
     uint32_t index = SmallIndex(nb);
+    // The inline path has taken an exact fit and the bin above it: both are empty here.
     const uint32_t smallBits = smallMap_ >> index;
-    if ((smallBits & 0x3u) != 0) {
-      // Exact fit, or the next bin up (whose chunk is too small to split).
-      index += ~smallBits & 1;
-      Chunk* bin = SmallBinAt(index);
-      Chunk* p = bin->fd;
-      Chunk* forward = p->fd;
-      if (bin == forward) {
-        smallMap_ &= ~IndexToBit(index);
-      } else {
-        bin->fd = forward;
-        forward->bk = bin;
-      }
-      SetInuseAndPinuse(p, SmallIndexToSize(index));
-      return ChunkToMem(p);
-    }
     if (nb > dvSize_) {
       if (smallBits != 0) {
         // Split the chunk of the next non-empty small bin; the rest becomes the victim.
