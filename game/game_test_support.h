@@ -68,6 +68,16 @@ inline std::vector<uint8_t> ReadBackBuffer(int width, int height) {
   return pixels;
 }
 
+struct Rgb {
+  int r, g, b;
+};
+
+// The colour at (x, y), counted from the top, of a width x height read-back.
+inline Rgb PixelAt(const std::vector<uint8_t>& pixels, int width, int height, int x, int y) {
+  const uint8_t* p = &pixels[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
+  return {p[0], p[1], p[2]};
+}
+
 inline constexpr uint32_t kGlobalRegionBytes = 64u * 1024 * 1024;
 
 // Starts a TestGame in the demo data folder: heaps, window, Init, manual clock.

@@ -25,15 +25,7 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-struct Rgb {
-  int r, g, b;
-};
-
-// Pixel (x, y) counted from the top of a bottom-up read-back.
-Rgb At(const std::vector<uint8_t>& pixels, int x, int y) {
-  const uint8_t* p = &pixels[(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 4];
-  return {p[0], p[1], p[2]};
-}
+Rgb At(const std::vector<uint8_t>& pixels, int x, int y) { return PixelAt(pixels, kWidth, kHeight, x, y); }
 
 bool IsBlack(const Rgb& c) { return c.r == 0 && c.g == 0 && c.b == 0; }
 

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/spin_wait.h"
+
 namespace qon {
 
 struct HeapLockTestPeer {
@@ -23,11 +25,7 @@ namespace {
 
 using Peer = HeapLockTestPeer;
 
-inline void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
+using lock_detail::CpuRelax;
 
 // Work done inside the lock: counts overlaps and, with a read-then-write
 // increment, loses updates if two threads are ever inside together.
@@ -110,7 +108,7 @@ TEST(HeapLock, RevocationRacesTheOwnersEntriesAndReentries) {
         lock.Enter();
         guarded.Touch();
         if (i % 2 == 0) {
-          for (int p = 0; p < i % 7; ++p) Pause();
+          for (int p = 0; p < i % 7; ++p) CpuRelax();
           lock.Enter();
           guarded.Touch();
           lock.Leave();
@@ -120,8 +118,8 @@ TEST(HeapLock, RevocationRacesTheOwnersEntriesAndReentries) {
       }
     });
     std::thread revoker([&] {
-      while (stage.load() != 1) Pause();
-      for (int p = 0; p < delay; ++p) Pause();
+      while (stage.load() != 1) CpuRelax();
+      for (int p = 0; p < delay; ++p) CpuRelax();
       for (int i = 0; i < kRevokerEntries; ++i) {
         lock.Enter();
         guarded.Touch();

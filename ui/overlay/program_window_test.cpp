@@ -137,14 +137,9 @@ std::pair<int, int> PictureColumns(const std::vector<uint8_t>& pixels, int width
   return span;
 }
 
-struct Rgb {
-  int r, g, b;
-};
-
-// The colour at a window point (from the top) of a bottom-up read-back.
+// The colour at a window point of a read-back.
 Rgb PixelAt(const std::vector<uint8_t>& pixels, int width, int height, SDL_Point at) {
-  const uint8_t* p = &pixels[(static_cast<size_t>(height - 1 - at.y) * width + at.x) * 4];
-  return {p[0], p[1], p[2]};
+  return ::PixelAt(pixels, width, height, at.x, at.y);
 }
 
 std::string Colour(Rgb c) {
