@@ -29,7 +29,7 @@ The demo's "h" (its keys) and F5 (its options screen) are not among the keys
 the game passes on to the engine. Close the window to leave.
 TEXT
   cd build/play/demo-data
-  exec ../game/zembrolia "$@"
+  exec ../app/zembrolia "$@"
 fi
 
 cat <<'TEXT'

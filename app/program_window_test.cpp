@@ -13,17 +13,17 @@
 #include <utility>
 #include <vector>
 
+#include "app/program_wiring.h"
 #include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/host/host_hooks.h"
-#include "game/game_test_support.h"
-#include "game/game_scene.h"
-#include "game/program_entry.h"
-#include "game/window_settings.h"
+#include "game/input/window_settings.h"
+#include "game/services/game_scene.h"
+#include "game/shell/game_test_support.h"
+#include "game/shell/program_entry.h"
 #include "render/render_device.h"
 #include "runtime/countdown_timer.h"
 #include "scene/scene.h"
-#include "ui/overlay/program_wiring.h"
 
 #if ZEMBROLIA_SANITIZE
 #include <sanitizer/lsan_interface.h>

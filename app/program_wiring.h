@@ -12,7 +12,7 @@
 // source and the condition programs' sources read the running Game.
 
 #include "audio/classic_audio_services.h"
-#include "game/program_entry.h"
+#include "game/shell/program_entry.h"
 #include "scene/classic_condition_sources.h"
 
 class ProgramWiring {

@@ -2,7 +2,7 @@
 // Plays the game in the data folder that is the working folder. What the
 // program hands the Game is made by ProgramWiring, which the window tests
 // share.
-#include "ui/overlay/program_wiring.h"
+#include "app/program_wiring.h"
 
 int main(int argc, char** argv) {
   ProgramWiring wiring;

@@ -1,11 +1,11 @@
 #pragma once
-// OrvelShellAudio: the game shell's audio seam (game/shell_audio.h) over the
+// OrvelShellAudio: the game shell's audio seam (game/services/shell_audio.h) over the
 // one audio client. Every call forwards to GetAudioClient(); the stored
 // values are the client's own fields, so the shell and the rest of the
 // program see the same volumes and qualities. Holds nothing itself, so it
 // may be made before the client exists.
 
-#include "game/shell_audio.h"
+#include "game/services/shell_audio.h"
 
 class OrvelShellAudio : public ShellAudio {
  public:

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "bench/bench_gl_window.h"
-#include "game/fake_game_hosts_for_tests.h"
-#include "game/game_rendering.h"
+#include "game/screen/fake_game_hosts_for_tests.h"
+#include "game/screen/game_rendering.h"
 #include "render/render_device.h"
 #include "render/render_resources.h"
 #include "render/render_state.h"

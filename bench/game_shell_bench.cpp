@@ -11,8 +11,8 @@
 
 #include <cstdlib>
 
-#include "game/sdl_game.h"
-#include "game/sdl_host.h"
+#include "game/shell/sdl_game.h"
+#include "game/shell/sdl_host.h"
 #include "runtime/memory_manager.h"
 
 namespace {

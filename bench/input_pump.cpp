@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "bench/cpu_time_reporter.h"
-#include "game/game_input_controller.h"
-#include "game/input_controller_host.h"
-#include "game/sdl_game.h"
-#include "game/sdl_host.h"
+#include "game/input/game_input_controller.h"
+#include "game/input/input_controller_host.h"
+#include "game/shell/sdl_game.h"
+#include "game/shell/sdl_host.h"
 #include "runtime/memory_manager.h"
 
 namespace {

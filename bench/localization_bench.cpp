@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/cpu_time_reporter.h"
-#include "game/localization.h"
+#include "game/text/localization.h"
 #include "runtime/io/file_stream.h"
 #include "runtime/io/file_system.h"
 #include "runtime/io/path.h"

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "bench/cpu_time_reporter.h"
-#include "game/save_file_reader.h"
-#include "game/save_storage.h"
+#include "game/saves/save_file_reader.h"
+#include "game/saves/save_storage.h"
 #include "runtime/byte_order.h"
 
 namespace {

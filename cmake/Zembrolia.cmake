@@ -2,8 +2,9 @@
 #
 # zem_library(NAME <target> DIRS <dir>... [DEPENDS <target>...] [RECURSE])
 #   One static library from every .cpp in the folders (tests, fuzz targets and
-#   benchmarks excluded), and one GoogleTest program "<target>_tests" from the
-#   *_test.cpp files beside them. Files are found by glob, so adding a source
+#   benchmarks excluded; an interface library when the folders hold headers
+#   only), and one GoogleTest program "<target>_tests" from the *_test.cpp
+#   files beside them. Files are found by glob, so adding a source
 #   or a test needs no CMake change.
 #
 # zem_executable(NAME <target> SOURCES <file>... [DEPENDS <target>...])
@@ -40,10 +41,17 @@ function(zem_library)
       endif()
     endforeach()
   endforeach()
-  add_library(${ARG_NAME} STATIC ${sources})
-  target_include_directories(${ARG_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_compile_options(${ARG_NAME} PRIVATE ${ZEM_WARNINGS})
-  target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPENDS})
+  if(sources)
+    add_library(${ARG_NAME} STATIC ${sources})
+    target_include_directories(${ARG_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_compile_options(${ARG_NAME} PRIVATE ${ZEM_WARNINGS})
+    target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPENDS})
+  else()
+    # Headers only (interfaces): nothing to compile, the dependencies pass on.
+    add_library(${ARG_NAME} INTERFACE)
+    target_include_directories(${ARG_NAME} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${ARG_NAME} INTERFACE ${ARG_DEPENDS})
+  endif()
   set_property(GLOBAL APPEND PROPERTY ZEM_LIBRARIES ${ARG_NAME})
   if(ZEMBROLIA_TESTS AND NOT ZEMBROLIA_FUZZ AND tests)
     zem_test_program(NAME ${ARG_NAME}_tests SOURCES ${tests} DEPENDS ${ARG_NAME})
@@ -110,7 +118,7 @@ function(zem_write_demo_archive)
   if(targets)
     add_dependencies(demo_archive ${targets})
   endif()
-  foreach(user zem_game_tests zem_ui_overlay_tests bench_game_shell_bench)
+  foreach(user zem_game_shell_tests zem_app_tests zem_ui_overlay_tests bench_game_shell_bench)
     if(TARGET ${user})
       add_dependencies(${user} demo_archive)
     endif()

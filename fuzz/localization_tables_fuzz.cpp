@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "game/localization.h"
-#include "game/localization_text.h"
+#include "game/text/localization.h"
+#include "game/text/localization_text.h"
 #include "runtime/string.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/save_file_reader.h"
+#include "game/saves/save_file_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto record = std::make_unique<saves::ZindleSlotRecord>();

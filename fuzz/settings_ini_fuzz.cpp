@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/window_settings.h"
+#include "game/input/window_settings.h"
 #include "platform/ini_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

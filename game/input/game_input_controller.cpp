@@ -1,12 +1,12 @@
-#include "game/game_input_controller.h"
+#include "game/input/game_input_controller.h"
 
 // Sections: life cycle and the frame, buttons, mouse, keys and actions.
 
-#include "game/host_input_events.h"
-#include "game/input_controller_host.h"
-#include "game/input_device_reads.h"
-#include "game/pad_action_table.h"
-#include "game/ui_task_interfaces.h"
+#include "game/input/host_input_events.h"
+#include "game/input/input_controller_host.h"
+#include "game/input/input_device_reads.h"
+#include "game/input/pad_action_table.h"
+#include "game/tasks/ui_task_interfaces.h"
 
 namespace {
 

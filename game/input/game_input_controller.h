@@ -15,11 +15,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/button_set.h"
-#include "game/input_state.h"
-#include "game/pad_input.h"
-#include "game/shell_services.h"
-#include "game/touch_input.h"
+#include "game/input/button_set.h"
+#include "game/input/input_state.h"
+#include "game/input/pad_input.h"
+#include "game/input/touch_input.h"
+#include "game/services/shell_services.h"
 #include "runtime/countdown_timer.h"
 
 class GameplayOverlay;

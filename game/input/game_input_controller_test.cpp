@@ -1,12 +1,12 @@
-#include "game/game_input_controller.h"
+#include "game/input/game_input_controller.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "game/input_fakes_for_tests.h"
-#include "game/pad_action_table.h"
+#include "game/input/input_fakes_for_tests.h"
+#include "game/input/pad_action_table.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // the same frame: mouse motion and buttons (the queue heads), the pad's action
 // word and sticks, skip, touch gestures and the overlay style.
 
-#include "game/game_input_controller.h"
-#include "game/input_controller_host.h"
-#include "game/pad_action_table.h"
-#include "game/ui_task_interfaces.h"
+#include "game/input/game_input_controller.h"
+#include "game/input/input_controller_host.h"
+#include "game/input/pad_action_table.h"
+#include "game/tasks/ui_task_interfaces.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "game/host_input_events.h"
+#include "game/input/host_input_events.h"
 
 // Sections: the target, dispatch, keys.
 
 #include <SDL2/SDL.h>
 
-#include "game/game_input_controller.h"
-#include "game/input_controller_host.h"
-#include "game/ui_task_interfaces.h"
+#include "game/input/game_input_controller.h"
+#include "game/input/input_controller_host.h"
+#include "game/tasks/ui_task_interfaces.h"
 #include "runtime/countdown_timer.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The host's key and pad handling, fed through SDL's real event queue of a
 // real window (under Xvfb) with the input controller over a scripted Game.
-#include "game/host_input_events.h"
+#include "game/input/host_input_events.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "game/game_input_controller.h"
-#include "game/input_fakes_for_tests.h"
-#include "game/window_for_tests.h"
+#include "game/input/game_input_controller.h"
+#include "game/input/input_fakes_for_tests.h"
+#include "game/view/window_for_tests.h"
 
 namespace {
 

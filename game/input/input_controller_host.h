@@ -1,7 +1,7 @@
 #pragma once
 // What the input controller, the host's event handlers and the in-game
 // overlay ask of the Game.
-// The Game's adapter (game_input_host.h) forwards to the Game, its task root
+// The Game's adapter (game/shell/game_input_host.h) forwards to the Game, its task root
 // and the latest classic frame snapshot; tests hand in their own. Main thread only.
 
 #include <cstdint>

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "game/input_controller_host.h"
-#include "game/input_device_reads.h"
-#include "game/ui_task_interfaces.h"
+#include "game/input/input_controller_host.h"
+#include "game/input/input_device_reads.h"
+#include "game/tasks/ui_task_interfaces.h"
 #include "runtime/countdown_timer.h"
 
 // The process clock in milliseconds as the test sets it, for countdowns, the

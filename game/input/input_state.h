@@ -30,7 +30,7 @@
 
 #include <cstdint>
 
-#include "game/button_set.h"
+#include "game/input/button_set.h"
 #include "twodee/ui/ui_input.h"
 
 using PointerEvent = TwoDee::UI::PointerEvent;

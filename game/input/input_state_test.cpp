@@ -1,4 +1,4 @@
-#include "game/input_state.h"
+#include "game/input/input_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/pad_action_table.h"
+#include "game/input/pad_action_table.h"
 
 namespace {
 

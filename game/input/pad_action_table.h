@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "game/pad_input.h"
+#include "game/input/pad_input.h"
 
 inline constexpr int kPadActionRowCount = 38;
 extern const PadActionRow kPadActionTable[kPadActionRowCount];

@@ -1,4 +1,4 @@
-#include "game/pad_input.h"
+#include "game/input/pad_input.h"
 
 #include <SDL2/SDL.h>
 

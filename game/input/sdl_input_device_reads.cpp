@@ -1,6 +1,6 @@
 #include <SDL2/SDL.h>
 
-#include "game/input_device_reads.h"
+#include "game/input/input_device_reads.h"
 
 namespace {
 

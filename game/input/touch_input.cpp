@@ -1,8 +1,8 @@
-#include "game/touch_input.h"
+#include "game/input/touch_input.h"
 
 #include <SDL2/SDL.h>
 
-#include "game/input_device_reads.h"
+#include "game/input/input_device_reads.h"
 #include "render/render_device.h"
 #include "runtime/countdown_timer.h"
 

@@ -1,10 +1,10 @@
-#include "game/touch_input.h"
+#include "game/input/touch_input.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "game/input_fakes_for_tests.h"
+#include "game/input/input_fakes_for_tests.h"
 #include "render/render_device.h"
 
 namespace {

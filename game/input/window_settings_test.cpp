@@ -1,4 +1,4 @@
-#include "game/window_settings.h"
+#include "game/input/window_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "game/achievement_tracker.h"
+#include "game/progress/achievement_tracker.h"
 
 #include <algorithm>
 #include <initializer_list>
 
-#include "game/save_records.h"
+#include "game/saves/save_records.h"
 
 // Sections: the object sets, the records' facade, unlocking, the messages
 // (verb events first), the per-frame rules.

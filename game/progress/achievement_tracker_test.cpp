@@ -1,4 +1,4 @@
-#include "game/achievement_tracker.h"
+#include "game/progress/achievement_tracker.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/tracker_fakes_for_tests.h"
+#include "game/progress/tracker_fakes_for_tests.h"
 
 namespace {
 

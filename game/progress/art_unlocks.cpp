@@ -1,6 +1,6 @@
-#include "game/art_unlocks.h"
+#include "game/progress/art_unlocks.h"
 
-#include "game/progress_tracker.h"
+#include "game/progress/progress_tracker.h"
 
 const int8_t kArtItemRooms[kArtItemCount] = {
     1,  1,  1,  2,  2,  4,  7,  9,  9,  10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15, 16, 16, 17, 17, 18,  // 0-25

@@ -1,9 +1,9 @@
-#include "game/art_unlocks.h"
+#include "game/progress/art_unlocks.h"
 
 #include <gtest/gtest.h>
 
-#include "game/progress_tracker.h"
-#include "game/tracker_fakes_for_tests.h"
+#include "game/progress/progress_tracker.h"
+#include "game/progress/tracker_fakes_for_tests.h"
 
 namespace {
 

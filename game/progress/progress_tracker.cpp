@@ -1,10 +1,10 @@
-#include "game/progress_tracker.h"
+#include "game/progress/progress_tracker.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "game/art_unlocks.h"
-#include "game/save_records.h"
+#include "game/progress/art_unlocks.h"
+#include "game/saves/save_records.h"
 #include "runtime/debug_log.h"
 
 const ProgressTracker::Weighted ProgressTracker::kInventoryTable[30] = {

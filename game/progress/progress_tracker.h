@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "game/tracker_host.h"
-#include "game/tracker_snapshot.h"
+#include "game/progress/tracker_host.h"
+#include "game/progress/tracker_snapshot.h"
 
 class ArtUnlockNotifier;
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "game/save_records.h"
-#include "game/tracker_host.h"
-#include "game/tracker_snapshot.h"
+#include "game/progress/tracker_host.h"
+#include "game/progress/tracker_snapshot.h"
+#include "game/saves/save_records.h"
 
 class ScriptedTrackerSnapshot : public TrackerSnapshot {
  public:

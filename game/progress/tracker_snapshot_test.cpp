@@ -1,4 +1,4 @@
-#include "game/tracker_snapshot.h"
+#include "game/progress/tracker_snapshot.h"
 
 #include <gtest/gtest.h>
 

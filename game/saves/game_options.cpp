@@ -1,7 +1,7 @@
-#include "game/game_options.h"
+#include "game/saves/game_options.h"
 
 #include "classic/host/classic_command_ring.h"
-#include "game/shell_audio.h"
+#include "game/services/shell_audio.h"
 
 namespace {
 

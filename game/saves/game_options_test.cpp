@@ -1,4 +1,4 @@
-#include "game/game_options.h"
+#include "game/saves/game_options.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "classic/host/classic_command_ring.h"
-#include "game/shell_audio.h"
+#include "game/services/shell_audio.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/platform_services_block.h"
+#include "game/saves/platform_services_block.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/save_storage.h"
-#include "game/shell_services.h"
+#include "game/saves/save_storage.h"
+#include "game/services/shell_services.h"
 
 class PlatformServicesBlock : public PlatformServices {
  public:

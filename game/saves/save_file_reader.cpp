@@ -1,10 +1,10 @@
-#include "game/save_file_reader.h"
+#include "game/saves/save_file_reader.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "game/save_migration.h"
+#include "game/saves/save_migration.h"
 #include "runtime/byte_order.h"
 
 namespace saves {

@@ -21,7 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/save_records.h"
+#include "game/saves/save_records.h"
 
 namespace saves {
 

@@ -1,4 +1,4 @@
-#include "game/save_file_reader.h"
+#include "game/saves/save_file_reader.h"
 
 #include <gtest/gtest.h>
 

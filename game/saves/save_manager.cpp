@@ -1,16 +1,16 @@
-#include "game/save_manager.h"
+#include "game/saves/save_manager.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 
 #include "classic/host/classic_file_shim.h"
-#include "game/platform_services_block.h"
-#include "game/user_files.h"
-#include "game/zindle_save_hooks.h"
+#include "game/saves/platform_services_block.h"
+#include "game/saves/user_files.h"
+#include "game/saves/zindle_save_hooks.h"
 #include "platform/thread.h"
-#include "runtime/memory_manager.h"
 #include "runtime/debug_log.h"
+#include "runtime/memory_manager.h"
 
 // Contents: construction / entry points / the save flow / the load flow and
 // rescans / the worker's pass / storage completions / save streams.

@@ -32,11 +32,11 @@
 #include <thread>
 #include <vector>
 
-#include "game/save_file_reader.h"
-#include "game/save_manager_host.h"
-#include "game/save_records.h"
-#include "game/save_storage.h"
-#include "game/shell_services.h"
+#include "game/saves/save_file_reader.h"
+#include "game/saves/save_manager_host.h"
+#include "game/saves/save_records.h"
+#include "game/saves/save_storage.h"
+#include "game/services/shell_services.h"
 #include "runtime/critical_section.h"
 #include "runtime/fiber_manager.h"
 #include "runtime/job.h"

@@ -1,14 +1,14 @@
 #pragma once
 // What the save manager needs of the rest of the program: message boxes, the
 // save indicator, the classic engine, the menus and the options. The Game
-// provides the real one (save_manager_game_host.h); tests record the calls.
+// provides the real one (game/shell/save_manager_game_host.h); tests record the calls.
 //
 // Every call but RequestSaveIndicator and DefaultTextLanguage is made on the
 // main thread: the worker hands such work to the main thread's queue.
 
 #include <cstdint>
 
-#include "game/save_records.h"
+#include "game/saves/save_records.h"
 
 class SaveManagerHost {
  public:

@@ -1,4 +1,4 @@
-#include "game/save_manager.h"
+#include "game/saves/save_manager.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "classic/host/classic_file_shim.h"
-#include "game/platform_services_block.h"
-#include "game/zindle_save_hooks.h"
+#include "game/saves/platform_services_block.h"
+#include "game/saves/zindle_save_hooks.h"
 #include "platform/atomic_file.h"
 #include "runtime/byte_order.h"
 

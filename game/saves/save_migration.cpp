@@ -1,4 +1,4 @@
-#include "game/save_migration.h"
+#include "game/saves/save_migration.h"
 
 #include <cstring>
 

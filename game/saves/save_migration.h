@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "game/save_records.h"
+#include "game/saves/save_records.h"
 
 namespace saves {
 

@@ -1,4 +1,4 @@
-#include "game/save_records.h"
+#include "game/saves/save_records.h"
 
 #include <cstdio>
 #include <cstring>

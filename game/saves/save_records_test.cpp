@@ -1,4 +1,4 @@
-#include "game/save_records.h"
+#include "game/saves/save_records.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/user_files.h"
+#include "game/saves/user_files.h"
 
 namespace saves {
 namespace {

@@ -1,10 +1,10 @@
-#include "game/save_storage.h"
+#include "game/saves/save_storage.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "game/save_records.h"
+#include "game/saves/save_records.h"
 #include "platform/atomic_file.h"
 #include "platform/file.h"
 #include "runtime/debug_log.h"

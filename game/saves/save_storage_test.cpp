@@ -1,4 +1,4 @@
-#include "game/save_storage.h"
+#include "game/saves/save_storage.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "game/platform_services_block.h"
-#include "game/save_file_reader.h"
+#include "game/saves/platform_services_block.h"
+#include "game/saves/save_file_reader.h"
 #include "platform/atomic_file.h"
 
 namespace saves {

@@ -1,4 +1,4 @@
-#include "game/user_files.h"
+#include "game/saves/user_files.h"
 
 #include <gtest/gtest.h>
 

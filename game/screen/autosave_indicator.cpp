@@ -1,9 +1,9 @@
-#include "game/autosave_indicator.h"
+#include "game/screen/autosave_indicator.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "game/game_rendering.h"
+#include "game/screen/game_rendering.h"
 
 void AutosaveIndicator::Setup(const qon::ResourceHandle& sheet, int32_t frame, float positionX, float positionY) {
   time_ = kPeriod;

@@ -1,8 +1,8 @@
-#include "game/autosave_indicator.h"
+#include "game/screen/autosave_indicator.h"
 
 #include <gtest/gtest.h>
 
-#include "game/game_rendering.h"
+#include "game/screen/game_rendering.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "game/classic_picture_scene.h"
+#include "game/screen/classic_picture_scene.h"
 
 #include "classic/host/classic_frame_snapshot.h"
-#include "game/game_rendering.h"
+#include "game/screen/game_rendering.h"
 #include "render/render_resources.h"
 #include "twodee/sprite_buffer.h"
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "game/game_scene.h"
+#include "game/services/game_scene.h"
 
 namespace TwoDee {
 class SpriteBuffer;

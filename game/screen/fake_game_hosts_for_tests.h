@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "game/game_options.h"
-#include "game/game_rendering_host.h"
-#include "game/game_task.h"
-#include "game/game_task_host.h"
-#include "game/shell_audio.h"
-#include "game/task_factory.h"
-#include "game/task_stack.h"
-#include "game/transition_mask.h"
+#include "game/saves/game_options.h"
+#include "game/screen/game_rendering_host.h"
+#include "game/screen/game_task.h"
+#include "game/screen/game_task_host.h"
+#include "game/services/shell_audio.h"
+#include "game/tasks/task_factory.h"
+#include "game/tasks/task_stack.h"
+#include "game/view/transition_mask.h"
 
 class RecordingShellAudio : public SilentShellAudio {
  public:

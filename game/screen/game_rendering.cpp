@@ -1,21 +1,21 @@
-#include "game/game_rendering.h"
+#include "game/screen/game_rendering.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "classic/host/classic_frame_snapshot.h"
-#include "game/classic_picture_scene.h"
-#include "game/game_options.h"
-#include "game/game_rendering_host.h"
-#include "game/game_scene.h"
-#include "game/game_task.h"
-#include "game/loading_indicator.h"
-#include "game/shell_services.h"
-#include "game/talk_text.h"
-#include "game/task_list.h"
-#include "game/transition_mask.h"
-#include "game/ui_task_interfaces.h"
+#include "game/saves/game_options.h"
+#include "game/screen/classic_picture_scene.h"
+#include "game/screen/game_rendering_host.h"
+#include "game/screen/game_task.h"
+#include "game/services/game_scene.h"
+#include "game/services/shell_services.h"
+#include "game/tasks/task_list.h"
+#include "game/tasks/ui_task_interfaces.h"
+#include "game/view/loading_indicator.h"
+#include "game/view/talk_text.h"
+#include "game/view/transition_mask.h"
 #include "render/pixel_format.h"
 #include "render/render_device.h"
 #include "render/render_resources.h"

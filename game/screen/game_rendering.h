@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/view_layout.h"
+#include "game/view/view_layout.h"
 #include "render/render_state.h"
 #include "runtime/resource_handle.h"
 

@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "game/classic_picture_scene.h"
-#include "game/game_task.h"
-#include "game/loading_figure_picture.h"
-#include "game/loading_indicator.h"
-#include "game/rendering_window_for_tests.h"
-#include "game/stand_in_tasks.h"
+#include "game/screen/classic_picture_scene.h"
+#include "game/screen/game_task.h"
+#include "game/screen/rendering_window_for_tests.h"
+#include "game/screen/stand_in_tasks.h"
+#include "game/view/loading_figure_picture.h"
+#include "game/view/loading_indicator.h"
 
 namespace {
 

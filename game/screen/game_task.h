@@ -22,8 +22,8 @@
 
 #include <cstdint>
 
-#include "game/autosave_indicator.h"
-#include "game/message_box.h"
+#include "game/screen/autosave_indicator.h"
+#include "game/tasks/message_box.h"
 #include "runtime/critical_section.h"
 #include "runtime/stopwatch.h"
 

@@ -1,4 +1,4 @@
-#include "game/game_task.h"
+#include "game/screen/game_task.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "game/fake_game_hosts_for_tests.h"
-#include "game/stand_in_tasks.h"
-#include "game/task_list.h"
-#include "game/task_stack.h"
-#include "game/ui_task_interfaces.h"
+#include "game/screen/fake_game_hosts_for_tests.h"
+#include "game/screen/stand_in_tasks.h"
+#include "game/tasks/task_list.h"
+#include "game/tasks/task_stack.h"
+#include "game/tasks/ui_task_interfaces.h"
 
 namespace {
 

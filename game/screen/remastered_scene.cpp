@@ -1,7 +1,7 @@
-#include "game/remastered_scene.h"
+#include "game/screen/remastered_scene.h"
 
 #include "classic/host/classic_frame_snapshot.h"
-#include "game/classic_picture_scene.h"
+#include "game/screen/classic_picture_scene.h"
 #include "scene/room_asset_cache.h"
 #include "scene/room_resources.h"
 

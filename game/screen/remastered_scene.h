@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "game/game_scene.h"
+#include "game/services/game_scene.h"
 #include "scene/scene2d.h"
 
 class CustomGameStateManager;

@@ -2,7 +2,7 @@
 // keeps the classic-picture stand-in for a room without remastered data, the
 // scene follows the engine's latest snapshot, and a scrolling change hands
 // the previous room's frame to the next room's scene.
-#include "game/remastered_scene.h"
+#include "game/screen/remastered_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "classic/host/classic_frame_snapshot.h"
-#include "game/classic_picture_scene.h"
+#include "game/screen/classic_picture_scene.h"
 #include "scene/scene2d_test_fixture.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "game/fake_game_hosts_for_tests.h"
-#include "game/game_rendering.h"
-#include "game/game_scene.h"
-#include "game/window_for_tests.h"
+#include "game/screen/fake_game_hosts_for_tests.h"
+#include "game/screen/game_rendering.h"
+#include "game/services/game_scene.h"
+#include "game/view/window_for_tests.h"
 #include "render/render_device.h"
 #include "render/render_resources.h"
 #include "render/render_state.h"

@@ -1,11 +1,11 @@
-#include "game/stand_in_tasks.h"
+#include "game/screen/stand_in_tasks.h"
 
 #include <memory>
 
-#include "game/game_task.h"
-#include "game/game_task_host.h"
-#include "game/task_stack.h"
-#include "game/ui_task_interfaces.h"
+#include "game/screen/game_task.h"
+#include "game/screen/game_task_host.h"
+#include "game/tasks/task_stack.h"
+#include "game/tasks/ui_task_interfaces.h"
 #include "render/render_device.h"
 #include "runtime/resource_handle.h"
 #include "twodee/sprite_buffer.h"

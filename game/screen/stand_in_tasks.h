@@ -13,7 +13,7 @@
 //   - controls, Zindle and soft-pause menus close when asked (accept or back);
 //   - no overlay, dialogue list or commentary.
 
-#include "game/task_factory.h"
+#include "game/tasks/task_factory.h"
 
 class GameTask;
 class GameTaskHost;

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "game/task.h"
+#include "game/tasks/task.h"
 #include "runtime/resource_handle.h"
 #include "runtime/stopwatch.h"
 

@@ -1,7 +1,7 @@
 // The title screen and the return to it, on the task tree's own clock: the
 // title's states and its cross-fade, the hand-over, the fade to black with the
 // volumes, and a title whose bundle is late, failed or absent.
-#include "game/start_game_task.h"
+#include "game/screen/start_game_task.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "game/fake_game_hosts_for_tests.h"
-#include "game/game_task.h"
-#include "game/shell_services.h"
-#include "game/stand_in_tasks.h"
-#include "game/task_stack.h"
-#include "game/ui_task_interfaces.h"
+#include "game/screen/fake_game_hosts_for_tests.h"
+#include "game/screen/game_task.h"
+#include "game/screen/stand_in_tasks.h"
+#include "game/services/shell_services.h"
+#include "game/tasks/task_stack.h"
+#include "game/tasks/ui_task_interfaces.h"
 
 namespace {
 

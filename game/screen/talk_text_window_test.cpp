@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "classic/host/classic_frame_snapshot.h"
-#include "game/least_shell_services.h"
-#include "game/rendering_window_for_tests.h"
-#include "game/talk_text.h"
+#include "game/screen/rendering_window_for_tests.h"
+#include "game/view/talk_text.h"
 #include "twodee/text/sprite_font.h"
 
 namespace {
 
+// The demo's one font, which the least font directory gives for every face.
+constexpr const char* kDemoFontName = "fonts/demo.font";
 constexpr int W = WindowForTests::kWidth;
 constexpr int H = WindowForTests::kHeight;
 // The remastered room: one dark blue.
@@ -38,7 +39,7 @@ class TalkTextWindowTest : public RenderingWindowTest {
   void SetUp() override {
     RenderingWindowTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    font_ = TwoDee::GetFont(LeastFontDirectory::kFontName);
+    font_ = TwoDee::GetFont(kDemoFontName);
     ASSERT_TRUE(manager_->EnsureLoaded(font_)) << "the demo's font";
     for (auto& font : host_.fonts) font = TwoDee::GetReadyFont(font_);
     ASSERT_NE(host_.fonts[0], nullptr);

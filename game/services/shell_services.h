@@ -4,18 +4,18 @@
 // save manager, localization, the progress and achievement trackers with the
 // commentary tracker, the Zindle interpreter, the input controller and the
 // platform services. The program hands in the real ones as they are built;
-// every member left empty gets its least version (least_shell_services.h).
+// every member left empty gets its least version (game/shell/least_shell_services.h).
 // The task factory, the audio client and the scene have their own headers
-// (task_factory.h, shell_audio.h, game_scene.h).
+// (game/tasks/task_factory.h, shell_audio.h, game_scene.h).
 //
 // Everything here is called on the main thread.
 
 #include <cstdint>
 #include <memory>
 
-#include "game/game_scene.h"
-#include "game/shell_audio.h"
-#include "game/task_factory.h"
+#include "game/services/game_scene.h"
+#include "game/services/shell_audio.h"
+#include "game/tasks/task_factory.h"
 #include "runtime/resource_handle.h"
 #include "scene/room_asset_cache.h"
 #include "scene/room_facts.h"
@@ -235,5 +235,3 @@ struct ShellSubsystems {
   void (*releaseResources)() = nullptr;
 };
 
-// Fills every empty member but the task factory with its least version.
-void FillLeastSubsystems(ShellSubsystems* subsystems);

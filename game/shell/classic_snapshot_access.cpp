@@ -1,7 +1,7 @@
-#include "game/classic_snapshot_access.h"
+#include "game/shell/classic_snapshot_access.h"
 
 #include "classic/host/classic_frame_snapshot.h"
-#include "game/transition_mask.h"
+#include "game/view/transition_mask.h"
 
 namespace classic_snapshot {
 

@@ -1,4 +1,4 @@
-#include "game/game.h"
+#include "game/shell/game.h"
 
 // Sections: construction, pre-initialisation and Init, the start-up steps,
 // Shutdown, small accessors.
@@ -9,9 +9,9 @@
 #include "classic/engine/main_loop.h"
 #include "classic/host/classic_command_ring.h"
 #include "classic/host/classic_file_shim.h"
-#include "game/game_classic_services.h"
-#include "game/least_shell_services.h"
-#include "game/stand_in_tasks.h"
+#include "game/screen/stand_in_tasks.h"
+#include "game/shell/game_classic_services.h"
+#include "game/shell/least_shell_services.h"
 #include "render/render_device.h"
 #include "render/render_resources.h"
 #include "render/texture_cache.h"

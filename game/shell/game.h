@@ -16,13 +16,13 @@
 
 #include <cstdint>
 
-#include "game/classic_snapshot_access.h"
-#include "game/game_options.h"
-#include "game/game_rendering.h"
-#include "game/game_rendering_host.h"
-#include "game/game_task.h"
-#include "game/game_task_host.h"
-#include "game/shell_services.h"
+#include "game/saves/game_options.h"
+#include "game/screen/game_rendering.h"
+#include "game/screen/game_rendering_host.h"
+#include "game/screen/game_task.h"
+#include "game/screen/game_task_host.h"
+#include "game/services/shell_services.h"
+#include "game/shell/classic_snapshot_access.h"
 #include "runtime/event_chain.h"
 #include "runtime/fiber_manager.h"
 #include "runtime/heap.h"

@@ -1,4 +1,4 @@
-#include "game/game.h"
+#include "game/shell/game.h"
 
 // Sections: the classic job, the timer pump, the Zindle game, the questions
 // other parts ask before saving or taking gameplay input.
@@ -9,10 +9,10 @@
 #include "classic/graphics/camera_ops.h"
 #include "classic/host/classic_command_ring.h"
 #include "classic/host/classic_screen.h"
-#include "game/game_scene.h"
-#include "game/shell_audio.h"
-#include "game/stand_in_tasks.h"
-#include "game/task_stack.h"
+#include "game/screen/stand_in_tasks.h"
+#include "game/services/game_scene.h"
+#include "game/services/shell_audio.h"
+#include "game/tasks/task_stack.h"
 #include "runtime/colour.h"
 
 namespace {

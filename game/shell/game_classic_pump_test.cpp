@@ -6,7 +6,7 @@
 
 #include "classic/engine/vrask_state.h"
 #include "classic/host/host_hooks.h"
-#include "game/game_test_support.h"
+#include "game/shell/game_test_support.h"
 #include "runtime/job.h"
 
 namespace {

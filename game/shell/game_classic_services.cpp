@@ -1,11 +1,11 @@
-#include "game/game_classic_services.h"
+#include "game/shell/game_classic_services.h"
 
 #include "classic/host/classic_host_services.h"
 #include "classic/host/headless_host.h"
-#include "game/game.h"
-#include "game/localization_text.h"
-#include "game/multimedia_timer.h"
-#include "game/user_files.h"
+#include "game/saves/user_files.h"
+#include "game/shell/game.h"
+#include "game/shell/multimedia_timer.h"
+#include "game/text/localization_text.h"
 #include "runtime/critical_section.h"
 #include "runtime/string.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "classic/host/host_hooks.h"
-#include "game/game.h"
+#include "game/shell/game.h"
 
 namespace {
 

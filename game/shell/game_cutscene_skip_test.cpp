@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "classic/engine/vrask_state.h"
-#include "game/game_test_support.h"
-#include "game/least_shell_services.h"
-#include "game/task.h"
-#include "game/task_stack.h"
+#include "game/shell/game_test_support.h"
+#include "game/shell/least_shell_services.h"
+#include "game/tasks/task.h"
+#include "game/tasks/task_stack.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/game.h"
+#include "game/shell/game.h"
 
 // Sections: Tick and its states, the running frame, the job frame, timing,
 // fiber jobs, the frame update, the classic messages.
@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "classic/host/classic_message_ring.h"
-#include "game/loading_indicator.h"
-#include "game/stand_in_tasks.h"
-#include "game/task_factory.h"
-#include "game/task_stack.h"
-#include "game/ui_task_interfaces.h"
+#include "game/screen/stand_in_tasks.h"
+#include "game/tasks/task_factory.h"
+#include "game/tasks/task_stack.h"
+#include "game/tasks/ui_task_interfaces.h"
+#include "game/view/loading_indicator.h"
 #include "render/render_device.h"
 #include "render/render_resources.h"
 #include "runtime/io/async_io.h"

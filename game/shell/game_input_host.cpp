@@ -1,11 +1,11 @@
-#include "game/game_input_host.h"
+#include "game/shell/game_input_host.h"
 
 #include "classic/host/host_hooks.h"
-#include "game/game.h"
-#include "game/game_input_controller.h"
-#include "game/input_controller_host.h"
-#include "game/task_stack.h"
-#include "game/ui_task_interfaces.h"
+#include "game/input/game_input_controller.h"
+#include "game/input/input_controller_host.h"
+#include "game/shell/game.h"
+#include "game/tasks/task_stack.h"
+#include "game/tasks/ui_task_interfaces.h"
 
 namespace {
 

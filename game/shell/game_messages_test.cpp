@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "classic/host/classic_message_ring.h"
-#include "game/fake_game_hosts_for_tests.h"
-#include "game/game_test_support.h"
-#include "game/least_shell_services.h"
+#include "game/screen/fake_game_hosts_for_tests.h"
+#include "game/shell/game_test_support.h"
+#include "game/shell/least_shell_services.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/game.h"
+#include "game/shell/game.h"
 
 // Sections: room changes and the room-load job, the room data, the look
 // (classic or remastered) and its blend, what frame composition and the task
@@ -9,9 +9,9 @@
 #include "classic/engine/vrask_state.h"
 #include "classic/host/classic_screen.h"
 #include "classic/host/host_hooks.h"
-#include "game/game_scene.h"
-#include "game/shell_audio.h"
-#include "game/transition_mask.h"
+#include "game/services/game_scene.h"
+#include "game/services/shell_audio.h"
+#include "game/view/transition_mask.h"
 #include "runtime/debug_log.h"
 #include "runtime/job.h"
 

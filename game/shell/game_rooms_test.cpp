@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "classic/host/classic_message_ring.h"
-#include "game/fake_game_hosts_for_tests.h"
-#include "game/game_test_support.h"
-#include "game/least_shell_services.h"
-#include "game/scene_effect_handlers.h"
+#include "game/screen/fake_game_hosts_for_tests.h"
+#include "game/shell/game_test_support.h"
+#include "game/shell/least_shell_services.h"
+#include "game/shell/scene_effect_handlers.h"
 #include "scene/scene.h"
 
 namespace {

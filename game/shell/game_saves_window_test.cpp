@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "game/game_task.h"
-#include "game/game_test_support.h"
-#include "game/platform_services_block.h"
-#include "game/save_manager_game_host.h"
-#include "game/save_records.h"
+#include "game/saves/platform_services_block.h"
+#include "game/saves/save_records.h"
+#include "game/screen/game_task.h"
+#include "game/shell/game_test_support.h"
+#include "game/shell/save_manager_game_host.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "game/sdl_game.h"
-#include "game/sdl_host.h"
-#include "game/transition_mask.h"
+#include "game/shell/sdl_game.h"
+#include "game/shell/sdl_host.h"
+#include "game/view/transition_mask.h"
 #include "render/gl_api.h"
 #include "runtime/memory_manager.h"
 

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <vector>
 
-#include "game/game_test_support.h"
+#include "game/shell/game_test_support.h"
 
 namespace {
 

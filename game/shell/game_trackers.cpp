@@ -1,6 +1,6 @@
-#include "game/game_trackers.h"
+#include "game/shell/game_trackers.h"
 
-#include "game/game.h"
+#include "game/shell/game.h"
 #include "runtime/byte_order.h"
 
 namespace {

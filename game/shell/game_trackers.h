@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/achievement_tracker.h"
-#include "game/art_unlocks.h"
-#include "game/progress_tracker.h"
-#include "game/shell_services.h"
-#include "game/tracker_host.h"
-#include "game/tracker_snapshot.h"
+#include "game/progress/achievement_tracker.h"
+#include "game/progress/art_unlocks.h"
+#include "game/progress/progress_tracker.h"
+#include "game/progress/tracker_host.h"
+#include "game/progress/tracker_snapshot.h"
+#include "game/services/shell_services.h"
 
 class GameTrackers : public TrackerService {
  public:

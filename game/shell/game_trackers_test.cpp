@@ -1,4 +1,4 @@
-#include "game/game_trackers.h"
+#include "game/shell/game_trackers.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "classic/host/classic_message_ring.h"
-#include "game/tracker_fakes_for_tests.h"
+#include "game/progress/tracker_fakes_for_tests.h"
 #include "runtime/byte_order.h"
 
 namespace {

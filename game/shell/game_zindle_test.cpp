@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "game/game_test_support.h"
-#include "game/least_shell_services.h"
-#include "game/stand_in_tasks.h"
-#include "game/task_stack.h"
+#include "game/screen/stand_in_tasks.h"
+#include "game/shell/game_test_support.h"
+#include "game/shell/least_shell_services.h"
+#include "game/tasks/task_stack.h"
 
 namespace {
 

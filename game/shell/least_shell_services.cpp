@@ -1,8 +1,8 @@
-#include "game/least_shell_services.h"
+#include "game/shell/least_shell_services.h"
 
 #include <cstdio>
 
-#include "game/shell_audio.h"
+#include "game/services/shell_audio.h"
 #include "runtime/resource_manager.h"
 #include "runtime/string.h"
 #include "twodee/twodee_resources.h"

@@ -11,9 +11,9 @@
 
 #include <string>
 
-#include "game/localization_text.h"
-#include "game/save_records.h"
-#include "game/shell_services.h"
+#include "game/saves/save_records.h"
+#include "game/services/shell_services.h"
+#include "game/text/localization_text.h"
 
 class LeastEffectHandlerManager : public EffectHandlerManager {
  public:
@@ -197,3 +197,6 @@ class LeastPlatformServices : public PlatformServices {
   void Destroy() override {}
   void Update(float) override {}
 };
+
+// Fills every empty member but the task factory with its least version.
+void FillLeastSubsystems(ShellSubsystems* subsystems);

@@ -1,4 +1,4 @@
-#include "game/multimedia_timer.h"
+#include "game/shell/multimedia_timer.h"
 
 #include <cstdio>
 #include <new>

@@ -1,8 +1,8 @@
-#include "game/program_entry.h"
+#include "game/shell/program_entry.h"
 
-#include "game/program_switches.h"
-#include "game/sdl_game.h"
-#include "game/sdl_host.h"
+#include "game/shell/program_switches.h"
+#include "game/shell/sdl_game.h"
+#include "game/shell/sdl_host.h"
 #include "runtime/memory_manager.h"
 #include "runtime/thread_manager.h"
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "game/game.h"
+#include "game/shell/game.h"
 
 // Drives the Game through its slots: pre-initialisation (heaps), the window,
 // Init, the run loop, the ticks that let a running fiber job end, Shutdown and

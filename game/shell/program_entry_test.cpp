@@ -1,7 +1,7 @@
 // The program entry end to end: exit statuses and what is (not) made on the
 // way. Each test runs the whole entry once: thread and memory managers up and
 // down, as the executable does (ctest gives every test its own process).
-#include "game/program_entry.h"
+#include "game/shell/program_entry.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "game/least_shell_services.h"
-#include "game/sdl_host.h"
+#include "game/shell/least_shell_services.h"
+#include "game/shell/sdl_host.h"
 
 namespace {
 

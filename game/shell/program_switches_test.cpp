@@ -1,4 +1,4 @@
-#include "game/program_switches.h"
+#include "game/shell/program_switches.h"
 
 #include <gtest/gtest.h>
 

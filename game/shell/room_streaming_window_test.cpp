@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/game_test_support.h"
+#include "game/shell/game_test_support.h"
 #include "runtime/string.h"
 #include "scene/asset_streaming.h"
 #include "scene/index.h"

@@ -1,15 +1,15 @@
-#include "game/save_manager_game_host.h"
+#include "game/shell/save_manager_game_host.h"
 
 #include "classic/engine/savegame_ops.h"
 #include "classic/host/classic_command_ring.h"
 #include "classic/host/classic_frame_snapshot.h"
-#include "game/game.h"
-#include "game/game_task.h"
-#include "game/localization_text.h"
-#include "game/message_box.h"
-#include "game/save_manager.h"
-#include "game/task.h"
-#include "game/task_stack.h"
+#include "game/saves/save_manager.h"
+#include "game/screen/game_task.h"
+#include "game/shell/game.h"
+#include "game/tasks/message_box.h"
+#include "game/tasks/task.h"
+#include "game/tasks/task_stack.h"
+#include "game/text/localization_text.h"
 
 int32_t GameSaveManagerHost::ShowBox(const char* key, float seconds, bool yesNo, BoxCallback yes, BoxCallback no) {
   Game* game = Game::Get();

@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "game/save_manager_host.h"
+#include "game/saves/save_manager_host.h"
 
 class PlatformServicesBlock;
 class SaveManagerService;

@@ -1,11 +1,11 @@
-#include "game/scene_effect_handlers.h"
+#include "game/shell/scene_effect_handlers.h"
 
 #include <cstring>
 
 #include "classic/host/classic_message_ring.h"
-#include "game/game.h"
-#include "game/game_scene.h"
-#include "game/sdl_host.h"
+#include "game/services/game_scene.h"
+#include "game/shell/game.h"
+#include "game/shell/sdl_host.h"
 #include "render/render_device.h"
 #include "runtime/byte_order.h"
 #include "scene/special_subtitles_handler.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "game/shell_services.h"
+#include "game/services/shell_services.h"
 #include "scene/custom_game_state_manager.h"
 #include "scene/scene_host.h"
 

@@ -1,8 +1,8 @@
-#include "game/scene_font_directory.h"
+#include "game/shell/scene_font_directory.h"
 
 #include <cstdio>
 
-#include "game/game.h"
+#include "game/shell/game.h"
 #include "scene/font_directory.h"
 
 bool SceneFontDirectoryService::Load() {

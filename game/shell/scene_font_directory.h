@@ -3,7 +3,7 @@
 // ("fonts/fonts.dir"): the Game's font table is filled from it. A data folder
 // without the directory gets a message and no fonts; texts are then not drawn.
 
-#include "game/shell_services.h"
+#include "game/services/shell_services.h"
 
 class SceneFontDirectoryService : public FontDirectoryService {
  public:

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "game/game_test_support.h"
-#include "game/scene_font_directory.h"
+#include "game/shell/game_test_support.h"
+#include "game/shell/scene_font_directory.h"
 #include "runtime/string.h"
 #include "scene/font_directory.h"
 #include "scene/presentation_index.h"

@@ -1,4 +1,4 @@
-#include "game/sdl_game.h"
+#include "game/shell/sdl_game.h"
 
 #include <SDL2/SDL.h>
 
@@ -7,9 +7,9 @@
 #include "classic/engine/main_loop.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/host/host_hooks.h"
-#include "game/loading_indicator.h"
-#include "game/sdl_host.h"
-#include "game/task_stack.h"
+#include "game/shell/sdl_host.h"
+#include "game/tasks/task_stack.h"
+#include "game/view/loading_indicator.h"
 #include "render/render_device.h"
 #include "runtime/fixed_string.h"
 #include "runtime/format.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "game/game.h"
+#include "game/shell/game.h"
 #include "runtime/event_chain.h"
 
 class SdlGame : public Game {

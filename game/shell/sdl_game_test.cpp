@@ -1,9 +1,9 @@
 // The host's own slots that need no window.
-#include "game/sdl_game.h"
+#include "game/shell/sdl_game.h"
 
 #include <gtest/gtest.h>
 
-#include "game/game_test_support.h"
+#include "game/shell/game_test_support.h"
 
 namespace {
 

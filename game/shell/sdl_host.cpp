@@ -1,13 +1,13 @@
-#include "game/sdl_host.h"
+#include "game/shell/sdl_host.h"
 
 #include <SDL2/SDL.h>
 
 #include <cstdio>
 #include <vector>
 
-#include "game/game.h"
-#include "game/host_input_events.h"
-#include "game/ui_task_interfaces.h"
+#include "game/input/host_input_events.h"
+#include "game/shell/game.h"
+#include "game/tasks/ui_task_interfaces.h"
 #include "render/render_device.h"
 
 namespace {

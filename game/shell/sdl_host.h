@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "game/window_settings.h"
+#include "game/input/window_settings.h"
 
 struct SDL_Window;
 

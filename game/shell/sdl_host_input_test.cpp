@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "game/least_shell_services.h"
-#include "game/sdl_game.h"
-#include "game/sdl_host.h"
-#include "game/window_settings.h"
+#include "game/input/window_settings.h"
+#include "game/shell/least_shell_services.h"
+#include "game/shell/sdl_game.h"
+#include "game/shell/sdl_host.h"
 #include "runtime/memory_manager.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/message_box.h"
+#include "game/tasks/message_box.h"
 
 qon::CriticalSection& GetMessageBoxLock() {
   // Never destroyed: a box may still be closed while the process winds down.

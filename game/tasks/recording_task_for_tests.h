@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/task.h"
+#include "game/tasks/task.h"
 
 class RecordingTask : public Task {
  public:

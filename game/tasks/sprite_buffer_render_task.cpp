@@ -1,4 +1,4 @@
-#include "game/ui_task_interfaces.h"
+#include "game/tasks/ui_task_interfaces.h"
 
 #include "runtime/resource_handle.h"
 #include "twodee/sprite_buffer.h"

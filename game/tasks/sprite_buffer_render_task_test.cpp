@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/ui_task_interfaces.h"
+#include "game/tasks/ui_task_interfaces.h"
 #include "runtime/resource_handle.h"
 #include "twodee/sprite_buffer.h"
 #include "twodee/twodee_test_world.h"

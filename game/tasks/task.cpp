@@ -1,4 +1,4 @@
-#include "game/task.h"
+#include "game/tasks/task.h"
 
 Task::Task(const char* name) : name_(name) {}
 

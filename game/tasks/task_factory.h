@@ -2,13 +2,13 @@
 // TaskFactory: how the game shell makes the tasks of the interface and the
 // menus. The shell owns these hooks and calls nothing else to create a task;
 // the program hands in the factory of the real interface, tests and early
-// builds the stand-ins (stand_in_tasks.h). Every task returned carries one
+// builds the stand-ins (game/screen/stand_in_tasks.h). Every task returned carries one
 // reference for the caller; a null result means "none" and the shell goes on
 // without that task.
 
 #include <cstdint>
 
-#include "game/message_box.h"
+#include "game/tasks/message_box.h"
 
 class DialogTask;
 class GameplayOverlay;

@@ -1,4 +1,4 @@
-#include "game/task_list.h"
+#include "game/tasks/task_list.h"
 
 #include <algorithm>
 

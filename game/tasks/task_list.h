@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/task.h"
+#include "game/tasks/task.h"
 #include "runtime/array.h"
 
 class TaskList : public Task, public TaskContainer {

@@ -1,4 +1,4 @@
-#include "game/task_list.h"
+#include "game/tasks/task_list.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/recording_task_for_tests.h"
+#include "game/tasks/recording_task_for_tests.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/task_stack.h"
+#include "game/tasks/task_stack.h"
 
 #include <algorithm>
 

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "game/task.h"
+#include "game/tasks/task.h"
 #include "runtime/array.h"
 
 class TaskStack : public Task, public TaskContainer {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/task.h"
+#include "game/tasks/task.h"
 
 namespace TwoDee {
 class SpriteBuffer;

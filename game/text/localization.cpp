@@ -1,12 +1,12 @@
-#include "game/localization.h"
+#include "game/text/localization.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 
-#include "game/localization_format.h"
-#include "game/localization_text.h"
+#include "game/text/localization_format.h"
+#include "game/text/localization_text.h"
 #include "runtime/byte_order.h"
 #include "runtime/debug_log.h"
 #include "runtime/hash_name.h"

@@ -3,7 +3,7 @@
 // texts (key -> text) and the spoken lines (classic dialogue and commentary:
 // the audio event and the subtitle) come from two table files per language,
 // each read whole into one block of the heap given to Load
-// (game/localization_format.h). Both are checked whole before use: a missing or
+// (game/text/localization_format.h). Both are checked whole before use: a missing or
 // damaged file leaves its table empty, with a message naming it, and every
 // lookup then answers with its key (texts) or nothing (spoken lines).
 //

@@ -1,6 +1,6 @@
 #pragma once
 // The two localization table files of a language, shared by the reader
-// (game/localization.cpp) and the builder (tools/localization). Both are read
+// (game/text/localization.cpp) and the builder (tools/localization). Both are read
 // whole, little-endian; a string offset is signed and counts from the offset
 // field itself, 0 = none. docs/formats/localization.md describes them.
 //

@@ -1,8 +1,8 @@
-#include "game/localization_service.h"
+#include "game/text/localization_service.h"
 
 #include <cstdio>
 
-#include "game/localization.h"
+#include "game/text/localization.h"
 
 LocalizationShellService::~LocalizationShellService() { DestroyLocalization(); }
 

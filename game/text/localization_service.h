@@ -3,7 +3,7 @@
 // is a language change (the instance is destroyed and built again, then both
 // tables of the language are read into the given heap).
 
-#include "game/shell_services.h"
+#include "game/services/shell_services.h"
 #include "runtime/string.h"
 
 class LocalizationShellService : public LocalizationService {

@@ -1,4 +1,4 @@
-#include "game/localization.h"
+#include "game/text/localization.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "game/localization_service.h"
-#include "game/localization_text.h"
+#include "game/text/localization_service.h"
+#include "game/text/localization_text.h"
 #include "runtime/hash_name.h"
 #include "runtime/io/file_system.h"
 #include "runtime/io/path.h"

@@ -1,4 +1,4 @@
-#include "game/localization_text.h"
+#include "game/text/localization_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/loading_figure_picture.h"
+#include "game/view/loading_figure_picture.h"
 
 #include <algorithm>
 #include <cmath>

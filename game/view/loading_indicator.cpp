@@ -1,13 +1,13 @@
-#include "game/loading_indicator.h"
+#include "game/view/loading_indicator.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "game/loading_figure_picture.h"
+#include "game/view/loading_figure_picture.h"
 #include "render/pixel_format.h"
-#include "render/render_resources.h"
 #include "render/render_device.h"
+#include "render/render_resources.h"
 #include "runtime/vector2.h"
 #include "twodee/sprite_buffer.h"
 #include "twodee/surface_sheet.h"

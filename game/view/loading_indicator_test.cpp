@@ -1,10 +1,10 @@
-#include "game/loading_indicator.h"
+#include "game/view/loading_indicator.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "game/loading_figure_picture.h"
+#include "game/view/loading_figure_picture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/scene_presentation_sprites.h"
+#include "game/view/scene_presentation_sprites.h"
 
 #include "runtime/critical_section.h"
 #include "runtime/resource_manager.h"

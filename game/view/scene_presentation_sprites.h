@@ -3,7 +3,7 @@
 // bundles are found by name through the root index ("root.vrask.xml") and
 // their loads queued; images are the bundle's sprites or pictures by name.
 
-#include "game/shell_services.h"
+#include "game/services/shell_services.h"
 
 class ScenePresentationSprites : public PresentationSprites {
  public:

@@ -1,7 +1,7 @@
 // The shell's sprite bundles from the presentation index: a named bundle
 // loads in the background and gives its images; a named bundle whose file is
 // missing is reported failed once its load ended; unknown names give nothing.
-#include "game/scene_presentation_sprites.h"
+#include "game/view/scene_presentation_sprites.h"
 
 #include <gtest/gtest.h>
 

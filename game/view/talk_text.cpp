@@ -1,4 +1,4 @@
-#include "game/talk_text.h"
+#include "game/view/talk_text.h"
 
 #include <algorithm>
 #include <cmath>

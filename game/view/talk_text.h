@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "game/view_layout.h"
+#include "game/view/view_layout.h"
 #include "twodee/text/text_layout.h"
 
 namespace TwoDee {

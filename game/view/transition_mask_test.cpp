@@ -1,4 +1,4 @@
-#include "game/transition_mask.h"
+#include "game/view/transition_mask.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/view_layout.h"
+#include "game/view/view_layout.h"
 
 #include <algorithm>
 #include <cmath>

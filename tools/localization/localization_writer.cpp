@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "game/localization_format.h"
-#include "game/localization_text.h"
+#include "game/text/localization_format.h"
+#include "game/text/localization_text.h"
 #include "runtime/byte_order.h"
 
 namespace fmt = localization_format;

@@ -1,7 +1,7 @@
 #pragma once
 // Writes the two localization table files of a language from readable sources
 // (docs/formats/localization.md). The layout constants are the reader's own
-// (game/localization_format.h).
+// (game/text/localization_format.h).
 //
 // Text source (<code>.uitext.txt), one pair a line:   KEY = text
 // Speech source (<code>.speech.txt), one line a line:

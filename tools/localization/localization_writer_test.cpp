@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/localization.h"
-#include "game/localization_text.h"
+#include "game/text/localization.h"
+#include "game/text/localization_text.h"
 
 namespace {
 

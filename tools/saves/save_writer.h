@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "game/save_records.h"
+#include "game/saves/save_records.h"
 
 namespace save_builder {
 

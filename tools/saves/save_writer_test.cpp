@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "game/save_file_reader.h"
+#include "game/saves/save_file_reader.h"
 
 namespace save_builder {
 namespace {

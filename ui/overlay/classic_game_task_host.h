@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/shell_services.h"  // RunningGameRecord: the save manager's running game
+#include "game/services/shell_services.h"  // RunningGameRecord: the save manager's running game
 
 class GameplayOverlay;
 

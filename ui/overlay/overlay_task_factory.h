@@ -1,9 +1,9 @@
 #pragma once
 // UI::OverlayTaskFactory: the task factory of the program: the shell's least
-// tasks (stand_in_tasks.h), with the in-game overlay, the classic game task
+// tasks (game/screen/stand_in_tasks.h), with the in-game overlay, the classic game task
 // and the render task made here.
 
-#include "game/stand_in_tasks.h"
+#include "game/screen/stand_in_tasks.h"
 #include "ui/overlay/shell_classic_game_host.h"
 
 class GameInputController;

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "game/fake_game_hosts_for_tests.h"
-#include "game/task_stack.h"
+#include "game/screen/fake_game_hosts_for_tests.h"
+#include "game/tasks/task_stack.h"
 #include "ui/overlay/render_task.h"
 #include "ui/overlay/vrask_game_task.h"
 

@@ -1,7 +1,7 @@
 #include "ui/overlay/render_task.h"
 
-#include "game/game_input_controller.h"
-#include "game/input_state.h"
+#include "game/input/game_input_controller.h"
+#include "game/input/input_state.h"
 #include "runtime/resource_handle.h"
 #include "twodee/sprite_buffer.h"
 #include "twodee/ui/context.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/task.h"
+#include "game/tasks/task.h"
 
 class GameInputController;
 

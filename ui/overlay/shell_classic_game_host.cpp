@@ -1,10 +1,10 @@
 #include "ui/overlay/shell_classic_game_host.h"
 
-#include "game/game_input_controller.h"
-#include "game/game_rendering_host.h"
-#include "game/game_task.h"
-#include "game/game_task_host.h"
-#include "game/input_state.h"
+#include "game/input/game_input_controller.h"
+#include "game/input/input_state.h"
+#include "game/screen/game_rendering_host.h"
+#include "game/screen/game_task.h"
+#include "game/screen/game_task_host.h"
 
 namespace UI {
 

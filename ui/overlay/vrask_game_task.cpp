@@ -1,6 +1,6 @@
 #include "ui/overlay/vrask_game_task.h"
 
-#include "game/ui_task_interfaces.h"
+#include "game/tasks/ui_task_interfaces.h"
 #include "twodee/ui/context.h"
 #include "ui/overlay/classic_game_task_host.h"
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "game/task.h"
+#include "game/tasks/task.h"
 
 namespace TwoDee {
 class SpriteBuffer;

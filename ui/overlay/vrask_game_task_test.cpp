@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "game/input_fakes_for_tests.h"
-#include "game/recording_task_for_tests.h"
-#include "game/task_stack.h"
-#include "game/ui_task_interfaces.h"
+#include "game/input/input_fakes_for_tests.h"
+#include "game/tasks/recording_task_for_tests.h"
+#include "game/tasks/task_stack.h"
+#include "game/tasks/ui_task_interfaces.h"
 #include "twodee/ui/context.h"
 #include "twodee/ui/ui_test_support.h"
 #include "ui/overlay/classic_game_task_host.h"

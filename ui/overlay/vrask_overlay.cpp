@@ -6,8 +6,8 @@
 
 #include "classic/engine/vrask_state.h"
 #include "classic/host/host_hooks.h"
-#include "game/game_input_controller.h"
-#include "game/input_controller_host.h"
+#include "game/input/game_input_controller.h"
+#include "game/input/input_controller_host.h"
 
 namespace UI {
 

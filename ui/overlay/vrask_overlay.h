@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "game/ui_task_interfaces.h"
+#include "game/tasks/ui_task_interfaces.h"
 
 class GameInputController;
 

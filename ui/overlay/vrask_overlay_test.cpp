@@ -4,8 +4,8 @@
 
 #include "classic/engine/vrask_state.h"
 #include "classic/host/host_hooks.h"
-#include "game/game_input_controller.h"
-#include "game/input_fakes_for_tests.h"
+#include "game/input/game_input_controller.h"
+#include "game/input/input_fakes_for_tests.h"
 #include "ui/overlay/overlay_task_factory.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/wrap_to_range.h"
+#include "ui/overlay/wrap_to_range.h"
 
 #include <gtest/gtest.h>
 
