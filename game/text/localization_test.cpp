@@ -327,7 +327,6 @@ TEST_F(LocalizationFiles, TheShellServiceRebuildsTheInstanceForEachLanguage) {
   EXPECT_FALSE(service.IsLoaded());
 }
 
-#ifdef ZEM_DEMO_DATA_DIR
 // The demo's archive holds English and French tables with the same keys.
 TEST(LocalizationDemo, TheDemoArchiveHoldsEnglishAndFrenchTables) {
   char previous[PATH_MAX];
@@ -360,6 +359,5 @@ TEST(LocalizationDemo, TheDemoArchiveHoldsEnglishAndFrenchTables) {
     EXPECT_TRUE(found) << "fr " << key;
   }
 }
-#endif
 
 }  // namespace
