@@ -245,13 +245,31 @@ TEST_F(ClientTest, StreamPoolHasThirtyTwoEntries) {
   EXPECT_EQ(client_->PlayMusicStream("HQ_MEDLEY_LOOP", true, true), nullptr);  // a 33rd stream
   for (OrvelClient::MusicStream* entry : taken) entry->inUse = 0;
 
-  // Sixteen channels: a stream that gets none gives its entry back at once.
+  // Sixteen channels: a seventeenth stream takes the oldest one's channel, and
+  // that stream's entry comes back at the next update.
   std::vector<OrvelClient::MusicStream*> streams;
-  for (int i = 0; i < 16; ++i) ASSERT_NE(client_->PlayMusicStream("HQ_MEDLEY_LOOP", true, true), nullptr) << i;
-  EXPECT_EQ(client_->PlayMusicStream("HQ_MEDLEY_LOOP", true, true), nullptr);
+  for (int i = 0; i < 16; ++i) {
+    streams.push_back(client_->PlayMusicStream("HQ_MEDLEY_LOOP", true, true));
+    ASSERT_NE(streams.back(), nullptr) << i;
+  }
+  OrvelClient::MusicStream* seventeenth = client_->PlayMusicStream("HQ_MEDLEY_LOOP", true, true);
+  ASSERT_NE(seventeenth, nullptr);
+  EXPECT_TRUE(seventeenth->channel.IsPlaying());
+  EXPECT_FALSE(streams[0]->channel.IsPlaying());
+  client_->Update();
+  EXPECT_EQ(streams[0]->inUse, 0);
   int inUse = 0;
   for (int i = 0; i < OrvelClientImpl::kStreamPoolSize; ++i) inUse += client_->PoolEntry(i).inUse;
   EXPECT_EQ(inUse, 16);
+
+  // A stream that gets no channel at all (every channel plays something more
+  // important) gives its entry back at once.
+  for (int i = 0; i < OrvelClientImpl::kChannels; ++i) client_->Mixer().GetChannel(i).SetPriority(mixer::kMostImportant);
+  EXPECT_EQ(client_->PlayMusicStream("HQ_MEDLEY_LOOP", true, true), nullptr);
+  inUse = 0;
+  for (int i = 0; i < OrvelClientImpl::kStreamPoolSize; ++i) inUse += client_->PoolEntry(i).inUse;
+  EXPECT_EQ(inUse, 16);
+  for (int i = 0; i < OrvelClientImpl::kChannels; ++i) client_->Mixer().GetChannel(i).SetPriority(mixer::kDefaultPriority);
 
   // A fade-out stops the channel and gives the entry back.
   OrvelClient::MusicStream* first = const_cast<OrvelClient::MusicStream*>(&client_->PoolEntry(0));

@@ -91,6 +91,18 @@ Result Channel::SetLoopCount(int count) {
   return Result::kOk;
 }
 
+Result Channel::SetPriority(int priority) {
+  ZEM_CHANNEL_STATE(Result::kInvalidHandle);
+  if (priority < kMostImportant || priority > kLeastImportant) return Result::kInvalidParam;
+  state->priority = priority;
+  return Result::kOk;
+}
+
+int Channel::GetPriority() const {
+  ZEM_CHANNEL_STATE(kLeastImportant);
+  return state->priority;
+}
+
 Result Channel::SetUserData(uint64_t data) {
   ZEM_CHANNEL_STATE(Result::kInvalidHandle);
   state->userData = data;

@@ -17,6 +17,8 @@ struct System::ChannelState {
   uint32_t index = 0;
   uint32_t generation = 0;  // bumped by every play, so old handles go stale
   bool playing = false;
+  uint64_t started = 0;     // play order: the oldest channel has the smallest
+  int priority = kDefaultPriority;
   Sound* sound = nullptr;
   ChannelGroup* group = nullptr;
   float volume = 1.0f;
