@@ -103,6 +103,29 @@ TEST_F(ClientTest, SpeedChangesTheRateAndCompensatesThePitch) {
   }
 }
 
+// The classic player keeps its speed when it jumps: the new part plays at it
+// too, pitch compensated; a new start of the cue plays at its own speed again.
+TEST_F(ClientTest, AJumpKeepsTheSpeedOfTheCue) {
+  client_->StartMusicCue(kPlayer, 29);
+  client_->JumpMusicCue(kPlayer, 29, 0, 0.0f);
+  client_->SetMusicCueSpeed(kPlayer, 29, 0.75f);
+  client_->JumpMusicCue(kPlayer, 29, 1, 0.0f);
+  const MusicCue& row = client_->CueRow(29);
+  const MusicCuePart& part = row.parts[1];
+  for (int side = 0; side < 2; ++side) {
+    EXPECT_EQ(part.channels[side].GetFrequency(), 6000.0f) << side;
+    EXPECT_FLOAT_EQ(part.channels[side].GetDsp(0)->GetParameterFloat(mixer::Dsp::kPitch), 1.0f / 0.75f) << side;
+    EXPECT_EQ(part.layers[0].channels[side].GetFrequency(), 8000.0f) << side;  // layers keep their rate
+  }
+  client_->JumpMusicCue(kPlayer, 29, 1, 500.0f);  // again, into the same part
+  EXPECT_EQ(row.parts[1].channels[0].GetFrequency(), 6000.0f);
+
+  client_->StartMusicCue(kPlayer, 29);
+  client_->JumpMusicCue(kPlayer, 29, 0, 0.0f);
+  EXPECT_EQ(row.parts[0].channels[0].GetFrequency(), 8000.0f);
+  EXPECT_EQ(row.speedCompensation, 1.0f);
+}
+
 TEST_F(ClientTest, CommandsBeforeTheFirstJumpWaitForIt) {
   client_->StartMusicCue(kPlayer, 29);
   client_->SetMusicCueSpeed(kPlayer, 29, 0.5f);
