@@ -397,21 +397,44 @@ TEST_F(MixerTest, AStreamReplacesItsOwnSoundBeforeTakingAnotherChannel) {
   EXPECT_EQ(Pull(10)[0], 400 / 32768.0f);
 }
 
-// A finite loop count plays the sound that many times more, then it ends.
+// A finite loop count plays the sound that many times more, then it ends; a
+// sync point fires in every pass, the last one too. Memory sounds and streams.
 TEST_F(MixerTest, AFiniteLoopCountEndsTheSound) {
-  std::vector<int16_t> samples(1000);
+  std::vector<int16_t> samples(960);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i + 1);
-  Sound* bank = Bank({PcmSound("ramp", samples)}, kLoopNormal);
-  Channel channel = Play(bank->GetSubSound(0));
-  ASSERT_EQ(channel.SetLoopCount(2), Result::kOk);
-  channel.SetPaused(false);
-  const std::vector<float> out = Pull(4000);
-  for (uint32_t k = 0; k < 3000; ++k) ASSERT_EQ(out[k * 2], samples[k % 1000] / 32768.0f) << k;
-  for (uint32_t k = 3000; k < 4000; ++k) ASSERT_EQ(out[k * 2], 0.0f) << k;
-  EXPECT_FALSE(channel.IsPlaying());
-  system_.Update();
-  ASSERT_EQ(g_events.size(), 1u);
-  EXPECT_EQ(g_events[0].type, ChannelEventType::kEnd);
+  for (uint32_t mode : {uint32_t{kLoopNormal}, uint32_t{kLoopNormal | kCreateStream}}) {
+    SCOPED_TRACE(mode);
+    g_events.clear();
+    Sound* bank = Bank({PcmSound("ramp", samples)}, mode);  // 20 ms
+    Sound* sound = bank->GetSubSound(0);
+    sound->AddSyncPoint(10, "middle");
+    Channel channel = Play(sound);
+    ASSERT_EQ(channel.SetLoopCount(2), Result::kOk);
+    channel.SetPaused(false);
+    const std::vector<float> out = Pull(4000);
+    for (uint32_t k = 0; k < 2880; ++k) ASSERT_EQ(out[k * 2], samples[k % 960] / 32768.0f) << k;
+    for (uint32_t k = 2880; k < 4000; ++k) ASSERT_EQ(out[k * 2], 0.0f) << k;
+    EXPECT_FALSE(channel.IsPlaying());
+    system_.Update();
+    ASSERT_EQ(g_events.size(), 4u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(g_events[static_cast<size_t>(i)].type, ChannelEventType::kSyncPoint) << i;
+    EXPECT_EQ(g_events[3].type, ChannelEventType::kEnd);
+
+    // A count given while it plays counts from where it is.
+    g_events.clear();
+    channel = Play(sound);
+    channel.SetPaused(false);
+    Pull(960 * 3 + 480);  // in the fourth pass
+    EXPECT_EQ(channel.SetLoopCount(-2), Result::kInvalidParam);
+    ASSERT_EQ(channel.SetLoopCount(1), Result::kOk);
+    Pull(960);
+    EXPECT_TRUE(channel.IsPlaying());
+    Pull(480);
+    EXPECT_FALSE(channel.IsPlaying());
+    system_.Update();
+    EXPECT_EQ(g_events.size(), 6u);  // five passes heard the sync point
+    system_.ReleaseSound(bank);
+  }
 }
 
 // While a group fades, each mono sound beneath it is added to both sides.

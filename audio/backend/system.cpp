@@ -421,6 +421,7 @@ Result System::PlaySound(Sound* sound, ChannelGroup* group, bool paused, Channel
   state.frequency = static_cast<float>(sound->entry_.rate);
   state.mode = (sound->mode_ & kLoopNormal) ? kLoopNormal : kLoopOff;
   state.loopCount = -1;
+  state.fetchLoopsLeft = -1;
   state.userData = 0;
   state.callback = nullptr;
   state.fade.Clear();
@@ -438,11 +439,11 @@ Result System::PlaySound(Sound* sound, ChannelGroup* group, bool paused, Channel
       source->Start([sound](BlockFile&) {
         return OpenUserDecoder(sound->entry_.channels, sound->userBytesPerSample_, sound->userRequestBytes_,
                                sound->userRead_, sound->userContext_);
-      }, 0, 0, true, sound->userRingFrames_);
+      }, 0, 0, -1, sound->userRingFrames_);
     } else {
       const BankEntry entry = sound->entry_;
       source->Start([entry](BlockFile& file) { return OpenEntryDecoder(file, entry); }, 0, entry.length,
-                    state.Looping(), std::max<uint32_t>(entry.rate * 2 / 5, 4096));
+                    state.SourceLoops(), std::max<uint32_t>(entry.rate * 2 / 5, 4096));
     }
   }
   *out = Channel(this, state.Value());
@@ -471,9 +472,10 @@ Result System::SetChannelPosition(ChannelState& state, uint64_t frame) {
   state.frac = 0.0;
   state.windowFrames = 0;
   state.fetchPosition = frame;
+  state.fetchLoopsLeft = state.loopCount;
   state.sourceEnded = false;
   if (state.stream && !state.sound->userStream_) {
-    if (!state.stream->Restart(frame, state.Looping())) state.sourceEnded = true;
+    if (!state.stream->Restart(frame, state.SourceLoops())) state.sourceEnded = true;
   }
   return Result::kOk;
 }
