@@ -333,6 +333,15 @@ TEST_F(MixerTest, SyncPointOnABlockBoundaryFiresOnce) {
   Pull(960);
   system_.Update();
   EXPECT_EQ(g_events.size(), 1u);
+
+  // 64 ms is frame 3,072: where the mixer's third block of 1,024 frames ends inside one pull.
+  g_events.clear();
+  Sound* other = Bank({ConstantSound("dc", 100, 9600)})->GetSubSound(0);
+  other->AddSyncPoint(64, "point");
+  Play(other).SetPaused(false);
+  Pull(6144);
+  system_.Update();
+  EXPECT_EQ(g_events.size(), 1u);
 }
 
 // When all sixteen channels play, a new sound takes the channel of the least
