@@ -235,7 +235,9 @@ void System::MixChannel(ChannelState& state, float* out, uint32_t frames) {
         // The loops are counted where they are heard: the last pass then
         // keeps its positions and sync points.
         const uint64_t wraps = state.position / length;
-        if (state.loopCount > 0) state.loopCount -= static_cast<int>(std::min<uint64_t>(wraps, static_cast<uint64_t>(state.loopCount)));
+        if (state.loopCount > 0) {
+          state.loopCount -= static_cast<int>(std::min<uint64_t>(wraps, static_cast<uint64_t>(state.loopCount)));
+        }
         state.position %= length;
       }
     }
