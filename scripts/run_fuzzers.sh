@@ -23,8 +23,12 @@ for target in "${targets[@]}"; do
   work=$(mktemp -d)
   seeds="$root/fuzz/corpus/$name"
   [ -d "$seeds" ] && cp -r "$seeds"/. "$work"/
-  echo "fuzzing $name for ${each}s"
-  "$target" -max_total_time="$each" -rss_limit_mb=2048 -print_final_stats=0 "$work" >"$work.log" 2>&1 || {
+  # Targets that start the whole engine for each input run some fifteen inputs
+  # a second: three shares give them enough runs past start-up.
+  seconds=$each
+  case "$name" in classic_script_fuzz|classic_savegame_load_fuzz) seconds=$(( each * 3 )) ;; esac
+  echo "fuzzing $name for ${seconds}s"
+  "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 "$work" >"$work.log" 2>&1 || {
     tail -n 60 "$work.log"
     echo "fuzz target $name failed"
     exit 1
