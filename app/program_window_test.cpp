@@ -286,7 +286,7 @@ TEST_F(ProgramWindow, TheDemoTourWithPushedKeysAndClicksEndsInTheGardenWithTheKe
   ASSERT_EQ(Variables({4, 80}), "v4=1 v80=0");
 
   Press('p');
-  ClickOn(100, 130);  // the key
+  ClickOn(104, 116);  // the key
   ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300)) << Variables({4, 80, 139, 140}) << " state " << game_->GetState();
   Press('g');
   ClickOn(296, 116);  // the door

@@ -15,6 +15,10 @@ script 1 room=1
   set v32         ; the input script
   push 3
   set v33         ; the sentence script
+  push 0
+  push 144
+  room 174        ; the room's 144 rows from the top of the screen, the verbs below
+                  ; (the remastered look draws the room there and maps the pointer so)
   push 2
   cursor 156      ; charset 2 for talk and verbs: before the verbs are made
   print_talk 69   ; talk is centred over the talking actor
