@@ -7,8 +7,10 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "app/program_wiring.h"
 #include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
+#include "classic/host/classic_frame_snapshot.h"
 #include "classic/host/host_hooks.h"
 #include "game/input/window_settings.h"
 #include "game/services/game_scene.h"
@@ -123,6 +126,27 @@ void PushClose() {
 }
 
 std::string Text(SDL_Point at) { return std::to_string(at.x) + "," + std::to_string(at.y); }
+
+// The pointer moves over the window from one window point to another in
+// `steps` steps, as a mouse moves it: under X every step is a motion of its
+// own, all of them queued before the program's next frame. (Pushed rather
+// than warped through the X server: window tests share one display, and the
+// pointer would go to whichever window lies on top.)
+void MovePointer(SDL_Point from, SDL_Point to, int steps) {
+  SDL_Point at = from;
+  for (int i = 1; i <= steps; ++i) {
+    const SDL_Point next{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = SDL_GetWindowID(HostGetWindow());
+    event.motion.x = next.x;
+    event.motion.y = next.y;
+    event.motion.xrel = next.x - at.x;
+    event.motion.yrel = next.y - at.y;
+    Push(event);
+    at = next;
+  }
+}
 
 // The first and last column that is not black on one row (from the top) of a
 // bottom-up read-back; {-1, -1} when the row is black.
@@ -340,6 +364,115 @@ TEST_F(ProgramWindow, TheHallIsDrawnByTheRoomRendererFromItsFirstFrame) {
   EXPECT_GT(shirt, 0) << "no blue shirt about the ego at " << egoX << "," << egoY;
 }
 
+// A player picks the key up with "p" and a click where the key is drawn, in
+// either look, fullscreen at 1920 x 1080 and in a 1280 x 720 window. The
+// pointer goes there as a mouse moves it, a motion for every step of the
+// way, all before the program's next frame (MovePointer). The key is
+// found in the picture itself: the remastered key's gold, the classic key's
+// black (nothing else on that stretch of floor is either).
+struct KeyClickCase {
+  const char* name;
+  bool fullscreen;
+  bool classicLook;
+};
+void PrintTo(const KeyClickCase& look, std::ostream* out) { *out << look.name; }
+
+class ProgramKeyClick : public ProgramWindow, public ::testing::WithParamInterface<KeyClickCase> {
+ protected:
+  // The bounding box of the key's pixels, looked for on the floor about the
+  // key's place (classic 80..129, 100..135); {0, 0, 0, 0} when none is drawn.
+  SDL_Rect DrawnKey(const std::vector<uint8_t>& pixels, int width, int height, bool classicLook) const {
+    const SDL_Point from = WindowPointOver(80, 100), to = WindowPointOver(129, 135);
+    int left = width, top = height, right = -1, bottom = -1;
+    for (int y = from.y; y <= to.y; ++y) {
+      for (int x = from.x; x <= to.x; ++x) {
+        const Rgb c = ::PixelAt(pixels, width, height, x, y);
+        const bool key = classicLook ? c.r <= 24 && c.g <= 24 && c.b <= 24 : c.r >= 170 && c.g >= 120 && c.b <= 100;
+        if (!key) continue;
+        left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+      }
+    }
+    if (right < 0) return {0, 0, 0, 0};
+    return {left, top, right - left + 1, bottom - top + 1};
+  }
+
+  // The pointer's buttons at window point `at`: the left one down and up.
+  static void ClickAt(SDL_Point at) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.windowID = SDL_GetWindowID(HostGetWindow());
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = SDL_PRESSED;
+    event.button.clicks = 1;
+    event.button.x = at.x;
+    event.button.y = at.y;
+    Push(event);
+    event.type = SDL_MOUSEBUTTONUP;
+    event.button.state = SDL_RELEASED;
+    Push(event);
+  }
+};
+
+TEST_P(ProgramKeyClick, AClickWhereTheKeyIsDrawnPicksItUp) {
+  const KeyClickCase& look = GetParam();
+  ASSERT_TRUE(HostWriteSettings({1280, 720, WindowSettings::kCentred, WindowSettings::kCentred, 0,
+                                 static_cast<uint8_t>(look.fullscreen ? 1 : 0)}));
+  ASSERT_TRUE(StartProgram());
+  const int width = static_cast<int>(Renderer::GetViewportWidth());
+  const int height = static_cast<int>(Renderer::GetViewportHeight());
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  if (look.fullscreen && size != "1920x1080") {
+    GTEST_SKIP() << "the display is " << size << ", not 1920x1080";
+  }
+  if (!look.fullscreen) {
+    ASSERT_EQ(size, "1280x720");
+  }
+  PlayIntoTheHall();
+  ASSERT_EQ(game_->GetCurrentRoom(), 1) << "the hall's remastered data did not load";
+  // The ego walks to (150, 130) on entering, past the key: he has arrived.
+  const auto egoX = [] {
+    const vrask::ClassicFrameSnapshot& latest = vrask::ClassicFrameSnapshot::Latest();
+    for (int i = 0; i < latest.ActorCount(); ++i) {
+      if (latest.Actor(i).actor == 1) return static_cast<int>(latest.Actor(i).x);
+    }
+    return -1;
+  };
+  ASSERT_TRUE(PlayUntil([&] { return egoX() == 150; }, 600)) << "the ego is at x " << egoX();
+  if (look.classicLook) {
+    PushKey(SDLK_F1);
+    ASSERT_TRUE(PlayUntil([&] { return game_->IsClassicShown() && !game_->IsArtBlendRunning(); }, 100));
+  }
+  // The pointer rests in the picture's top-left corner (the classic cursor with it).
+  const SDL_Point corner = WindowPointOver(0, 0);
+  MovePointer(corner, corner, 1);
+  Play(5);
+
+  const SDL_Rect key = DrawnKey(PlayAndRead(width, height), width, height, look.classicLook);
+  // The classic key is 16 x 8 classic pixels; the drawn one about as large.
+  const SDL_Point keyFrom = WindowPointOver(96, 112), keyTo = WindowPointOver(112, 120);
+  ASSERT_GT(key.w, (keyTo.x - keyFrom.x) / 2) << "no key drawn on the floor: " << key.w << "x" << key.h;
+  ASSERT_LT(key.w, (keyTo.x - keyFrom.x) * 3 / 2) << "that is not the key: " << key.w << "x" << key.h;
+  const SDL_Point centre{key.x + key.w / 2, key.y + key.h / 2};
+
+  Press('p');
+  MovePointer(corner, centre, 40);
+  Play(3);
+  ClickAt(centre);
+  const vrask::HostState& engine = vrask::vraskState().host;
+  EXPECT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300))
+      << "the key drawn at " << Text({key.x, key.y}) << " size " << key.w << "x" << key.h
+      << " was clicked at window point " << Text(centre) << "; the engine's mouse is at "
+      << Text({engine.mouseX, engine.mouseY});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothLooksAndSizes, ProgramKeyClick,
+    ::testing::Values(KeyClickCase{"RemasteredFullscreen1920x1080", true, false},
+                      KeyClickCase{"ClassicFullscreen1920x1080", true, true},
+                      KeyClickCase{"RemasteredWindow1280x720", false, false},
+                      KeyClickCase{"ClassicWindow1280x720", false, true}),
+    [](const ::testing::TestParamInfo<KeyClickCase>& info) { return std::string(info.param.name); });
+
 // F1 cross-fades from the remastered look (the room across the whole width)
 // to the classic one (the classic screen pillarboxed at 4:3) over 0.7 s,
 // the picture narrowing through the frames in between; a second F1 fades back.
@@ -378,7 +511,7 @@ TEST_F(ProgramWindow, F1CrossFadesBetweenTheLooks) {
 }
 
 // Without "Settings.ini" the program opens fullscreen at the display's size
-// (1280 x 1024 under Xvfb) and draws its picture across it; Alt+Return gives
+// (1920 x 1080 under Xvfb) and draws its picture across it; Alt+Return gives
 // a 1280 x 720 window, the picture centred in it, and a second
 // Alt+Return goes fullscreen again. Under Xvfb no window manager grows an
 // existing window, so the last step is checked on the program's side.
