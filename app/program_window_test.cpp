@@ -364,6 +364,50 @@ TEST_F(ProgramWindow, TheHallIsDrawnByTheRoomRendererFromItsFirstFrame) {
   EXPECT_GT(shirt, 0) << "no blue shirt about the ego at " << egoX << "," << egoY;
 }
 
+// The hall's door and table show from the hall's first frame. The door is
+// an object in state 1 (its picture is that state's) drawn whatever its
+// parent says; the table is painted into the remastered background, its
+// layer only hiding the ego behind it. The door's leaf is drawn in 8a5a30
+// and the table's cloth in a03030, neither tinted like the hall around them
+// (about 804020, darker towards the floor); in the classic look the door is
+// the classic fill e0a060.
+TEST_F(ProgramWindow, TheHallShowsItsDoorAndTableFromItsFirstFrame) {
+  ASSERT_TRUE(StartProgram());
+  ASSERT_TRUE(PlayUntil([&] { return game_->GetCurrentRoom() == 1; }, 3000)) << "state " << game_->GetState();
+  // The share of a classic rectangle's window pixels that pass a colour test, in percent.
+  const auto share = [&](const std::vector<uint8_t>& pixels, SDL_Rect classic, const std::function<bool(Rgb)>& test) {
+    const SDL_Point from = WindowPointOver(classic.x, classic.y);
+    const SDL_Point to = WindowPointOver(classic.x + classic.w - 1, classic.y + classic.h - 1);
+    int passed = 0, all = 0;
+    for (int y = from.y; y <= to.y; ++y) {
+      for (int x = from.x; x <= to.x; ++x, ++all) passed += test(::PixelAt(pixels, kWidth, kHeight, x, y)) ? 1 : 0;
+    }
+    return all > 0 ? passed * 100 / all : 0;
+  };
+  // Art columns are two classic pixels wide: the leaf's inner panel is 290..299.
+  const SDL_Rect leaf{290, 50, 10, 80};
+  const SDL_Rect cloth{142, 110, 52, 14};  // the cloth hanging from the table top
+  const auto isLeaf = [](Rgb c) {
+    return c.r >= 120 && c.r <= 160 && c.g >= 75 && c.g <= 105 && c.b >= 35 && c.b <= 65;
+  };
+  const auto isCloth = [](Rgb c) { return c.r >= 140 && c.g <= 65 && c.b >= 30 && c.b <= 65; };
+  const auto isClassicDoor = [](Rgb c) {
+    return c.r >= 210 && c.g >= 145 && c.g <= 175 && c.b >= 80 && c.b <= 110;
+  };
+  const std::vector<uint8_t> first = PlayAndRead(kWidth, kHeight);
+  const SDL_Point leafCentre = WindowPointOver(295, 90), clothCentre = WindowPointOver(168, 116);
+  EXPECT_GE(share(first, leaf, isLeaf), 90) << "no door leaf: " << Colour(PixelAt(first, kWidth, kHeight, leafCentre));
+  EXPECT_GE(share(first, cloth, isCloth), 90)
+      << "no table cloth: " << Colour(PixelAt(first, kWidth, kHeight, clothCentre));
+
+  PlayIntoTheHall();
+  PushKey(SDLK_F1);
+  ASSERT_TRUE(PlayUntil([&] { return game_->IsClassicShown() && !game_->IsArtBlendRunning(); }, 100));
+  const std::vector<uint8_t> classic = PlayAndRead(kWidth, kHeight);
+  EXPECT_GE(share(classic, leaf, isClassicDoor), 90)
+      << "no classic door: " << Colour(PixelAt(classic, kWidth, kHeight, WindowPointOver(295, 90)));
+}
+
 // A player picks the key up with "p" and a click where the key is drawn, in
 // either look, fullscreen at 1920 x 1080 and in a 1280 x 720 window. The
 // pointer goes there as a mouse moves it, a motion for every step of the

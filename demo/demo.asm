@@ -270,7 +270,7 @@ not_pickup:
   jz done
   push 101
   push 1
-  set_state       ; the door stands open
+  set_state       ; the door opens (its one picture stays: the ego goes through at once)
   push 26
   start_sound     ; the door's creak, a MIDI effect
   push 103
