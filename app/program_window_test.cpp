@@ -517,6 +517,52 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyClickCase{"ClassicWindow1280x720", false, true}),
     [](const ::testing::TestParamInfo<KeyClickCase>& info) { return std::string(info.param.name); });
 
+// The garden's welcome line as a player reads it at 1920 x 1080: in the
+// demo's font at the size the Game asks for (lines of 50 pixels there), just
+// over the ego's head (his figure is 24 classic rows tall) and across him.
+TEST_F(ProgramWindow, TheTalkTextIsLargeAndJustOverTheSpeaker) {
+  ASSERT_TRUE(HostWriteSettings({1280, 720, WindowSettings::kCentred, WindowSettings::kCentred, 0, 1}));
+  ASSERT_TRUE(StartProgram());
+  const int width = static_cast<int>(Renderer::GetViewportWidth());
+  const int height = static_cast<int>(Renderer::GetViewportHeight());
+  if (width != 1920 || height != 1080) {
+    GTEST_SKIP() << "the display is " << width << "x" << height << ", not 1920x1080";
+  }
+  PlayIntoTheHall();
+  Press('g');
+  ClickOn(296, 116);  // the door
+  ASSERT_TRUE(PlayUntil([] { return vrask::ClassicFrameSnapshot::Latest().TalkTextCount() > 0; }, 600))
+      << Variables({4});
+  Play(10);
+  const std::vector<uint8_t> pixels = PlayAndRead(width, height);
+  ASSERT_GT(vrask::ClassicFrameSnapshot::Latest().TalkTextCount(), 0) << "the line ended too soon";
+  const vrask::ClassicFrameSnapshot& latest = vrask::ClassicFrameSnapshot::Latest();
+  SDL_Point feet{-1, -1};
+  for (int i = 0; i < latest.ActorCount(); ++i) {
+    if (latest.Actor(i).actor == 1) feet = {latest.Actor(i).x, latest.Actor(i).y};
+  }
+  ASSERT_GE(feet.x, 0) << "no ego in the garden";
+
+  // The text is the only white in the garden.
+  int left = width, top = height, right = -1, bottom = -1;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Rgb c = ::PixelAt(pixels, width, height, x, y);
+      if (c.r < 220 || c.g < 220 || c.b < 220) continue;
+      left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+    }
+  }
+  ASSERT_GE(right, 0) << "no talk text drawn";
+  const SDL_Point head = WindowPointOver(feet.x, feet.y - 24);
+  const int tenRows = WindowPointOver(0, 10).y - WindowPointOver(0, 0).y;
+  const std::string where = "text " + Text({left, top}) + " to " + Text({right, bottom}) + ", the ego's head at " +
+                            Text(head);
+  EXPECT_GE(bottom - top + 1, 30) << "letters of at least 30 pixels (5 x 7 glyphs 5 times as large): " << where;
+  EXPECT_LE(bottom, head.y) << "the text covers the head: " << where;
+  EXPECT_LE(head.y - bottom, tenRows) << "the text is more than 10 classic rows over the head: " << where;
+  EXPECT_TRUE(left <= head.x && head.x <= right) << "the text is not over the ego: " << where;
+}
+
 // F1 cross-fades from the remastered look (the room across the whole width)
 // to the classic one (the classic screen pillarboxed at 4:3) over 0.7 s,
 // the picture narrowing through the frames in between; a second F1 fades back.

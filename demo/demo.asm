@@ -166,6 +166,10 @@ script 1 room=1
   actor 76        ; wears the figure costume
   push 1
   actor 87        ; talks in white
+  push 0
+  push -48
+  actor 99        ; his lines begin 48 rows above his feet, just over his
+                  ; head (the engine's own -80 suits a figure three times as tall)
   push 1
   push 60
   push 125
