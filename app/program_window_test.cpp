@@ -104,6 +104,16 @@ class OutsideClient {
 
 void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
 
+// The pointer motions a test pushes come from this mouse. Window tests share
+// one X display, and its one pointer is moved by the other tests' programs
+// too (each warps it to its own cursor): only the test's own motions may
+// reach the program, or its cursor would jump to where another program put
+// the pointer.
+constexpr Uint32 kTestMouse = 0x7E57;
+int OnlyTheTestsMotions(void*, SDL_Event* event) {
+  return event->type == SDL_MOUSEMOTION && event->motion.which != kTestMouse ? 0 : 1;
+}
+
 void PushKey(SDL_Keycode key, uint16_t mod = KMOD_NONE) {
   SDL_Event event{};
   event.key.windowID = SDL_GetWindowID(HostGetWindow());
@@ -139,6 +149,7 @@ void MovePointer(SDL_Point from, SDL_Point to, int steps) {
     SDL_Event event{};
     event.type = SDL_MOUSEMOTION;
     event.motion.windowID = SDL_GetWindowID(HostGetWindow());
+    event.motion.which = kTestMouse;
     event.motion.x = next.x;
     event.motion.y = next.y;
     event.motion.xrel = next.x - at.x;
@@ -190,7 +201,11 @@ class ProgramWindow : public GameWindowTest {
     qon::CountdownTimer::SetClockForTesting(nullptr);
   }
 
-  ::testing::AssertionResult StartProgram() { return Start(std::move(wiring_.MakeSetup().subsystems)); }
+  ::testing::AssertionResult StartProgram() {
+    ::testing::AssertionResult started = Start(std::move(wiring_.MakeSetup().subsystems));
+    SDL_SetEventFilter(&OnlyTheTestsMotions, nullptr);
+    return started;
+  }
 
   // Frames of the program's own run loop, each 1/30 s on the test clock.
   void Play(int frames = 1) {
@@ -268,6 +283,7 @@ class ProgramWindow : public GameWindowTest {
     SDL_Event event{};
     event.type = SDL_MOUSEMOTION;
     event.motion.windowID = SDL_GetWindowID(HostGetWindow());
+    event.motion.which = kTestMouse;
     event.motion.x = at.x;
     event.motion.y = at.y;
     Push(event);
