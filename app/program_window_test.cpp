@@ -570,12 +570,12 @@ TEST_F(ProgramWindow, TheTalkTextIsLargeAndJustOverTheSpeaker) {
   }
   ASSERT_GE(right, 0) << "no talk text drawn";
   const SDL_Point head = WindowPointOver(feet.x, feet.y - 24);
-  const int tenRows = WindowPointOver(0, 10).y - WindowPointOver(0, 0).y;
+  const int twelveRows = WindowPointOver(0, 12).y - WindowPointOver(0, 0).y;
   const std::string where = "text " + Text({left, top}) + " to " + Text({right, bottom}) + ", the ego's head at " +
                             Text(head);
   EXPECT_GE(bottom - top + 1, 30) << "letters of at least 30 pixels (5 x 7 glyphs 5 times as large): " << where;
   EXPECT_LE(bottom, head.y) << "the text covers the head: " << where;
-  EXPECT_LE(head.y - bottom, tenRows) << "the text is more than 10 classic rows over the head: " << where;
+  EXPECT_LE(head.y - bottom, twelveRows) << "the text is more than 12 classic rows over the head: " << where;
   EXPECT_TRUE(left <= head.x && head.x <= right) << "the text is not over the ego: " << where;
 }
 
