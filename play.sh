@@ -60,5 +60,5 @@ TEXT
 saves=$(mktemp -d)
 trap 'rm -rf "$saves"' EXIT
 build/play/tools/vrask_runner/vrask_runner build/play/demo-data --frames 40 \
-  --key 4:112 --click 5:100,130 --key 20:103 --click 21:296,116 --vars 4,80,139,81,82,83 \
+  --key 4:112 --click 5:104,116 --key 20:103 --click 21:296,116 --vars 4,80,139,81,82,83 \
   --command 12:0,3 --command 30:1,3 --saves "$saves"
