@@ -8,7 +8,9 @@
 #include "game/saves/platform_services_block.h"
 #include "game/saves/user_files.h"
 #include "game/saves/zindle_save_hooks.h"
+#include "platform/atomic_file.h"
 #include "platform/thread.h"
+#include "platform/user_folder.h"
 #include "runtime/debug_log.h"
 #include "runtime/memory_manager.h"
 
@@ -546,6 +548,7 @@ void SaveManager::CloseBoxLater(int32_t* box) {
 
 bool SaveManager::Start(bool manualTicks) {
   if (thread_.joinable()) return true;
+  RemoveInterruptedWrites();
   {
     qon::ScopedLock lock(saveLock_);
     const int32_t language = host_->DefaultTextLanguage();
@@ -557,6 +560,15 @@ bool SaveManager::Start(bool manualTicks) {
   manual_ = manualTicks;
   thread_ = std::thread([this] { ThreadMain(); });
   return true;
+}
+
+void SaveManager::RemoveInterruptedWrites() {
+  char folder[saves::kStoragePathSize];
+  if (!platform::GetUserFolder(folder, sizeof(folder))) return;
+  const int32_t removed = platform::RemoveStaleTemporaryFiles(folder);
+  if (removed > 0) {
+    qon::DebugLog("SaveManager: %d temporary file(s) of interrupted writes removed from \"%s\"\n", removed, folder);
+  }
 }
 
 void SaveManager::Stop() {

@@ -79,6 +79,7 @@ class SaveManager : public SaveManagerService {
   void ResetCurrentSlot() override;
 
   // --- Worker ---
+  // First removes what writes killed midway left in the per-user folder.
   bool Start(bool manualTicks);  // manualTicks: a pass runs only when StepWorker asks (tests)
   void Stop();                   // asks the worker to stop and joins it
   void StepWorker();             // manual mode: one pass on the worker; returns when it is done
@@ -136,6 +137,7 @@ class SaveManager : public SaveManagerService {
     void Release() { handle.Reset(), ranInline = false, inlineResult = 0; }
   };
 
+  void RemoveInterruptedWrites();  // stale temporary files of dead writers in the per-user folder
   static int32_t Clamp(int32_t slot) { return slot < 0 ? 0 : (slot >= saves::kGameSlotCount ? saves::kGameSlotCount - 1 : slot); }
   static void OnCompletionThunk(void* self, int32_t code);
   static void OnStatusThunk(void* self, int32_t code, int32_t value);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -219,6 +221,23 @@ TEST_F(SaveManagerTest, AMissingSettingsFileIsCreatedOnTheNextPass) {
   ASSERT_EQ(file.size(), saves::kSettingsBlockSize);
   EXPECT_EQ(file[0], 7);
   EXPECT_EQ(file[24], 1);
+}
+
+// Writes killed midway (the program ended by a kill during a save) left their
+// temporary files; the next start removes them, and only them.
+TEST_F(SaveManagerTest, TheStartRemovesTheTemporaryFilesOfKilledWrites) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone), live = std::to_string(getpid());
+  const std::string stale[] = {"global.gsv.tmp-" + dead + "-0", "savegame.003.tmp-" + dead + "-7",
+                               "Settings.ini.tmp-" + dead + "-1"};
+  const std::string kept[] = {"savegame.004.tmp-" + live + "-0", "savegame.003", "notes.tmp-x-1"};
+  for (const std::string& name : stale) Write(name.c_str(), Bytes(10, 1));
+  for (const std::string& name : kept) Write(name.c_str(), Bytes(10, 2));
+  Make();
+  for (const std::string& name : stale) EXPECT_FALSE(fs::exists(File(name.c_str()))) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(File(name.c_str()))) << name;
 }
 
 TEST_F(SaveManagerTest, ARefusedSettingsFileGivesTheDefaultsAndStays) {

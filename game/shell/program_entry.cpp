@@ -1,10 +1,14 @@
 #include "game/shell/program_entry.h"
 
+#include <csignal>
+
 #include "game/shell/program_switches.h"
 #include "game/shell/sdl_game.h"
 #include "game/shell/sdl_host.h"
 #include "runtime/memory_manager.h"
 #include "runtime/thread_manager.h"
+
+void PrepareProcess() { std::signal(SIGXFSZ, SIG_IGN); }
 
 void RunGame(Game& game, uint8_t& result) {
   result = game.PreInit() ? 1 : 0;
@@ -23,6 +27,7 @@ void RunGame(Game& game, uint8_t& result) {
 }
 
 int RunProgram(int argc, const char* const* argv, ProgramSetup setup) {
+  PrepareProcess();
   qon::ThreadManager::Instance().Initialize();
   qon::MemoryManager::Instance().Initialize();
   ReadProgramSwitches(argc, argv, &GetProgramSwitches());

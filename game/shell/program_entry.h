@@ -8,6 +8,11 @@
 
 #include "game/shell/game.h"
 
+// What the process needs before anything else runs: a write past the
+// file-size limit fails (EFBIG) and is reported like any failed write, instead
+// of the limit's signal ending the program in the middle of a save.
+void PrepareProcess();
+
 // Drives the Game through its slots: pre-initialisation (heaps), the window,
 // Init, the run loop, the ticks that let a running fiber job end, Shutdown and
 // the host's shut-down. result is cleared by the first step that fails.
