@@ -253,6 +253,32 @@ TEST_F(SaveManagerTest, ARefusedSettingsFileGivesTheDefaultsAndStays) {
   EXPECT_EQ(Read("global.gsv"), bad);
 }
 
+// A settings file the program refuses (here one of a newer version) is the
+// player's: the first write of the settings keeps it aside under a name of its
+// own, and a later refused file gets another name.
+TEST_F(SaveManagerTest, ARefusedSettingsFileIsKeptAsideBeforeTheFirstWrite) {
+  for (const char* kept : {"global.gsv.refused", "global.gsv.refused-2"}) {
+    SCOPED_TRACE(kept);
+    Bytes newer(saves::kSettingsBlockSize, 0);
+    qon::StoreLE32(newer.data(), 9);
+    newer[30] = kept[18] == 0 ? 1 : 2;
+    Write("global.gsv", newer);
+    Make();
+    manager_->ReadSettings();
+    manager_->QueueWriteSettings();
+    Pass();
+    EXPECT_EQ(Read(kept), newer);
+    const Bytes written = Read("global.gsv");
+    ASSERT_EQ(written.size(), saves::kSettingsBlockSize);
+    EXPECT_EQ(written[0], 7) << "the settings are written anew";
+    manager_->QueueWriteSettings();
+    Pass();
+    EXPECT_EQ(Read(kept), newer) << "kept once";
+    manager_.reset();
+  }
+  EXPECT_FALSE(fs::exists(File("global.gsv.refused-3")));
+}
+
 TEST_F(SaveManagerTest, SavingToAFreeSlotWritesSettingsThenTheSlotAndClosesTheBox) {
   Make();
   manager_->GetRunningSlotInfo()->playSeconds = 42.0f;
