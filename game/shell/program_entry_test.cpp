@@ -14,6 +14,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "game/saves/save_storage.h"
@@ -45,6 +47,47 @@ TEST(ProgramEntry, ARefusedHeapRegionMakesNoWindowAndExitsWith255) {
   EXPECT_EQ(RunProgram(2, kArguments, std::move(setup)), 255);
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "SDL's video was started";
   EXPECT_EQ(HostGetWindow(), nullptr);
+}
+
+// Run where no display exists (a text console, ssh without X): SDL falls back on
+// a driver that shows nothing. The program says so and ends at once.
+TEST(ProgramEntry, WithoutADisplayTheProgramSaysSoAndEndsWith255) {
+  const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* name : names) {
+    if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+    unsetenv(name);
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ProgramSetup setup;
+  setup.subsystems.input = std::make_unique<ClosingInput>();
+  ClosingInput::sawWindow = false;
+  testing::internal::CaptureStderr();
+  const int status = RunProgram(2, kArguments, std::move(setup));
+  const std::string errors = testing::internal::GetCapturedStderr();
+  for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+  EXPECT_EQ(status, 255);
+  EXPECT_NE(errors.find("no display was found"), std::string::npos) << errors;
+  EXPECT_FALSE(ClosingInput::sawWindow) << "the game started without a display";
+  EXPECT_EQ(HostGetWindow(), nullptr);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+TEST(ProgramEntry, OnlyADriverAskedForByNameMayShowNothing) {
+  struct Case {
+    const char* driver;
+    const char* requested;
+    bool windowless;
+  };
+  const Case cases[] = {
+      {"x11", nullptr, false},        {"wayland", nullptr, false},      {"KMSDRM", nullptr, false},
+      {"offscreen", nullptr, true},   {"dummy", nullptr, true},         {"evdev", nullptr, true},
+      {"offscreen", "", true},        {"offscreen", "offscreen", false}, {nullptr, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsWindowlessVideoDriver(c.driver, c.requested), c.windowless)
+        << (c.driver ? c.driver : "null") << " asked for " << (c.requested ? c.requested : "nothing");
+  }
 }
 
 // A file-size limit (ulimit -f) below a save's size: the write fails and is
