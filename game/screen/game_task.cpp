@@ -1,5 +1,7 @@
 #include "game/screen/game_task.h"
 
+#include <string>
+
 #include "game/saves/game_options.h"
 #include "game/screen/game_rendering.h"
 #include "game/screen/game_task_host.h"
@@ -84,9 +86,7 @@ void GameTask::PushSplash(const char* bundleName) {
   if (Task* splash = factory_->CreateSplash(mainBuffer_, bundleName, 5.0f)) {
     if (menuStack_->Push(splash) > 0) splash->Release();
   }
-  menuRenderTasks_->Activate();
-  menuStack_->Activate();
-  nativeMenuStack_->Activate();
+  ActivateMenus();
 }
 
 bool GameTask::BuildGameplayTasks() {
@@ -119,14 +119,31 @@ void GameTask::PrepareStartTasks() {
   menuStack_->QueuePush(title);
   PrepareMainMenu();
   PrepareZindleMenu();
-  // Outside a job nothing could load the bundles while we wait.
+  // Outside a job nothing could load the bundles while we wait. A bundle
+  // that failed will never be ready: when both did, the start cannot go on
+  // and the wait ends with the fatal box naming the main menu's.
   while (qon::Job::GetCurrent().IsValid()) {
     if ((cachedMainMenu_ && cachedMainMenu_->IsBundleReady()) ||
         (cachedZindleMenu_ && cachedZindleMenu_->IsBundleReady())) {
       break;
     }
+    const bool mainFailed = !cachedMainMenu_ || cachedMainMenu_->HasBundleFailed();
+    const bool zindleFailed = !cachedZindleMenu_ || cachedZindleMenu_->HasBundleFailed();
+    if (mainFailed && zindleFailed) {
+      MenuTask* named = cachedMainMenu_ ? cachedMainMenu_ : cachedZindleMenu_;
+      const std::string failure = std::string(named ? named->GetBundleName() : "the menus' bundle") +
+                                  ": the menu's bundle is missing or damaged";
+      host_->FailStartup("MENU_DATA_FAIL", failure.c_str());
+      break;
+    }
     qon::Job::Yield();
   }
+}
+
+void GameTask::ActivateMenus() {
+  if (menuRenderTasks_ && !menuRenderTasks_->IsActive()) menuRenderTasks_->Activate();
+  if (menuStack_ && !menuStack_->IsActive()) menuStack_->Activate();
+  if (nativeMenuStack_ && !nativeMenuStack_->IsActive()) nativeMenuStack_->Activate();
 }
 
 void GameTask::PrepareMainMenu() {

@@ -1,5 +1,8 @@
 #include "game/shell/game.h"
 
+#include <algorithm>
+#include <string>
+
 // Sections: the classic job, the timer pump, the Zindle game, the questions
 // other parts ask before saving or taking gameplay input.
 
@@ -97,6 +100,28 @@ void Game::ResumeClassicFiber() {
   audio.ResumeSfx();
   audio.ResumeVoice();
   audio.ResumeMusic();
+}
+
+// The engine puts up its error screen when it cannot go on: a fault in its
+// data (it then waits for a key and ends) or a data file it cannot read (it
+// would ask for it again and again). Either way the game is over: the engine
+// stops, and the start fails naming the file.
+void Game::CheckClassicFailure() {
+  if (!classicRunning_) return;
+  const vrask::VraskState& engine = vrask::vraskState();
+  if (!engine.dialogs.showingError) return;
+  std::string failure;
+  if (engine.data.missingFileReports > 0) {
+    std::string file = engine.data.fileName;
+    std::replace(file.begin(), file.end(), '\\', '/');
+    failure = file + ": the classic game cannot read it (missing, cut short or damaged)";
+  } else {
+    failure = std::string("classic/en/quorbant.000, classic/en/quorbant.001: the classic game stopped: ") +
+              engine.fatalText;
+  }
+  StopClassicFiber();
+  SetGameplayActive(false);
+  FailStartup("MENU_DATA_FAIL", failure.c_str());
 }
 
 bool Game::IsClassicGameRunning() { return classicRunning_ && ClassicHost().timerInstalled != 0; }

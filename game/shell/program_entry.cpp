@@ -23,6 +23,9 @@ void RunGame(Game& game, uint8_t& result) {
     }
     result &= game.Shutdown() ? 1 : 0;
   }
+  // A start that failed ends the program with 255, whether the player accepted
+  // the fatal box or closed the window.
+  if (game.HasFailedStartup()) result = 0;
   result &= HostShutdown() ? 1 : 0;
 }
 

@@ -2,7 +2,7 @@
 // The program's entry sequence, shared by the executable and its tests:
 // thread and memory managers, the command-line switches, the host object,
 // RunGame, and the way back down. The exit status is 0 when every step
-// reported success, else 255.
+// reported success and the start did not fail (Game::FailStartup), else 255.
 
 #include <cstdint>
 

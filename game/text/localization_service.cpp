@@ -8,12 +8,15 @@ LocalizationShellService::~LocalizationShellService() { DestroyLocalization(); }
 
 bool LocalizationShellService::Load(int32_t language, qon::Heap* heap) {
   DestroyLocalization();
+  lastError_.clear();
   Localization* localization = GetLocalization();
-  if (localization == nullptr) return false;
-  // Without its tables the program still runs, showing keys for texts: say
-  // which file is at fault.
+  if (localization == nullptr) {
+    lastError_ = "localization: no room for the tables";
+    return false;
+  }
   const bool texts = localization->Load(language, heap);
-  if (!texts) std::fprintf(stderr, "Localization: %s\n", localization->GetLastError().c_str());
+  if (!texts) lastError_ = localization->GetLastError();
+  // Without the spoken lines' table the game plays on without their subtitles: say which file is at fault.
   if (!localization->LoadSpeech()) std::fprintf(stderr, "Localization: %s\n", localization->GetLastError().c_str());
   return texts;
 }

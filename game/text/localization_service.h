@@ -3,6 +3,8 @@
 // is a language change (the instance is destroyed and built again, then both
 // tables of the language are read into the given heap).
 
+#include <string>
+
 #include "game/services/shell_services.h"
 #include "runtime/string.h"
 
@@ -11,8 +13,10 @@ class LocalizationShellService : public LocalizationService {
   ~LocalizationShellService() override;  // destroys the instance
 
   // True when the interface texts loaded; a missing speech table only leaves
-  // the spoken lines without subtitles.
+  // the spoken lines without subtitles (said on stderr). A failure of the
+  // interface texts is the caller's to report (GetLastError).
   bool Load(int32_t language, qon::Heap* heap) override;
+  const char* GetLastError() override { return lastError_.c_str(); }
   bool IsLoaded() override;
   const char* Lookup(const char* key) override;
   const char* LocalizeName(const char* name) override;  // valid until the next call
@@ -22,4 +26,5 @@ class LocalizationShellService : public LocalizationService {
 
  private:
   qon::String localizedName_;
+  std::string lastError_;  // of the interface texts
 };
