@@ -192,7 +192,9 @@ int32_t Game::StartupStepOne() {
   }
   if (!texts) FailStartup("MENU_DATA_FAIL", subsystems_.localization->GetLastError());
   if (startupFailed_) {
-    // Only the fatal box runs from here on.
+    // Only the fatal box runs from here on, in the interface font when the
+    // folder has one (the font table is otherwise made in step two).
+    LoadFonts();
     taskRoot_.ActivateMenus();
     return 0;
   }
