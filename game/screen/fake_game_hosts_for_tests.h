@@ -103,6 +103,9 @@ class FakeGameHost : public GameTaskHost, public GameRenderingHost {
   bool IsSaveAllowed() override { return saveAllowed; }
   bool IsSaveActionPending() override { return saveActionPending; }
   void PostAutosaveCommand() override { ++autosaveCommands; }
+  void FailStartup(const char* key, const char* failure) override {
+    log.push_back(std::string("fail ") + key + " " + failure);
+  }
 
   // GameRenderingHost
   float GetClassicPictureWeight() override { return pictureWeight; }

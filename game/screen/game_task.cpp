@@ -37,6 +37,13 @@ void StopAndRelease(T*& task) {
   task = nullptr;
 }
 
+// Outside a job nothing could load what we wait for; a job being cancelled
+// (the program shutting down) waits no longer.
+bool MayWait() {
+  const qon::JobHandle job = qon::Job::GetCurrent();
+  return job.IsValid() && job.GetState() != qon::Job::kCancelRequested;
+}
+
 }  // namespace
 
 GameTask::GameTask() {
@@ -113,16 +120,14 @@ bool GameTask::BuildGameplayTasks() {
 
 void GameTask::PrepareStartTasks() {
   auto* title = new UI::StartGameTask(this, mainBuffer_);
-  // Outside a job nothing could load the title while we wait; a title whose
-  // bundle failed or is absent is as ready as it gets.
-  while (qon::Job::GetCurrent().IsValid() && !title->IsTitleReady()) qon::Job::Yield();
+  // A title whose bundle failed or is absent is as ready as it gets.
+  while (MayWait() && !title->IsTitleReady()) qon::Job::Yield();
   menuStack_->QueuePush(title);
   PrepareMainMenu();
   PrepareZindleMenu();
-  // Outside a job nothing could load the bundles while we wait. A bundle
-  // that failed will never be ready: when both did, the start cannot go on
-  // and the wait ends with the fatal box naming the main menu's.
-  while (qon::Job::GetCurrent().IsValid()) {
+  // A bundle that failed will never be ready: when both did, the start
+  // cannot go on and the wait ends with the fatal box naming the main menu's.
+  while (MayWait()) {
     if ((cachedMainMenu_ && cachedMainMenu_->IsBundleReady()) ||
         (cachedZindleMenu_ && cachedZindleMenu_->IsBundleReady())) {
       break;
