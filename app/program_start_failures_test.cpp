@@ -3,7 +3,7 @@
 // index, or in a language the data has no tables for. Each time the program
 // says what failed: the fatal box shows its words (in the interface font, or
 // in the program's own face when the folder has none), the pointer is the
-// player's again, stderr names the file, and accepting the box ends the
+// player's again, the box and stderr name the file, and accepting the box ends the
 // program with status 255. The runs go through the program's own entry
 // sequence (RunGame) on the test clock, in a real window under Xvfb.
 #include <SDL2/SDL.h>
@@ -178,6 +178,8 @@ class ProgramStartFailures : public GameWindowTest {
     ASSERT_TRUE(outcome.boxShown) << "no fatal box; stderr:\n" << outcome.errors;
     EXPECT_NE(outcome.boxText.find("A game data file is missing or damaged."), std::string::npos) << outcome.boxText;
     EXPECT_NE(outcome.boxText.find("The program will now close."), std::string::npos) << outcome.boxText;
+    EXPECT_NE(outcome.boxText.find(std::string("(") + file + ")"), std::string::npos)
+        << "the box does not name " << file << ":\n" << outcome.boxText;
     EXPECT_GT(outcome.brightPixels, 200) << "the box shows no words";
     EXPECT_FALSE(outcome.fullscreen);
     EXPECT_FALSE(outcome.grabbed);
@@ -211,7 +213,10 @@ TEST_F(ProgramStartFailures, AClassicFileCutShortShowsTheFatalBox) {
   ExpectTheFatalBox(RunUntilTheFatalBox(), "classic/en/quorbant.001");
 }
 
+// The archive is refused while the Game is set up, before its texts could be
+// read: the box comes once they were tried. A first run, fullscreen.
 TEST_F(ProgramStartFailures, AGarbageArchiveShowsTheFatalBox) {
+  fs::remove(SettingsFilePath());
   CopyTheDemo();
   std::vector<char> garbage(5000);
   for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 7919u) >> 3);
@@ -251,7 +256,7 @@ TEST_F(ProgramStartFailures, ALanguageWithoutTablesShowsTheFatalBoxInBuiltInEngl
   ExpectTheFatalBox(outcome, "localization/de.uitext.info");
   EXPECT_EQ(outcome.boxText,
             "Zembrolia cannot run on this computer.\nReason: A game data file is missing or damaged.\n"
-            "The program will now close.");
+            "(localization/de.uitext.info)\nThe program will now close.");
 }
 
 // The demo has tables for every language the program picks: a German user's

@@ -103,8 +103,8 @@ class FakeGameHost : public GameTaskHost, public GameRenderingHost {
   bool IsSaveAllowed() override { return saveAllowed; }
   bool IsSaveActionPending() override { return saveActionPending; }
   void PostAutosaveCommand() override { ++autosaveCommands; }
-  void FailStartup(const char* key, const char* failure) override {
-    log.push_back(std::string("fail ") + key + " " + failure);
+  void FailStartup(const char* key, const char* file, const char* why) override {
+    log.push_back(std::string("fail ") + key + " " + file + ": " + why);
   }
 
   // GameRenderingHost

@@ -1,6 +1,5 @@
 #include "game/screen/game_task.h"
 
-#include <string>
 
 #include "game/saves/game_options.h"
 #include "game/screen/game_rendering.h"
@@ -136,9 +135,8 @@ void GameTask::PrepareStartTasks() {
     const bool zindleFailed = !cachedZindleMenu_ || cachedZindleMenu_->HasBundleFailed();
     if (mainFailed && zindleFailed) {
       MenuTask* named = cachedMainMenu_ ? cachedMainMenu_ : cachedZindleMenu_;
-      const std::string failure = std::string(named ? named->GetBundleName() : "the menus' bundle") +
-                                  ": the menu's bundle is missing or damaged";
-      host_->FailStartup("MENU_DATA_FAIL", failure.c_str());
+      host_->FailStartup("MENU_DATA_FAIL", named ? named->GetBundleName() : "",
+                         "the menu's bundle is missing or damaged");
       break;
     }
     qon::Job::Yield();

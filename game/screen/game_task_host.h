@@ -58,9 +58,9 @@ class GameTaskHost {
   virtual const char* LookupText(const char* key) { return key; }
   virtual const TwoDee::Text::SpriteFont* GetInterfaceFont() { return nullptr; }
   // A failure the player must act on (a bundle the start cannot do without):
-  // the fatal box with the key's text, a line on stderr naming what failed, the
-  // program's end with status 255.
-  virtual void FailStartup(const char* key, const char* failure) { (void)key, (void)failure; }
+  // the fatal box with the key's text naming the file, a line on stderr naming
+  // it with why, the program's end with status 255.
+  virtual void FailStartup(const char* key, const char* file, const char* why) { (void)key, (void)file, (void)why; }
 
   // The title screen and the return to it.
   virtual const GameOptions& GetOptions() = 0;  // the volumes the title fade scales

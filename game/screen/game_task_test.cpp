@@ -152,7 +152,8 @@ TEST(PrepareStartTasksTest, AFailedMenuBundleEndsTheWaitWithTheFatalFailure) {
     bool ended = false;
     for (int pass = 0; pass < 5 && !ended; ++pass) ended = !fibers.RunOnce();
     EXPECT_TRUE(ended) << "the wait did not end";
-    const std::vector<std::string> failure = {"fail MENU_DATA_FAIL ui/de.MainMenu: the menu's bundle is missing or damaged"};
+    const std::vector<std::string> failure = {
+        "fail MENU_DATA_FAIL ui/de.MainMenu: the menu's bundle is missing or damaged"};
     EXPECT_EQ(host.log, c.failure ? failure : std::vector<std::string>{});
     fibers.Shutdown();
     root.ReleaseCachedMenus();

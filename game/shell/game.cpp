@@ -116,7 +116,7 @@ bool Game::Init(void* nativeWindow) {
   // cannot be mounted is damaged.
   if (!qon::FileSystem::Instance().Mount(qon::Path(kArchiveName), qon::FileSystem::RootMountPoint()) &&
       access(kArchiveName, F_OK) == 0) {
-    FailStartup("MENU_DATA_FAIL", "quorb.ant: the archive is damaged or not a packed archive");
+    FailStartup("MENU_DATA_FAIL", kArchiveName, "the archive is damaged or not a packed archive");
   }
 
   resources_ = new qon::ResourceManager(&resourceHeap_);
@@ -190,7 +190,9 @@ int32_t Game::StartupStepOne() {
     pendingFatal_ = nullptr;
     ShowFatalStartupError(key);
   }
-  if (!texts) FailStartup("MENU_DATA_FAIL", subsystems_.localization->GetLastError());
+  if (!texts) {
+    FailStartup("MENU_DATA_FAIL", subsystems_.localization->GetFailedFile(), subsystems_.localization->GetFailure());
+  }
   if (startupFailed_) {
     // Only the fatal box runs from here on, in the interface font when the
     // folder has one (the font table is otherwise made in step two).
@@ -200,7 +202,7 @@ int32_t Game::StartupStepOne() {
   }
   taskRoot_.PushSplash(subsystems_.localization->LocalizeName("Splash"));
   if (!StartAudio()) {
-    FailStartup("MENU_AUDIO_INIT_FAIL", "audio: the sound could not be started");
+    FailStartup("MENU_AUDIO_INIT_FAIL", "", "the sound could not be started");
     return 0;
   }
   return 1;
@@ -212,7 +214,7 @@ int32_t Game::StartupStepTwo() {
   taskRoot_.PrepareStartTasks();
   for (const char* name : kClassicDataFiles) {
     if (!ClassicFileShim::RegisterMemoryFile(name)) {
-      FailStartup("MENU_DATA_FAIL", (std::string(name) + ": the classic game's file is missing or cannot be read").c_str());
+      FailStartup("MENU_DATA_FAIL", name, "the classic game's file is missing or cannot be read");
     }
   }
   return 1;
@@ -220,15 +222,17 @@ int32_t Game::StartupStepTwo() {
 
 // --- Start-up failures ---
 
-void Game::FailStartup(const char* key, const char* failure) {
-  std::fprintf(stderr, "zembrolia: %s\n", failure != nullptr && failure[0] != 0 ? failure : key);
+void Game::FailStartup(const char* key, const char* file, const char* why) {
+  const bool named = file != nullptr && file[0] != 0;
+  std::fprintf(stderr, "zembrolia: %s%s%s\n", named ? file : "", named ? ": " : "", why != nullptr ? why : key);
+  if (!startupFailed_ && named) failedFile_ = file;
   startupFailed_ = true;
   ShowFatalStartupError(key);
 }
 
 void Game::ReloadTexts(int32_t language) {
   if (!subsystems_.localization->Load(language, &localizationHeap_)) {
-    FailStartup("MENU_DATA_FAIL", subsystems_.localization->GetLastError());
+    FailStartup("MENU_DATA_FAIL", subsystems_.localization->GetFailedFile(), subsystems_.localization->GetFailure());
   }
 }
 

@@ -15,6 +15,7 @@
 // scheduler passes of Tick, never beside it.
 
 #include <cstdint>
+#include <string>
 
 #include "game/saves/game_options.h"
 #include "game/screen/game_rendering.h"
@@ -134,11 +135,13 @@ class Game : public GameTaskHost, public GameRenderingHost {
 
   // --- Start-up failures ---
   // A failure the player must act on (missing or damaged data, no sound): a
-  // line on stderr naming what failed, always; the fatal box with the key's
-  // text (the first failure's box only); the start goes no further, and the
-  // program ends with status 255 however it is left.
-  void FailStartup(const char* key, const char* failure) override;
+  // line on stderr naming the file and why, always; the fatal box with the
+  // key's text and the file (the first failure's box only); the start goes no
+  // further, and the program ends with status 255 however it is left. file
+  // may be empty when no file is at fault.
+  void FailStartup(const char* key, const char* file, const char* why) override;
   bool HasFailedStartup() const { return startupFailed_; }
+  const char* GetFailedFile() const { return failedFile_.c_str(); }  // the first failure's
   const char* GetFatalText() const { return fatalText_; }  // the fatal box's text; empty before one shows
   // The interface texts again, in this language (the settings' text language):
   // a language whose tables fail is a start-up failure.
@@ -300,6 +303,7 @@ class Game : public GameTaskHost, public GameRenderingHost {
   qon::Heap classicHeap_;
   const char* pendingFatal_ = nullptr;
   bool startupFailed_ = false;
+  std::string failedFile_;
   char fatalText_[257] = {};  // the host fills it when the fatal box shows
 
  private:

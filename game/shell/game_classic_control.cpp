@@ -110,18 +110,18 @@ void Game::CheckClassicFailure() {
   if (!classicRunning_) return;
   const vrask::VraskState& engine = vrask::vraskState();
   if (!engine.dialogs.showingError) return;
-  std::string failure;
+  std::string file, why;
   if (engine.data.missingFileReports > 0) {
-    std::string file = engine.data.fileName;
+    file = engine.data.fileName;
     std::replace(file.begin(), file.end(), '\\', '/');
-    failure = file + ": the classic game cannot read it (missing, cut short or damaged)";
+    why = "the classic game cannot read it (missing, cut short or damaged)";
   } else {
-    failure = std::string("classic/en/quorbant.000, classic/en/quorbant.001: the classic game stopped: ") +
-              engine.fatalText;
+    // A fault found in the data: the engine's own words say which.
+    why = std::string("the classic game stopped: ") + engine.fatalText;
   }
   StopClassicFiber();
   SetGameplayActive(false);
-  FailStartup("MENU_DATA_FAIL", failure.c_str());
+  FailStartup("MENU_DATA_FAIL", file.c_str(), why.c_str());
 }
 
 bool Game::IsClassicGameRunning() { return classicRunning_ && ClassicHost().timerInstalled != 0; }

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstring>
+#include <string>
 
 #include "classic/engine/main_loop.h"
 #include "classic/engine/vrask_state.h"
@@ -208,10 +209,12 @@ void SdlGame::ShowFatalStartupError(const char* key) {
     if (pendingFatal_ == nullptr) pendingFatal_ = key;
     return;
   }
-  // Without the tables the box says it in the program's own English.
+  // Without the tables the box says it in the program's own English. The
+  // file at fault, when there is one, has a line of its own.
   qon::FixedString<256> text;
-  qon::Format(text, "{0}\n{1} {2}\n{3}", LookupText("MENU_FAIL_MIN_REQ"), LookupText("MENU_ERR_CODE"),
-              LookupText(key), LookupText("MENU_APP_EXIT_NOW"));
+  const std::string file = GetFailedFile()[0] != 0 ? std::string("(") + GetFailedFile() + ")\n" : std::string();
+  qon::Format(text, "{0}\n{1} {2}\n{3}{4}", LookupText("MENU_FAIL_MIN_REQ"), LookupText("MENU_ERR_CODE"),
+              LookupText(key), file.c_str(), LookupText("MENU_APP_EXIT_NOW"));
   std::strncpy(fatalText_, text.CStr(), sizeof(fatalText_) - 1);
   MessageBoxRequest box;
   box.text = fatalText_;

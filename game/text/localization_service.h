@@ -14,9 +14,10 @@ class LocalizationShellService : public LocalizationService {
 
   // True when the interface texts loaded; a missing speech table only leaves
   // the spoken lines without subtitles (said on stderr). A failure of the
-  // interface texts is the caller's to report (GetLastError).
+  // interface texts is the caller's to report (GetFailedFile, GetFailure).
   bool Load(int32_t language, qon::Heap* heap) override;
-  const char* GetLastError() override { return lastError_.c_str(); }
+  const char* GetFailedFile() override { return failedFile_.c_str(); }
+  const char* GetFailure() override { return failure_.c_str(); }
   bool IsLoaded() override;
   const char* Lookup(const char* key) override;
   const char* LocalizeName(const char* name) override;  // valid until the next call
@@ -26,5 +27,6 @@ class LocalizationShellService : public LocalizationService {
 
  private:
   qon::String localizedName_;
-  std::string lastError_;  // of the interface texts
+  std::string failedFile_;  // of the interface texts
+  std::string failure_;
 };
