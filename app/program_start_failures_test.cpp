@@ -236,6 +236,16 @@ TEST_F(ProgramStartFailures, AMissingClassicIndexShowsTheFatalBox) {
   ExpectTheFatalBox(RunUntilTheFatalBox(), "classic/en/quorbant.000");
 }
 
+// The classic index cut short: the engine finds a fault in it as it starts
+// and stops with its error, which names no file; the box names both classic files.
+TEST_F(ProgramStartFailures, AClassicIndexCutShortShowsTheFatalBox) {
+  CopyTheDemo();
+  fs::resize_file(In("classic/en/quorbant.000"), 100);
+  const Outcome outcome = RunUntilTheFatalBox();
+  ExpectTheFatalBox(outcome, "classic/en/quorbant.000, classic/en/quorbant.001");
+  EXPECT_NE(outcome.errors.find("the classic game stopped: "), std::string::npos) << outcome.errors;
+}
+
 // A German user with data that has no German tables: the box comes in the
 // program's own English, drawn in the interface font.
 TEST_F(ProgramStartFailures, ALanguageWithoutTablesShowsTheFatalBoxInBuiltInEnglish) {

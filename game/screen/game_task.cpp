@@ -1,6 +1,5 @@
 #include "game/screen/game_task.h"
 
-
 #include "game/saves/game_options.h"
 #include "game/screen/game_rendering.h"
 #include "game/screen/game_task_host.h"

@@ -19,7 +19,6 @@
 #include "render/render_device.h"
 #include "render/render_resources.h"
 #include "render/texture_cache.h"
-#include "runtime/debug_log.h"
 #include "runtime/io/async_io.h"
 #include "runtime/io/file_system.h"
 #include "runtime/io/path.h"

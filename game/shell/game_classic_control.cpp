@@ -1,10 +1,10 @@
 #include "game/shell/game.h"
 
-#include <algorithm>
-#include <string>
-
 // Sections: the classic job, the timer pump, the Zindle game, the questions
 // other parts ask before saving or taking gameplay input.
+
+#include <algorithm>
+#include <string>
 
 #include "classic/engine/main_loop.h"
 #include "classic/engine/scripts.h"
@@ -116,7 +116,9 @@ void Game::CheckClassicFailure() {
     std::replace(file.begin(), file.end(), '\\', '/');
     why = "the classic game cannot read it (missing, cut short or damaged)";
   } else {
-    // A fault found in the data: the engine's own words say which.
+    // A fault found in its data files (the index and the disk file): the
+    // engine's own words say which.
+    file = "classic/en/quorbant.000, classic/en/quorbant.001";
     why = std::string("the classic game stopped: ") + engine.fatalText;
   }
   StopClassicFiber();
