@@ -1,12 +1,19 @@
 // The Game as the room presentation's host: the answers the hotspot
-// highlights and the special subtitles read through it.
+// highlights and the special subtitles read through it, and the classic
+// engine's speech wait holding while the special subtitle shows.
 #include "game/shell/scene_effect_handlers.h"
 
 #include <gtest/gtest.h>
 
+#include "classic/host/classic_host_services.h"
+#include "classic/host/classic_message_ring.h"
+#include "classic/host/host_hooks.h"
 #include "game/saves/save_records.h"
+#include "game/shell/game_classic_services.h"
 #include "game/shell/game_test_support.h"
 #include "game/shell/least_shell_services.h"
+#include "runtime/byte_order.h"
+#include "scene/special_subtitles_handler.h"
 
 namespace {
 
@@ -59,6 +66,31 @@ TEST(GameSceneHostTest, ARevealWithoutARunningGameRecordCountsNothing) {
   GameSceneHost host(&game);
   host.CountHotspotReveal();  // no record: nothing to count, nothing touched
   EXPECT_EQ(game.Subsystems().saves->GetRunningSlotInfo(), nullptr);
+}
+
+TEST(GameSceneHostTest, TheSpeechWaitHoldsWhileTheSpecialSubtitleShows) {
+  TestGame game;
+  game.CompleteSubsystems();
+  InstallClassicHostServices(&game);
+  float seconds = -1.0f;
+  EXPECT_FALSE(ClassicPresentation().SpecialSubtitlesTime(&seconds));
+  EXPECT_EQ(vrask::hostSpeechIdle(), 1);
+  {
+    CustomGameStateManager manager;
+    SpecialSubtitlesHandler* handler = new SpecialSubtitlesHandler(&manager);
+    manager.RegisterHandler(handler);
+    vrask::ClassicMessage message;
+    message.type = SpecialSubtitlesHandler::kMessageType;
+    std::memcpy(message.payload, "Hush", 5);
+    qon::StoreLEFloat(message.payload + 268, 1.5f);
+    manager.BroadcastMessage(&message);
+    ASSERT_TRUE(ClassicPresentation().SpecialSubtitlesTime(&seconds));
+    EXPECT_FLOAT_EQ(seconds, 1.5f);
+    EXPECT_EQ(vrask::hostSpeechIdle(), 0);
+    manager.Update(2.0f);
+    EXPECT_EQ(vrask::hostSpeechIdle(), 1);
+  }  // the manager deletes the handler, which stops being the current one
+  EXPECT_FALSE(ClassicPresentation().SpecialSubtitlesTime(&seconds));
 }
 
 }  // namespace
