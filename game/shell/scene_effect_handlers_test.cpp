@@ -91,6 +91,7 @@ TEST(GameSceneHostTest, TheSpeechWaitHoldsWhileTheSpecialSubtitleShows) {
     EXPECT_EQ(vrask::hostSpeechIdle(), 1);
   }  // the manager deletes the handler, which stops being the current one
   EXPECT_FALSE(ClassicPresentation().SpecialSubtitlesTime(&seconds));
+  RemoveClassicHostServices(&game);
 }
 
 }  // namespace
