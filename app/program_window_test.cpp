@@ -23,10 +23,15 @@
 #include "game/input/window_settings.h"
 #include "game/services/game_scene.h"
 #include "game/shell/game_test_support.h"
+#include "game/shell/scene_effect_handlers.h"
 #include "game/shell/program_entry.h"
 #include "render/render_device.h"
 #include "runtime/countdown_timer.h"
+#include "scene/animation_handler.h"
+#include "scene/object_highlighting.h"
 #include "scene/scene.h"
+#include "scene/transition_handler.h"
+#include "twodee/sprite_buffer.h"
 
 #if ZEMBROLIA_SANITIZE
 #include <sanitizer/lsan_interface.h>
@@ -577,6 +582,75 @@ TEST_F(ProgramWindow, TheTalkTextIsLargeAndJustOverTheSpeaker) {
   EXPECT_LE(bottom, head.y) << "the text covers the head: " << where;
   EXPECT_LE(head.y - bottom, twelveRows) << "the text is more than 12 classic rows over the head: " << where;
   EXPECT_TRUE(left <= head.x && head.x <= right) << "the text is not over the ego: " << where;
+}
+
+// The demo's rooms bring their effects. In the hall the table's light scrolls
+// (its one animation is cut into four parts once it moves) and the key and the
+// door have hotspot pictures. The garden's mist shows at once on entry and
+// fades out; its welcome blacks out the room behind the ego, then the ego too,
+// then brings the light back.
+TEST_F(ProgramWindow, TheHallsLightAndHotspotsAndTheGardensMistAndDarkness) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  auto* effects = dynamic_cast<SceneEffectHandlerManager*>(game_->Subsystems().effects.get());
+  ASSERT_NE(effects, nullptr);
+  const auto find = [&]<typename T>(T*) -> T* {
+    for (uint32_t i = 0; i < effects->GetManager().GetHandlerCount(); ++i) {
+      if (auto* handler = dynamic_cast<T*>(effects->GetManager().GetHandler(i))) return handler;
+    }
+    return nullptr;
+  };
+  const AnimationHandler* light = find(static_cast<AnimationHandler*>(nullptr));
+  ASSERT_NE(light, nullptr);
+  ASSERT_EQ(light->GetEntryCount(), 1u);
+  EXPECT_EQ(light->GetEntry(0).sprites->GetCount(), 0u);  // flushed with the frame
+  EXPECT_NE(light->GetEntry(0).phaseU, 0.0f);
+  const ObjectHighlighting* hotspots = find(static_cast<ObjectHighlighting*>(nullptr));
+  ASSERT_NE(hotspots, nullptr);
+  std::vector<int> lit;
+  for (const ObjectHighlighting::Record& record : hotspots->GetRecords()) lit.push_back(record.object.object);
+  std::sort(lit.begin(), lit.end());
+  EXPECT_EQ(lit, (std::vector<int>{100, 101}));
+
+  Press('p');
+  ClickOn(100, 130);  // the key
+  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300));
+  Press('g');
+  ClickOn(296, 116);  // the door
+  ASSERT_TRUE(PlayUntil([&] { return game_->GetCurrentRoom() == 2 && game_->GetState() == kGameRunning; }, 600));
+  const TransitionHandler* mist = find(static_cast<TransitionHandler*>(nullptr));
+  ASSERT_NE(mist, nullptr);
+  ASSERT_EQ(mist->GetEntryCount(), 1u);
+  Play();  // its first update
+  EXPECT_TRUE(mist->GetEntry(0).active && mist->GetEntry(0).fadingOut);
+
+  const vrask::ClassicFrameSnapshot& snapshot = vrask::ClassicFrameSnapshot::Latest();
+  const auto shirt = [&](const std::vector<uint8_t>& pixels) {
+    const SceneActor* ego = game_->GetRendering().GetScene()->GetRoomScene()->GetActorSlots()->Get(1);
+    int count = 0;
+    if (ego == nullptr) return count;
+    const int egoX = static_cast<int>(ego->GetPosition().x), egoY = static_cast<int>(ego->GetPosition().y);
+    const float cameraX = game_->GetRendering().GetScene()->GetRoomScene()->GetCameraX();
+    for (int y = egoY - 22; y <= egoY - 4; ++y) {
+      for (int x = egoX - 10; x <= egoX + 10; ++x) {
+        const Rgb c = PixelAt(pixels, kWidth, kHeight, WindowPointOver(x - static_cast<int>(cameraX), y));
+        if (c.b >= 120 && c.b >= c.r + 60) ++count;
+      }
+    }
+    return count;
+  };
+  const SDL_Point ground = WindowPointOver(20, 60);
+  ASSERT_TRUE(PlayUntil([&] { return snapshot.midBlack != 0 && snapshot.allBlack == 0; }, 150));
+  std::vector<uint8_t> pixels = PlayAndRead(kWidth, kHeight);
+  EXPECT_EQ(Colour(PixelAt(pixels, kWidth, kHeight, ground)), Colour({0, 0, 0})) << "the garden behind the ego";
+  EXPECT_GT(shirt(pixels), 0) << "the ego in front of the dark garden";
+  ASSERT_TRUE(PlayUntil([&] { return snapshot.allBlack != 0; }, 60));
+  pixels = PlayAndRead(kWidth, kHeight);
+  EXPECT_EQ(shirt(pixels), 0) << "the ego is dark too";
+  ASSERT_TRUE(PlayUntil([&] { return snapshot.midBlack == 0 && snapshot.allBlack == 0; }, 60));
+  pixels = PlayAndRead(kWidth, kHeight);
+  EXPECT_NE(Colour(PixelAt(pixels, kWidth, kHeight, ground)), Colour({0, 0, 0})) << "the garden lit again";
+  EXPECT_FALSE(mist->GetEntry(0).active) << "the mist fades out in 2.5 s";
 }
 
 // F1 cross-fades from the remastered look (the room across the whole width)

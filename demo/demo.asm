@@ -294,8 +294,11 @@ script 4 room=1
 end
 
 ; The garden's welcome, a short cutscene: the ego admires the garden for four
-; seconds. Escape skips it (in the window: hold the pad's B to see the skip
-; prompt, Backspace skips).
+; seconds while the light fails: after a second the garden darkens (entries
+; 16-191 at intensity 0: the room goes black behind the ego), a second later
+; everything does (16-255), and a second after that the light comes back.
+; Escape skips it (in the window: hold the pad's B to see the skip prompt,
+; Backspace skips); the light comes back then too.
 script 5 room=1
   push 0
   begin_cutscene
@@ -303,11 +306,33 @@ script 5 room=1
   jmp over
   push 1
   talk "What a lovely garden!"
-  push 4
+  push 1
+  delay_seconds
+  push 0
+  push 16
+  push 191
+  room 179        ; intensity 0 over entries 16-191
+  push 1
+  delay_seconds
+  push 0
+  push 16
+  push 255
+  room 179        ; and over 16-255
+  push 1
+  delay_seconds
+  push 255
+  push 16
+  push 255
+  room 179        ; the room's own colours again
+  push 1
   delay_seconds
   push 1
   set v85         ; the welcome was watched to its end (it stays 0 when skipped)
 over:
+  push 255
+  push 16
+  push 255
+  room 179
   end_override
   end_cutscene
   end_script

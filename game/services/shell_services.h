@@ -190,6 +190,7 @@ class InputService {
   virtual void SetPadsEnabled(bool enabled) = 0;
   virtual uint32_t GetPressedButtons() { return 0; }  // the frame's pressed button set
   virtual bool IsMouseButtonDown() { return false; }  // the controller's mouse-button byte
+  virtual bool IsHotspotRevealHeld() { return false; }  // the hotspot-reveal key, pad button or touch hold
 };
 
 // Sprite bundles of the presentation index, as the shell draws them (the
