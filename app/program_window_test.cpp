@@ -613,7 +613,7 @@ TEST_F(ProgramWindow, TheHallsLightAndHotspotsAndTheGardensMistAndDarkness) {
   EXPECT_EQ(lit, (std::vector<int>{100, 101}));
 
   Press('p');
-  ClickOn(100, 130);  // the key
+  ClickOn(104, 116);  // the key
   ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300));
   Press('g');
   ClickOn(296, 116);  // the door
