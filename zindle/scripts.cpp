@@ -178,6 +178,9 @@ void ZindleStopScript(int n) {
     if (slot.number == n && (slot.kind & 0x3F) == kGlobalScript && slot.status != 0) {
       slot.number = 0;
       slot.status = 0;
+      // A script stopping itself is no longer current: its slot may go to a new
+      // instance at once, whose start must not take this one's position.
+      if (i == sc.current) sc.current = kNoSlot;
     }
   }
   if (n >= 0 && n < fmt::kScripts) clearUse(&s.tables.scriptUse[n]);
