@@ -159,6 +159,7 @@ void ZindleDecodeColumn(int j) {
   const int c = v.first + j;
   if (c < 0 || c >= s.room.columns || !ZindleViewBuffer()) return;
   v.columnFlags[c] |= 0x80;
+  ++v.decodedColumns;
   v.changedTop[j] = 0;
   v.changedBottom[j] = fmt::kRoomRows;
   const uint32_t block = ZindleRoomBlock();

@@ -207,6 +207,7 @@ struct ViewState {
   uint8_t marginLow = 10, marginHigh = 30;
   uint8_t previousCentre = kForceRedraw;
   uint8_t objectRedrawMode = 1;
+  uint32_t decodedColumns = 0;  // columns decoded so far (tests count them)
   // Light circle.
   uint8_t lightWidth = 0, lightHeight = 0;
   bool lightDrawn = false;
