@@ -484,6 +484,12 @@ bool EncodeOpcode(const std::string& mnemonic, unsigned variableOperands, uint8_
   return false;
 }
 
+std::vector<std::string> Mnemonics() {
+  std::vector<std::string> names;
+  for (const auto& entry : operations()) names.push_back(entry.first);
+  return names;
+}
+
 bool AssembleCode(const std::string& text, std::vector<uint8_t>* code, std::string* error, int firstLine) {
   Assembler assembler;
   std::istringstream in(text);

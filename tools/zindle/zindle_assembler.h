@@ -33,5 +33,6 @@ bool AddUnitsToSource(const std::vector<AssembledUnit>& units, zindle_builder::Z
 // The opcode an operation is written with for operands given as variables
 // (bit k set: value operand k is a variable); false when it has no such form.
 bool EncodeOpcode(const std::string& mnemonic, unsigned variableOperands, uint8_t* opcode);
+std::vector<std::string> Mnemonics();  // every operation the assembler knows
 
 }  // namespace zindle_asm
