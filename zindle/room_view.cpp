@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "runtime/byte_order.h"
 #include "zindle/cursor.h"
 #include "zindle/data_heap.h"
@@ -422,16 +426,36 @@ void ZindleBlitColumn(int j) {
   }
 }
 
+namespace {
+
+// One row of the view: 160 bytes of 4-bit pixel pairs into 320 palette
+// indices, the high nibble first.
+void expandViewRow(const uint8_t* src, uint8_t* dst) {
+#if defined(__SSE2__)
+  const __m128i low = _mm_set1_epi8(0x0F);
+  for (int b = 0; b < 160; b += 16) {
+    const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + b));
+    const __m128i left = _mm_and_si128(_mm_srli_epi16(pairs, 4), low);
+    const __m128i right = _mm_and_si128(pairs, low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * b), _mm_unpacklo_epi8(left, right));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * b + 16), _mm_unpackhi_epi8(left, right));
+  }
+#else
+  for (int b = 0; b < 160; ++b) {
+    dst[2 * b] = src[b] >> 4;
+    dst[2 * b + 1] = src[b] & 0x0F;
+  }
+#endif
+}
+
+}  // namespace
+
 void ZindleBlitView() {
   ZindleState& s = zs();
   const uint8_t* src = plane(kComposedPlane) + 4u * s.view.first;
   uint8_t* dst = s.host.screen + kViewTop * kScreenWidth;
   for (int r = 0; r < fmt::kRoomRows; ++r) {
-    for (int b = 0; b < 160; ++b) {
-      const uint8_t pair = src[b];
-      dst[2 * b] = pair >> 4;
-      dst[2 * b + 1] = pair & 0x0F;
-    }
+    expandViewRow(src, dst);
     src += 160;
     dst += kScreenWidth;
   }
