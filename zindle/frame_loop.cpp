@@ -46,6 +46,7 @@ void publishVariables() {
   v[3] = s.text.state;
   v[30] = static_cast<uint16_t>(s.view.first + s.input.cursorColumn);
   v[31] = static_cast<uint16_t>(s.input.cursorRow - 8);
+  v[17] = 0;  // the sound sequencer's value: no sequencer plays yet
 }
 
 // Each frame the first actor slot past a sound-cue frame whose actor has a

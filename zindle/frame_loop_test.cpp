@@ -158,4 +158,44 @@ TEST(ZindleFrameLoop, ObjectsFiveHundredAndFiveFortyAreHiddenFromPointingEachFra
   EXPECT_EQ(zindle::zs().room.objectFlags[540], 0x2F);
 }
 
+TEST(ZindleFrameLoop, ARoomChangesAutosaveRunsThroughScripts163And164AndAFailedOneAsksNothingOfTheHost) {
+  const std::string scripts = std::string(zindle_test::kSaveScripts) + R"(
+script 1 file=1
+  set v25, 0
+  enter-room 1
+  end-script
+end
+)";
+  RunningZindle z(BuildGame(zindle_test::kOneRoomSource, scripts));
+  EXPECT_EQ(zindle::zs().host.saveRequested, 1u);  // entering room 1 asked for it
+  ASSERT_TRUE(z.Pass(0));
+  EXPECT_EQ(z.Var(250), 2);                           // the save's result: the stream did not open
+  EXPECT_EQ(zindle::zs().host.saveRequested, 0u);     // done
+  EXPECT_FALSE(zindle::ZindleHasSaveRequest());       // nothing written: nothing for the host to keep
+}
+
+TEST(ZindleFrameLoop, AWrittenAutosaveAsksTheHostOnce) {
+  RunningZindle z(BuildGame(zindle_test::kOneRoomSource, std::string(zindle_test::kSaveScripts) + R"(
+script 1 file=1
+  set v25, 0
+  enter-room 1
+  end-script
+end
+)"));
+  ASSERT_TRUE(z.Pass(0));
+  zindle::HostState& host = zindle::zs().host;
+  host.saveDone = 1;  // as a save into slot 0 that was written
+  host.saveResult = 0;
+  host.saveLoadSlot = 0;
+  ASSERT_TRUE(z.Pass(0));
+  EXPECT_TRUE(zindle::ZindleHasSaveRequest());
+  zindle::ZindleClearSaveRequest();
+  ASSERT_TRUE(z.Pass(0));
+  EXPECT_FALSE(zindle::ZindleHasSaveRequest());
+  host.saveDone = 1;  // a save into another slot
+  host.saveLoadSlot = 3;
+  ASSERT_TRUE(z.Pass(0));
+  EXPECT_FALSE(zindle::ZindleHasSaveRequest());
+}
+
 }  // namespace
