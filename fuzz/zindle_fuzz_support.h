@@ -13,10 +13,11 @@
 
 namespace zindle_fuzz {
 
-inline void FreshInterpreter() {
+// withHeap: a 256 KB data heap, room for a room, a costume and the view.
+inline void FreshInterpreter(bool withHeap = true) {
   zindle::ZindleResetRecord();
   zindle::ZindleState& s = zindle::ZindleCreateState();
-  zindle::ZindleHeapInit(0);
+  if (withHeap) zindle::ZindleHeapInit(256 * 1024);
   for (uint8_t& age : s.tables.roomAge) age = 1;
   for (int a = 0; a < zindle::kActors; ++a) {
     s.actors[a] = zindle::Actor{};

@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 8192) return 0;
-  zindle_fuzz::FreshInterpreter();
+  zindle_fuzz::FreshInterpreter(false);
   // A copy of exactly the input's size, so that a read past it is caught.
   const std::vector<uint8_t> image(data, data + size);
   zindle::ZindleRunGuarded([&] { zindle::ZindleParseIndex(image.data(), image.size()); });

@@ -54,7 +54,9 @@ uint32_t takeFrom(uint32_t prev, uint32_t block, uint32_t size) {
   } else {
     setFree(prev, follower, freeSize(prev));
   }
-  std::memset(at(block), 0, 4);
+  // A new block starts zeroed: a record shorter than its rounded size leaves no
+  // stale bytes for the code that reads up to the block's end.
+  std::memset(at(block), 0, taken);
   qon::StoreLE16(at(block), static_cast<uint16_t>(taken));
   return block;
 }
@@ -124,7 +126,7 @@ void ZindleHeapInit(uint32_t size) {
   if (size == 0) size = kDefaultHeapSize;
   size &= ~7u;
   delete[] h.memory;
-  h.memory = new uint8_t[kHeapPad + size]();
+  h.memory = new uint8_t[kHeapPad + size];  // blocks are zeroed as they are taken
   h.start = kHeapPad;
   h.end = kHeapPad + size;
   h.sizeKb = size / 1024;
