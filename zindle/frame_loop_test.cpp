@@ -198,4 +198,28 @@ end
   EXPECT_FALSE(zindle::ZindleHasSaveRequest());
 }
 
+TEST(ZindleFrameLoop, AFatalErrorInAFrameRunDirectlyWhileTheJobWaitsEndsThatFrame) {
+  zindle_builder::ZindleData data = BuildGame(zindle_test::kOneRoomSource, std::string(zindle_test::kSaveScripts) + R"(
+script 1 file=1
+  set v25, 200
+  yield
+  set v102, 1
+end
+)");
+  std::vector<uint8_t>& file = data.files[1];
+  bool replaced = false;
+  for (size_t i = 0; i + 3 < file.size(); ++i) {
+    if (file[i] == 0x1A && file[i + 1] == 102 && file[i + 2] == 1 && file[i + 3] == 0) {
+      file[i] = 0x6B;  // an illegal opcode
+      replaced = true;
+    }
+  }
+  ASSERT_TRUE(replaced);
+  RunningZindle z(data);
+  ASSERT_TRUE(z.Pass(0));  // the job's frame waits for ticks
+  EXPECT_FALSE(zindle::ZindleFrame());  // the host's own frame meets the illegal opcode
+  EXPECT_EQ(zindle::zs().host.lastError, 12);
+  EXPECT_FALSE(z.Pass(1000));  // the job finishes its frame and ends
+}
+
 }  // namespace
