@@ -33,7 +33,8 @@ ran, v202 the meadow's entry code ran. "line" shows the message line.
 TEXT
   exec build/play/tools/zindle/zindle_runner build/play/demo-data --frames 600 --vars 4,200,201,202 --key 40:119 \
     --screenshot 30:build/play/zindle-screens/cottage.png --screenshot 150:build/play/zindle-screens/door.png \
-    --screenshot 300:build/play/zindle-screens/meadow.png --screenshot 420:build/play/zindle-screens/tree.png "${@:2}"
+    --screenshot 224:build/play/zindle-screens/behind-the-tree.png --screenshot 300:build/play/zindle-screens/meadow.png \
+    --screenshot 420:build/play/zindle-screens/back.png "${@:2}"
 fi
 
 cmake -S . -B build/play -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
