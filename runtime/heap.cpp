@@ -282,7 +282,6 @@ void Heap::DoReleaseAll() {
   const uint32_t count = regionCount_.load(std::memory_order_relaxed);
   // Hide the regions from lock-free readers before their memory goes away.
   regionCount_.store(0, std::memory_order_release);
-  incarnation_.fetch_add(1, std::memory_order_acq_rel);
   for (uint32_t i = 0; i < count; ++i) {
     HeapRegion& region = regions_[i];
     RegionAllocator::Destroy(region.allocator);

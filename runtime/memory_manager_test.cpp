@@ -149,7 +149,6 @@ TEST(MemoryManager, ProcessLifeCycle) {
       CHILD_CHECK(manager.FindHeap(block) == global);
       CHILD_CHECK(global->GetTotalFree() < before);
       delete[] block;
-      MemoryManager::FlushThreadCache();
       CHILD_CHECK(global->GetTotalFree() == before);
     }
     // A thread that never allocated gets "Global" and the default options.
@@ -223,58 +222,59 @@ uint32_t LiveBlocks(Heap* heap) {
   return live;
 }
 
-// Small blocks that delete gives back are parked per thread and reused by new on
-// that thread; flushing, or the thread ending, returns them to the heap exactly.
-TEST(MemoryManager, DeleteParksSmallBlocksPerThread) {
+// Every delete gives its block back to the heap at once, on any thread: the
+// heap's figures are exact after each one, with no flush and no thread's end.
+TEST(MemoryManager, DeleteReturnsEveryBlockToItsHeapAtOnce) {
   if (!kNewUsesHeaps) GTEST_SKIP() << "new goes straight to malloc in this build";
   RUN_IN_CHILD({
     MemoryManager& manager = MemoryManager::Instance();
     CHILD_CHECK(manager.Initialize(4 * 1024 * 1024));
     Heap* global = manager.GetGlobalHeap();
-    MemoryManager::FlushThreadCache();
     const uint32_t freeAtStart = global->GetTotalFree();
     const uint32_t liveAtStart = LiveBlocks(global);
 
-    char* a = new char[40];
-    delete[] a;
-    char* b = new char[33];  // the same chunk size: the parked block comes back
-    CHILD_CHECK(b == a);
-    delete[] b;
-    CHILD_CHECK(LiveBlocks(global) == liveAtStart + 1);  // parked blocks stay charged
-    MemoryManager::FlushThreadCache();
-    CHILD_CHECK(LiveBlocks(global) == liveAtStart);
-    CHILD_CHECK(global->GetTotalFree() == freeAtStart);
-
-    // Deleting a parked block again does not let it out twice.
-    char* c = new char[40];
-    delete[] c;
-    delete[] c;
-    char* d = new char[40];
-    char* e = new char[40];
-    CHILD_CHECK(d != e);
-    delete[] d;
-    delete[] e;
-
-    // Large and over-aligned blocks are never parked.
-    char* large = new char[1000];
-    delete[] large;
+    // Small, large and over-aligned blocks alike (volatile: no pair may be elided).
     struct alignas(64) Wide {
       char bytes[64];
     };
-    Wide* wide = new Wide;
+    char* volatile small = new char[40];
+    CHILD_CHECK(LiveBlocks(global) == liveAtStart + 1 && global->GetTotalFree() < freeAtStart);
+    delete[] small;
+    CHILD_CHECK(LiveBlocks(global) == liveAtStart && global->GetTotalFree() == freeAtStart);
+    char* volatile large = new char[1000];
+    CHILD_CHECK(LiveBlocks(global) == liveAtStart + 1);
+    delete[] large;
+    Wide* volatile wide = new Wide;
+    CHILD_CHECK(LiveBlocks(global) == liveAtStart + 1);
     delete wide;
+    CHILD_CHECK(LiveBlocks(global) == liveAtStart && global->GetTotalFree() == freeAtStart);
 
-    // A thread's parked blocks go back when it ends.
-    std::thread([] {
+    // Blocks deleted on another thread count at once, while that thread still runs.
+    std::atomic<int> step{0};
+    std::thread worker([&] {
+      int* volatile first = new int(0);  // the thread's first allocation, made before the figures are taken
+      delete first;
+      step = 1;
+      while (step != 2) std::this_thread::yield();
       std::vector<int*> blocks;
+      blocks.reserve(100);
       for (int i = 0; i < 100; ++i) blocks.push_back(new int(i));
       for (int* p : blocks) delete p;
-    }).join();
-    MemoryManager::FlushThreadCache();
-    CHILD_CHECK(LiveBlocks(global) == liveAtStart);
-    CHILD_CHECK(global->GetTotalFree() == freeAtStart);
+      std::vector<int*>().swap(blocks);
+      step = 3;
+      while (step != 4) std::this_thread::yield();
+    });
+    while (step != 1) std::this_thread::yield();
+    const uint32_t freeBeside = global->GetTotalFree();
+    const uint32_t liveBeside = LiveBlocks(global);
+    step = 2;
+    while (step != 3) std::this_thread::yield();
+    const bool exact = LiveBlocks(global) == liveBeside && global->GetTotalFree() == freeBeside;
+    step = 4;
+    worker.join();
+    CHILD_CHECK(exact);
 
-    // A block of a child heap inside "Global" is freed through the child, never parked.
+    // A block of a child heap inside "Global" is freed through the child.
     {
       Heap child;
       CHILD_CHECK(child.Initialize("Child", 64 * 1024, 0, global));
@@ -285,29 +285,27 @@ TEST(MemoryManager, DeleteParksSmallBlocksPerThread) {
       CHILD_CHECK(child.GetTotalFree() == childFree);
     }
 
-    // Blocks parked before the heap released its regions are dropped, not reused.
-    int* parked = new int(1);
-    delete parked;
+    // After the heap released its regions and took a new one, new serves from it.
     global->ReleaseAll();
     CHILD_CHECK(global->AddRegion(1024 * 1024, AllocOptions::Default(), true));
-    int* fresh = new int(2);
+    int* volatile fresh = new int(2);
     CHILD_CHECK(global->Contains(fresh) && LiveBlocks(global) == 1);
     delete fresh;
+    CHILD_CHECK(LiveBlocks(global) == 0);
   });
 }
 
-// A delete remembers where the current heap's own blocks lie. A child heap made
-// afterwards takes its region out of that memory, and its blocks must still go
-// back through the child; once the child is gone the memory is "Global"'s again.
+// A child heap made after "Global" served a delete takes its region out of that
+// memory, and its blocks must still go back through the child; once the child is
+// gone the memory is "Global"'s again.
 TEST(MemoryManager, DeleteAfterAChildHeapAppearsFreesThroughTheChild) {
   if (!kNewUsesHeaps) GTEST_SKIP() << "new goes straight to malloc in this build";
   RUN_IN_CHILD({
     MemoryManager& manager = MemoryManager::Instance();
     CHILD_CHECK(manager.Initialize(4 * 1024 * 1024));
     Heap* global = manager.GetGlobalHeap();
-    MemoryManager::FlushThreadCache();
     int* volatile first = new int(1);  // volatile: the pair must not be elided
-    delete first;                        // parked
+    delete first;
     {
       Heap child;
       CHILD_CHECK(child.Initialize("Child", 64 * 1024, 0, global));
@@ -318,11 +316,9 @@ TEST(MemoryManager, DeleteAfterAChildHeapAppearsFreesThroughTheChild) {
       CHILD_CHECK(child.GetTotalFree() == childFree);
       CHILD_CHECK(LiveBlocks(&child) == 0);
     }
-    MemoryManager::FlushThreadCache();
     const uint32_t liveAfterChild = LiveBlocks(global);
     int* volatile second = new int(2);
     delete second;
-    MemoryManager::FlushThreadCache();
     CHILD_CHECK(LiveBlocks(global) == liveAfterChild);
   });
 }
@@ -349,7 +345,6 @@ TEST(MemoryManager, ThreadsNewAndDeleteAgainstAShadowModel) {
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
     threads.reserve(kThreads);
-    MemoryManager::FlushThreadCache();
     const uint32_t freeAtStart = global->GetTotalFree();
     const uint32_t liveAtStart = LiveBlocks(global);
     auto fill = [](Slot& s) {
@@ -418,7 +413,6 @@ TEST(MemoryManager, ThreadsNewAndDeleteAgainstAShadowModel) {
       }
     }
     CHILD_CHECK(failures.load() == 0);
-    MemoryManager::FlushThreadCache();
     CHILD_CHECK(LiveBlocks(global) == liveAtStart);
     CHILD_CHECK(global->GetTotalFree() == freeAtStart);
   });

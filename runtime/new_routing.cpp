@@ -54,15 +54,12 @@ void* TryNew(size_t size, size_t alignment, const char** heapName) {
     const size_t rounded = (size + alignment - 1) & ~(alignment - 1);
     return std::aligned_alloc(alignment, rounded != 0 ? rounded : alignment);
   }
-  qon::MemoryManager& manager = qon::MemoryManager::Instance();
-  if (void* parked = manager.TakeParkedForNew(size, alignment)) return parked;
-  return manager.AllocateForNew(size, alignment, heapName);
+  return qon::MemoryManager::Instance().AllocateForNew(size, alignment, heapName);
 }
 
 void RoutedDelete(void* p) {
   if (p == nullptr || !qon::MemoryManager::IsRoutingEnabled()) return;
-  qon::MemoryManager& manager = qon::MemoryManager::Instance();
-  if (!manager.ParkForDelete(p)) manager.FreeForDelete(p);
+  qon::MemoryManager::Instance().FreeForDelete(p);
 }
 
 #endif
