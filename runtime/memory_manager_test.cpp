@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <random>
 #include <thread>
@@ -123,6 +124,60 @@ TEST(MemoryManager, FindHeapReturnsTheDeepestOwner) {
   sibling.Shutdown();
   EXPECT_EQ(manager.FindHeap(fromSibling), global);
   manager.Free(fromGlobal);
+}
+
+// A parent heap that lends its one child a block of malloc memory as region
+// memory and watches, when the child gives it back, whether the child is still
+// in the manager's list. The owner search reads a listed heap's region table
+// without the heap's lock, so a heap must leave the list before its regions go.
+class WatchingParent : public Heap {
+ public:
+  const Heap* child = nullptr;
+  int returned = 0;
+  bool childListedOnReturn = false;
+
+ protected:
+  void* DoAllocate(size_t size, const AllocOptions& /*options*/) override {
+    if (lent_ != nullptr) return nullptr;
+    lentSize_ = static_cast<uint32_t>((size + 15) & ~size_t{15});
+    lent_ = std::aligned_alloc(16, lentSize_);
+    return lent_;
+  }
+  uint32_t DoGetUsableSize(const void* p) override { return p == lent_ ? lentSize_ : 0; }
+  void DoFree(void* p) override {
+    if (p != lent_ || p == nullptr) return;
+    ++returned;
+    childListedOnReturn = childListedOnReturn || child->GetPrevious() != nullptr || child->GetNext() != nullptr;
+    std::free(lent_);
+    lent_ = nullptr;
+  }
+
+ private:
+  void* lent_ = nullptr;
+  uint32_t lentSize_ = 0;
+};
+
+TEST(MemoryManager, AHeapLeavesTheListBeforeItsRegionsGo) {
+  MemoryManager manager;
+  ASSERT_TRUE(manager.Initialize(1024 * 1024));
+  for (const bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destructor" : "Shutdown");
+    WatchingParent parent;
+    ASSERT_TRUE(parent.InitializeNoRegion("Parent", 0, manager.GetGlobalHeap(), &manager));
+    auto child = std::make_unique<Heap>();
+    ASSERT_TRUE(child->Initialize("Child", 64 * 1024, 0, &parent, &manager));
+    parent.child = child.get();
+    void* block = child->Allocate(100);
+    ASSERT_EQ(manager.FindHeap(block), child.get());
+    ASSERT_EQ(child->GetPrevious(), &parent);  // listed after its parent
+    if (destroy) {
+      child.reset();
+    } else {
+      child->Shutdown();
+    }
+    EXPECT_EQ(parent.returned, 1);
+    EXPECT_FALSE(parent.childListedOnReturn);
+  }
 }
 
 TEST(MemoryManager, ProcessLifeCycle) {
