@@ -13,6 +13,7 @@
 #include <cstring>
 #include <algorithm>
 
+#include "runtime/semaphore.h"
 #include "runtime/system_heap.h"
 
 namespace qon {
@@ -229,6 +230,32 @@ TEST(MemoryManager, ProcessLifeCycle) {
     manager.Free(fromSystem);
     CHILD_CHECK(SystemLiveBlocks() == liveBlocks);
     std::free(late);
+  });
+}
+
+// The system's objects stand outside the heaps: a semaphore made while "Global"
+// serves new (a thread record's, say) is used and closed after the memory system
+// has shut down and "Global"'s memory has gone back to "System" and on to others.
+TEST(MemoryManager, ASemaphoreOutlivesTheHeapItWasMadeIn) {
+  RUN_IN_CHILD({
+    MemoryManager& manager = MemoryManager::Instance();
+    CHILD_CHECK(manager.Initialize(1024 * 1024));
+    const HeapRegion& region = manager.GetGlobalHeap()->GetRegion(0);
+    char* const globalBase = region.base;
+    const uint32_t globalSize = region.size;
+    {
+      Semaphore semaphore;
+      CHILD_CHECK(semaphore.Create(0, 1));
+      manager.Shutdown();
+      // "Global"'s memory, handed out again and filled.
+      auto* reclaimed = static_cast<unsigned char*>(System()->Allocate(globalSize));
+      CHILD_CHECK(reinterpret_cast<char*>(reclaimed) == globalBase);
+      std::memset(reclaimed, 0xA5, globalSize);
+      CHILD_CHECK(semaphore.Release());
+      CHILD_CHECK(semaphore.Wait(0.0) == kWaitSignalled);
+      // The semaphore closes here.
+    }
+    for (uint32_t i = 0; i < globalSize; ++i) CHILD_CHECK(reinterpret_cast<unsigned char*>(globalBase)[i] == 0xA5);
   });
 }
 
