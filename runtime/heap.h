@@ -121,7 +121,7 @@ class Heap {
   // A block of `region` just handed out is charged to it; one of its blocks is freed
   // and its charge returned (a block that is already free changes nothing).
   static void Charge(HeapRegion& region, const void* block) {
-    ChargeChunk(region, RegionAllocator::GetUsableSize(block) + RegionAllocator::kBlockOverhead);
+    ChargeChunk(region, RegionAllocator::PeekUsableSize(block) + RegionAllocator::kBlockOverhead);
   }
   static void ChargeChunk(HeapRegion& region, size_t chunkSize) {  // the block's chunk size, as its allocator gave it
     ++region.liveBlocks;
@@ -129,7 +129,7 @@ class Heap {
     region.free -= static_cast<uint32_t>(chunkSize - RegionAllocator::kBlockOverhead) + kBlockCharge;
   }
   static void FreeInRegion(HeapRegion& region, void* p) {
-    const uint32_t usable = RegionAllocator::GetUsableSize(p);
+    const uint32_t usable = RegionAllocator::PeekUsableSize(p);
     if (usable == 0) return;  // already free: keep the accounting whole
     region.allocator->Free(p);
     region.free += usable + kBlockCharge;

@@ -41,11 +41,9 @@ void RunInChild(Body body) {
 }
 #define RUN_IN_CHILD(...) RunInChild([&] { __VA_ARGS__; })
 
-#ifdef ZEMBROLIA_MALLOC_NEW
-constexpr bool kNewUsesHeaps = false;
-#else
+// This program's new and delete go through the heaps in every build (see
+// new_routing_test.cpp).
 constexpr bool kNewUsesHeaps = true;
-#endif
 
 Heap* System() { return &MemoryManager::GetSystemHeap(); }
 
