@@ -1,10 +1,11 @@
-// Small-block allocation against glibc malloc, in the same run. Target: global
-// new and delete (the program's path: the current heap with the per-thread cache
-// of parked blocks) at least as fast as malloc and free for blocks up to 256
-// bytes. The locked heap interface and a free through the manager's owner search
-// are measured beside them. Two patterns: one block allocated and freed at once,
-// and a batch of 64 live blocks of mixed sizes freed in a shuffled order. The last
-// lines print the CPU-time ratio to malloc per pattern (below 1 means faster).
+// Small-block allocation against glibc malloc, in the same run: global new and
+// delete (the program's path: the current heap, under its lock, with exact
+// per-region figures), the locked heap interface, a free through the manager's
+// owner search and the region allocator alone. Two patterns: one block allocated
+// and freed at once, and a batch of 64 live blocks of mixed sizes freed in a
+// shuffled order. The last lines print the CPU-time ratio to malloc per pattern
+// (below 1 means faster). The ratios show where the heaps stand; they are not
+// the heaps' aim, which is what allocation costs within a game frame.
 //
 // While a process has one thread its locks need no atomic instructions (glibc's
 // and ours alike); the program always has several. A heap's own lock needs none

@@ -3,6 +3,9 @@
 //   stored member through qon::PackedFileStream      vs  fread of the same range of a plain file (target: at least 0.9x)
 // Prints the speed ratios (plain CPU time / archive CPU time; above 1 means the archive is faster),
 // from the medians when run with --benchmark_repetitions.
+//
+// Every case takes its files from the one fixture, so any case may run alone
+// (--benchmark_filter) or in any order (--benchmark_enable_random_interleaving).
 
 #include <benchmark/benchmark.h>
 
@@ -28,8 +31,20 @@ namespace {
 constexpr uint32_t kMemberSize = 8u << 20;
 constexpr uint32_t kChunk = 0x10000;
 
+// Opens one of the fixture's files by its full name; aborts with the name when it cannot.
+std::FILE* OpenOrDie(const std::string& name, const char* mode) {
+  std::FILE* file = std::fopen(name.c_str(), mode);
+  if (file == nullptr) {
+    std::fprintf(stderr, "packed_read: cannot open %s\n", name.c_str());
+    std::abort();
+  }
+  return file;
+}
+
 struct Fixture {
   std::string folder;
+  std::string archivePath;  // full names: the cases do not depend on the working folder
+  std::string plainPath;
   uint32_t compressedStart = 0;
   uint32_t compressedSize = 0;
   uint32_t storedStart = 0;
@@ -37,7 +52,11 @@ struct Fixture {
 
   Fixture() {
     char templ[] = "/tmp/zem_bench_XXXXXX";
-    folder = mkdtemp(templ);
+    if (mkdtemp(templ) == nullptr) std::abort();
+    folder = templ;
+    archivePath = folder + "/bench.ant";
+    plainPath = folder + "/plain.bin";
+    // The archive's reader takes data names relative to the working folder.
     if (chdir(folder.c_str()) != 0) std::abort();
     std::vector<uint8_t> bytes(kMemberSize);
     uint32_t seed = 1;
@@ -53,15 +72,14 @@ struct Fixture {
       std::fprintf(stderr, "%s\n", error.c_str());
       std::abort();
     }
-    std::FILE* plain = std::fopen("plain.bin", "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), plain);
-    std::fclose(plain);
+    std::FILE* plain = OpenOrDie(plainPath, "wb");
+    if (std::fwrite(bytes.data(), 1, bytes.size(), plain) != bytes.size() || std::fclose(plain) != 0) std::abort();
 
     const qon::Path path("bench.ant");
     if (!archive.Open(new qon::FileStream(path, qon::OpenExisting), path, nullptr)) std::abort();
     // Locate the compressed member's bytes for the plain inflate.
     std::vector<uint8_t> file(1 << 16);
-    std::FILE* f = std::fopen("bench.ant", "rb");
+    std::FILE* f = OpenOrDie(archivePath, "rb");
     if (std::fread(file.data(), 1, file.size(), f) == 0) std::abort();
     std::fclose(f);
     const qon::packed::Header header = qon::packed::LoadHeader(file.data());
@@ -91,6 +109,10 @@ void ReadMember(benchmark::State& state, const char* name) {
   std::vector<uint8_t> out(kMemberSize);
   for (auto _ : state) {
     qon::impl::PackedFile* member = fixture.archive.OpenMember(qon::Path(name), qon::OpenExisting, qon::AccessRead);
+    if (member == nullptr) {
+      state.SkipWithError("member not found");
+      break;
+    }
     uint32_t total = 0;
     for (uint32_t got; (got = member->Read(out.data() + total, kChunk)) > 0;) total += got;
     if (total != kMemberSize) state.SkipWithError("short member read");
@@ -108,7 +130,7 @@ void BM_PlainInflate(benchmark::State& state) {
   std::vector<uint8_t> in(kChunk);
   std::vector<uint8_t> out(kMemberSize);
   for (auto _ : state) {
-    std::FILE* f = std::fopen("bench.ant", "rb");
+    std::FILE* f = OpenOrDie(fixture.archivePath, "rb");
     std::fseek(f, fixture.compressedStart, SEEK_SET);
     z_stream z{};
     inflateInit(&z);
@@ -132,9 +154,10 @@ void BM_PlainInflate(benchmark::State& state) {
 }
 
 void BM_PlainFile(benchmark::State& state) {
+  Fixture& fixture = GetFixture();
   std::vector<uint8_t> out(kMemberSize);
   for (auto _ : state) {
-    std::FILE* f = std::fopen("plain.bin", "rb");
+    std::FILE* f = OpenOrDie(fixture.plainPath, "rb");
     size_t total = 0;
     for (size_t got; (got = std::fread(out.data() + total, 1, kChunk, f)) > 0;) total += got;
     if (total != kMemberSize) state.SkipWithError("short plain read");

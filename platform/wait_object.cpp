@@ -3,7 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
+#include <new>
 
 namespace platform {
 
@@ -13,10 +15,17 @@ class WaitObject {
 
   WaitObject(Kind kind, int32_t count, int32_t maximum) : kind_(kind), count_(count), maximum_(maximum) {}
 
+  // From the C heap, never through the routed new: see the header.
+  static WaitObject* Make(Kind kind, int32_t count, int32_t maximum) {
+    void* memory = std::malloc(sizeof(WaitObject));
+    return memory != nullptr ? new (memory) WaitObject(kind, count, maximum) : nullptr;
+  }
+
   void Pin() { references_.fetch_add(1, std::memory_order_relaxed); }
   void Unpin() {
     if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-      delete this;
+      this->~WaitObject();
+      std::free(this);
     }
   }
 
@@ -90,10 +99,10 @@ WaitObject* CreateCounter(int32_t initial, int32_t maximum) {
   if (maximum <= 0 || initial < 0 || initial > maximum) {
     return nullptr;
   }
-  return new WaitObject(WaitObject::Kind::kCounter, initial, maximum);
+  return WaitObject::Make(WaitObject::Kind::kCounter, initial, maximum);
 }
 
-WaitObject* CreateFlag(bool signalled) { return new WaitObject(WaitObject::Kind::kFlag, signalled ? 1 : 0, 1); }
+WaitObject* CreateFlag(bool signalled) { return WaitObject::Make(WaitObject::Kind::kFlag, signalled ? 1 : 0, 1); }
 
 bool Add(WaitObject* object, int32_t units) { return object != nullptr && object->Add(units); }
 

@@ -3,6 +3,8 @@
 // counted state word guarded by a mutex and a condition variable. The object is
 // reference counted so that a thread blocked in a wait keeps it alive when its
 // owner closes it (closing an event first sets it, so such waiters wake up).
+// Like the system's own objects, it lives outside the program's heaps: a thread
+// record's semaphore is closed at exit, after the heaps it was made in are gone.
 
 #include <cstdint>
 

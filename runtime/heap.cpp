@@ -22,12 +22,15 @@ Heap::Heap() {
   for (HeapRegion& region : regions_) region.options = AllocOptions::Default();
 }
 
+// A heap leaves the manager's list before its regions go: the owner search
+// reads a listed heap's region table without the heap's lock, so once the
+// unlink (under the manager's lock) returns, no search is looking at the table.
 Heap::~Heap() {
   if (initialized_) {
+    if (manager_ != nullptr) manager_->UnlinkHeap(this);
     Lock();
     DoReleaseAll();
     Unlock();
-    if (manager_ != nullptr) manager_->UnlinkHeap(this);
     initialized_ = false;
   }
 }
@@ -56,10 +59,10 @@ bool Heap::Initialize(const char* name, uint32_t size, uint32_t flags, Heap* par
 
 void Heap::Shutdown() {
   if (!initialized_) return;
+  if (manager_ != nullptr && parent_ != nullptr) manager_->UnlinkHeap(this);  // first: see the destructor
   Lock();
   DoReleaseAll();
   Unlock();
-  if (manager_ != nullptr && parent_ != nullptr) manager_->UnlinkHeap(this);
   MarkShutDown();
 }
 
@@ -282,7 +285,6 @@ void Heap::DoReleaseAll() {
   const uint32_t count = regionCount_.load(std::memory_order_relaxed);
   // Hide the regions from lock-free readers before their memory goes away.
   regionCount_.store(0, std::memory_order_release);
-  incarnation_.fetch_add(1, std::memory_order_acq_rel);
   for (uint32_t i = 0; i < count; ++i) {
     HeapRegion& region = regions_[i];
     RegionAllocator::Destroy(region.allocator);

@@ -69,13 +69,13 @@ class Heap {
   virtual uint32_t GetLargestFreeBlock(uint32_t region);
   virtual bool Contains(const void* p) const;                           // no lock
 
-  // Lock-free owner check for the allocation fast path: the region of this heap
+  // Lock-free owner check for the free fast path: the region of this heap
   // that holds p, provided p lies in no region that a child heap carved out of
   // this heap's blocks; null when p is elsewhere or the answer is not certain.
   const HeapRegion* FindOwnRegion(const void* p) const;
   // The same check, also giving the span around p that holds no child region:
   // every block in [begin, end) is this heap's own for as long as
-  // GetChildRegionSequence() still returns `sequence` and the incarnation holds.
+  // GetChildRegionSequence() still returns `sequence` and the regions stay.
   struct OwnSpan {
     uintptr_t begin = 0;
     uintptr_t end = 0;
@@ -83,9 +83,6 @@ class Heap {
   };
   const HeapRegion* FindOwnSpan(const void* p, OwnSpan* span) const;
   uint32_t GetChildRegionSequence() const { return childRegionSequence_.load(std::memory_order_acquire); }
-  // Bumped whenever the heap's regions are released: blocks cached against an
-  // older value are gone.
-  uint32_t GetIncarnation() const { return incarnation_.load(std::memory_order_acquire); }
 
   const char* GetName() const { return name_; }
   Heap* GetParent() const { return parent_; }
@@ -124,7 +121,7 @@ class Heap {
   // A block of `region` just handed out is charged to it; one of its blocks is freed
   // and its charge returned (a block that is already free changes nothing).
   static void Charge(HeapRegion& region, const void* block) {
-    ChargeChunk(region, RegionAllocator::GetUsableSize(block) + RegionAllocator::kBlockOverhead);
+    ChargeChunk(region, RegionAllocator::PeekUsableSize(block) + RegionAllocator::kBlockOverhead);
   }
   static void ChargeChunk(HeapRegion& region, size_t chunkSize) {  // the block's chunk size, as its allocator gave it
     ++region.liveBlocks;
@@ -132,7 +129,7 @@ class Heap {
     region.free -= static_cast<uint32_t>(chunkSize - RegionAllocator::kBlockOverhead) + kBlockCharge;
   }
   static void FreeInRegion(HeapRegion& region, void* p) {
-    const uint32_t usable = RegionAllocator::GetUsableSize(p);
+    const uint32_t usable = RegionAllocator::PeekUsableSize(p);
     if (usable == 0) return;  // already free: keep the accounting whole
     region.allocator->Free(p);
     region.free += usable + kBlockCharge;
@@ -167,7 +164,6 @@ class Heap {
   std::atomic<uint32_t> childRegionCount_{0};
   std::atomic<uint32_t> untrackedChildRegions_{0};
   std::atomic<uint32_t> childRegionSequence_{0};
-  std::atomic<uint32_t> incarnation_{1};
 };
 
 inline const HeapRegion* Heap::FindOwnRegion(const void* p) const {

@@ -15,62 +15,12 @@ constinit std::atomic<bool> g_routing{true};
 constinit std::atomic<MemoryManager*> g_processManager{nullptr};
 constinit SystemHeap* g_systemHeap = nullptr;
 constinit thread_local ThreadHeapStack t_heapStack{};
-constinit thread_local ThreadBlockCache t_cache{};
 }  // namespace memory_detail
 
-using memory_detail::CacheBin;
 using memory_detail::g_routing;
 using memory_detail::g_systemHeap;
-using memory_detail::kCacheBins;
-using memory_detail::kParkedMark;
-using memory_detail::t_cache;
 using memory_detail::t_heapStack;
-using memory_detail::ThreadBlockCache;
 using memory_detail::ThreadHeapStack;
-
-namespace {
-
-AllocOptions g_defaultOptions;        // copy of AllocOptions::Default(), for the hot paths
-
-
-
-void EmptyCache(ThreadBlockCache& cache) {
-  Heap* heap = cache.heap;
-  const bool alive = heap != nullptr && cache.incarnation == heap->GetIncarnation();
-  for (uint32_t bin = 0; bin < kCacheBins; ++bin) {
-    void* block = cache.head[bin];
-    while (alive && block != nullptr) {
-      void* next = static_cast<void**>(block)[0];
-      static_cast<uintptr_t*>(block)[1] = 0;
-      heap->Free(block);
-      block = next;
-    }
-    cache.head[bin] = nullptr;
-    cache.count[bin] = 0;
-  }
-  cache.heap = nullptr;
-  cache.bytes = 0;
-  cache.span = Heap::OwnSpan{};
-}
-
-inline bool ServesDefaultOptions(const HeapRegion& region) {
-  return region.options.memoryKind == g_defaultOptions.memoryKind &&
-         region.options.accessFlags == g_defaultOptions.accessFlags &&
-         region.options.granularity == g_defaultOptions.granularity;
-}
-
-// Returns the thread's parked blocks when the thread ends. Armed on first parking,
-// so threads that never delete pay nothing.
-struct ThreadCacheFlusher {
-  bool armed = false;
-  ~ThreadCacheFlusher() {
-    EmptyCache(t_cache);
-    t_cache.closed = true;
-  }
-};
-thread_local ThreadCacheFlusher t_cacheFlusher;
-
-}  // namespace
 
 SystemHeap& MemoryManager::GetSystemHeap() {
   // Never destroyed: blocks may be freed by other static destructors and by
@@ -84,7 +34,6 @@ MemoryManager& MemoryManager::CreateInstance() {
   alignas(MemoryManager) static unsigned char storage[sizeof(MemoryManager)];
   static MemoryManager* manager = [] {
     g_systemHeap = &GetSystemHeap();
-    g_defaultOptions = AllocOptions::Default();
     auto* created = new (storage) MemoryManager();
     created->isProcessManager_ = true;
     memory_detail::g_processManager.store(created, std::memory_order_release);
@@ -135,15 +84,7 @@ inline Heap* MemoryManager::CurrentHeapOfProcess() {
 }
 
 void* MemoryManager::AllocateForNew(size_t size, size_t alignment, const char** heapName) {
-  if (!isProcessManager_) {
-    Heap* heap = GetCurrentHeap();
-    *heapName = heap->GetName();
-    AllocOptions options = GetCurrentOptions();
-    if (alignment > options.alignment) options.alignment = static_cast<uint32_t>(alignment);
-    return heap->Allocate(size, options);
-  }
-  Heap* heap = CurrentHeapOfProcess();  // also gives a new thread its heap stack, which the parked path reads
-  if (void* parked = TakeParkedForNew(size, alignment)) return parked;
+  Heap* heap = isProcessManager_ ? CurrentHeapOfProcess() : GetCurrentHeap();
   *heapName = heap->GetName();
   const AllocOptions& current = GetCurrentOptions();
   if (alignment <= current.alignment || alignment <= RegionAllocator::kAlignment) return heap->Allocate(size, current);
@@ -152,53 +93,7 @@ void* MemoryManager::AllocateForNew(size_t size, size_t alignment, const char** 
   return heap->Allocate(size, options);
 }
 
-void MemoryManager::FreeForDelete(void* p) {
-  if (p == nullptr || !IsRoutingEnabled()) return;
-  ThreadBlockCache& cache = t_cache;
-  if (isProcessManager_ && !cache.closed) {
-    // Park the block only when it certainly belongs to the process's "System" or
-    // "Global" (never destroyed), as the bound or the current heap of this thread.
-    // A block of the heap the cache is bound to may be parked whatever the current
-    // heap is: new hands parked blocks out only while the two agree.
-    const auto at = reinterpret_cast<uintptr_t>(p);
-    Heap* heap = cache.heap;
-    bool owned = heap != nullptr && at >= cache.span.begin && at < cache.span.end &&
-                 cache.incarnation == heap->GetIncarnation() &&
-                 heap->GetChildRegionSequence() == cache.span.sequence;
-    Heap::OwnSpan span;
-    if (!owned) {
-      const HeapRegion* region = nullptr;
-      if (heap != nullptr && cache.incarnation == heap->GetIncarnation()) region = heap->FindOwnSpan(p, &span);
-      if (region == nullptr) {
-        heap = CurrentHeapOfProcess();
-        region = heap->FindOwnSpan(p, &span);
-      }
-      owned = region != nullptr && ServesDefaultOptions(*region);
-    }
-    if (owned) {
-      const uint32_t usable = RegionAllocator::GetUsableSize(p);
-      const size_t chunk = size_t{usable} + RegionAllocator::kBlockOverhead;
-      if (usable != 0 && chunk <= kCachedChunkLimit) {
-        if (cache.heap != heap || cache.incarnation != heap->GetIncarnation()) {
-          EmptyCache(cache);
-          cache.heap = heap;
-          cache.incarnation = heap->GetIncarnation();
-          t_cacheFlusher.armed = true;
-        }
-        if (span.end != 0) cache.span = span;
-        if (static_cast<uintptr_t*>(p)[1] == kParkedMark) {
-          for (void* parked = cache.head[CacheBin(chunk)]; parked != nullptr; parked = static_cast<void**>(parked)[0]) {
-            if (parked == p) return;  // deleted twice: already parked
-          }
-        }
-        if (memory_detail::Park(cache, p, chunk)) return;
-      }
-    }
-  }
-  FindHeap(p)->Free(p);
-}
-
-void MemoryManager::FlushThreadCache() { EmptyCache(t_cache); }
+void MemoryManager::FreeForDelete(void* p) { Free(p); }
 
 void MemoryManager::InitializeThread() {
   t_heapStack.heaps[0] = &global_;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <random>
 #include <thread>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <algorithm>
 
+#include "runtime/semaphore.h"
 #include "runtime/system_heap.h"
 
 namespace qon {
@@ -39,11 +41,9 @@ void RunInChild(Body body) {
 }
 #define RUN_IN_CHILD(...) RunInChild([&] { __VA_ARGS__; })
 
-#ifdef ZEMBROLIA_MALLOC_NEW
-constexpr bool kNewUsesHeaps = false;
-#else
+// This program's new and delete go through the heaps in every build (see
+// new_routing_test.cpp).
 constexpr bool kNewUsesHeaps = true;
-#endif
 
 Heap* System() { return &MemoryManager::GetSystemHeap(); }
 
@@ -125,6 +125,60 @@ TEST(MemoryManager, FindHeapReturnsTheDeepestOwner) {
   manager.Free(fromGlobal);
 }
 
+// A parent heap that lends its one child a block of malloc memory as region
+// memory and watches, when the child gives it back, whether the child is still
+// in the manager's list. The owner search reads a listed heap's region table
+// without the heap's lock, so a heap must leave the list before its regions go.
+class WatchingParent : public Heap {
+ public:
+  const Heap* child = nullptr;
+  int returned = 0;
+  bool childListedOnReturn = false;
+
+ protected:
+  void* DoAllocate(size_t size, const AllocOptions& /*options*/) override {
+    if (lent_ != nullptr) return nullptr;
+    lentSize_ = static_cast<uint32_t>((size + 15) & ~size_t{15});
+    lent_ = std::aligned_alloc(16, lentSize_);
+    return lent_;
+  }
+  uint32_t DoGetUsableSize(const void* p) override { return p == lent_ ? lentSize_ : 0; }
+  void DoFree(void* p) override {
+    if (p != lent_ || p == nullptr) return;
+    ++returned;
+    childListedOnReturn = childListedOnReturn || child->GetPrevious() != nullptr || child->GetNext() != nullptr;
+    std::free(lent_);
+    lent_ = nullptr;
+  }
+
+ private:
+  void* lent_ = nullptr;
+  uint32_t lentSize_ = 0;
+};
+
+TEST(MemoryManager, AHeapLeavesTheListBeforeItsRegionsGo) {
+  MemoryManager manager;
+  ASSERT_TRUE(manager.Initialize(1024 * 1024));
+  for (const bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destructor" : "Shutdown");
+    WatchingParent parent;
+    ASSERT_TRUE(parent.InitializeNoRegion("Parent", 0, manager.GetGlobalHeap(), &manager));
+    auto child = std::make_unique<Heap>();
+    ASSERT_TRUE(child->Initialize("Child", 64 * 1024, 0, &parent, &manager));
+    parent.child = child.get();
+    void* block = child->Allocate(100);
+    ASSERT_EQ(manager.FindHeap(block), child.get());
+    ASSERT_EQ(child->GetPrevious(), &parent);  // listed after its parent
+    if (destroy) {
+      child.reset();
+    } else {
+      child->Shutdown();
+    }
+    EXPECT_EQ(parent.returned, 1);
+    EXPECT_FALSE(parent.childListedOnReturn);
+  }
+}
+
 TEST(MemoryManager, ProcessLifeCycle) {
   RUN_IN_CHILD({
     MemoryManager& manager = MemoryManager::Instance();
@@ -149,7 +203,6 @@ TEST(MemoryManager, ProcessLifeCycle) {
       CHILD_CHECK(manager.FindHeap(block) == global);
       CHILD_CHECK(global->GetTotalFree() < before);
       delete[] block;
-      MemoryManager::FlushThreadCache();
       CHILD_CHECK(global->GetTotalFree() == before);
     }
     // A thread that never allocated gets "Global" and the default options.
@@ -175,6 +228,32 @@ TEST(MemoryManager, ProcessLifeCycle) {
     manager.Free(fromSystem);
     CHILD_CHECK(SystemLiveBlocks() == liveBlocks);
     std::free(late);
+  });
+}
+
+// The system's objects stand outside the heaps: a semaphore made while "Global"
+// serves new (a thread record's, say) is used and closed after the memory system
+// has shut down and "Global"'s memory has gone back to "System" and on to others.
+TEST(MemoryManager, ASemaphoreOutlivesTheHeapItWasMadeIn) {
+  RUN_IN_CHILD({
+    MemoryManager& manager = MemoryManager::Instance();
+    CHILD_CHECK(manager.Initialize(1024 * 1024));
+    const HeapRegion& region = manager.GetGlobalHeap()->GetRegion(0);
+    char* const globalBase = region.base;
+    const uint32_t globalSize = region.size;
+    {
+      Semaphore semaphore;
+      CHILD_CHECK(semaphore.Create(0, 1));
+      manager.Shutdown();
+      // "Global"'s memory, handed out again and filled.
+      auto* reclaimed = static_cast<unsigned char*>(System()->Allocate(globalSize));
+      CHILD_CHECK(reinterpret_cast<char*>(reclaimed) == globalBase);
+      std::memset(reclaimed, 0xA5, globalSize);
+      CHILD_CHECK(semaphore.Release());
+      CHILD_CHECK(semaphore.Wait(0.0) == kWaitSignalled);
+      // The semaphore closes here.
+    }
+    for (uint32_t i = 0; i < globalSize; ++i) CHILD_CHECK(reinterpret_cast<unsigned char*>(globalBase)[i] == 0xA5);
   });
 }
 
@@ -223,58 +302,59 @@ uint32_t LiveBlocks(Heap* heap) {
   return live;
 }
 
-// Small blocks that delete gives back are parked per thread and reused by new on
-// that thread; flushing, or the thread ending, returns them to the heap exactly.
-TEST(MemoryManager, DeleteParksSmallBlocksPerThread) {
+// Every delete gives its block back to the heap at once, on any thread: the
+// heap's figures are exact after each one, with no flush and no thread's end.
+TEST(MemoryManager, DeleteReturnsEveryBlockToItsHeapAtOnce) {
   if (!kNewUsesHeaps) GTEST_SKIP() << "new goes straight to malloc in this build";
   RUN_IN_CHILD({
     MemoryManager& manager = MemoryManager::Instance();
     CHILD_CHECK(manager.Initialize(4 * 1024 * 1024));
     Heap* global = manager.GetGlobalHeap();
-    MemoryManager::FlushThreadCache();
     const uint32_t freeAtStart = global->GetTotalFree();
     const uint32_t liveAtStart = LiveBlocks(global);
 
-    char* a = new char[40];
-    delete[] a;
-    char* b = new char[33];  // the same chunk size: the parked block comes back
-    CHILD_CHECK(b == a);
-    delete[] b;
-    CHILD_CHECK(LiveBlocks(global) == liveAtStart + 1);  // parked blocks stay charged
-    MemoryManager::FlushThreadCache();
-    CHILD_CHECK(LiveBlocks(global) == liveAtStart);
-    CHILD_CHECK(global->GetTotalFree() == freeAtStart);
-
-    // Deleting a parked block again does not let it out twice.
-    char* c = new char[40];
-    delete[] c;
-    delete[] c;
-    char* d = new char[40];
-    char* e = new char[40];
-    CHILD_CHECK(d != e);
-    delete[] d;
-    delete[] e;
-
-    // Large and over-aligned blocks are never parked.
-    char* large = new char[1000];
-    delete[] large;
+    // Small, large and over-aligned blocks alike (volatile: no pair may be elided).
     struct alignas(64) Wide {
       char bytes[64];
     };
-    Wide* wide = new Wide;
+    char* volatile small = new char[40];
+    CHILD_CHECK(LiveBlocks(global) == liveAtStart + 1 && global->GetTotalFree() < freeAtStart);
+    delete[] small;
+    CHILD_CHECK(LiveBlocks(global) == liveAtStart && global->GetTotalFree() == freeAtStart);
+    char* volatile large = new char[1000];
+    CHILD_CHECK(LiveBlocks(global) == liveAtStart + 1);
+    delete[] large;
+    Wide* volatile wide = new Wide;
+    CHILD_CHECK(LiveBlocks(global) == liveAtStart + 1);
     delete wide;
+    CHILD_CHECK(LiveBlocks(global) == liveAtStart && global->GetTotalFree() == freeAtStart);
 
-    // A thread's parked blocks go back when it ends.
-    std::thread([] {
+    // Blocks deleted on another thread count at once, while that thread still runs.
+    std::atomic<int> step{0};
+    std::thread worker([&] {
+      int* volatile first = new int(0);  // the thread's first allocation, made before the figures are taken
+      delete first;
+      step = 1;
+      while (step != 2) std::this_thread::yield();
       std::vector<int*> blocks;
+      blocks.reserve(100);
       for (int i = 0; i < 100; ++i) blocks.push_back(new int(i));
       for (int* p : blocks) delete p;
-    }).join();
-    MemoryManager::FlushThreadCache();
-    CHILD_CHECK(LiveBlocks(global) == liveAtStart);
-    CHILD_CHECK(global->GetTotalFree() == freeAtStart);
+      std::vector<int*>().swap(blocks);
+      step = 3;
+      while (step != 4) std::this_thread::yield();
+    });
+    while (step != 1) std::this_thread::yield();
+    const uint32_t freeBeside = global->GetTotalFree();
+    const uint32_t liveBeside = LiveBlocks(global);
+    step = 2;
+    while (step != 3) std::this_thread::yield();
+    const bool exact = LiveBlocks(global) == liveBeside && global->GetTotalFree() == freeBeside;
+    step = 4;
+    worker.join();
+    CHILD_CHECK(exact);
 
-    // A block of a child heap inside "Global" is freed through the child, never parked.
+    // A block of a child heap inside "Global" is freed through the child.
     {
       Heap child;
       CHILD_CHECK(child.Initialize("Child", 64 * 1024, 0, global));
@@ -285,29 +365,27 @@ TEST(MemoryManager, DeleteParksSmallBlocksPerThread) {
       CHILD_CHECK(child.GetTotalFree() == childFree);
     }
 
-    // Blocks parked before the heap released its regions are dropped, not reused.
-    int* parked = new int(1);
-    delete parked;
+    // After the heap released its regions and took a new one, new serves from it.
     global->ReleaseAll();
     CHILD_CHECK(global->AddRegion(1024 * 1024, AllocOptions::Default(), true));
-    int* fresh = new int(2);
+    int* volatile fresh = new int(2);
     CHILD_CHECK(global->Contains(fresh) && LiveBlocks(global) == 1);
     delete fresh;
+    CHILD_CHECK(LiveBlocks(global) == 0);
   });
 }
 
-// A delete remembers where the current heap's own blocks lie. A child heap made
-// afterwards takes its region out of that memory, and its blocks must still go
-// back through the child; once the child is gone the memory is "Global"'s again.
+// A child heap made after "Global" served a delete takes its region out of that
+// memory, and its blocks must still go back through the child; once the child is
+// gone the memory is "Global"'s again.
 TEST(MemoryManager, DeleteAfterAChildHeapAppearsFreesThroughTheChild) {
   if (!kNewUsesHeaps) GTEST_SKIP() << "new goes straight to malloc in this build";
   RUN_IN_CHILD({
     MemoryManager& manager = MemoryManager::Instance();
     CHILD_CHECK(manager.Initialize(4 * 1024 * 1024));
     Heap* global = manager.GetGlobalHeap();
-    MemoryManager::FlushThreadCache();
     int* volatile first = new int(1);  // volatile: the pair must not be elided
-    delete first;                        // parked
+    delete first;
     {
       Heap child;
       CHILD_CHECK(child.Initialize("Child", 64 * 1024, 0, global));
@@ -318,11 +396,9 @@ TEST(MemoryManager, DeleteAfterAChildHeapAppearsFreesThroughTheChild) {
       CHILD_CHECK(child.GetTotalFree() == childFree);
       CHILD_CHECK(LiveBlocks(&child) == 0);
     }
-    MemoryManager::FlushThreadCache();
     const uint32_t liveAfterChild = LiveBlocks(global);
     int* volatile second = new int(2);
     delete second;
-    MemoryManager::FlushThreadCache();
     CHILD_CHECK(LiveBlocks(global) == liveAfterChild);
   });
 }
@@ -349,7 +425,6 @@ TEST(MemoryManager, ThreadsNewAndDeleteAgainstAShadowModel) {
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
     threads.reserve(kThreads);
-    MemoryManager::FlushThreadCache();
     const uint32_t freeAtStart = global->GetTotalFree();
     const uint32_t liveAtStart = LiveBlocks(global);
     auto fill = [](Slot& s) {
@@ -418,7 +493,6 @@ TEST(MemoryManager, ThreadsNewAndDeleteAgainstAShadowModel) {
       }
     }
     CHILD_CHECK(failures.load() == 0);
-    MemoryManager::FlushThreadCache();
     CHILD_CHECK(LiveBlocks(global) == liveAtStart);
     CHILD_CHECK(global->GetTotalFree() == freeAtStart);
   });

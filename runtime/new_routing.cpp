@@ -1,7 +1,12 @@
 // Global operator new and delete. In the normal build every form goes through
 // the memory manager: the calling thread's current heap and options, blocks at
 // least 16-byte aligned. Builds that define ZEMBROLIA_MALLOC_NEW (sanitizers,
-// fuzzing) send them straight to malloc and free so the sanitizer sees every block.
+// fuzzing) send them straight to malloc and free so the sanitizer sees every
+// block with its own bookkeeping (leaks, a quarantine for freed blocks). A test
+// program of those builds that checks the heaps themselves defines
+// zem_new_through_heaps() to return true: its new and delete then take the
+// normal build's path, and the region allocator's marks show the sanitizer
+// which of those bytes are live.
 //
 // A throwing new that cannot be served ends the program with a message naming
 // the heap and the size: returning null into a constructor would only move the
@@ -14,8 +19,11 @@
 
 #include <unistd.h>
 
-#ifndef ZEMBROLIA_MALLOC_NEW
 #include "runtime/memory_manager.h"
+
+#ifdef ZEMBROLIA_MALLOC_NEW
+// Weak: a program's own definition wins. It must answer the same all along.
+extern "C" [[gnu::weak]] bool zem_new_through_heaps() { return false; }
 #endif
 
 namespace {
@@ -35,37 +43,36 @@ constexpr size_t kNewAlignment = 16;
 }
 
 #ifdef ZEMBROLIA_MALLOC_NEW
+bool ThroughHeaps() {
+  static const bool throughHeaps = zem_new_through_heaps();
+  return throughHeaps;
+}
+#else
+constexpr bool ThroughHeaps() { return true; }
+#endif
 
-void* TryNew(size_t size, size_t alignment, const char** heapName) {
-  *heapName = "malloc";
+void* Malloc(size_t size, size_t alignment) {
   if (alignment <= kNewAlignment) return std::malloc(size != 0 ? size : 1);
   const size_t rounded = (size + alignment - 1) & ~(alignment - 1);
   return std::aligned_alloc(alignment, rounded != 0 ? rounded : alignment);
 }
 
-void RoutedDelete(void* p) { std::free(p); }
-
-#else
-
 void* TryNew(size_t size, size_t alignment, const char** heapName) {
-  if (!qon::MemoryManager::IsRoutingEnabled()) {
+  if (!ThroughHeaps() || !qon::MemoryManager::IsRoutingEnabled()) {
     *heapName = "malloc";
-    if (alignment <= kNewAlignment) return std::malloc(size != 0 ? size : 1);
-    const size_t rounded = (size + alignment - 1) & ~(alignment - 1);
-    return std::aligned_alloc(alignment, rounded != 0 ? rounded : alignment);
+    return Malloc(size, alignment);
   }
-  qon::MemoryManager& manager = qon::MemoryManager::Instance();
-  if (void* parked = manager.TakeParkedForNew(size, alignment)) return parked;
-  return manager.AllocateForNew(size, alignment, heapName);
+  return qon::MemoryManager::Instance().AllocateForNew(size, alignment, heapName);
 }
 
 void RoutedDelete(void* p) {
+  if (!ThroughHeaps()) {
+    std::free(p);
+    return;
+  }
   if (p == nullptr || !qon::MemoryManager::IsRoutingEnabled()) return;
-  qon::MemoryManager& manager = qon::MemoryManager::Instance();
-  if (!manager.ParkForDelete(p)) manager.FreeForDelete(p);
+  qon::MemoryManager::Instance().FreeForDelete(p);
 }
-
-#endif
 
 void* NewOrDie(size_t size, size_t alignment) {
   const char* heapName = nullptr;

@@ -2,8 +2,12 @@
 
 #include <cstring>
 
-// Sections: chunk layout and size arithmetic; bins; Create; Allocate;
-// AllocateAligned; Free; statistics.
+#if QON_REGION_POISONING
+#include <sanitizer/asan_interface.h>
+#endif
+
+// Sections: chunk layout and size arithmetic; sanitizer marks; bins; Create;
+// Allocate; AllocateAligned; Free; statistics.
 
 namespace qon {
 
@@ -109,6 +113,21 @@ inline uint32_t LeftShiftForTreeIndex(uint32_t i) {
                                              : static_cast<uint32_t>((kSizeTBits - 1) - ((i >> 1) + kTreeBinShift - 2));
 }
 inline TreeChunk* LeftmostChild(TreeChunk* t) { return t->child[0] != nullptr ? t->child[0] : t->child[1]; }
+
+// ---- sanitizer marks -----------------------------------------------------------
+
+// What the sanitizer builds keep true: the only addressable bytes of a region are
+// the requested bytes of its live blocks (and the rounding of those whose usable
+// size was asked for). Elsewhere these do nothing.
+#if QON_REGION_POISONING
+// The interface's own calls: its ASAN_* macros are empty in a file built
+// without the address checks, as this one is.
+void Poison(const void* at, size_t size) { __asan_poison_memory_region(at, size); }
+void Unpoison(const void* at, size_t size) { __asan_unpoison_memory_region(at, size); }
+#else
+void Poison(const void*, size_t) {}
+void Unpoison(const void*, size_t) {}
+#endif
 
 }  // namespace
 
@@ -244,6 +263,8 @@ RegionAllocator* RegionAllocator::Create(void* base, size_t capacity, bool /*loc
   if (base == nullptr || capacity <= RegionAllocatorMinCapacity()) return nullptr;
   if (capacity >= size_t{0xFFFFFFFFu} - (RegionAllocatorMinCapacity() + 65536)) return nullptr;
   char* tbase = static_cast<char*>(base);
+  // Earlier marks on this memory (an allocator made here before) are stale.
+  Unpoison(tbase, capacity);
   Chunk* stateChunk = AlignAsChunk(tbase);
   Chunk* first = PlusOffset(stateChunk, stateSize);
   // Chunk sizes are whole multiples of the alignment, so the top chunk ends on an
@@ -263,10 +284,14 @@ RegionAllocator* RegionAllocator::Create(void* base, size_t capacity, bool /*loc
     bin->fd = bin->bk = bin;
   }
   m->InitializeTop(first, static_cast<size_t>(end - reinterpret_cast<char*>(first)) - TopFootSize());
+  Poison(tbase, capacity);  // no block exists yet
   return m;
 }
 
-void RegionAllocator::Destroy(RegionAllocator* /*allocator*/) {}
+// The memory goes back to its owner unmarked: whoever has it next marks it anew.
+void RegionAllocator::Destroy(RegionAllocator* allocator) {
+  if (allocator != nullptr) Unpoison(allocator->segment_.base, allocator->segment_.size);
+}
 
 // ---- Allocate ---------------------------------------------------------------
 
@@ -465,10 +490,38 @@ void* RegionAllocator::AllocateAligned(size_t alignment, size_t bytes) {
   }
   if (leader != nullptr) Free(leader);
   if (trailer != nullptr) Free(trailer);
+  // The inner Allocate made all of [mem, mem + request) addressable, the new
+  // headers inside it included: only the aligned block's own bytes stay so.
+  Poison(mem, request);
+  Unpoison(ChunkToMem(p), bytes);
   return ChunkToMem(p);
 }
 
 // ---- Free -------------------------------------------------------------------
+
+#if QON_REGION_POISONING
+void* RegionAllocator::Allocate(size_t bytes, size_t* chunkSize) {
+  void* mem = AllocateFast(bytes, chunkSize);
+  if (mem != nullptr) Unpoison(mem, bytes);
+  return mem;
+}
+
+void RegionAllocator::Free(void* mem) {
+  if (mem == nullptr) return;
+  // A free chunk has no usable size: freeing it twice marks nothing.
+  const size_t usable = UsableSizeFromHead(mem);
+  FreeFast(mem);
+  Poison(mem, usable);
+}
+
+uint32_t RegionAllocator::GetUsableSize(const void* p) {
+  const uint32_t usable = UsableSizeFromHead(p);
+  Unpoison(p, usable);
+  return usable;
+}
+
+uint32_t RegionAllocator::PeekUsableSize(const void* p) { return UsableSizeFromHead(p); }
+#endif
 
 void RegionAllocator::FreeSlow(void* mem) {
   Chunk* p = MemToChunk(mem);

@@ -9,9 +9,27 @@
 // Layout on this 64-bit build: 8-byte size fields, 16-byte aligned blocks, one
 // size word of overhead per block in use (usable size = chunk size - 8), chunks of
 // at least 32 bytes.
+//
+// In the sanitizer builds the allocator tells AddressSanitizer which bytes are
+// whose: only the bytes a caller asked for are addressable. Chunk headers, free
+// chunks, the allocator's own state and the rounding past each request are
+// poisoned, so an overrun by one byte, a read of a freed block and a write into a
+// neighbour's header are reported like those of malloc's blocks. Asking for a
+// block's usable size (GetUsableSize) hands the rounding to the caller. The
+// allocator's own code is built without the address checks (see the runtime's
+// CMakeLists.txt); nothing else may read a chunk header directly.
 
 #include <cstddef>
 #include <cstdint>
+
+#if defined(ZEMBROLIA_SANITIZE)
+#define QON_REGION_POISONING 1
+// The allocator's inline paths touch poisoned headers and free chunks.
+#define QON_REGION_UNCHECKED __attribute__((no_sanitize_address))
+#else
+#define QON_REGION_POISONING 0
+#define QON_REGION_UNCHECKED
+#endif
 
 namespace qon {
 
@@ -53,16 +71,24 @@ class RegionAllocator {
     size_t chunk;
     return Allocate(n, &chunk);
   }
+#if QON_REGION_POISONING
+  // Out of line in the sanitizer builds: they mark the block's bytes.
+  void* Allocate(size_t n, size_t* chunkSize);
+  void Free(void* p);
+  static uint32_t GetUsableSize(const void* p);
+  static uint32_t PeekUsableSize(const void* p);
+#else
   // The same, also giving the block's chunk size (its usable size + kBlockOverhead).
   // The common cases are inline, so a caller's own fast path needs no call.
-  [[gnu::always_inline]] inline void* Allocate(size_t n, size_t* chunkSize);
+  [[gnu::always_inline]] inline void* Allocate(size_t n, size_t* chunkSize) { return AllocateFast(n, chunkSize); }
+  [[gnu::always_inline]] inline void Free(void* p) { FreeFast(p); }  // null is ignored
+  // 0 for null or a free chunk. Every usable byte is the caller's, the rounding
+  // past its request included.
+  static uint32_t GetUsableSize(const void* p) { return UsableSizeFromHead(p); }
+  // The same number for the owner's accounting; it hands nothing to the caller.
+  static uint32_t PeekUsableSize(const void* p) { return UsableSizeFromHead(p); }
+#endif
   void* AllocateAligned(size_t alignment, size_t n); // alignment <= 16 is Allocate; else a power of two >= 32
-  [[gnu::always_inline]] inline void Free(void* p);  // null is ignored
-  static uint32_t GetUsableSize(const void* p) {     // 0 for null or a free chunk
-    if (p == nullptr) return 0;
-    const size_t head = static_cast<const size_t*>(p)[-1];  // the chunk's size word, with its in-use bit 2
-    return (head & 2) != 0 ? static_cast<uint32_t>((head & ~size_t{7}) - kBlockOverhead) : 0;
-  }
   static constexpr size_t ChunkSizeForRequest(size_t n) {  // for n below kMaxRequest
     return n < kMinChunkSize - kBlockOverhead - 1 ? kMinChunkSize : (n + kBlockOverhead + kAlignment - 1) & ~(kAlignment - 1);
   }
@@ -88,13 +114,22 @@ class RegionAllocator {
  private:
   RegionAllocator() = default;
 
+  // The common cases of Allocate and Free (below), and the usable size from the
+  // chunk's size word.
+  QON_REGION_UNCHECKED [[gnu::always_inline]] inline void* AllocateFast(size_t n, size_t* chunkSize);
+  QON_REGION_UNCHECKED [[gnu::always_inline]] inline void FreeFast(void* p);
+  QON_REGION_UNCHECKED static uint32_t UsableSizeFromHead(const void* p) {
+    if (p == nullptr) return 0;
+    const size_t head = static_cast<const size_t*>(p)[-1];  // the chunk's size word, with its in-use bit 2
+    return (head & 2) != 0 ? static_cast<uint32_t>((head & ~size_t{7}) - kBlockOverhead) : 0;
+  }
   // Everything the inline paths leave: the whole search and the merging frees.
   [[gnu::noinline]] void* AllocateSlow(size_t n);
   [[gnu::noinline]] void FreeSlow(void* p);
   void* AllocateFromTreeSmall(size_t nb);
   void* AllocateFromTreeLarge(size_t nb);
   void InsertChunk(Chunk* p, size_t size);
-  void InsertSmallChunk(Chunk* p, size_t size) {
+  QON_REGION_UNCHECKED void InsertSmallChunk(Chunk* p, size_t size) {
     const uint32_t i = static_cast<uint32_t>(size >> 3);
     Chunk* bin = SmallBinAt(i);
     Chunk* forward = bin;
@@ -113,11 +148,11 @@ class RegionAllocator {
   void UnlinkLargeChunk(TreeChunk* x);
   void UnlinkChunk(Chunk* p, size_t size);
   void ReplaceDesignatedVictim(Chunk* p, size_t size);
-  Chunk* SmallBinAt(uint32_t index) {
+  QON_REGION_UNCHECKED Chunk* SmallBinAt(uint32_t index) {
     // The bin's pseudo-chunk overlaps its neighbours; only its fd and bk are used.
     return reinterpret_cast<Chunk*>(&smallBins_[index << 1]);
   }
-  TreeChunk** TreeBinAt(uint32_t index) { return &treeBins_[index]; }
+  QON_REGION_UNCHECKED TreeChunk** TreeBinAt(uint32_t index) { return &treeBins_[index]; }
   void InitializeTop(Chunk* p, size_t size);
 
   struct Segment {
@@ -165,7 +200,7 @@ constexpr size_t RegionAllocatorMinCapacity() {
 // no other bin could serve first; a free whose neighbours are in use (a small
 // chunk goes to its bin) or whose next chunk is the top chunk. The rest goes to
 // the full paths, which decide everything again.
-inline void* RegionAllocator::Allocate(size_t bytes, size_t* chunkSize) {
+inline void* RegionAllocator::AllocateFast(size_t bytes, size_t* chunkSize) {
   size_t nb;
   if (bytes <= kMaxSmallRequest) {
     nb = ChunkSizeForRequest(bytes);
@@ -222,7 +257,7 @@ slow:
   return mem;
 }
 
-inline void RegionAllocator::Free(void* mem) {
+inline void RegionAllocator::FreeFast(void* mem) {
   if (mem == nullptr) return;
   Chunk* p = reinterpret_cast<Chunk*>(static_cast<char*>(mem) - 2 * sizeof(size_t));
   const size_t head = p->head;

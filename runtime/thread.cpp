@@ -104,7 +104,7 @@ bool Thread::CheckPoint() {
   }
   self->lock_.Leave();
   YieldTimeSlice();
-  return AtomicLoad(&self->state_) == kRunning;
+  return self->state_.load() == kRunning;
 }
 
 double Thread::Sleep(double seconds) {

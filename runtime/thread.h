@@ -10,6 +10,7 @@
 // WakeOnStop, so that a stop request wakes the wait and the loop reaches its
 // CheckPoint (the manager's Deinitialize, also run at process exit, relies on it).
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/thread.h"
@@ -67,7 +68,9 @@ class Thread : public RefCounted {
   static Thread* GetCurrentRecord();
   static void SetCurrentRecord(Thread* record, bool holdsReference);
 
-  volatile uint32_t state_ = kCreated;
+  // Changed only under lock_, but CheckPoint reads it without the lock: every
+  // access is atomic.
+  std::atomic<uint32_t> state_{kCreated};
   Semaphore pauseSemaphore_;  // count 0, maximum 1: a paused thread waits here
   Semaphore* stopWake_ = nullptr;  // released by RequestStop: the semaphore the thread waits on for work
   CriticalSection lock_;      // guards state, priority and the OS thread

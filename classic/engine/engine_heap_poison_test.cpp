@@ -1,7 +1,9 @@
 // In the sanitizer build the engine heap marks what no reader may touch: the
 // body of every free block and an 8-byte guard after every used block. These
 // tests look at the marks through the sanitizer's own query, after each heap
-// operation that moves them; in other builds they are skipped.
+// operation that moves them; in other builds they are skipped. The engine's
+// global tables come from the host's heap, whose region allocator marks them in
+// the same way, to the byte.
 
 #include <gtest/gtest.h>
 
@@ -10,8 +12,10 @@
 
 #include "classic/engine/classic_data_format.h"
 #include "classic/engine/engine_heap.h"
+#include "classic/engine/engine_tables.h"
 #include "classic/engine/resource_memory.h"
 #include "classic/engine/vrask_state.h"
+#include "runtime/byte_order.h"
 
 #if defined(ZEMBROLIA_SANITIZE)
 #include <sanitizer/asan_interface.h>
@@ -115,6 +119,40 @@ TEST_F(EngineHeapPoisonTest, CompactionMovesTheMarksWithTheBlocks) {
     EXPECT_TRUE(poisoned(freeBlock + kHeapBlockHeader));
     EXPECT_EQ(heapFreeBlockCount(), 1);
   });
+}
+
+TEST_F(EngineHeapPoisonTest, EveryGlobalTableEndsWhereItsSizeSays) {
+  uint16_t* maxs = vraskState().data.maxs;
+  maxs[fmt::kMaxsVariables] = 13;    // 26 bytes
+  maxs[fmt::kMaxsBitVariables] = 72;
+  maxs[fmt::kMaxsRoomObjects] = 3;
+  maxs[fmt::kMaxsArrays] = 7;
+  maxs[fmt::kMaxsVerbs] = 5;
+  maxs[fmt::kMaxsInventory] = 11;
+  maxs[fmt::kMaxsGlobalObjects] = 21;
+  allocEngineTables();
+  const EngineTables& t = vraskState().tables;
+  for (const uint8_t* table : {t.objectOwnerState, t.inventory, t.arrayOwners, t.verbs, t.roomObjects, t.variables,
+                               t.bitVariables, t.newNames, t.objectClasses}) {
+    const uint32_t size = RMEM_sizeof(table);
+    SCOPED_TRACE(size);
+    EXPECT_EQ(firstPoisoned(table - 8, 8 + size + 16), 8 + size);  // the RMEM header and the table
+  }
+  EXPECT_EQ(RMEM_sizeof(t.variables), 26u);
+  const uint8_t* variables = t.variables;
+  freeGlobalTables();
+  EXPECT_TRUE(poisoned(variables));  // a freed table is gone for readers too
+}
+
+using EngineHeapPoisonDeathTest = EngineHeapPoisonTest;
+
+TEST_F(EngineHeapPoisonDeathTest, AVariableWrittenPastTheTableIsReported) {
+  vraskState().data.maxs[fmt::kMaxsVariables] = 13;
+  allocEngineTables();
+  uint8_t* variables = vraskState().tables.variables;
+  qon::StoreLE16(variables + 24, 1);  // the last variable
+  EXPECT_DEATH(qon::StoreLE16(variables + 26, 1), "use-after-poison");
+  freeGlobalTables();
 }
 
 #else
