@@ -71,6 +71,10 @@ TEST(ZindleMessages, ScreensLinesAndTheEnd) {
 
 TEST(ZindleMessages, ThePrinterBufferAndTheSentenceStackAreBounded) {
   ASSERT_TRUE(runOnOneRoom([] {
+    // An escape code at a string's end takes the 0 as its operand and stops there.
+    const uint8_t text[] = {'a', 4, 0, 'X', 'Y', 0};
+    zindle::ZindlePrint(255, text);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(zs().text.buffer)), "a0");
     print(std::string(300, 'y'));
     EXPECT_EQ(zs().text.buffer[254], 'y');
     EXPECT_EQ(zs().text.buffer[255], 0) << "the buffer keeps its end";
