@@ -16,25 +16,35 @@ if [ "${1:-}" = "twodee" ]; then
   exec build/play/demo/twodee/zem_twodee_demo "${@:2}"
 fi
 
-# ./play.sh zindle: the Zindle interpreter plays its demo headless, printing
-# each pass and writing screenshots into build/play/zindle-screens/.
+# ./play.sh zindle: the Zindle interpreter plays its demo headless, start to
+# end, printing each pass and writing screenshots and the tone output (WAV)
+# into build/play/zindle-screens/.
 if [ "${1:-}" = "zindle" ]; then
   cmake -S . -B build/play -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   cmake --build build/play -j "$(nproc)" --target zindle_runner zindle_demo_data
   mkdir -p build/play/zindle-screens
   cat <<'TEXT'
 Zindle demo, headless: the ego wakes in the cottage (room 1), says good
-morning, walks to the door and opens it (the door's sound 5 is reported as
-message 14), goes out into the meadow (room 2, 120 columns wide) and walks
-along the path behind the big tree to the far end while the camera follows,
-then back. Frame 40 presses "w": the input script names the key.
-Variables: v4 current room, v200 the tour is over, v201 the cottage's exit code
-ran, v202 the meadow's entry code ran. "line" shows the message line.
+morning, walks to the door and opens it (the door's tune, sound 5, is reported
+as message 14 and heard in tones.wav), goes out into the meadow (room 2, 120
+columns wide) and walks along the path behind the big tree to the far end
+while the camera follows, then back. Frame 40 presses "w": the input script
+names the key. Then the player: "e" (Pick up) at 380 and a click on the flower
+at 390: the ego walks there and the flower goes into the inventory. Frame 470
+saves into slot 2; "r" (Look at) and a click on the inventory's flower at 480
+and 490; frame 540 loads slot 2 back (v250 = 3) and the saved room is entered
+afresh; "q" (Open) and a click on the flower at 550 and 560 end the game.
+Variables: v4 current room, v200 the tour is over, v26 the sentence's verb,
+v32 what the player did (1 verb, 2 room, 3 inventory, 4 key), v250 the last
+save's or load's result. "line" shows the message line.
 TEXT
-  exec build/play/tools/zindle/zindle_runner build/play/demo-data --frames 600 --vars 4,200,201,202 --key 40:119 \
+  exec build/play/tools/zindle/zindle_runner build/play/demo-data --frames 700 --vars 4,200,26,32,250 --key 40:119 \
+    --key 380:101 --click 390:220,114 --save 470:2 --key 480:114 --click 490:20,170 --load 540:2 --key 550:113 \
+    --click 560:20,170 --wav build/play/zindle-screens/tones.wav \
     --screenshot 30:build/play/zindle-screens/cottage.png --screenshot 150:build/play/zindle-screens/door.png \
     --screenshot 224:build/play/zindle-screens/behind-the-tree.png --screenshot 300:build/play/zindle-screens/meadow.png \
-    --screenshot 420:build/play/zindle-screens/back.png "${@:2}"
+    --screenshot 420:build/play/zindle-screens/back.png --screenshot 460:build/play/zindle-screens/picked-up.png \
+    --screenshot 600:build/play/zindle-screens/loaded.png "${@:2}"
 fi
 
 cmake -S . -B build/play -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

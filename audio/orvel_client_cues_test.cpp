@@ -342,6 +342,16 @@ TEST_F(ClientTest, PcmStreamPlaysOutsideMusicAndMusicComesBack) {
   EXPECT_FLOAT_EQ(client_->Group("Music")->GetVolume(), 0.5f);
 }
 
+TEST_F(ClientTest, NoPcmFillRunsAfterTheStreamIsStopped) {
+  ASSERT_TRUE(client_->StartPcmStream(fillTone));
+  Run(8192);
+  ASSERT_GT(g_fills.load(), 0);
+  client_->StopPcmStream();
+  const int fills = g_fills.load();
+  Run(48000);
+  EXPECT_EQ(g_fills.load(), fills);
+}
+
 TEST_F(ClientTest, WithoutDspSpeedChangesOnlyTheRate) {
   client_.reset();
   SetAudioDspEnabled(false);

@@ -17,6 +17,7 @@
 #include "zindle/scripts.h"
 #include "zindle/sentences.h"
 #include "zindle/sound_queue.h"
+#include "zindle/sound_sequencer.h"
 #include "zindle/text_lines.h"
 #include "zindle/zindle_state.h"
 
@@ -46,7 +47,7 @@ void publishVariables() {
   v[3] = s.text.state;
   v[30] = static_cast<uint16_t>(s.view.first + s.input.cursorColumn);
   v[31] = static_cast<uint16_t>(s.input.cursorRow - 8);
-  v[17] = 0;  // the sound sequencer's value: no sequencer plays yet
+  v[17] = s.sequencer.channels[0].fields[kFieldUser5 / 2];  // a value the sound data sets for the scripts
 }
 
 // Each frame the first actor slot past a sound-cue frame whose actor has a

@@ -15,6 +15,8 @@
 #include "zindle/scripts.h"
 #include "zindle/sound_queue.h"
 #include "zindle/text_lines.h"
+#include "zindle/tone_generator.h"
+#include "zindle/verbs.h"
 #include "zindle/zindle_state.h"
 
 namespace zindle {
@@ -172,6 +174,7 @@ void ZindleInit() {
 void ZindleShutdown() {
   ZindleState& s = zs();
   ZindleStopAllSounds();
+  ZindleStopToneStream();
   s.host.quit = 1;
 }
 
@@ -205,6 +208,7 @@ void ZindleResetState() {
   for (int i = 0; i < 40; ++i) t.colours[i] = 4;
   for (int j = 0; j < fmt::kViewColumns; ++j) s.view.changedTop[j] = s.view.changedBottom[j] = 0;
   ZindleResetActors();
+  ZindleResetVerbSlots();
   for (int i = 0; i < kVariables - 1; ++i) s.scripts.vars[i] = 0;
   s.scripts.vars[12] = 11;
   s.input = InputState{};
@@ -226,7 +230,8 @@ void ZindleResetState() {
   s.room.objectCount = 0;
   s.busy.level = 0;
   s.room.drawQueueLength = 0;
-  s.input.hovered = 0;
+  s.input.hovered = kNoVerbSlot;
+  s.sequencer = SequencerState{};
 }
 
 }  // namespace zindle

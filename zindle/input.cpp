@@ -5,6 +5,7 @@
 #include "classic/host/host_hooks.h"
 #include "zindle/message_printer.h"
 #include "zindle/scripts.h"
+#include "zindle/verbs.h"
 #include "zindle/zindle_state.h"
 
 namespace zindle {
@@ -16,6 +17,19 @@ void textRateNotice(uint8_t colour) {
   char text[16];
   std::snprintf(text, sizeof(text), "TextRate %d", 9 - s.text.speedStep);
   ZindleShowNotice(reinterpret_cast<const uint8_t*>(text), colour);
+}
+
+// The keyboard's verb keys, in order, and the verb slots they stand for.
+constexpr char kVerbKeys[] = "qwertasdfgzxcvbiokluj";
+constexpr uint8_t kVerbKeySlots[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 22, 24, 25, 27, 23, 26};
+static_assert(sizeof(kVerbKeys) - 1 == sizeof(kVerbKeySlots));
+
+// The slot a typed key stands for, -1 when none.
+int verbKeySlot(int key) {
+  for (size_t i = 0; i < sizeof(kVerbKeySlots); ++i) {
+    if (kVerbKeys[i] == key) return kVerbKeySlots[i];
+  }
+  return -1;
 }
 
 }  // namespace
@@ -53,6 +67,11 @@ void ZindleReadInput(bool retry) {
   if (in.row > 183) in.row = 183;
   const int key = in.key;
   if (key == 0) return;
+  const int verbSlot = verbKeySlot(key);
+  if (verbSlot >= 0 && s.verbs[verbSlot].id != 0) {
+    ZindleClickVerbSlot(verbSlot);
+    return;
+  }
   if (key == 27 && s.scripts.overridePosition != 0) {
     ScriptSlot& slot = s.scripts.slots[s.scripts.overrideSlot < kScriptSlots ? s.scripts.overrideSlot : 0];
     slot.status = 2;
@@ -78,9 +97,18 @@ void ZindleReadInput(bool retry) {
 }
 
 void ZindleUpdateHover() {
-  InputState& in = zs().input;
+  ZindleState& s = zs();
+  InputState& in = s.input;
   in.cursorColumn = static_cast<uint8_t>(in.column / 4);
   in.cursorRow = static_cast<uint8_t>((in.row + 8) / 2);
+  const int slot = ZindleHitTest();
+  const auto paints = [&s](int n) { return n < kVerbSlots && s.verbs[n].kind >= 1 && s.verbs[n].kind <= 4; };
+  if (slot != in.hovered) {
+    if (paints(in.hovered)) ZindlePaintSlot(in.hovered, ZindleSlotColour(in.hovered, false));
+    in.hovered = static_cast<uint8_t>(slot);
+    if (paints(slot)) ZindlePaintSlot(slot, ZindleSlotColour(slot, (in.interfaceFlags & 0x10) != 0));
+  }
+  if (in.click && slot != kNoVerbSlot) ZindleClickVerbSlot(slot);
 }
 
 void ZindleStartInputScript() {

@@ -59,11 +59,15 @@ void ZindleEndCutscene() {
   sc.overrideSlot = kNoSlot;
   sc.vars[21] = sc.cutsceneVar21;
   ZindleInterfaceControl(static_cast<uint8_t>(sc.cutsceneFlags | 7));
-  ZindleFollowActor(sc.vars[0]);
+  // Room 0 is no room: following an ego that stands in none, or an end without
+  // a begin since reset, keeps the current room.
+  const uint16_t ego = sc.vars[0];
+  const bool egoInARoom = ego < kActors && s.actors[ego].room != 0;
+  if (egoInARoom) ZindleFollowActor(ego);
   s.view.mode = sc.cutsceneCameraMode;
   if (s.view.mode == 2) {
-    ZindleFollowActor(sc.vars[0]);
-  } else if (s.room.requested != sc.cutsceneRoom) {
+    if (egoInARoom) ZindleFollowActor(ego);
+  } else if (sc.cutsceneRoom != 0 && s.room.requested != sc.cutsceneRoom) {
     ZindleEnterRoom(sc.cutsceneRoom);
   }
 }

@@ -17,9 +17,16 @@ namespace {
 constexpr int kBufferEnd = 255;  // the buffer keeps its last byte for the end mark
 
 // Where a text comes from: the running script or a string of the interpreter.
+// A string's end stays its end: an escape code just before it reads the 0 and
+// nothing past it.
 struct TextSource {
   const uint8_t* text = nullptr;  // null: the script
-  uint8_t Next() { return text ? *text++ : ZindleFetchByte(); }
+  uint8_t Next() {
+    if (!text) return ZindleFetchByte();
+    const uint8_t c = *text;
+    if (c != 0) ++text;
+    return c;
+  }
 };
 
 struct BufferWriter {

@@ -50,7 +50,6 @@ void opOverride();
 void opRestart();
 void opIllegal();
 void opNothing();
-void opNotBuilt();
 // Objects.
 void opIfFlag80Set();
 void opIfFlag80Clear();
@@ -112,6 +111,7 @@ void opDisplaySetting();
 void opSetBoxFlags();
 void opInterface();
 void opSentence();
+void opVerbs();
 void opDrawSentence();
 void opPrint();
 void opPrintEgo();

@@ -38,7 +38,7 @@ const OpcodeHandler kOpcodeTable[256] = {
     /* 6C */ opGetPreposition, opActorRoom, opNothing, opIfFlag40Set,
     /* 70 */ opDisplaySetting, opGetCostume, opEnterRoom, opRoomSetting,
     /* 74 */ opGetDistance, opObjectAt, opWalkToObject, opClearFlag10,
-    /* 78 */ opIfLess, opSentence, opNotBuilt, opGetWalkBox,
+    /* 78 */ opIfLess, opSentence, opVerbs, opGetWalkBox,
     /* 7C */ opIsSoundRunning, opSetElevation, opWalkActor, opIfFlag10Set,
     /* 80 */ opYield, opPutActor, opStartSound, opGetActorRoom,
     /* 84 */ opIfLessOrEqual, opDrawObject, opGetElevation, opSetFlag80,
@@ -70,7 +70,7 @@ const OpcodeHandler kOpcodeTable[256] = {
     /* EC */ opGetPreposition, opActorRoom, opNothing, opIfFlag40Set,
     /* F0 */ opDisplaySetting, opGetCostume, opEnterRoom, opRoomSetting,
     /* F4 */ opGetDistance, opObjectAt, opWalkToObject, opClearFlag10,
-    /* F8 */ opIfLess, opSentence, opNotBuilt, opGetWalkBox,
+    /* F8 */ opIfLess, opSentence, opVerbs, opGetWalkBox,
     /* FC */ opIsSoundRunning, opSetElevation, opWalkActor, opIfFlag10Set,
 };
 

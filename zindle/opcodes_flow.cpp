@@ -111,9 +111,4 @@ void opIllegal() {
 
 void opNothing() {}
 
-void opNotBuilt() {
-  ZindleDebug("opcode 0x%02X is not built yet", zs().scripts.opcode);
-  ZindleFatalError(kErrorIllegalOpcode);
-}
-
 }  // namespace zindle

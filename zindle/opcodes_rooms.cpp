@@ -214,6 +214,29 @@ void opIsSoundRunning() {
   ZindleSetResult(playing ? 1 : 0);
 }
 
+void opVerbs() {
+  const uint8_t sub = ZindleFetchByte();
+  if (sub == 0) {
+    ZindleDeleteVerb(ZindleFetchByteOrVar(0x80));
+  } else if (sub == 255) {
+    const uint8_t id = ZindleFetchByte();
+    const uint8_t hide = ZindleFetchByte();
+    ZindleShowVerbs(id, hide != 0);
+  } else {
+    const uint8_t x = ZindleFetchByte();
+    const uint8_t y = ZindleFetchByte();
+    const uint16_t slot = ZindleFetchByteOrVar(0x80);
+    const uint8_t key = ZindleFetchByte();
+    uint8_t name[256];
+    int length = 0;
+    for (uint8_t c = ZindleFetchByte(); c != 0; c = ZindleFetchByte()) {
+      if (length < 255) name[length++] = c;
+    }
+    ZindleDefineVerb(sub, x, y, slot, key, name, length);
+  }
+  ZindleReloadPc();
+}
+
 void opSaveOrLoad() {
   HostState& h = zs().host;
   ZindleFetchResultVar();

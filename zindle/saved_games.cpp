@@ -1,9 +1,77 @@
 #include "zindle/saved_games.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "classic/host/classic_file_shim.h"
+#include "zindle/data_files.h"
+#include "zindle/fatal_error.h"
+#include "zindle/host_interface.h"
+#include "zindle/save_stream.h"
+#include "zindle/sound_queue.h"
+#include "zindle/zindle_state.h"
+
 namespace zindle {
 
-int ZindleSaveGame(int) { return 2; }
+namespace {
 
-int ZindleLoadGame(int) { return 5; }
+constexpr int kSaved = 0;
+constexpr int kNotSaved = 2;
+constexpr int kLoaded = 3;
+constexpr int kNotLoaded = 5;
+constexpr uint32_t kLongestStream = 0xFFFF;  // the length word's reach
+
+}  // namespace
+
+int ZindleSaveGame(int slot) {
+  ZindleState& s = zs();
+  const std::vector<uint8_t> image = ZindleBuildSaveImage();
+  const int handle = ZindleOpenFile(ZindleSaveStreamName(slot), "w");
+  if (handle == kNoHandle) return kNotSaved;
+  const uint32_t capacity = ClassicFileShim::Capacity(s.files.handles[handle]);
+  if (image.size() > capacity || image.size() > kLongestStream) {
+    ZindleDebug("save %d: the game needs %zu bytes, the stream holds %u; nothing written", slot, image.size(),
+                capacity < kLongestStream ? capacity : kLongestStream);
+    ZindleCloseFile(handle);
+    return kNotSaved;
+  }
+  s.files.key = fmt::kDataKey;
+  s.files.bytesWritten = 0;
+  for (uint8_t byte : image) ZindleWriteByte(byte, handle);
+  ZindleCloseFile(handle);
+  return kSaved;
+}
+
+int ZindleLoadGame(int slot) {
+  ZindleState& s = zs();
+  const int handle = ZindleOpenFile(ZindleSaveStreamName(slot), "r");
+  if (handle == kNoHandle) return kNotLoaded;
+  s.files.key = fmt::kDataKey;
+  std::vector<uint8_t> bytes(2);
+  const uint32_t head = ZindleReadItems(bytes.data(), 1, 2, handle);
+  for (uint8_t& b : bytes) b ^= fmt::kDataKey;
+  const uint32_t length = head == 2 ? static_cast<uint32_t>(bytes[0] | (bytes[1] << 8)) : 0;
+  if (length > 2) {
+    bytes.resize(length);
+    const uint32_t got = ZindleReadItems(bytes.data() + 2, 1, length - 2, handle);
+    bytes.resize(2 + got);
+    for (uint32_t i = 2; i < bytes.size(); ++i) bytes[i] ^= fmt::kDataKey;
+  }
+  ZindleCloseFile(handle);
+  auto game = std::make_unique<SavedGame>();
+  std::string why;
+  if (!ZindleReadSaveImage(bytes.data(), head == 2 ? bytes.size() : 0, s.index.roomCount, game.get(), &why)) {
+    ZindleDebug("load %d: refused, nothing changed: %s", slot, why.c_str());
+    return kNotLoaded;
+  }
+  ZindleApplySavedGame(*game, bytes.data());
+  ZindleStopAllSounds();
+  // The next load opens its data file again.
+  ZindleCloseFile(s.files.cachedHandle);
+  s.files.cachedFile = kNoCachedFile;
+  s.files.cachedHandle = kNoHandle;
+  return kLoaded;
+}
 
 }  // namespace zindle

@@ -1,11 +1,13 @@
 #pragma once
-// Saving and loading the game through the save streams "SAVE_ZL:n". The save
-// format is not written yet: a save reports 2 and a load 5, as when the stream
-// does not open, and nothing changes.
+// Saving and loading the game through the save streams "SAVE_ZL:n", every
+// byte scrambled with the data key. A save is built whole before anything is
+// written: one that does not fit the slot writes nothing. A load reads and
+// checks the whole stream before it changes anything: a refused one leaves the
+// game as it was.
 
 namespace zindle {
 
-int ZindleSaveGame(int slot);   // 0 saved, 2 the stream did not open
-int ZindleLoadGame(int slot);   // 3 loaded, 5 the stream did not open
+int ZindleSaveGame(int slot);   // 0 saved, 2 the stream did not open or the game does not fit
+int ZindleLoadGame(int slot);   // 3 loaded, 5 the stream did not open or was refused
 
 }  // namespace zindle

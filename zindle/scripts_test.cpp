@@ -120,6 +120,19 @@ TEST(ZindleScripts, RandomValuesStayInTheirRange) {
   EXPECT_TRUE(someNonZero);
 }
 
+// The register starts at 38733 (0x974D): its first two bytes are 0x97 and 0x4D
+// as they are shifted out; the third is 0x0D, the bits fed back in (bit 15 XOR
+// bit 6 at each step). Each result is scaled as byte x (range + 1) / 256.
+TEST(ZindleScripts, TheRandomRegisterGivesItsFirstBytesScaledToTheRange) {
+  RunningZindle z(game(R"(
+  random v100, 255
+  random v101, 1
+  random v102, 99)"));
+  EXPECT_EQ(z.Var(100), 151);
+  EXPECT_EQ(z.Var(101), 0);   // 77 x 2 / 256
+  EXPECT_EQ(z.Var(102), 5);   // 13 x 100 / 256
+}
+
 // One timing step a frame: a frame delay of 0 and four ticks a pass.
 TEST(ZindleScripts, DelaysCountTimingStepsAndTheVariableDelayWaitsOneMore) {
   RunningZindle z(game(R"(

@@ -2,6 +2,8 @@
 
 #include "classic/host/classic_message_ring.h"
 #include "classic/host/message_hooks.h"
+#include "zindle/sound_sequencer.h"
+#include "zindle/tone_generator.h"
 #include "zindle/zindle_state.h"
 
 namespace zindle {
@@ -48,14 +50,11 @@ void ZindleStartQueuedSound(int n) {
   announce(n);
 }
 
-void ZindleStartSound(int n) {
-  SoundQueueState& q = zs().sound;
-  q.playing = static_cast<uint8_t>(n);
-}
+void ZindleStartSound(int n) { ZindleSequencerStart(n); }
 
 void ZindleStopSound(int n) {
   SoundQueueState& q = zs().sound;
-  if (q.playing == n) q.playing = 0;
+  ZindleSequencerStop(n);
   for (int i = 0; i < q.length; ++i) {
     if (q.queue[i] != n) continue;
     q.queue[i] = 255;
@@ -79,7 +78,21 @@ void ZindleEmptySoundQueue() {
   }
 }
 
-void ZindleTimerTick() { ++zs().host.ticks; }
+void ZindleTimerTick() {
+  ZindleState& s = zs();
+  ++s.host.ticks;
+  SequencerState& q = s.sequencer;
+  if (q.lock) return;
+  q.lock = true;
+  ZindleSequencerTick();
+  if (q.pendingStart >= 0) {
+    const int n = q.pendingStart;
+    q.pendingStart = -1;
+    ZindleStartSound(n);
+  }
+  q.lock = false;
+  ZindleQueueToneSnapshot();
+}
 
 void ZindleSetTickCallback(void (*callback)(), int rate) {
   zs().host.tickCallback = callback;

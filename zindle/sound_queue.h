@@ -2,8 +2,8 @@
 // The sound start queue and what the host hears of sounds: scripts queue
 // sounds, the frame starts them (last queued first) and every start is posted
 // to the host as message type 14 (sound, room) through the classic message
-// ring. The sequencer and the tone generator that play them are not here yet:
-// a started sound is only remembered as the one playing.
+// ring. The sequencer (sound_sequencer.h) decides which sound plays and steps
+// it on the 240 Hz tick.
 
 #include <cstdint>
 
@@ -16,7 +16,7 @@ void ZindleStartSound(int n);
 void ZindleStopSound(int n);           // also removes every queued entry of n
 void ZindleStopAllSounds();
 void ZindleEmptySoundQueue();
-void ZindleTimerTick();                // the 240 Hz tick the host calls
+void ZindleTimerTick();                // the 240 Hz tick the host calls: the sequencer's step
 void ZindleSetTickCallback(void (*callback)(), int rate);
 
 }  // namespace zindle

@@ -39,6 +39,8 @@ inline constexpr int kMaxRoomObjects = 255;
 inline constexpr int kDrawQueue = 32;
 inline constexpr int kSoundQueue = 10;
 inline constexpr int kSentenceStack = 6;
+inline constexpr int kVerbSlots = 28;          // 0-19 defined by scripts, 20-27 fixed
+inline constexpr uint8_t kNoVerbSlot = 28;
 inline constexpr uint32_t kDefaultHeapSize = 1048576;
 inline constexpr uint8_t kForceRedraw = 200;  // previous camera column that forces a full redraw
 
@@ -219,6 +221,7 @@ struct Actor {
   uint8_t y = 0, x = 0, room = 0, slot = kNoSlot, facing = 2, costume = 0, elevation = 0;
   uint8_t talkColour = 0, talkSound = 0;
   uint8_t remap[16] = {};
+  uint8_t oldSaveBytes[2] = {};  // the two bytes only saves of format 0 carry, kept as read
 };
 
 struct Limb {
@@ -265,6 +268,16 @@ struct TextState {
   uint8_t sentenceColours[40] = {};
 };
 
+// A verb slot: an area of 8-pixel text rows [row, endRow) and 8-pixel columns
+// [column, endColumn) the pointer can hit. Kinds: 0 room area, 1 verb, 2
+// inventory item, 3 scroll arrow, 4 sentence line. Bit 7 of the row hides it.
+struct VerbSlot {
+  uint8_t key = 0;
+  uint8_t row = 0, endRow = 0, column = 0, endColumn = 0;
+  uint8_t id = 0;
+  uint8_t kind = 1;
+};
+
 struct CursorState {
   bool busyShape = false;
   uint8_t colour = 8;
@@ -282,7 +295,7 @@ struct InputState {
   int key = 0;
   uint8_t pending = 0;        // 1 new, 255 taken
   uint8_t clickHandled = 0;
-  uint8_t hovered = 0;
+  uint8_t hovered = kNoVerbSlot;
   uint8_t cursorColumn = 0;   // column / 4: the view column under the pointer
   uint8_t cursorRow = 0;      // (row + 8) / 2
   uint8_t interfaceFlags = 0; // 0x10 cursor, 0x20 sentence line, 0x40 inventory, 0x80 verbs
@@ -291,7 +304,31 @@ struct InputState {
 struct SoundQueueState {
   uint8_t queue[kSoundQueue] = {};
   uint8_t length = 0;
-  uint8_t playing = 0;
+  uint8_t playing = 0;        // 0: nothing, or the silence that stops everything
+};
+
+// One of the sequencer's four channels. Its fields are reached by their field
+// codes (see sound_sequencer.h): fields[code / 2] for the even codes 0 to 48.
+inline constexpr int kSoundChannels = 4;
+inline constexpr uint8_t kNoTable = 255;
+struct SoundChannel {
+  uint16_t fields[25] = {};
+  uint16_t position = 0;          // offset of the next command in the sound's block
+  uint8_t envelope = kNoTable;    // envelope table, kNoTable: none chosen
+  uint8_t vibrato = kNoTable;     // vibrato table, kNoTable: none chosen
+};
+
+struct SequencerState {
+  uint16_t playingPriority = 0;   // the playing sound's priority word (the sound is SoundQueueState::playing)
+  uint8_t waiting = 0;            // a resumable sound that starts again when the playing one ends; 0: none
+  uint16_t waitingPriority = 0;
+  int16_t pendingStart = -1;      // started at the next tick; -1: none
+  uint8_t activeChannels = 0;
+  uint16_t returnPosition = 0;    // of the data-call command
+  bool lock = false;              // the tick does not enter itself
+  SoundChannel channels[kSoundChannels];
+  uint16_t divisors[3] = {};      // voice settings the tone generator reads
+  uint8_t attenuation[4] = {15, 15, 15, 15};
 };
 
 // --- Host state ---
@@ -335,9 +372,12 @@ struct ZindleState {
   Actor actors[kActors];
   ActorSlot actorSlots[kActorSlots];
   TextState text;
+  VerbSlot verbs[kVerbSlots];
+  uint8_t inventoryScroll = 0;  // items skipped, always even
   CursorState cursor;
   InputState input;
   SoundQueueState sound;
+  SequencerState sequencer;
   HostState host;
 };
 

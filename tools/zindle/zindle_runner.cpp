@@ -16,6 +16,7 @@
 #include "runtime/byte_order.h"
 #include "tools/zindle/png_writer.h"
 #include "zindle/host_interface.h"
+#include "zindle/tone_generator.h"
 #include "zindle/zindle_state.h"
 
 namespace zindle_runner {
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int kTicksPerSecond = 240;
 constexpr int kSlotBytes = 8192;  // a Zindle save slot's buffer
+constexpr uint32_t kToneRate = 48000;  // the tone stream's samples a second
 
 bool parseInt(const std::string& text, int* value) {
   if (text.empty()) return false;
@@ -122,6 +124,26 @@ bool screenshot(const zindle::ZindleFrameRecord& record, const std::string& path
   return zindle_tools::WritePng(path, zindle::kScreenWidth, zindle::kScreenHeight, rgb);
 }
 
+// The tone output as an 8-bit mono WAV file at 48 kHz (WAV's 8-bit samples are unsigned).
+bool writeWav(const std::string& path, const std::vector<int8_t>& samples) {
+  std::vector<uint8_t> bytes(44);
+  const uint32_t size = static_cast<uint32_t>(samples.size());
+  std::memcpy(bytes.data(), "RIFF", 4);
+  qon::StoreLE32(bytes.data() + 4, 36 + size);
+  std::memcpy(bytes.data() + 8, "WAVEfmt ", 8);
+  qon::StoreLE32(bytes.data() + 16, 16);
+  qon::StoreLE16(bytes.data() + 20, 1);  // PCM
+  qon::StoreLE16(bytes.data() + 22, 1);  // mono
+  qon::StoreLE32(bytes.data() + 24, kToneRate);
+  qon::StoreLE32(bytes.data() + 28, kToneRate);
+  qon::StoreLE16(bytes.data() + 32, 1);
+  qon::StoreLE16(bytes.data() + 34, 8);
+  std::memcpy(bytes.data() + 36, "data", 4);
+  qon::StoreLE32(bytes.data() + 40, size);
+  for (int8_t v : samples) bytes.push_back(static_cast<uint8_t>(v + 128));
+  return platform::WriteFileAtomically(path.c_str(), reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
 }  // namespace
 
 bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* options, std::string* error) {
@@ -143,12 +165,17 @@ bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* opti
         *error = "--vars takes a,b,...";
         return false;
       }
+    } else if (arg == "--wav") {
+      if (!value(&options->wavPath)) {
+        *error = "--wav takes a file";
+        return false;
+      }
     } else if (arg == "--saves") {
       if (!value(&options->savesFolder)) {
         *error = "--saves takes a folder";
         return false;
       }
-    } else if (arg == "--key" || arg == "--click" || arg == "--screenshot") {
+    } else if (arg == "--key" || arg == "--click" || arg == "--screenshot" || arg == "--save" || arg == "--load") {
       Injection injection;
       const size_t colon = value(&v) ? v.find(':') : std::string::npos;
       if (colon == std::string::npos || !parseInt(v.substr(0, colon), &injection.frame)) {
@@ -161,6 +188,12 @@ bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* opti
         injection.kind = Injection::kKey;
         if (!parseInt(rest, &injection.a)) {
           *error = "--key takes F:CODE";
+          return false;
+        }
+      } else if (arg == "--save" || arg == "--load") {
+        injection.kind = arg == "--save" ? Injection::kSave : Injection::kLoad;
+        if (!parseInt(rest, &injection.a) || injection.a < 0 || injection.a > 10) {
+          *error = arg + " takes F:SLOT (0-10)";
           return false;
         }
       } else if (arg == "--click") {
@@ -192,7 +225,7 @@ bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* opti
   }
   if (options->dataFolder.empty()) {
     *error = "usage: zindle_runner <data folder> [--frames N] [--vars a,b] [--key F:CODE] [--click F:X,Y] "
-             "[--screenshot F:FILE.png] [--saves FOLDER]";
+             "[--screenshot F:FILE.png] [--save F:SLOT] [--load F:SLOT] [--saves FOLDER] [--wav FILE]";
     return false;
   }
   return true;
@@ -220,6 +253,10 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
   std::string shownLine = messageLine();
   std::string lastVars;
   int result = 0;
+  std::vector<int8_t> tone;
+  bool gameOver = false;
+  double pendingSamples = 0;
+  zindle::ZindleResetTone(kToneRate);
   for (int frame = 1; frame <= options.frames; ++frame) {
     printer().frame = frame;
     for (const Injection& injection : options.injections) {
@@ -229,6 +266,10 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
       } else if (injection.kind == Injection::kClick) {
         vrask::hostSetMousePos(injection.a, injection.b);
         vrask::vraskState().host.latchedButtons |= 1;
+      } else if (injection.kind == Injection::kSave) {
+        zindle::ZindleRequestSave(injection.a);
+      } else if (injection.kind == Injection::kLoad) {
+        zindle::ZindleRequestLoad(injection.a);
       }
     }
     // The shell's burst: one interpreter frame's worth of 240 Hz ticks.
@@ -236,6 +277,15 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
     const int speed = hooks.speed > 4 ? hooks.speed : 4;
     const int calls = hooks.rate * 4 * speed / kTicksPerSecond;
     for (int i = 0; i < calls && hooks.callback; ++i) hooks.callback();
+    // The tone stream pulls what those ticks queued, as the mixer does at 48 kHz.
+    pendingSamples += calls * zindle::kSnapshotSeconds * kToneRate;
+    if (pendingSamples >= 1.0) {
+      const uint32_t count = static_cast<uint32_t>(pendingSamples);
+      pendingSamples -= count;
+      const size_t at = tone.size();
+      tone.resize(at + count);
+      zindle::ZindleFillAudio(tone.data() + at, count);
+    }
     const bool unfinished = zindle::ZindleStepAndCopyFrame(record.get());
     vrask::ClassicMessageRing::Drain(printMessage, &out);
     std::string vars;
@@ -261,7 +311,19 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
       out << "\n";
       zindle::ZindleClearSaveRequest();
     }
-    if (zindle::ZindleIsGameOver()) out << "frame " << frame << " game over\n";
+    for (const Injection& injection : options.injections) {
+      if (injection.frame != frame || (injection.kind != Injection::kSave && injection.kind != Injection::kLoad)) continue;
+      const std::vector<char>& bytes = slots().buffers[injection.a];
+      const int length = bytes.size() >= 2 ? ((static_cast<uint8_t>(bytes[0]) ^ zindle::fmt::kDataKey) |
+                                              ((static_cast<uint8_t>(bytes[1]) ^ zindle::fmt::kDataKey) << 8))
+                                           : 0;
+      out << "frame " << frame << (injection.kind == Injection::kSave ? " save into" : " load from") << " slot "
+          << injection.a << ": its game is " << length << " bytes\n";
+    }
+    if (zindle::ZindleIsGameOver() && !gameOver) {
+      out << "frame " << frame << " game over\n";
+      gameOver = true;
+    }
     for (const Injection& injection : options.injections) {
       if (injection.frame != frame || injection.kind != Injection::kScreenshot) continue;
       const std::filesystem::path path = std::filesystem::path(injection.path).is_absolute()
@@ -282,6 +344,14 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
   zindle::ZindleStop();
   vrask::ClassicMessageRing::Drain(printMessage, &out);
   ClassicFileShim::SetSaveStreamCallbacks(nullptr, nullptr);
+  if (!options.wavPath.empty()) {
+    const std::filesystem::path path =
+        std::filesystem::path(options.wavPath).is_absolute() ? std::filesystem::path(options.wavPath) : started / options.wavPath;
+    size_t loud = 0;
+    for (int8_t v : tone) loud += v != 0 ? 1 : 0;
+    out << "tone " << tone.size() << " samples, " << loud << " not silent, " << path.string()
+        << (writeWav(path.string(), tone) ? "" : " FAILED") << "\n";
+  }
   zindle::zs().host.debugLine = nullptr;
   std::filesystem::current_path(started, failed);
   return result;

@@ -1,10 +1,11 @@
 #pragma once
 // The Zindle runner: starts the interpreter on a data folder and feeds it as
 // the game shell does (4 x max(4, variable 25) ticks of 240 Hz before every
-// pass), presses keys and clicks at given frames, serves the save slots
-// through the file shim, and prints each pass: the chosen variables, the
-// message line when it changes, the sounds started (message type 14), the
-// interpreter's debug lines and how it ended. Screens go to PNG files.
+// pass), presses keys and clicks and asks for saves and loads at given frames,
+// serves the save slots through the file shim, and prints each pass: the
+// chosen variables, the message line when it changes, the sounds started
+// (message type 14), the interpreter's debug lines and how it ended. Screens
+// go to PNG files, the tone output to a WAV file.
 
 #include <ostream>
 #include <string>
@@ -13,10 +14,10 @@
 namespace zindle_runner {
 
 struct Injection {
-  enum Kind { kKey, kClick, kScreenshot };
+  enum Kind { kKey, kClick, kScreenshot, kSave, kLoad };
   Kind kind = kKey;
   int frame = 0;
-  int a = 0;   // key code, click x
+  int a = 0;   // key code, click x, save or load slot
   int b = 0;   // click y
   std::string path;
 };
@@ -27,10 +28,14 @@ struct RunnerOptions {
   std::vector<int> variables;
   std::vector<Injection> injections;
   std::string savesFolder;   // empty: slots live in memory for the run only
+  std::string wavPath;       // the tone output, pulled as the stream pulls it; empty: none
 };
 
 // "<data folder> [--frames N] [--vars a,b,..] [--key F:CODE] [--click F:X,Y]
-// [--screenshot F:FILE.png] [--saves FOLDER]"; false with a message.
+// [--screenshot F:FILE.png] [--save F:SLOT] [--load F:SLOT] [--saves FOLDER]
+// [--wav FILE]";
+// a save or load is asked for before frame F, as the shell's menu asks for
+// one; false with a message.
 bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* options, std::string* error);
 // Runs and writes the report; 0, or 1 after a fatal interpreter error.
 int RunZindle(const RunnerOptions& options, std::ostream& out);

@@ -43,7 +43,14 @@ TEST(ZindleRunner, ParsesItsSwitches) {
   ASSERT_EQ(options.injections.size(), 3u);
   EXPECT_EQ(options.injections[1].a, 100);
   EXPECT_EQ(options.injections[2].path, "shot.png");
-  for (const char* bad : {"--frames", "--key", "--bogus"}) {
+  const char* saves[] = {"zindle_runner", "data", "--save", "9:2", "--load", "12:2", "--wav", "t.wav"};
+  zindle_runner::RunnerOptions withSaves;
+  ASSERT_TRUE(zindle_runner::ParseRunnerArguments(8, saves, &withSaves, &error)) << error;
+  ASSERT_EQ(withSaves.injections.size(), 2u);
+  EXPECT_EQ(withSaves.injections[1].kind, zindle_runner::Injection::kLoad);
+  EXPECT_EQ(withSaves.injections[1].a, 2);
+  EXPECT_EQ(withSaves.wavPath, "t.wav");
+  for (const char* bad : {"--frames", "--key", "--bogus", "--save", "--load"}) {
     const char* args[] = {"zindle_runner", "data", bad, "x"};
     zindle_runner::RunnerOptions o;
     EXPECT_FALSE(zindle_runner::ParseRunnerArguments(4, args, &o, &error)) << bad;
@@ -72,6 +79,39 @@ TEST(ZindleRunner, PlaysTheDemoFromTheCottageIntoTheMeadow) {
   const std::string png = readFile(folder.Path("meadow.png"));
   ASSERT_GT(png.size(), 8u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+TEST(ZindleRunner, PlaysTheDemoToItsEndWithVerbsASaveALoadAndTheTune) {
+  zindle_test::ScopedFolder folder;
+  folder.Write(demoData());
+  zindle_runner::RunnerOptions options;
+  options.dataFolder = folder.Path("");
+  options.frames = 700;
+  options.variables = {4, 26, 32, 250};
+  options.wavPath = folder.Path("tones.wav");
+  using zindle_runner::Injection;
+  options.injections = {
+      {Injection::kKey, 380, 'e', 0, ""},   {Injection::kClick, 390, 220, 114, ""}, {Injection::kSave, 470, 2, 0, ""},
+      {Injection::kKey, 480, 'r', 0, ""},   {Injection::kClick, 490, 20, 170, ""},  {Injection::kLoad, 540, 2, 0, ""},
+      {Injection::kKey, 550, 'q', 0, ""},   {Injection::kClick, 560, 20, 170, ""},
+  };
+  std::ostringstream out;
+  EXPECT_EQ(zindle_runner::RunZindle(options, out), 0);
+  const std::string report = out.str();
+  EXPECT_NE(report.find("frame 381 vars v4=2 v26=2 v32=1"), std::string::npos) << report;  // Pick up, by its key
+  EXPECT_NE(report.find("line \"A flower for the table.\""), std::string::npos) << report;
+  EXPECT_NE(report.find("frame 470 save into slot 2: its game is"), std::string::npos) << report;
+  EXPECT_NE(report.find("line \"A yellow flower.\""), std::string::npos) << report;  // Look at, in the inventory
+  EXPECT_NE(report.find("frame 540 vars v4=2 v26=0 v32=2 v250=3"), std::string::npos) << report;
+  EXPECT_NE(report.find("line \"The flower opens in your hand.\""), std::string::npos) << report;
+  EXPECT_NE(report.find(" game over"), std::string::npos) << report;
+  EXPECT_EQ(report.find("debug"), std::string::npos) << report;
+  const std::string wav = readFile(folder.Path("tones.wav"));
+  ASSERT_GT(wav.size(), 44u);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  size_t loud = 0;
+  for (size_t i = 44; i < wav.size(); ++i) loud += static_cast<uint8_t>(wav[i]) != 128 ? 1 : 0;
+  EXPECT_GT(loud, 10000u) << "the door's tune is heard";
 }
 
 TEST(ZindleRunner, ReportsAFatalErrorAndExitsWithOne) {

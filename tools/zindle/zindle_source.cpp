@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/zindle/zindle_sound_text.h"
+
 namespace zindle_builder {
 
 // Sections: tokens and values, one function per keyword, the line loop.
@@ -124,7 +126,7 @@ class LineParser {
     if (keyword == "costume-picture") return CostumePicture();
     if (keyword == "costume-animation") return CostumeAnimation();
     if (keyword == "script") return Resource(&source_->scripts);
-    if (keyword == "sound") return Resource(&source_->sounds);
+    if (keyword == "sound") return Sound();
     return Fail("unknown keyword \"" + keyword + "\"");
   }
 
@@ -416,6 +418,31 @@ class LineParser {
       if (r.number == resource.number) return Fail("resource defined twice");
     }
     list->push_back(resource);
+    return true;
+  }
+
+  // A sound as hex (or empty), or in the sound language: priority=, resumable=1, channel0= to channel3=.
+  bool Sound() {
+    if (Find("hex") || !Find("priority")) return Resource(&source_->sounds);
+    SourceResource resource;
+    resource.line = line_;
+    int priority = 0, resumable = 0;
+    if (!CheckKeys({"file", "priority", "resumable", "channel0", "channel1", "channel2", "channel3"}) ||
+        !Word(1, "a sound number", &resource.number) || !Number("file", &resource.file, true) ||
+        !Number("priority", &priority, true) || !Number("resumable", &resumable)) {
+      return false;
+    }
+    std::vector<std::string> channels(4);
+    for (int k = 0; k < 4; ++k) {
+      const std::string key = "channel" + std::to_string(k);
+      if (const Token* text = Find(key.c_str())) channels[k] = text->value;
+    }
+    std::string why;
+    if (!BuildSoundData(priority, resumable != 0, channels, &resource.data, &why)) return Fail("sound: " + why);
+    for (const SourceResource& r : source_->sounds) {
+      if (r.number == resource.number) return Fail("resource defined twice");
+    }
+    source_->sounds.push_back(resource);
     return true;
   }
 
