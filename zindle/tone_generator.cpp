@@ -115,7 +115,7 @@ void ZindleFillAudio(void* samples, uint32_t bytes) {
 bool ZindleStartToneStream(double step) {
   ToneState& t = tone();
   t.step = step;
-  t.streaming = hostStartPcmStream(&ZindleFillAudio);
+  if (!t.streaming) t.streaming = hostStartPcmStream(&ZindleFillAudio);
   return t.streaming;
 }
 
