@@ -18,9 +18,26 @@ if(ZEMBROLIA_SANITIZE)
   add_compile_definitions(ZEMBROLIA_MALLOC_NEW=1 ZEMBROLIA_SANITIZE=1)
 endif()
 if(ZEMBROLIA_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
-  add_compile_definitions(ZEMBROLIA_MALLOC_NEW=1 ZEMBROLIA_SANITIZE=1 ZEMBROLIA_FUZZING=1)
+  add_compile_definitions(ZEMBROLIA_MALLOC_NEW=1 ZEMBROLIA_SANITIZE=1)
+  # The fuzzer's coverage goes into the libraries and the fuzz targets: what
+  # the fuzzer explores. Tests, tools and programs run without it.
+  set(ZEM_FUZZ_COVERAGE -fsanitize=fuzzer-no-link)
+endif()
+
+# What a tree builds besides the libraries and programs. A fuzz tree without
+# tests builds no demo data; benchmarks measure optimised code and are left
+# out of sanitizer trees.
+if(ZEMBROLIA_FUZZ AND NOT ZEMBROLIA_TESTS)
+  set(ZEM_FUZZ_ONLY ON)
+else()
+  set(ZEM_FUZZ_ONLY OFF)
+endif()
+if(ZEMBROLIA_TESTS AND NOT ZEMBROLIA_FUZZ AND NOT ZEMBROLIA_SANITIZE)
+  set(ZEM_BENCHMARKS ON)
+else()
+  set(ZEM_BENCHMARKS OFF)
 endif()
 
 function(zem_library)
@@ -44,7 +61,7 @@ function(zem_library)
   if(sources)
     add_library(${ARG_NAME} STATIC ${sources})
     target_include_directories(${ARG_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_compile_options(${ARG_NAME} PRIVATE ${ZEM_WARNINGS})
+    target_compile_options(${ARG_NAME} PRIVATE ${ZEM_WARNINGS} ${ZEM_FUZZ_COVERAGE})
     target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPENDS})
   else()
     # Headers only (interfaces): nothing to compile, the dependencies pass on.
@@ -53,7 +70,7 @@ function(zem_library)
     target_link_libraries(${ARG_NAME} INTERFACE ${ARG_DEPENDS})
   endif()
   set_property(GLOBAL APPEND PROPERTY ZEM_LIBRARIES ${ARG_NAME})
-  if(ZEMBROLIA_TESTS AND NOT ZEMBROLIA_FUZZ AND tests)
+  if(ZEMBROLIA_TESTS AND tests)
     zem_test_program(NAME ${ARG_NAME}_tests SOURCES ${tests} DEPENDS ${ARG_NAME})
   endif()
 endfunction()
@@ -62,6 +79,14 @@ function(zem_test_program)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_compile_options(${ARG_NAME} PRIVATE ${ZEM_WARNINGS})
+  # Every test file includes GoogleTest, whose headers take most of a small
+  # test's compile time: with clang they are parsed once per program. (GCC's
+  # precompiled form of them is ten times the size and saves little, and with it
+  # GCC reports warnings inside inlined library code. Trees without it check that
+  # each test file includes what it uses.)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_precompile_headers(${ARG_NAME} PRIVATE <gtest/gtest.h>)
+  endif()
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock Threads::Threads)
   if(TARGET zem_test_main)
     target_link_libraries(${ARG_NAME} PRIVATE zem_test_main)
