@@ -3,7 +3,7 @@
 # it: in a window (zembrolia) when a display exists, else headless through the
 # classic engine, printing every message the engine posts to the host and the
 # demo's variables pass by pass. "./play.sh twodee" opens the 2D toolkit demo
-# window instead.
+# window instead; "./play.sh zindle" plays the Zindle demo headless.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -14,6 +14,27 @@ if [ "${1:-}" = "twodee" ]; then
   cmake -S . -B build/play -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   cmake --build build/play -j "$(nproc)" --target zem_twodee_demo
   exec build/play/demo/twodee/zem_twodee_demo "${@:2}"
+fi
+
+# ./play.sh zindle: the Zindle interpreter plays its demo headless, printing
+# each pass and writing screenshots into build/play/zindle-screens/.
+if [ "${1:-}" = "zindle" ]; then
+  cmake -S . -B build/play -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build/play -j "$(nproc)" --target zindle_runner zindle_demo_data
+  mkdir -p build/play/zindle-screens
+  cat <<'TEXT'
+Zindle demo, headless: the ego wakes in the cottage (room 1), says good
+morning, walks to the door and opens it (the door's sound 5 is reported as
+message 14), goes out into the meadow (room 2, 120 columns wide) and walks
+along the path behind the big tree to the far end while the camera follows,
+then back. Frame 40 presses "w": the input script names the key.
+Variables: v4 current room, v200 the tour is over, v201 the cottage's exit code
+ran, v202 the meadow's entry code ran. "line" shows the message line.
+TEXT
+  exec build/play/tools/zindle/zindle_runner build/play/demo-data --frames 600 --vars 4,200,201,202 --key 40:119 \
+    --screenshot 30:build/play/zindle-screens/cottage.png --screenshot 150:build/play/zindle-screens/door.png \
+    --screenshot 224:build/play/zindle-screens/behind-the-tree.png --screenshot 300:build/play/zindle-screens/meadow.png \
+    --screenshot 420:build/play/zindle-screens/back.png "${@:2}"
 fi
 
 cmake -S . -B build/play -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -60,5 +81,5 @@ TEXT
 saves=$(mktemp -d)
 trap 'rm -rf "$saves"' EXIT
 build/play/tools/vrask_runner/vrask_runner build/play/demo-data --frames 40 \
-  --key 4:112 --click 5:100,130 --key 20:103 --click 21:296,116 --vars 4,80,139,81,82,83 \
+  --key 4:112 --click 5:104,116 --key 20:103 --click 21:296,116 --vars 4,80,139,81,82,83 \
   --command 12:0,3 --command 30:1,3 --saves "$saves"

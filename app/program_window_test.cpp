@@ -7,8 +7,10 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,14 +18,20 @@
 #include "app/program_wiring.h"
 #include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
+#include "classic/host/classic_frame_snapshot.h"
 #include "classic/host/host_hooks.h"
 #include "game/input/window_settings.h"
 #include "game/services/game_scene.h"
 #include "game/shell/game_test_support.h"
+#include "game/shell/scene_effect_handlers.h"
 #include "game/shell/program_entry.h"
 #include "render/render_device.h"
 #include "runtime/countdown_timer.h"
+#include "scene/animation_handler.h"
+#include "scene/object_highlighting.h"
 #include "scene/scene.h"
+#include "scene/transition_handler.h"
+#include "twodee/sprite_buffer.h"
 
 #if ZEMBROLIA_SANITIZE
 #include <sanitizer/lsan_interface.h>
@@ -101,6 +109,16 @@ class OutsideClient {
 
 void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
 
+// The pointer motions a test pushes come from this mouse. Window tests share
+// one X display, and its one pointer is moved by the other tests' programs
+// too (each warps it to its own cursor): only the test's own motions may
+// reach the program, or its cursor would jump to where another program put
+// the pointer.
+constexpr Uint32 kTestMouse = 0x7E57;
+int OnlyTheTestsMotions(void*, SDL_Event* event) {
+  return event->type == SDL_MOUSEMOTION && event->motion.which != kTestMouse ? 0 : 1;
+}
+
 void PushKey(SDL_Keycode key, uint16_t mod = KMOD_NONE) {
   SDL_Event event{};
   event.key.windowID = SDL_GetWindowID(HostGetWindow());
@@ -123,6 +141,28 @@ void PushClose() {
 }
 
 std::string Text(SDL_Point at) { return std::to_string(at.x) + "," + std::to_string(at.y); }
+
+// The pointer moves over the window from one window point to another in
+// `steps` steps, as a mouse moves it: under X every step is a motion of its
+// own, all of them queued before the program's next frame. (Pushed rather
+// than warped through the X server: window tests share one display, and the
+// pointer would go to whichever window lies on top.)
+void MovePointer(SDL_Point from, SDL_Point to, int steps) {
+  SDL_Point at = from;
+  for (int i = 1; i <= steps; ++i) {
+    const SDL_Point next{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = SDL_GetWindowID(HostGetWindow());
+    event.motion.which = kTestMouse;
+    event.motion.x = next.x;
+    event.motion.y = next.y;
+    event.motion.xrel = next.x - at.x;
+    event.motion.yrel = next.y - at.y;
+    Push(event);
+    at = next;
+  }
+}
 
 // The first and last column that is not black on one row (from the top) of a
 // bottom-up read-back; {-1, -1} when the row is black.
@@ -166,7 +206,11 @@ class ProgramWindow : public GameWindowTest {
     qon::CountdownTimer::SetClockForTesting(nullptr);
   }
 
-  ::testing::AssertionResult StartProgram() { return Start(std::move(wiring_.MakeSetup().subsystems)); }
+  ::testing::AssertionResult StartProgram() {
+    ::testing::AssertionResult started = Start(std::move(wiring_.MakeSetup().subsystems));
+    SDL_SetEventFilter(&OnlyTheTestsMotions, nullptr);
+    return started;
+  }
 
   // Frames of the program's own run loop, each 1/30 s on the test clock.
   void Play(int frames = 1) {
@@ -244,6 +288,7 @@ class ProgramWindow : public GameWindowTest {
     SDL_Event event{};
     event.type = SDL_MOUSEMOTION;
     event.motion.windowID = SDL_GetWindowID(HostGetWindow());
+    event.motion.which = kTestMouse;
     event.motion.x = at.x;
     event.motion.y = at.y;
     Push(event);
@@ -286,7 +331,7 @@ TEST_F(ProgramWindow, TheDemoTourWithPushedKeysAndClicksEndsInTheGardenWithTheKe
   ASSERT_EQ(Variables({4, 80}), "v4=1 v80=0");
 
   Press('p');
-  ClickOn(100, 130);  // the key
+  ClickOn(104, 116);  // the key
   ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300)) << Variables({4, 80, 139, 140}) << " state " << game_->GetState();
   Press('g');
   ClickOn(296, 116);  // the door
@@ -340,6 +385,274 @@ TEST_F(ProgramWindow, TheHallIsDrawnByTheRoomRendererFromItsFirstFrame) {
   EXPECT_GT(shirt, 0) << "no blue shirt about the ego at " << egoX << "," << egoY;
 }
 
+// The hall's door and table show from the hall's first frame. The door is
+// an object in state 1 (its picture is that state's) drawn whatever its
+// parent says; the table is painted into the remastered background, its
+// layer only hiding the ego behind it. The door's leaf is drawn in 8a5a30
+// and the table's cloth in a03030, neither tinted like the hall around them
+// (about 804020, darker towards the floor); in the classic look the door is
+// the classic fill e0a060.
+TEST_F(ProgramWindow, TheHallShowsItsDoorAndTableFromItsFirstFrame) {
+  ASSERT_TRUE(StartProgram());
+  ASSERT_TRUE(PlayUntil([&] { return game_->GetCurrentRoom() == 1; }, 3000)) << "state " << game_->GetState();
+  // The share of a classic rectangle's window pixels that pass a colour test, in percent.
+  const auto share = [&](const std::vector<uint8_t>& pixels, SDL_Rect classic, const std::function<bool(Rgb)>& test) {
+    const SDL_Point from = WindowPointOver(classic.x, classic.y);
+    const SDL_Point to = WindowPointOver(classic.x + classic.w - 1, classic.y + classic.h - 1);
+    int passed = 0, all = 0;
+    for (int y = from.y; y <= to.y; ++y) {
+      for (int x = from.x; x <= to.x; ++x, ++all) passed += test(::PixelAt(pixels, kWidth, kHeight, x, y)) ? 1 : 0;
+    }
+    return all > 0 ? passed * 100 / all : 0;
+  };
+  // Art columns are two classic pixels wide: the leaf's inner panel is 290..299.
+  const SDL_Rect leaf{290, 50, 10, 80};
+  const SDL_Rect cloth{142, 110, 52, 14};  // the cloth hanging from the table top
+  const auto isLeaf = [](Rgb c) {
+    return c.r >= 120 && c.r <= 160 && c.g >= 75 && c.g <= 105 && c.b >= 35 && c.b <= 65;
+  };
+  const auto isCloth = [](Rgb c) { return c.r >= 140 && c.g <= 65 && c.b >= 30 && c.b <= 65; };
+  const auto isClassicDoor = [](Rgb c) {
+    return c.r >= 210 && c.g >= 145 && c.g <= 175 && c.b >= 80 && c.b <= 110;
+  };
+  const std::vector<uint8_t> first = PlayAndRead(kWidth, kHeight);
+  const SDL_Point leafCentre = WindowPointOver(295, 90), clothCentre = WindowPointOver(168, 116);
+  EXPECT_GE(share(first, leaf, isLeaf), 90) << "no door leaf: " << Colour(PixelAt(first, kWidth, kHeight, leafCentre));
+  EXPECT_GE(share(first, cloth, isCloth), 90)
+      << "no table cloth: " << Colour(PixelAt(first, kWidth, kHeight, clothCentre));
+
+  PlayIntoTheHall();
+  PushKey(SDLK_F1);
+  ASSERT_TRUE(PlayUntil([&] { return game_->IsClassicShown() && !game_->IsArtBlendRunning(); }, 100));
+  const std::vector<uint8_t> classic = PlayAndRead(kWidth, kHeight);
+  EXPECT_GE(share(classic, leaf, isClassicDoor), 90)
+      << "no classic door: " << Colour(PixelAt(classic, kWidth, kHeight, WindowPointOver(295, 90)));
+}
+
+// A player picks the key up with "p" and a click where the key is drawn, in
+// either look, fullscreen at 1920 x 1080 and in a 1280 x 720 window. The
+// pointer goes there as a mouse moves it, a motion for every step of the
+// way, all before the program's next frame (MovePointer). The key is
+// found in the picture itself: the remastered key's gold, the classic key's
+// black (nothing else on that stretch of floor is either).
+struct KeyClickCase {
+  const char* name;
+  bool fullscreen;
+  bool classicLook;
+};
+void PrintTo(const KeyClickCase& look, std::ostream* out) { *out << look.name; }
+
+class ProgramKeyClick : public ProgramWindow, public ::testing::WithParamInterface<KeyClickCase> {
+ protected:
+  // The bounding box of the key's pixels, looked for on the floor about the
+  // key's place (classic 80..129, 100..135); {0, 0, 0, 0} when none is drawn.
+  SDL_Rect DrawnKey(const std::vector<uint8_t>& pixels, int width, int height, bool classicLook) const {
+    const SDL_Point from = WindowPointOver(80, 100), to = WindowPointOver(129, 135);
+    int left = width, top = height, right = -1, bottom = -1;
+    for (int y = from.y; y <= to.y; ++y) {
+      for (int x = from.x; x <= to.x; ++x) {
+        const Rgb c = ::PixelAt(pixels, width, height, x, y);
+        const bool key = classicLook ? c.r <= 24 && c.g <= 24 && c.b <= 24 : c.r >= 170 && c.g >= 120 && c.b <= 100;
+        if (!key) continue;
+        left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+      }
+    }
+    if (right < 0) return {0, 0, 0, 0};
+    return {left, top, right - left + 1, bottom - top + 1};
+  }
+
+  // The pointer's buttons at window point `at`: the left one down and up.
+  static void ClickAt(SDL_Point at) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.windowID = SDL_GetWindowID(HostGetWindow());
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = SDL_PRESSED;
+    event.button.clicks = 1;
+    event.button.x = at.x;
+    event.button.y = at.y;
+    Push(event);
+    event.type = SDL_MOUSEBUTTONUP;
+    event.button.state = SDL_RELEASED;
+    Push(event);
+  }
+};
+
+TEST_P(ProgramKeyClick, AClickWhereTheKeyIsDrawnPicksItUp) {
+  const KeyClickCase& look = GetParam();
+  ASSERT_TRUE(HostWriteSettings({1280, 720, WindowSettings::kCentred, WindowSettings::kCentred, 0,
+                                 static_cast<uint8_t>(look.fullscreen ? 1 : 0)}));
+  ASSERT_TRUE(StartProgram());
+  const int width = static_cast<int>(Renderer::GetViewportWidth());
+  const int height = static_cast<int>(Renderer::GetViewportHeight());
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  if (look.fullscreen && size != "1920x1080") {
+    GTEST_SKIP() << "the display is " << size << ", not 1920x1080";
+  }
+  if (!look.fullscreen) {
+    ASSERT_EQ(size, "1280x720");
+  }
+  PlayIntoTheHall();
+  ASSERT_EQ(game_->GetCurrentRoom(), 1) << "the hall's remastered data did not load";
+  // The ego walks to (150, 130) on entering, past the key: he has arrived.
+  const auto egoX = [] {
+    const vrask::ClassicFrameSnapshot& latest = vrask::ClassicFrameSnapshot::Latest();
+    for (int i = 0; i < latest.ActorCount(); ++i) {
+      if (latest.Actor(i).actor == 1) return static_cast<int>(latest.Actor(i).x);
+    }
+    return -1;
+  };
+  ASSERT_TRUE(PlayUntil([&] { return egoX() == 150; }, 600)) << "the ego is at x " << egoX();
+  if (look.classicLook) {
+    PushKey(SDLK_F1);
+    ASSERT_TRUE(PlayUntil([&] { return game_->IsClassicShown() && !game_->IsArtBlendRunning(); }, 100));
+  }
+  // The pointer rests in the picture's top-left corner (the classic cursor with it).
+  const SDL_Point corner = WindowPointOver(0, 0);
+  MovePointer(corner, corner, 1);
+  Play(5);
+
+  const SDL_Rect key = DrawnKey(PlayAndRead(width, height), width, height, look.classicLook);
+  // The classic key is 16 x 8 classic pixels; the drawn one about as large.
+  const SDL_Point keyFrom = WindowPointOver(96, 112), keyTo = WindowPointOver(112, 120);
+  ASSERT_GT(key.w, (keyTo.x - keyFrom.x) / 2) << "no key drawn on the floor: " << key.w << "x" << key.h;
+  ASSERT_LT(key.w, (keyTo.x - keyFrom.x) * 3 / 2) << "that is not the key: " << key.w << "x" << key.h;
+  const SDL_Point centre{key.x + key.w / 2, key.y + key.h / 2};
+
+  Press('p');
+  MovePointer(corner, centre, 40);
+  Play(3);
+  ClickAt(centre);
+  const vrask::HostState& engine = vrask::vraskState().host;
+  EXPECT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300))
+      << "the key drawn at " << Text({key.x, key.y}) << " size " << key.w << "x" << key.h
+      << " was clicked at window point " << Text(centre) << "; the engine's mouse is at "
+      << Text({engine.mouseX, engine.mouseY});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothLooksAndSizes, ProgramKeyClick,
+    ::testing::Values(KeyClickCase{"RemasteredFullscreen1920x1080", true, false},
+                      KeyClickCase{"ClassicFullscreen1920x1080", true, true},
+                      KeyClickCase{"RemasteredWindow1280x720", false, false},
+                      KeyClickCase{"ClassicWindow1280x720", false, true}),
+    [](const ::testing::TestParamInfo<KeyClickCase>& info) { return std::string(info.param.name); });
+
+// The garden's welcome line as a player reads it at 1920 x 1080: in the
+// demo's font at the size the Game asks for (lines of 50 pixels there), just
+// over the ego's head (his figure is 24 classic rows tall) and across him.
+TEST_F(ProgramWindow, TheTalkTextIsLargeAndJustOverTheSpeaker) {
+  ASSERT_TRUE(HostWriteSettings({1280, 720, WindowSettings::kCentred, WindowSettings::kCentred, 0, 1}));
+  ASSERT_TRUE(StartProgram());
+  const int width = static_cast<int>(Renderer::GetViewportWidth());
+  const int height = static_cast<int>(Renderer::GetViewportHeight());
+  if (width != 1920 || height != 1080) {
+    GTEST_SKIP() << "the display is " << width << "x" << height << ", not 1920x1080";
+  }
+  PlayIntoTheHall();
+  Press('g');
+  ClickOn(296, 116);  // the door
+  ASSERT_TRUE(PlayUntil([] { return vrask::ClassicFrameSnapshot::Latest().TalkTextCount() > 0; }, 600))
+      << Variables({4});
+  Play(10);
+  const std::vector<uint8_t> pixels = PlayAndRead(width, height);
+  ASSERT_GT(vrask::ClassicFrameSnapshot::Latest().TalkTextCount(), 0) << "the line ended too soon";
+  const vrask::ClassicFrameSnapshot& latest = vrask::ClassicFrameSnapshot::Latest();
+  SDL_Point feet{-1, -1};
+  for (int i = 0; i < latest.ActorCount(); ++i) {
+    if (latest.Actor(i).actor == 1) feet = {latest.Actor(i).x, latest.Actor(i).y};
+  }
+  ASSERT_GE(feet.x, 0) << "no ego in the garden";
+
+  // The text is the only white in the garden.
+  int left = width, top = height, right = -1, bottom = -1;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Rgb c = ::PixelAt(pixels, width, height, x, y);
+      if (c.r < 220 || c.g < 220 || c.b < 220) continue;
+      left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+    }
+  }
+  ASSERT_GE(right, 0) << "no talk text drawn";
+  const SDL_Point head = WindowPointOver(feet.x, feet.y - 24);
+  const int twelveRows = WindowPointOver(0, 12).y - WindowPointOver(0, 0).y;
+  const std::string where = "text " + Text({left, top}) + " to " + Text({right, bottom}) + ", the ego's head at " +
+                            Text(head);
+  EXPECT_GE(bottom - top + 1, 30) << "letters of at least 30 pixels (5 x 7 glyphs 5 times as large): " << where;
+  EXPECT_LE(bottom, head.y) << "the text covers the head: " << where;
+  EXPECT_LE(head.y - bottom, twelveRows) << "the text is more than 12 classic rows over the head: " << where;
+  EXPECT_TRUE(left <= head.x && head.x <= right) << "the text is not over the ego: " << where;
+}
+
+// The demo's rooms bring their effects. In the hall the table's light scrolls
+// (its one animation is cut into four parts once it moves) and the key and the
+// door have hotspot pictures. The garden's mist shows at once on entry and
+// fades out; its welcome blacks out the room behind the ego, then the ego too,
+// then brings the light back.
+TEST_F(ProgramWindow, TheHallsLightAndHotspotsAndTheGardensMistAndDarkness) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  auto* effects = dynamic_cast<SceneEffectHandlerManager*>(game_->Subsystems().effects.get());
+  ASSERT_NE(effects, nullptr);
+  const auto find = [&]<typename T>(T*) -> T* {
+    for (uint32_t i = 0; i < effects->GetManager().GetHandlerCount(); ++i) {
+      if (auto* handler = dynamic_cast<T*>(effects->GetManager().GetHandler(i))) return handler;
+    }
+    return nullptr;
+  };
+  const AnimationHandler* light = find(static_cast<AnimationHandler*>(nullptr));
+  ASSERT_NE(light, nullptr);
+  ASSERT_EQ(light->GetEntryCount(), 1u);
+  EXPECT_EQ(light->GetEntry(0).sprites->GetCount(), 0u);  // flushed with the frame
+  EXPECT_NE(light->GetEntry(0).phaseU, 0.0f);
+  const ObjectHighlighting* hotspots = find(static_cast<ObjectHighlighting*>(nullptr));
+  ASSERT_NE(hotspots, nullptr);
+  std::vector<int> lit;
+  for (const ObjectHighlighting::Record& record : hotspots->GetRecords()) lit.push_back(record.object.object);
+  std::sort(lit.begin(), lit.end());
+  EXPECT_EQ(lit, (std::vector<int>{100, 101}));
+
+  Press('p');
+  ClickOn(104, 116);  // the key
+  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300));
+  Press('g');
+  ClickOn(296, 116);  // the door
+  ASSERT_TRUE(PlayUntil([&] { return game_->GetCurrentRoom() == 2 && game_->GetState() == kGameRunning; }, 600));
+  const TransitionHandler* mist = find(static_cast<TransitionHandler*>(nullptr));
+  ASSERT_NE(mist, nullptr);
+  ASSERT_EQ(mist->GetEntryCount(), 1u);
+  Play();  // its first update
+  EXPECT_TRUE(mist->GetEntry(0).active && mist->GetEntry(0).fadingOut);
+
+  const vrask::ClassicFrameSnapshot& snapshot = vrask::ClassicFrameSnapshot::Latest();
+  const auto shirt = [&](const std::vector<uint8_t>& pixels) {
+    const SceneActor* ego = game_->GetRendering().GetScene()->GetRoomScene()->GetActorSlots()->Get(1);
+    int count = 0;
+    if (ego == nullptr) return count;
+    const int egoX = static_cast<int>(ego->GetPosition().x), egoY = static_cast<int>(ego->GetPosition().y);
+    const float cameraX = game_->GetRendering().GetScene()->GetRoomScene()->GetCameraX();
+    for (int y = egoY - 22; y <= egoY - 4; ++y) {
+      for (int x = egoX - 10; x <= egoX + 10; ++x) {
+        const Rgb c = PixelAt(pixels, kWidth, kHeight, WindowPointOver(x - static_cast<int>(cameraX), y));
+        if (c.b >= 120 && c.b >= c.r + 60) ++count;
+      }
+    }
+    return count;
+  };
+  const SDL_Point ground = WindowPointOver(20, 60);
+  ASSERT_TRUE(PlayUntil([&] { return snapshot.midBlack != 0 && snapshot.allBlack == 0; }, 150));
+  std::vector<uint8_t> pixels = PlayAndRead(kWidth, kHeight);
+  EXPECT_EQ(Colour(PixelAt(pixels, kWidth, kHeight, ground)), Colour({0, 0, 0})) << "the garden behind the ego";
+  EXPECT_GT(shirt(pixels), 0) << "the ego in front of the dark garden";
+  ASSERT_TRUE(PlayUntil([&] { return snapshot.allBlack != 0; }, 60));
+  pixels = PlayAndRead(kWidth, kHeight);
+  EXPECT_EQ(shirt(pixels), 0) << "the ego is dark too";
+  ASSERT_TRUE(PlayUntil([&] { return snapshot.midBlack == 0 && snapshot.allBlack == 0; }, 60));
+  pixels = PlayAndRead(kWidth, kHeight);
+  EXPECT_NE(Colour(PixelAt(pixels, kWidth, kHeight, ground)), Colour({0, 0, 0})) << "the garden lit again";
+  EXPECT_FALSE(mist->GetEntry(0).active) << "the mist fades out in 2.5 s";
+}
+
 // F1 cross-fades from the remastered look (the room across the whole width)
 // to the classic one (the classic screen pillarboxed at 4:3) over 0.7 s,
 // the picture narrowing through the frames in between; a second F1 fades back.
@@ -378,7 +691,7 @@ TEST_F(ProgramWindow, F1CrossFadesBetweenTheLooks) {
 }
 
 // Without "Settings.ini" the program opens fullscreen at the display's size
-// (1280 x 1024 under Xvfb) and draws its picture across it; Alt+Return gives
+// (1920 x 1080 under Xvfb) and draws its picture across it; Alt+Return gives
 // a 1280 x 720 window, the picture centred in it, and a second
 // Alt+Return goes fullscreen again. Under Xvfb no window manager grows an
 // existing window, so the last step is checked on the program's side.

@@ -32,6 +32,8 @@ class Checker {
       const uint32_t at = position + audiodata::FieldPosition(record, field);
       const Field kind = spec.fields[field].kind;
       if (kind == Field::kValue) continue;
+      // An empty array is not visited: its offset is never followed, so it is not checked either.
+      if (kind == Field::kArray && qon::LoadLE32(data_ + at) == 0) continue;
       const uint32_t offsetAt = kind == Field::kArray ? at + 4 : at;
       const int32_t offset = static_cast<int32_t>(qon::LoadLE32(data_ + offsetAt));
       const int64_t target = static_cast<int64_t>(offsetAt) + offset;
@@ -42,7 +44,6 @@ class Checker {
       if (kind == Field::kOffset) continue;
 
       const uint32_t count = qon::LoadLE32(data_ + at);
-      if (count == 0) continue;  // an empty array is not visited
       if (offset == 0) return Fail(spec.keyword, at, "has records but no offset");
       const Record element = spec.fields[field].element;
       const uint64_t bytes = static_cast<uint64_t>(count) * kRecords[element].size;

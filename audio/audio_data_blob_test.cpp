@@ -93,14 +93,25 @@ TEST(AudioDataBlob, CorruptBlobsAreRefusedWithTheirFault) {
 }
 
 TEST(AudioDataBlob, EmptyArraysAndTextsWithoutAnEnd) {
-  // A count of 0 leaves its offset unread; an offset may point at the blob's end only for an empty array.
+  // A count of 0 leaves its offset unread: at the blob's end, past it or before its start.
   std::vector<uint8_t> bytes = built(R"(wavebank - )");
   ASSERT_EQ(bytes.size(), 12u);
-  qon::StoreLE32(bytes.data() + 8, 4);  // the array's offset at the end of the blob, count 0
   std::string error;
-  EXPECT_TRUE(valid(audiodata::Kind::kWaveBank, bytes, &error)) << error;
+  for (uint32_t offset : {4u, 1000u, 0x7FFFFFFFu, static_cast<uint32_t>(-100)}) {
+    qon::StoreLE32(bytes.data() + 8, offset);  // the wave array's offset, count 0
+    EXPECT_TRUE(valid(audiodata::Kind::kWaveBank, bytes, &error)) << offset << ": " << error;
+  }
   qon::StoreLE32(bytes.data(), 12);  // the name at the end: outside
   EXPECT_FALSE(valid(audiodata::Kind::kWaveBank, bytes, &error));
+
+  // The same deep in a sound bank: a layer's empty arrays with wild offsets.
+  std::vector<uint8_t> sounds = built(kSoundBankSource);
+  const uint32_t layer = kFirstLayer;
+  for (uint32_t field : {16u, 24u}) {  // the 20- and 16-byte record arrays (count, offset)
+    qon::StoreLE32(sounds.data() + layer + field, 0);
+    qon::StoreLE32(sounds.data() + layer + field + 4, 0x40000000);
+  }
+  EXPECT_TRUE(valid(audiodata::Kind::kSoundBank, sounds, &error)) << error;
 
   // A text that runs to the end without its zero is no text.
   bytes = built(R"(wavebank "abc")");

@@ -8,9 +8,9 @@ namespace {
 int64_t key(const void* player) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(player)); }
 }  // namespace
 
-// Each call reaches the single client, creating it when none exists yet.
-#define ZEM_CLIENT_OR(fail)              \
-  OrvelClient* client = GetAudioClient(); \
+// Each call reaches the given client, else the single one (created when none exists yet).
+#define ZEM_CLIENT_OR(fail)                                      \
+  OrvelClient* client = client_ ? client_ : GetAudioClient(); \
   if (!client) return fail
 
 bool ClassicAudioClientOverOrvel::IsSpeechPlaying() {

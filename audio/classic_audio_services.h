@@ -5,8 +5,12 @@
 
 #include "classic/host/classic_host_services.h"
 
+class OrvelClient;
+
 class ClassicAudioClientOverOrvel : public IClassicAudioClient {
  public:
+  // Null: the single client of GetAudioClient (the program); tests pass their own.
+  explicit ClassicAudioClientOverOrvel(OrvelClient* client = nullptr) : client_(client) {}
   bool IsSpeechPlaying() override;
   void StopSfxGroup() override;
   void StopAllMusicCues() override;
@@ -22,10 +26,14 @@ class ClassicAudioClientOverOrvel : public IClassicAudioClient {
   void SetMusicCueTranspose(const void* player, int sound, float factor) override;
   void SetMusicCueDetune(const void* player, int sound, float factor) override;
   void JumpMusicCue(const void* player, int sound, int track, float milliseconds) override;
+
+ private:
+  OrvelClient* client_;
 };
 
 class ClassicAudioServicesOverClient : public IClassicAudioServices {
  public:
+  explicit ClassicAudioServicesOverClient(OrvelClient* client = nullptr) : client_(client) {}
   IClassicAudioClient* GetAudioClient() override { return &client_; }
   qon::CriticalSection& AudioLock() override;
 

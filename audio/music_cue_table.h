@@ -35,6 +35,7 @@ struct MusicCue {
   uint32_t partCount = 0;
   int32_t currentPart = 0;
   float speedCompensation = 1.0f;
+  float speed = 1.0f;  // the ratio the classic player last asked for; a jump carries it to the new part
   float transpose = 1.0f;
   float detune = 1.0f;
 };

@@ -51,6 +51,7 @@ bool OrvelClientImpl::StartMusicCue(int64_t player, int cue) {
     if (PlayEffectSubSound(effectCueIndex(cue) + (musicModeCopy == 1 ? 6 : 0), 1, &play)) play.channel.SetPaused(false);
     return true;
   }
+  if (MusicCue* row = Row(cue)) row->speed = 1.0f;  // a new start plays at its own speed
   StopMusicCue(player, cue);  // the music starts with the sequencer's first jump
   return true;
 }
@@ -157,6 +158,9 @@ void OrvelClientImpl::JumpMusicCue(int64_t player, int cue, int part, float mill
   if (isEffectCue(cue)) return;
   MusicPlayer* entry = FindPlayer(player);
   if (!entry || !Row(cue)) return;
+  // The classic player keeps its speed across a jump; the new part must too,
+  // or its recording runs out (or is cut) before the player reaches its end.
+  const float speed = Row(cue)->speed;
   StopMusicCue(player, cue);
   // A part the cue lacks: the playing part has stopped; nothing opens and the
   // current part stays what it was.
@@ -191,6 +195,8 @@ void OrvelClientImpl::JumpMusicCue(int64_t player, int cue, int part, float mill
   if (record->speedPending) {
     record->speedPending = 0;
     SetMusicCueSpeed(player, cue, record->pendingSpeed);
+  } else if (speed != 1.0f) {
+    SetMusicCueSpeed(player, cue, speed);
   }
   if (record->layerChangePending) {
     record->layerChangePending = 0;
@@ -205,6 +211,7 @@ void OrvelClientImpl::SetMusicCueSpeed(int64_t player, int cue, float ratio) {
   MusicCue* row = Row(cue);
   if (!entry || !row || entry->part < 0 || static_cast<uint32_t>(entry->part) >= row->partCount) return;
   MusicCuePart& record = row->parts[static_cast<size_t>(entry->part)];
+  row->speed = ratio;
   if (record.channels[0].IsNull()) {
     record.pendingSpeed = ratio;
     record.speedPending = 1;

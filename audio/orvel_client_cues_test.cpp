@@ -103,6 +103,29 @@ TEST_F(ClientTest, SpeedChangesTheRateAndCompensatesThePitch) {
   }
 }
 
+// The classic player keeps its speed when it jumps: the new part plays at it
+// too, pitch compensated; a new start of the cue plays at its own speed again.
+TEST_F(ClientTest, AJumpKeepsTheSpeedOfTheCue) {
+  client_->StartMusicCue(kPlayer, 29);
+  client_->JumpMusicCue(kPlayer, 29, 0, 0.0f);
+  client_->SetMusicCueSpeed(kPlayer, 29, 0.75f);
+  client_->JumpMusicCue(kPlayer, 29, 1, 0.0f);
+  const MusicCue& row = client_->CueRow(29);
+  const MusicCuePart& part = row.parts[1];
+  for (int side = 0; side < 2; ++side) {
+    EXPECT_EQ(part.channels[side].GetFrequency(), 6000.0f) << side;
+    EXPECT_FLOAT_EQ(part.channels[side].GetDsp(0)->GetParameterFloat(mixer::Dsp::kPitch), 1.0f / 0.75f) << side;
+    EXPECT_EQ(part.layers[0].channels[side].GetFrequency(), 8000.0f) << side;  // layers keep their rate
+  }
+  client_->JumpMusicCue(kPlayer, 29, 1, 500.0f);  // again, into the same part
+  EXPECT_EQ(row.parts[1].channels[0].GetFrequency(), 6000.0f);
+
+  client_->StartMusicCue(kPlayer, 29);
+  client_->JumpMusicCue(kPlayer, 29, 0, 0.0f);
+  EXPECT_EQ(row.parts[0].channels[0].GetFrequency(), 8000.0f);
+  EXPECT_EQ(row.speedCompensation, 1.0f);
+}
+
 TEST_F(ClientTest, CommandsBeforeTheFirstJumpWaitForIt) {
   client_->StartMusicCue(kPlayer, 29);
   client_->SetMusicCueSpeed(kPlayer, 29, 0.5f);
@@ -245,13 +268,31 @@ TEST_F(ClientTest, StreamPoolHasThirtyTwoEntries) {
   EXPECT_EQ(client_->PlayMusicStream("HQ_MEDLEY_LOOP", true, true), nullptr);  // a 33rd stream
   for (OrvelClient::MusicStream* entry : taken) entry->inUse = 0;
 
-  // Sixteen channels: a stream that gets none gives its entry back at once.
+  // Sixteen channels: a seventeenth stream takes the oldest one's channel, and
+  // that stream's entry comes back at the next update.
   std::vector<OrvelClient::MusicStream*> streams;
-  for (int i = 0; i < 16; ++i) ASSERT_NE(client_->PlayMusicStream("HQ_MEDLEY_LOOP", true, true), nullptr) << i;
-  EXPECT_EQ(client_->PlayMusicStream("HQ_MEDLEY_LOOP", true, true), nullptr);
+  for (int i = 0; i < 16; ++i) {
+    streams.push_back(client_->PlayMusicStream("HQ_MEDLEY_LOOP", true, true));
+    ASSERT_NE(streams.back(), nullptr) << i;
+  }
+  OrvelClient::MusicStream* seventeenth = client_->PlayMusicStream("HQ_MEDLEY_LOOP", true, true);
+  ASSERT_NE(seventeenth, nullptr);
+  EXPECT_TRUE(seventeenth->channel.IsPlaying());
+  EXPECT_FALSE(streams[0]->channel.IsPlaying());
+  client_->Update();
+  EXPECT_EQ(streams[0]->inUse, 0);
   int inUse = 0;
   for (int i = 0; i < OrvelClientImpl::kStreamPoolSize; ++i) inUse += client_->PoolEntry(i).inUse;
   EXPECT_EQ(inUse, 16);
+
+  // A stream that gets no channel at all (every channel plays something more
+  // important) gives its entry back at once.
+  for (int i = 0; i < OrvelClientImpl::kChannels; ++i) client_->Mixer().GetChannel(i).SetPriority(mixer::kMostImportant);
+  EXPECT_EQ(client_->PlayMusicStream("HQ_MEDLEY_LOOP", true, true), nullptr);
+  inUse = 0;
+  for (int i = 0; i < OrvelClientImpl::kStreamPoolSize; ++i) inUse += client_->PoolEntry(i).inUse;
+  EXPECT_EQ(inUse, 16);
+  for (int i = 0; i < OrvelClientImpl::kChannels; ++i) client_->Mixer().GetChannel(i).SetPriority(mixer::kDefaultPriority);
 
   // A fade-out stops the channel and gives the entry back.
   OrvelClient::MusicStream* first = const_cast<OrvelClient::MusicStream*>(&client_->PoolEntry(0));

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <set>
 
+#include "audio/backend/bank_format.h"
 #include "audio/orvel_client_test_support.h"
+#include "tools/audio/bank_writer.h"
 #include "tools/audio/effect_names.h"
 
 namespace audiotest {
@@ -67,6 +69,30 @@ TEST_F(ClientTest, CommentaryPlaysByNameAndEndsItsPredecessor) {
   EXPECT_FALSE(client_->IsCommentaryPlaying());
 }
 
+// The earlier commentary ends as soon as a known one is asked for, even when
+// the new one then cannot play (its data is damaged).
+TEST_F(ClientTest, ASecondCommentaryStopsTheFirstEvenWhenItCannotPlay) {
+  client_.reset();
+  std::vector<uint8_t> bank;
+  std::string error;
+  ASSERT_TRUE(audiotools::WriteBank({ConstantSound("CMM_1001_commentary_1_2", 200, 24000),
+                                     ConstantSound("CMM_1002_commentary_2_1", 300, 4800)},
+                                    &bank, &error))
+      << error;
+  bank[mixer::kBankHeaderSize + mixer::kBankEntrySize + 64] = 7;  // the second line's codec: unknown
+  folder_.Write("audio/orvelclient_commentary.fsb", bank);
+  client_ = std::make_unique<OrvelClientImpl>(mixer::OutputMode::kManual);
+  ASSERT_TRUE(client_->Start());
+
+  EXPECT_EQ(client_->PlayCommentary("CMM_1001_commentary_1_2"), 500u);
+  Run(1024);
+  EXPECT_EQ(client_->PlayCommentary("CMM_1002_commentary_2_1"), 0u);
+  EXPECT_TRUE(Playing("Voice/Commentary").empty());
+  const std::vector<float> out = Run(1024);
+  EXPECT_EQ(out[100 * 2], 0.0f);
+  EXPECT_FALSE(client_->IsCommentaryPlaying());
+}
+
 TEST_F(ClientTest, ANewCommentaryKeepsThePausedFlag) {
   client_->PauseCommentary();
   EXPECT_TRUE(client_->IsCommentaryPaused());
@@ -83,8 +109,44 @@ TEST_F(ClientTest, ANewCommentaryKeepsThePausedFlag) {
 TEST_F(ClientTest, CommentaryWithoutAFreeChannelDoesNotClaimToPlay) {
   OrvelClientImpl::EffectPlay play;
   for (int i = 0; i < OrvelClientImpl::kChannels; ++i) ASSERT_TRUE(client_->PlayEffectSubSound(263, 1, &play)) << i;
+  // Every channel plays something more important: the line gets none.
+  for (int i = 0; i < OrvelClientImpl::kChannels; ++i) client_->Mixer().GetChannel(i).SetPriority(mixer::kMostImportant);
   EXPECT_EQ(client_->PlayCommentary("CMM_1001_commentary_1_2"), 0u);
   EXPECT_FALSE(client_->IsCommentaryPlaying());
+  // Of equal importance, the oldest effect gives its channel up.
+  client_->Mixer().GetChannel(0).SetPriority(mixer::kDefaultPriority);
+  EXPECT_EQ(client_->PlayCommentary("CMM_1001_commentary_1_2"), 500u);
+  EXPECT_TRUE(client_->IsCommentaryPlaying());
+  EXPECT_EQ(Playing("Voice/Commentary"), Names{"CMM_1001_commentary_1_2"});
+}
+
+// With every channel taken by music, a voice line and an interface sound still
+// play: each takes the channel of the oldest music stream.
+TEST_F(ClientTest, AVoiceLineAndAnInterfaceSoundPlayOverSixteenMusicStreams) {
+  std::vector<OrvelClient::MusicStream*> streams;
+  for (int i = 0; i < OrvelClientImpl::kChannels; ++i) {
+    streams.push_back(client_->PlayMusicStream("HQ_MEDLEY_LOOP", false, true));
+    ASSERT_NE(streams.back(), nullptr) << i;
+  }
+  Run(1024);
+  EXPECT_EQ(Playing("Music").size(), 16u);
+
+  client_->SetMusicVolume(0.0f);  // what is left to hear is the line and the click
+  client_->StartSound(1, 0);      // "EN_HRO_1_hall_1_1", a constant 1,000
+  EXPECT_TRUE(client_->IsSpeechPlaying());
+  EXPECT_EQ(Playing("Voice/InGame"), Names{"EN_HRO_1_hall_1_1"});
+  ASSERT_TRUE(client_->PlaySfx("UI_Back"));
+  ASSERT_EQ(Playing("SFX/InMenu").size(), 1u);
+  EXPECT_EQ(Playing("SFX/InMenu")[0], "UI_Back");
+  EXPECT_FALSE(streams[0]->channel.IsPlaying());  // the two oldest streams gave way
+  EXPECT_FALSE(streams[1]->channel.IsPlaying());
+  EXPECT_EQ(Playing("Music").size(), 14u);
+
+  const uint32_t uiBack = client_->EffectIndex("UI_Back");
+  const std::vector<float> out = Run(1024);
+  EXPECT_NEAR(out[100 * 2], (1000 + 100 + static_cast<int>(uiBack)) / 32768.0f, 1e-6f);
+  EXPECT_NEAR(out[100 * 2 + 1], out[100 * 2], 1e-9f);
+  EXPECT_TRUE(client_->IsSpeechPlaying());
 }
 
 TEST_F(ClientTest, InterfaceSoundsPlayByEffectOrGroupName) {

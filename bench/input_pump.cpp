@@ -35,6 +35,7 @@ class QuietHost : public InputControllerHost {
     const float s[4] = {0, 0, 1280, 720}, c[4] = {0, 0, 320, 200};
     for (int i = 0; i < 4; ++i) screen[i] = s[i], classic[i] = c[i];
   }
+  float GetClassicCameraLead() override { return 0.0f; }
   GameplayOverlay* GetOverlay() override { return nullptr; }
   bool IsMainMenuOpen() override { return false; }
   bool IsPausingMenuOpen() override { return false; }

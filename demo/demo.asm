@@ -15,6 +15,10 @@ script 1 room=1
   set v32         ; the input script
   push 3
   set v33         ; the sentence script
+  push 0
+  push 144
+  room 174        ; the room's 144 rows from the top of the screen, the verbs below
+                  ; (the remastered look draws the room there and maps the pointer so)
   push 2
   cursor 156      ; charset 2 for talk and verbs: before the verbs are made
   print_talk 69   ; talk is centred over the talking actor
@@ -162,6 +166,10 @@ script 1 room=1
   actor 76        ; wears the figure costume
   push 1
   actor 87        ; talks in white
+  push 0
+  push -48
+  actor 99        ; his lines begin 48 rows above his feet, just over his
+                  ; head (the engine's own -80 suits a figure three times as tall)
   push 1
   push 60
   push 125
@@ -266,7 +274,7 @@ not_pickup:
   jz done
   push 101
   push 1
-  set_state       ; the door stands open
+  set_state       ; the door opens (its one picture stays: the ego goes through at once)
   push 26
   start_sound     ; the door's creak, a MIDI effect
   push 103
@@ -286,8 +294,11 @@ script 4 room=1
 end
 
 ; The garden's welcome, a short cutscene: the ego admires the garden for four
-; seconds. Escape skips it (in the window: hold the pad's B to see the skip
-; prompt, Backspace skips).
+; seconds while the light fails: after a second the garden darkens (entries
+; 16-191 at intensity 0: the room goes black behind the ego), a second later
+; everything does (16-255), and a second after that the light comes back.
+; Escape skips it (in the window: hold the pad's B to see the skip prompt,
+; Backspace skips); the light comes back then too.
 script 5 room=1
   push 0
   begin_cutscene
@@ -295,11 +306,33 @@ script 5 room=1
   jmp over
   push 1
   talk "What a lovely garden!"
-  push 4
+  push 1
+  delay_seconds
+  push 0
+  push 16
+  push 191
+  room 179        ; intensity 0 over entries 16-191
+  push 1
+  delay_seconds
+  push 0
+  push 16
+  push 255
+  room 179        ; and over 16-255
+  push 1
+  delay_seconds
+  push 255
+  push 16
+  push 255
+  room 179        ; the room's own colours again
+  push 1
   delay_seconds
   push 1
   set v85         ; the welcome was watched to its end (it stays 0 when skipped)
 over:
+  push 255
+  push 16
+  push 255
+  room 179
   end_override
   end_cutscene
   end_script

@@ -1,6 +1,9 @@
 #include "platform/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -50,7 +53,101 @@ bool flushFolder(const std::string& folder) {
   return flushed;
 }
 
+constexpr const char* kTemporaryMark = ".tmp-";
+constexpr int kMaxKeptNames = 1000;
+
+// Digits up to `end` (at least one), as a number that fits an int.
+bool parseNumber(const char* text, const char* end, int64_t* out) {
+  if (text == end) return false;
+  int64_t value = 0;
+  for (const char* p = text; p != end; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    value = value * 10 + (*p - '0');
+    if (value > INT32_MAX) return false;
+  }
+  *out = value;
+  return true;
+}
+
+// The writer's process id of "<name>.tmp-<pid>-<n>", or 0 for any other name.
+pid_t temporaryFileOwner(const char* entry) {
+  const char* mark = std::strstr(entry, kTemporaryMark);
+  if (mark == nullptr || mark == entry) return 0;
+  // The last mark counts: a name may hold the mark itself.
+  for (const char* next = std::strstr(mark + 1, kTemporaryMark); next != nullptr;
+       next = std::strstr(next + 1, kTemporaryMark)) {
+    mark = next;
+  }
+  const char* pid = mark + std::strlen(kTemporaryMark);
+  const char* dash = std::strchr(pid, '-');
+  int64_t owner = 0, counter = 0;
+  if (dash == nullptr || !parseNumber(pid, dash, &owner) || !parseNumber(dash + 1, dash + std::strlen(dash), &counter)) {
+    return 0;
+  }
+  return static_cast<pid_t>(owner);
+}
+
+// A rename that fails with EEXIST rather than replace a file; file systems
+// without that kind of rename get a hard link and an unlink, which never
+// replace a file either.
+bool moveWithoutReplacing(const char* from, const char* to) {
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (::link(from, to) != 0) return false;
+  if (::unlink(from) != 0) {
+    const int saved = errno;
+    ::unlink(to);
+    errno = saved;
+    return false;
+  }
+  return true;
+}
+
+bool processIsGone(pid_t pid) {
+  if (pid <= 0 || pid == ::getpid()) return false;
+  // EPERM: a live process of someone else.
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
 }  // namespace
+
+int32_t RemoveStaleTemporaryFiles(const char* folder) {
+  if (folder == nullptr || *folder == 0) return 0;
+  DIR* entries = ::opendir(folder);
+  if (entries == nullptr) return 0;
+  const int descriptor = ::dirfd(entries);
+  int32_t removed = 0;
+  while (const dirent* entry = ::readdir(entries)) {
+    const pid_t owner = temporaryFileOwner(entry->d_name);
+    if (owner == 0 || !processIsGone(owner)) continue;
+    struct stat info {};
+    if (::fstatat(descriptor, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+    if (::unlinkat(descriptor, entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(entries);
+  return removed;
+}
+
+bool KeepFileAside(const char* name, std::string* keptAs) {
+  if (name == nullptr || *name == 0) {
+    errno = EINVAL;
+    return false;
+  }
+  for (int n = 1; n <= kMaxKeptNames; ++n) {
+    std::string kept = std::string(name) + ".refused";
+    if (n > 1) kept += "-" + std::to_string(n);
+    if (!moveWithoutReplacing(name, kept.c_str())) {
+      if (errno == EEXIST) continue;  // that name is taken: the next one
+      return false;
+    }
+    flushFolder(folderOf(name));
+    if (keptAs != nullptr) *keptAs = kept;
+    return true;
+  }
+  errno = EEXIST;
+  return false;
+}
 
 void SetAtomicWriteFaultForTesting(AtomicWriteStep step) {
   g_fault.store(static_cast<int32_t>(step), std::memory_order_relaxed);

@@ -7,6 +7,7 @@
 // for the user (saves, settings) is written through here.
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -28,5 +29,18 @@ enum class AtomicWriteStep : int32_t {
 
 // Every later write fails at that step (errno EIO) until kNone is set again.
 void SetAtomicWriteFaultForTesting(AtomicWriteStep step);
+
+// A write that was killed before its rename leaves its temporary file,
+// "<name>.tmp-<pid>-<n>", behind. This removes, in `folder`, the regular files
+// of that form that belong to this user and whose process is gone; files of a
+// live process (this one included) and every other name stay. Returns how many
+// were removed.
+int32_t RemoveStaleTemporaryFiles(const char* folder);
+
+// Keeps a file the program refuses out of the way of the write that would
+// replace it: renames `name` to "<name>.refused", or "<name>.refused-2",
+// "-3", ... when that is taken, never replacing a file. The name it got goes
+// to keptAs. False (errno set) when it could not be moved; nothing changed then.
+bool KeepFileAside(const char* name, std::string* keptAs);
 
 }  // namespace platform

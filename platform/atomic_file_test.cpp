@@ -1,12 +1,17 @@
 #include "platform/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -80,6 +85,105 @@ TEST_F(AtomicFileTest, EachFailingStepKeepsTheOldFileAndLeavesNoTemporaryFile) {
   SetAtomicWriteFaultForTesting(AtomicWriteStep::kNone);
   EXPECT_EQ(Read(path), "new, longer text");
   EXPECT_EQ(Entries(), 1);
+}
+
+// A process that ended at once: its id is no live process's (for the moment
+// the test needs it).
+pid_t GoneProcessId() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return child;
+}
+
+// A write killed before its rename leaves its temporary file; the next start
+// removes it and the file it was to replace is as it was.
+TEST_F(AtomicFileTest, AWriteKilledMidwayLeavesATemporaryFileTheNextStartRemoves) {
+  const std::string path = Path("savegame.003");
+  ASSERT_TRUE(WriteFileAtomically(path.c_str(), "the old save", 12));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The file-size limit's signal ends the writer in the middle of its write.
+    signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const std::vector<uint8_t> bytes(65536, 0x5A);
+    WriteFileAtomically(path.c_str(), bytes.data(), bytes.size());
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the writer was not killed mid-write";
+  // The writer's temporary file: the name, its process and its own count.
+  std::string left;
+  for (const auto& entry : fs::directory_iterator(folder_)) {
+    const std::string name = entry.path().string();
+    if (name.rfind(path + ".tmp-" + std::to_string(child) + "-", 0) == 0) left = name;
+  }
+  ASSERT_FALSE(left.empty()) << "the killed write left no temporary file";
+
+  EXPECT_EQ(RemoveStaleTemporaryFiles(folder_.c_str()), 1);
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_EQ(Read(path), "the old save");
+  EXPECT_EQ(Entries(), 1);
+}
+
+TEST_F(AtomicFileTest, OnlyTheTemporaryFilesOfGoneProcessesAreRemoved) {
+  const std::string gone = std::to_string(GoneProcessId());
+  const std::string self = std::to_string(getpid());
+  const std::string parent = std::to_string(getppid());
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"global.gsv.tmp-" + gone + "-0", true},
+      {"savegame.003.tmp-" + gone + "-17", true},
+      {"Settings.ini.tmp-" + gone + "-2", true},
+      {"a.tmp-1.tmp-" + gone + "-3", true},            // the last mark counts
+      {"global.gsv.tmp-" + self + "-0", false},         // this process writes it now
+      {"global.gsv.tmp-" + parent + "-0", false},       // a live process
+      {".tmp-" + gone + "-0", false},                   // no name before the mark
+      {"global.gsv.tmp-" + gone, false},
+      {"global.gsv.tmp-" + gone + "-", false},
+      {"global.gsv.tmp-" + gone + "-1x", false},
+      {"global.gsv.tmp-x" + gone + "-1", false},
+      {"global.gsv.tmp-0-1", false},
+      {"global.gsv", false},
+      {"notes.txt", false},
+  };
+  for (const Case& c : cases) std::ofstream(Path(c.name.c_str())) << "x";
+  // Not regular files: a folder and a link with the form of a stale name.
+  const std::string folder = "folder.tmp-" + gone + "-0", link = "link.tmp-" + gone + "-0";
+  fs::create_directory(Path(folder.c_str()));
+  fs::create_symlink(Path("notes.txt"), Path(link.c_str()));
+
+  EXPECT_EQ(RemoveStaleTemporaryFiles(folder_.c_str()), 4);
+  for (const Case& c : cases) EXPECT_EQ(!fs::exists(Path(c.name.c_str())), c.removed) << c.name;
+  EXPECT_TRUE(fs::is_directory(Path(folder.c_str())));
+  EXPECT_TRUE(fs::is_symlink(Path(link.c_str())));
+  EXPECT_EQ(RemoveStaleTemporaryFiles(Path("missing").c_str()), 0);
+  EXPECT_EQ(RemoveStaleTemporaryFiles(nullptr), 0);
+}
+
+TEST_F(AtomicFileTest, AFileKeptAsideNeverReplacesAnother) {
+  const std::string path = Path("global.gsv");
+  std::string kept;
+  std::ofstream(path) << "newer version";
+  ASSERT_TRUE(KeepFileAside(path.c_str(), &kept));
+  EXPECT_EQ(kept, path + ".refused");
+  std::ofstream(path) << "damaged";
+  ASSERT_TRUE(KeepFileAside(path.c_str(), &kept));
+  EXPECT_EQ(kept, path + ".refused-2");
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(Read(path + ".refused"), "newer version");
+  EXPECT_EQ(Read(path + ".refused-2"), "damaged");
+  errno = 0;
+  EXPECT_FALSE(KeepFileAside(path.c_str(), &kept)) << "nothing to keep";
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(Entries(), 2);
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ class ResourceManager {
   ResourceKey MakeDynamicKey(const char* text, const char* className);        // "dynamic:" + text, or + the type's counter
   ResourceEntry* FindOrAddEntry(const ResourceKey& key, uint32_t flags);       // caller holds the lock
   ResourceHandle Get(const ResourceKey& key, uint32_t flags);                  // empty for the null key; never loads
+  const ResourceType* FindType(const char* typeName);  // by a key's type identity; null when unknown
 
   // The typed families: class name from the type descriptor of the class.
   ResourceHandle GetByClass(const char* className, const StringBase& name, uint32_t flags = 0);  // locked
@@ -100,7 +101,6 @@ class ResourceManager {
  private:
   static int32_t LoadJob(void* data);
   bool IsInsidePendingJob() const;
-  const ResourceType* FindType(const char* typeName);
 
   Heap* heap_ = nullptr;
   KeyedPool<ResourceKey, ResourceEntry>* entries_ = nullptr;

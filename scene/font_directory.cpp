@@ -27,22 +27,24 @@ bool FontDirectory::Parse(const uint8_t* bytes, uint32_t size, std::vector<FontD
     return false;
   }
   const uint64_t count = qon::LoadLE32(bytes);
-  if (kHeaderBytes + count * kEntryBytes != size) {
-    *error = "size " + std::to_string(size) + " is not 4 + 36 x " + std::to_string(count);
+  if (kHeaderBytes + count * kEntryBytes > size) {
+    *error = "size " + std::to_string(size) + " is less than 4 + 36 x " + std::to_string(count);
     return false;
   }
   entries->reserve(static_cast<size_t>(count));
   for (uint64_t i = 0; i < count; ++i) {
     const uint8_t* record = bytes + kHeaderBytes + i * kEntryBytes;
+    // A name that does not end inside its 32 bytes cannot be read: that entry
+    // alone is left out.
+    if (std::memchr(record + 4, 0, kNameBytes) == nullptr) {
+      qon::DebugLog("FontDirectory::Parse: entry %llu: the name has no end in its 32 bytes; left out\n",
+                    static_cast<unsigned long long>(i));
+      continue;
+    }
     FontDirectoryEntry entry;
     entry.face = record[0];
     entry.style = record[1];
     entry.size = qon::LoadLE16(record + 2);
-    if (std::memchr(record + 4, 0, kNameBytes) == nullptr) {
-      *error = "entry " + std::to_string(i) + ": the name has no end in its 32 bytes";
-      entries->clear();
-      return false;
-    }
     std::memcpy(entry.name, record + 4, kNameBytes);
     entries->push_back(entry);
   }

@@ -5,8 +5,9 @@
 //
 // File (little-endian): u32 entry count N, then N entries of 36 bytes:
 // +0 u8 face, +1 u8 style bits, +2 u16 size in pixels, +4 32 bytes of
-// zero-terminated name (the key of a "font" resource). A file whose size is not
-// 4 + 36 N, or an entry whose name has no zero in its 32 bytes, is refused.
+// zero-terminated name (the key of a "font" resource). A file shorter than
+// 4 + 36 N is refused; bytes after the entries are not read. An entry whose
+// name has no zero in its 32 bytes is left out alone.
 
 #include <cstdint>
 #include <string>

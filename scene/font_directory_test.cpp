@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,23 +67,21 @@ TEST(FontDirectoryFile, SourceWriterAndReaderAgree) {
   }
 }
 
-TEST(FontDirectoryFile, CorruptFilesAreRefused) {
+TEST(FontDirectoryFile, FilesThatCannotBeReadWholeAreRefused) {
   const std::vector<uint8_t> good = Written({Entry(1, 0, 16, "a"), Entry(1, 0, 24, "b")});
-  std::vector<uint8_t> noZero = good;
-  std::memset(noZero.data() + 4 + 36 + 4, 'x', 32);
   std::vector<uint8_t> countTooHigh = good;
   countTooHigh[0] = 3;
   std::vector<uint8_t> hugeCount = {0xFF, 0xFF, 0xFF, 0xFF};
-  std::vector<uint8_t> extraByte = good;
-  extraByte.push_back(0);
   std::vector<uint8_t> cut(good.begin(), good.end() - 1);
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
   };
-  const Case cases[] = {{"empty", {}},          {"short count", {1, 0, 0}},  {"count above the entries", countTooHigh},
-                        {"count overflows", hugeCount}, {"a byte too many", extraByte}, {"cut entry", cut},
-                        {"name without its zero", noZero}};
+  const Case cases[] = {{"empty", {}},
+                        {"short count", {1, 0, 0}},
+                        {"count above the entries", countTooHigh},
+                        {"count overflows", hugeCount},
+                        {"cut entry", cut}};
   for (const Case& c : cases) {
     std::vector<FontDirectoryEntry> entries;
     std::string error;
@@ -95,6 +94,32 @@ TEST(FontDirectoryFile, CorruptFilesAreRefused) {
   std::string error;
   const std::vector<uint8_t> none = Written({});
   EXPECT_TRUE(FontDirectory::Parse(none.data(), 4, &entries, &error));
+}
+
+TEST(FontDirectoryFile, TrailingBytesAreNotReadAndAnUnendedNameFailsAlone) {
+  const std::vector<uint8_t> good = Written({Entry(1, 0, 16, "a"), Entry(1, 0, 24, "b"), Entry(2, 1, 40, "c")});
+  std::vector<uint8_t> trailing = good;
+  trailing.insert(trailing.end(), {0xFF, 0xFF, 0xFF});
+  std::vector<uint8_t> noZero = good;
+  std::memset(noZero.data() + 4 + 36 + 4, 'x', 32);  // entry 1
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* names;
+  };
+  const Case cases[] = {{"bytes after the entries", trailing, "a b c "}, {"entry 1's name has no end", noZero, "a c "}};
+  for (const Case& c : cases) {
+    std::vector<FontDirectoryEntry> entries;
+    std::string error;
+    // An exact copy: a read past the file shows under the sanitizers.
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[c.bytes.size()]);
+    std::memcpy(exact.get(), c.bytes.data(), c.bytes.size());
+    ASSERT_TRUE(FontDirectory::Parse(exact.get(), static_cast<uint32_t>(c.bytes.size()), &entries, &error))
+        << c.what << ": " << error;
+    std::string names;
+    for (const FontDirectoryEntry& entry : entries) names += std::string(entry.name) + " ";
+    EXPECT_EQ(names, c.names) << c.what;
+  }
 }
 
 TEST(FontDirectory, ScaleIsTheSmallerRatioToA1280By720Screen) {

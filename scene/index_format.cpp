@@ -13,10 +13,11 @@ using blob::FieldSpec;
 using blob::MakeRecord;
 using blob::RecordSpec;
 
-// The N x N table: N <= 0 has none (its offset must still land inside).
+// The N x N table. N <= 0 has none: its offset is never followed, so
+// whatever it holds cannot make the file unreadable.
 bool CheckTable(blob::Checker& checker, int64_t record, int64_t) {
   const int32_t n = checker.I32(record + kTableSize);
-  if (n <= 0) return checker.UnreadOffset(record + kTable, "Index.table");
+  if (n <= 0) return true;
   const uint64_t bytes = static_cast<uint64_t>(n) * static_cast<uint64_t>(n) * 2;
   if (bytes > checker.Size()) {
     return checker.Fail("Index.table", record + kTableSize,

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,13 @@ TEST(IndexFormatTest, RefusesDamagedFiles) {
        },
        "Index.table"},
       {"table size without offset", [](std::vector<uint8_t>& b) { qon::StoreLE32(b.data() + 24, 2); }, "Index.table"},
+      {"table cut by the end of the file",
+       [](std::vector<uint8_t>& b) {
+         // 2 x 2 cells (8 bytes) from byte 334: the last two lie past the end.
+         qon::StoreLE32(b.data() + 24, 2);
+         qon::StoreLE32(b.data() + 28, 334 - 28);
+       },
+       "Index.table"},
       {"request condition past its count",
        [](std::vector<uint8_t>& b) {
          // Room 12 gets one request whose two words are "and" "true": "and" needs two.
@@ -177,6 +185,25 @@ TEST(IndexFormatTest, RefusesDamagedFiles) {
   EXPECT_TRUE(blob::ValidateBytes(intact.data(), static_cast<uint32_t>(intact.size()), "root.vrask.xml",
                                   index_file::ValidateIndex, &error))
       << error;
+}
+
+TEST(IndexFormatTest, WithoutATableItsOffsetIsNotRead) {
+  // N <= 0: nothing follows the offset, wherever it points.
+  const struct {
+    int32_t n;
+    int32_t offset;  // from the field at byte 28
+  } cases[] = {{0, 340 - 28}, {0, 341 - 28}, {-1, 340 - 28}, {0, -1000}, {-5, 0x7FFFFFFF}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes = HandIndex();
+    qon::StoreLE32(bytes.data() + 24, static_cast<uint32_t>(c.n));
+    qon::StoreLE32(bytes.data() + 28, static_cast<uint32_t>(c.offset));
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size()]);
+    std::memcpy(exact.get(), bytes.data(), bytes.size());
+    std::string error;
+    EXPECT_TRUE(blob::ValidateBytes(exact.get(), static_cast<uint32_t>(bytes.size()), "root.vrask.xml",
+                                    index_file::ValidateIndex, &error))
+        << c.n << " " << c.offset << ": " << error;
+  }
 }
 
 }  // namespace

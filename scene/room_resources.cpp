@@ -1,5 +1,7 @@
 #include "scene/room_resources.h"
 
+#include <cstring>
+
 #include "runtime/resource_blob.h"
 #include "runtime/resource_manager.h"
 #include "runtime/string.h"
@@ -36,7 +38,16 @@ void* LoadRoomResource(qon::ResourceManager* manager, const qon::String* name, q
 void FreeRoomResource(void* room) { delete static_cast<RoomFacts*>(room); }
 
 const Room* GetReadyRoom(const qon::ResourceHandle& handle) {
-  return dynamic_cast<const Room*>(static_cast<const RoomFacts*>(handle.GetIfReady()));
+  void* object = handle.GetIfReady();
+  qon::ResourceManager* manager = handle.GetManager();
+  if (object == nullptr || manager == nullptr) return nullptr;
+  // Only entries of the "Room" class hold RoomFacts: any other handle holds
+  // an object the cast below must never look into.
+  const qon::ResourceType* type = manager->FindType(handle.GetEntry()->key.GetType());
+  if (type == nullptr || type->className == nullptr || std::strcmp(type->className, RoomType().GetName()) != 0) {
+    return nullptr;
+  }
+  return dynamic_cast<const Room*>(static_cast<const RoomFacts*>(object));
 }
 
 qon::ResourceHandle AdoptRoomData(qon::ResourceManager* manager, void* data, const char* name, uint32_t flags) {

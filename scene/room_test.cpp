@@ -87,6 +87,7 @@ frame 9 9
 node ObjectNode 0 5 1
 node GlobalsNode 0 1.0 2.0
 node ObjectNode 1 6 3
+node AnimationNode 0 0 hash:Walk 2.5
 program and (state 5) (not (script 7))
 program true
 )";
@@ -261,6 +262,12 @@ TEST_F(RoomTest, NodesAndProgramsAreCopied) {
   EXPECT_EQ(qon::LoadLEFloat(globals + 4), 2.0f);
   EXPECT_EQ(qon::LoadLE32(globals + 68), 0u);  // padded to the type's 72 bytes
   EXPECT_EQ(room->FindNode(*FindRoomNodeType("PlantNode"), 0), nullptr);
+  // A "hash:" word names a frame list by its name hash, whatever the letter case.
+  const uint8_t* animation = room->FindNode(*FindRoomNodeType("AnimationNode"), 0);
+  ASSERT_NE(animation, nullptr);
+  EXPECT_EQ(qon::LoadLE32(animation + 4), qon::HashName("walk"));
+  EXPECT_NE(room->FindFrameList(static_cast<int32_t>(qon::LoadLE32(animation + 4))), nullptr);
+  EXPECT_EQ(qon::LoadLEFloat(animation + 8), 2.5f);
 
   EXPECT_EQ(room->GetConditionProgram(-1), nullptr);
   EXPECT_EQ(room->GetConditionProgram(2), nullptr);
@@ -322,6 +329,15 @@ TEST_F(RoomTest, AFileThatIsMissingOrMalformedFailsTheLoad) {
     EXPECT_FALSE(world_.Manager().EnsureLoaded(handle)) << name;
     EXPECT_EQ(GetReadyRoom(handle), nullptr);
   }
+}
+
+// A ready handle of another kind of resource (the effect handlers ask for the
+// host's current room, whatever it holds) is no room, and nothing looks into it.
+TEST_F(RoomTest, AReadyHandleOfAnotherKindIsNoRoom) {
+  scene_test::ReadyHandles other;
+  const qon::ResourceHandle handle = other.Make("rooms/hall.room");
+  ASSERT_TRUE(handle.IsReady());
+  EXPECT_EQ(GetReadyRoom(handle), nullptr);
 }
 
 // The effect handlers of a loaded room come from its own nodes: the plants in

@@ -11,6 +11,12 @@
 
 class EffectObject;
 class Scene;
+namespace TwoDee {
+class SpriteBuffer;
+namespace Text {
+class SpriteFont;
+}
+}  // namespace TwoDee
 
 class SceneHost {
  public:
@@ -29,4 +35,18 @@ class SceneHost {
   virtual void SetScreenEffect(EffectObject* effect) = 0;
   virtual void SetActorEffect(EffectObject* effect) = 0;
   virtual Scene* GetScene() = 0;                      // the current room's renderer, or null
+
+  // What the hotspot highlights ask of the player's interface.
+  virtual bool IsHotspotRevealHeld() = 0;             // the reveal key or pad button is held
+  virtual bool IsDialogShowing() = 0;                 // the dialogue-choice list is up
+  virtual bool IsOverlayWheelOpen() = 0;              // the in-game overlay's verb wheel
+  virtual bool IsOverlayInventoryOpen() = 0;          // ... and its inventory
+  virtual uint8_t GetHighlightFlag() = 0;             // the options' hotspot highlight switch (1 on)
+  virtual void CountHotspotReveal() = 0;              // the running game's reveal counter + 1; nothing without one
+
+  // What the special subtitles draw with.
+  virtual const TwoDee::Text::SpriteFont* GetTextFont(int32_t index) = 0;  // null while not loaded
+  virtual TwoDee::SpriteBuffer* GetTextBuffer() = 0;  // frame composition's overlay text; null before it exists
+  // A classic screen point in frame units (the narrow scale when `narrow`).
+  virtual qon::Vector2 ClassicToRemasteredPoint(const qon::Vector2& classic, bool narrow) = 0;
 };

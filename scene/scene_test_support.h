@@ -33,7 +33,19 @@ class RecordingHost : public SceneHost {
   qon::Vector2 ProjectToScreen(const qon::Vector3& point) override { return {point.x, point.y}; }
   void SetScreenEffect(EffectObject* effect) override { screenEffect = effect; }
   void SetActorEffect(EffectObject* effect) override { actorEffect = effect; }
-  Scene* GetScene() override { return nullptr; }
+  Scene* GetScene() override { return scene; }
+  bool IsHotspotRevealHeld() override { return revealHeld; }
+  bool IsDialogShowing() override { return dialogShowing; }
+  bool IsOverlayWheelOpen() override { return wheelOpen; }
+  bool IsOverlayInventoryOpen() override { return inventoryOpen; }
+  uint8_t GetHighlightFlag() override { return highlightFlag; }
+  void CountHotspotReveal() override { ++reveals; }
+  const TwoDee::Text::SpriteFont* GetTextFont(int32_t index) override { return index == 0 ? font : nullptr; }
+  TwoDee::SpriteBuffer* GetTextBuffer() override { return textBuffer; }
+  // Classic pixels as frame units, 4 across and 5 down (flag 1: 2 and 3).
+  qon::Vector2 ClassicToRemasteredPoint(const qon::Vector2& classic, bool narrow) override {
+    return narrow ? qon::Vector2(classic.x * 2.0f, classic.y * 3.0f) : qon::Vector2(classic.x * 4.0f, classic.y * 5.0f);
+  }
 
   bool classicShown = false;
   qon::ResourceHandle room;
@@ -42,6 +54,12 @@ class RecordingHost : public SceneHost {
   std::vector<qon::Vector2> warps;
   EffectObject* screenEffect = nullptr;
   EffectObject* actorEffect = nullptr;
+  Scene* scene = nullptr;
+  bool revealHeld = false, dialogShowing = false, wheelOpen = false, inventoryOpen = false;
+  uint8_t highlightFlag = 1;
+  int reveals = 0;
+  const TwoDee::Text::SpriteFont* font = nullptr;
+  TwoDee::SpriteBuffer* textBuffer = nullptr;
 };
 
 // A node payload of `size` bytes with 32-bit little-endian words written at byte offsets.

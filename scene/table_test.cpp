@@ -84,4 +84,67 @@ TEST(TableTest, RefusesCorruptFiles) {
   }
 }
 
+// Three columns without names: the key (8 bits), a string and a word block
+// (1 bit), laid out by hand. Row 0 (key 5) takes data words 0-4: the packed
+// values, "ab", then the block: N = 2, a program count of 1 and the program
+// "true" (word 12).
+std::vector<uint8_t> StringAndBlockTable() {
+  std::vector<uint8_t> b(112, 0);
+  Put(b, 4, 3);  Put(b, 8, 20);   // columns at 28
+  Put(b, 12, 1); Put(b, 16, 72);  // row starts at 88
+  Put(b, 20, 5); Put(b, 24, 68);  // data words at 92
+  Put(b, 28 + 16, 8);                      // key, width 8
+  Put(b, 48 + 4, 1);                       // string, width 0
+  Put(b, 68 + 4, 2); Put(b, 68 + 16, 1);   // word block, width 1
+  Put(b, 88, 0);
+  Put(b, 92, 0x105);       // key 5, block value 1
+  b[96] = 'a';
+  b[97] = 'b';
+  Put(b, 100, 2);          // N
+  Put(b, 104, 1);          // program count
+  Put(b, 108, 12);         // true
+  return b;
+}
+
+TEST(TableTest, ReadsAStringAndAWordBlockCell) {
+  const std::vector<uint8_t> bytes = StringAndBlockTable();
+  std::string error;
+  auto table = Table::FromBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), "cells.table", &error);
+  ASSERT_TRUE(table) << error;
+  EXPECT_EQ(table->GetValue(0, 0), 5);
+  EXPECT_STREQ(table->GetText(0, 1), "ab");
+  uint32_t count = 0;
+  const uint32_t* words = nullptr;
+  ASSERT_TRUE(table->GetBlob(0, 2, &count, &words));
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(words[0], 12u);
+}
+
+TEST(TableTest, RefusesCellsThatRunPastTheData) {
+  const std::vector<uint8_t> good = StringAndBlockTable();
+  auto patched = [&](uint32_t at, uint32_t value) {
+    std::vector<uint8_t> b = good;
+    Put(b, at, value);
+    return b;
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"string past the data", patched(20, 1), "string of column 1 runs past"},
+      {"block starts past the data", patched(20, 2), "block of column 2 starts past"},
+      {"block ends one word past the data", patched(100, 3), "of 3 words does not fit"},
+      {"block of no words", patched(100, 0), "of 0 words does not fit"},
+      {"program count fills the whole block", patched(104, 2), "counts 2 words in a block of 2"},
+      {"program needs more words than it counts", patched(108, 0), "block of column 2:"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(Table::FromBytes(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), "bad.table", &error)) << c.name;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+  }
+}
+
 }  // namespace

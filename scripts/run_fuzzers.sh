@@ -27,13 +27,17 @@ trap 'rm -rf "$logs"' EXIT
 
 # One target from a copy of its seeds; its log stays behind when it fails.
 fuzz_one() {
-  local target=$1 name work
+  local target=$1 name work seconds
   name=$(basename "$target")
   work=$(mktemp -d)
   seeds="$root/fuzz/corpus/$name"
   [ -d "$seeds" ] && cp -r "$seeds"/. "$work"/
-  echo "fuzzing $name for ${each}s"
-  if "$target" -max_total_time="$each" -rss_limit_mb=2048 -print_final_stats=0 "$work" >"$logs/$name.log" 2>&1; then
+  # Targets that start the whole engine for each input run some fifteen inputs
+  # a second: three shares give them enough runs past start-up.
+  seconds=$each
+  case "$name" in classic_script_fuzz|classic_savegame_load_fuzz) seconds=$(( each * 3 )) ;; esac
+  echo "fuzzing $name for ${seconds}s"
+  if "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 "$work" >"$logs/$name.log" 2>&1; then
     rm -f "$logs/$name.log"
   else
     touch "$logs/$name.failed"

@@ -13,7 +13,8 @@ fi
 # display away, and the command never starts before its server is up.
 number_file=$(mktemp)
 # Its own session: a signal to this process group (timeout sends one) must not reach it.
-setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+# A 1920 x 1080 screen: the program's window tests play fullscreen at that size.
+setsid Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$number_file"' EXIT
 number=

@@ -101,6 +101,9 @@ TEST(BankReader, CorruptEntriesFailAlone) {
       {"pcm size", [](std::vector<uint8_t>& b) { qon::StoreLE32(entry(b, 1) + 72, 401); }, true},
       {"data past the file", [](std::vector<uint8_t>& b) { qon::StoreLE32(entry(b, 1) + 76, 0xFFFFFF00); }, true},
       {"size past the file", [](std::vector<uint8_t>& b) { qon::StoreLE32(entry(b, 1) + 80, 0xFFFFFFFF); }, true},
+      // Offset and size each inside the file, the data two bytes past its end.
+      {"data passes the file end",
+       [](std::vector<uint8_t>& b) { qon::StoreLE32(entry(b, 1) + 76, static_cast<uint32_t>(b.size()) - 800 + 2); }, true},
       {"name without end", [](std::vector<uint8_t>& b) { std::fill(entry(b, 1), entry(b, 1) + 64, 'n'); }, false},
   };
   for (const Case& c : cases) {
@@ -117,6 +120,15 @@ TEST(BankReader, CorruptEntriesFailAlone) {
       EXPECT_FALSE(entries[1].usable) << c.what;
     }
   }
+
+  // Data that ends on the file's last byte is whole.
+  std::vector<uint8_t> bytes = validBank();
+  qon::StoreLE32(entry(bytes, 1) + 76, static_cast<uint32_t>(bytes.size()) - 800);
+  MemorySource source(bytes);
+  std::vector<BankEntry> entries;
+  std::string error;
+  ASSERT_TRUE(ReadBankTable(source, &entries, &error));
+  EXPECT_TRUE(entries[1].usable);
 }
 
 TEST(BankReader, BrokenVorbisDataDoesNotPlay) {

@@ -87,8 +87,25 @@ Result Channel::SetMode(uint32_t mode) {
 
 Result Channel::SetLoopCount(int count) {
   ZEM_CHANNEL_STATE(Result::kInvalidHandle);
+  if (count < -1) return Result::kInvalidParam;
+  if (count == state->loopCount) return Result::kOk;
   state->loopCount = count;
+  // What was fetched or decoded ahead was read under the old count: it is
+  // read again from the position under the new one.
+  if (state->sound->userStream_) return Result::kOk;
+  return system_->SetChannelPosition(*state, state->position);
+}
+
+Result Channel::SetPriority(int priority) {
+  ZEM_CHANNEL_STATE(Result::kInvalidHandle);
+  if (priority < kMostImportant || priority > kLeastImportant) return Result::kInvalidParam;
+  state->priority = priority;
   return Result::kOk;
+}
+
+int Channel::GetPriority() const {
+  ZEM_CHANNEL_STATE(kLeastImportant);
+  return state->priority;
 }
 
 Result Channel::SetUserData(uint64_t data) {

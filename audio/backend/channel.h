@@ -35,6 +35,8 @@ class Channel {
   Result GetPosition(uint32_t* milliseconds) const;
   Result SetMode(uint32_t mode);                    // the loop bits count
   Result SetLoopCount(int count);                   // -1 forever
+  Result SetPriority(int priority);                 // 0 most important ... 256 least; kInvalidParam outside
+  int GetPriority() const;                          // kLeastImportant for a stale handle
   Result SetUserData(uint64_t data);
   uint64_t GetUserData() const;
   Result SetCallback(ChannelCallback callback);

@@ -17,13 +17,15 @@ struct System::ChannelState {
   uint32_t index = 0;
   uint32_t generation = 0;  // bumped by every play, so old handles go stale
   bool playing = false;
+  uint64_t started = 0;     // play order: the oldest channel has the smallest
+  int priority = kDefaultPriority;
   Sound* sound = nullptr;
   ChannelGroup* group = nullptr;
   float volume = 1.0f;
   bool paused = false;
   float frequency = 0.0f;
   uint32_t mode = kLoopOff;
-  int loopCount = -1;
+  int loopCount = -1;       // loops left at the play position (-1 forever)
   uint64_t userData = 0;
   ChannelCallback callback = nullptr;
   FadeCurve fade;
@@ -40,10 +42,12 @@ struct System::ChannelState {
   std::vector<float> window;
   uint32_t windowFrames = 0;
   uint64_t fetchPosition = 0;  // memory sounds: the next frame to fetch
+  int fetchLoopsLeft = -1;     // memory sounds: loops left at the fetch position
   bool sourceEnded = false;
 
   uint32_t Value() const { return generation << kIndexBits | index; }
   bool Looping() const { return (mode & kLoopNormal) != 0 && loopCount != 0; }
+  int SourceLoops() const { return (mode & kLoopNormal) != 0 ? loopCount : 0; }  // what the stream may still loop
 };
 
 }  // namespace mixer

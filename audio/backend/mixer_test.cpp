@@ -301,7 +301,7 @@ TEST_F(MixerTest, GroupsScalePauseAndStopTheirChannels) {
   EXPECT_EQ(g_events[0].channel, channel.Value());
 }
 
-TEST_F(MixerTest, SyncPointsFireOnTheirFrameAndChannelsRunOut) {
+TEST_F(MixerTest, SyncPointsFireOnTheirFrame) {
   Sound* bank = Bank({ConstantSound("dc", 100, 9600)});
   Sound* sound = bank->GetSubSound(0);
   sound->AddSyncPoint(20, "point");  // frame 960
@@ -315,12 +315,177 @@ TEST_F(MixerTest, SyncPointsFireOnTheirFrameAndChannelsRunOut) {
   ASSERT_EQ(g_events.size(), 1u);
   EXPECT_EQ(g_events[0].type, ChannelEventType::kSyncPoint);
   EXPECT_EQ(g_events[0].syncPoint, 0);
+}
 
-  // Sixteen channels: the seventeenth play gets none.
-  for (int i = 0; i < 15; ++i) Play(sound);
+// A sync point on the frame where one pull ends and the next begins fires in
+// the first and not again in the second.
+TEST_F(MixerTest, SyncPointOnABlockBoundaryFiresOnce) {
+  Sound* bank = Bank({ConstantSound("dc", 100, 9600)});
+  Sound* sound = bank->GetSubSound(0);
+  sound->AddSyncPoint(20, "point");  // frame 960
+  Channel channel = Play(sound);
+  channel.SetPaused(false);
+  Pull(960);
+  system_.Update();
+  ASSERT_EQ(g_events.size(), 1u);
+  EXPECT_EQ(g_events[0].type, ChannelEventType::kSyncPoint);
+  Pull(960);
+  Pull(960);
+  system_.Update();
+  EXPECT_EQ(g_events.size(), 1u);
+
+  // 64 ms is frame 3,072: where the mixer's third block of 1,024 frames ends inside one pull.
+  g_events.clear();
+  Sound* other = Bank({ConstantSound("dc", 100, 9600)})->GetSubSound(0);
+  other->AddSyncPoint(64, "point");
+  Play(other).SetPaused(false);
+  Pull(6144);
+  system_.Update();
+  EXPECT_EQ(g_events.size(), 1u);
+}
+
+// When all sixteen channels play, a new sound takes the channel of the least
+// important sound, the oldest among equals; that channel's owner hears its end.
+TEST_F(MixerTest, ANewSoundTakesTheLeastImportantOldestChannel) {
+  Sound* bank = Bank({ConstantSound("a", 100, 48000), ConstantSound("b", 200, 48000)});
+  Sound* a = bank->GetSubSound(0);
+  Sound* b = bank->GetSubSound(1);
+  std::vector<Channel> channels;
+  for (int i = 0; i < 16; ++i) channels.push_back(Play(a));
+  EXPECT_EQ(system_.PlayingChannels(), 16);
+
+  // Equal priorities: the oldest goes.
+  Channel first;
+  ASSERT_EQ(system_.PlaySound(b, nullptr, true, &first), Result::kOk);
+  EXPECT_FALSE(channels[0].IsPlaying());
+  EXPECT_EQ(first.GetCurrentSound(), b);
+  for (int i = 1; i < 16; ++i) EXPECT_TRUE(channels[static_cast<size_t>(i)].IsPlaying()) << i;
+  system_.Update();
+  ASSERT_EQ(g_events.size(), 1u);
+  EXPECT_EQ(g_events[0].type, ChannelEventType::kEnd);
+  EXPECT_EQ(g_events[0].channel, channels[0].Value());
+  EXPECT_EQ(g_events[0].sound, a->Id());
+
+  // A less important channel goes before older ones of the default priority.
+  ASSERT_EQ(channels[9].SetPriority(200), Result::kOk);
+  Channel second;
+  ASSERT_EQ(system_.PlaySound(b, nullptr, true, &second), Result::kOk);
+  EXPECT_FALSE(channels[9].IsPlaying());
+  EXPECT_TRUE(channels[1].IsPlaying());
+  // Then the oldest again (the one that took the first slot is younger).
+  Channel third;
+  ASSERT_EQ(system_.PlaySound(b, nullptr, true, &third), Result::kOk);
+  EXPECT_FALSE(channels[1].IsPlaying());
+  EXPECT_TRUE(first.IsPlaying());
+
+  // Channels more important than a new sound are never taken.
+  for (int i = 0; i < 16; ++i) system_.GetChannel(i).SetPriority(kMostImportant);
   Channel none;
-  EXPECT_EQ(system_.PlaySound(sound, nullptr, true, &none), Result::kNoChannel);
+  EXPECT_EQ(system_.PlaySound(b, nullptr, true, &none), Result::kNoChannel);
   EXPECT_TRUE(none.IsNull());
+  EXPECT_EQ(system_.PlayingChannels(), 16);
+  EXPECT_EQ(first.SetPriority(kLeastImportant + 1), Result::kInvalidParam);
+}
+
+// A stream plays one sub-sound at a time: playing another sub-sound of it ends
+// the first, and with all channels busy the new play takes that channel
+// rather than another sound's.
+TEST_F(MixerTest, AStreamReplacesItsOwnSoundBeforeTakingAnotherChannel) {
+  Sound* memory = Bank({ConstantSound("dc", 100, 48000)});
+  folder_.WriteBank("stream.fsb", {ConstantSound("one", 300, 48000), ConstantSound("two", 400, 48000)});
+  Sound* stream = nullptr;
+  ASSERT_EQ(system_.CreateStream("stream.fsb", kLoopOff, &stream), Result::kOk);
+  std::vector<Channel> others;  // older than the stream's first sound
+  for (int i = 0; i < 15; ++i) others.push_back(Play(memory->GetSubSound(0)));
+  Channel one = Play(stream->GetSubSound(0));
+  Channel two = Play(stream->GetSubSound(1));
+  EXPECT_FALSE(one.IsPlaying());
+  EXPECT_TRUE(two.IsPlaying());
+  for (const Channel& other : others) EXPECT_TRUE(other.IsPlaying());
+  two.SetPaused(false);
+  EXPECT_EQ(Pull(10)[0], 400 / 32768.0f);
+}
+
+// A finite loop count plays the sound that many times more, then it ends; a
+// sync point fires in every pass, the last one too. Memory sounds and streams.
+TEST_F(MixerTest, AFiniteLoopCountEndsTheSound) {
+  std::vector<int16_t> samples(960);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i + 1);
+  for (uint32_t mode : {uint32_t{kLoopNormal}, uint32_t{kLoopNormal | kCreateStream}}) {
+    SCOPED_TRACE(mode);
+    g_events.clear();
+    Sound* bank = Bank({PcmSound("ramp", samples)}, mode);  // 20 ms
+    Sound* sound = bank->GetSubSound(0);
+    sound->AddSyncPoint(10, "middle");
+    Channel channel = Play(sound);
+    ASSERT_EQ(channel.SetLoopCount(2), Result::kOk);
+    channel.SetPaused(false);
+    const std::vector<float> out = Pull(4000);
+    for (uint32_t k = 0; k < 2880; ++k) ASSERT_EQ(out[k * 2], samples[k % 960] / 32768.0f) << k;
+    for (uint32_t k = 2880; k < 4000; ++k) ASSERT_EQ(out[k * 2], 0.0f) << k;
+    EXPECT_FALSE(channel.IsPlaying());
+    system_.Update();
+    ASSERT_EQ(g_events.size(), 4u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(g_events[static_cast<size_t>(i)].type, ChannelEventType::kSyncPoint) << i;
+    EXPECT_EQ(g_events[3].type, ChannelEventType::kEnd);
+
+    // A count given while it plays counts from where it is.
+    g_events.clear();
+    channel = Play(sound);
+    channel.SetPaused(false);
+    Pull(960 * 3 + 480);  // in the fourth pass
+    EXPECT_EQ(channel.SetLoopCount(-2), Result::kInvalidParam);
+    ASSERT_EQ(channel.SetLoopCount(1), Result::kOk);
+    Pull(960);
+    EXPECT_TRUE(channel.IsPlaying());
+    Pull(480);
+    EXPECT_FALSE(channel.IsPlaying());
+    system_.Update();
+    EXPECT_EQ(g_events.size(), 6u);  // five passes heard the sync point
+    system_.ReleaseSound(bank);
+  }
+}
+
+// While a group fades, each mono sound beneath it is added to both sides.
+TEST_F(MixerTest, MonoSoundsInAFadingGroupReachBothSides) {
+  Sound* bank = Bank({ConstantSound("a", 8192, 48000), ConstantSound("b", 4096, 48000)});
+  ChannelGroup* group = nullptr;
+  system_.CreateChannelGroup("Voice", &group);
+  const uint64_t now = group->GetDspClock();
+  group->AddFadePoint(now, 1.0f);
+  group->AddFadePoint(now + 1000, 0.0f);
+  Play(bank->GetSubSound(0), group).SetPaused(false);
+  Play(bank->GetSubSound(1), group).SetPaused(false);
+  const std::vector<float> out = Pull(1000);
+  for (uint32_t k = 0; k < 1000; ++k) {
+    const float expected = 0.375f * (1.0f - k / 1000.0f);
+    ASSERT_NEAR(out[k * 2], expected, 1e-6) << k;
+    ASSERT_NEAR(out[k * 2 + 1], expected, 1e-6) << k;
+  }
+}
+
+// A position exactly at the end is allowed and ends the sound at once; one
+// past it is refused. Memory sounds and streams alike.
+TEST_F(MixerTest, SeekingToASoundsEndEndsIt) {
+  for (uint32_t mode : {uint32_t{kLoopOff}, uint32_t{kLoopOff | kCreateStream}}) {
+    SCOPED_TRACE(mode);
+    g_events.clear();
+    Sound* bank = Bank({ConstantSound("dc", 100, 9600)}, mode);  // 200 ms
+    Channel channel = Play(bank->GetSubSound(0));
+    EXPECT_EQ(channel.SetPosition(201), Result::kInvalidPosition);
+    ASSERT_EQ(channel.SetPosition(200), Result::kOk);
+    uint32_t ms = 0;
+    channel.GetPosition(&ms);
+    EXPECT_EQ(ms, 200u);
+    channel.SetPaused(false);
+    const std::vector<float> out = Pull(1024);
+    for (uint32_t k = 0; k < 1024; ++k) ASSERT_EQ(out[k * 2], 0.0f) << k;
+    EXPECT_FALSE(channel.IsPlaying());
+    system_.Update();
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events[0].type, ChannelEventType::kEnd);
+    system_.ReleaseSound(bank);
+  }
 }
 
 std::vector<int8_t> g_pcm;

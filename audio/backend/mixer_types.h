@@ -9,12 +9,20 @@ namespace mixer {
 inline constexpr int kOutputRate = 48000;   // frames per second of the mixed output
 inline constexpr int kOutputChannels = 2;   // stereo
 
+// Channel priorities: 0 is the most important, 256 the least. Every play
+// starts at the default; when all channels are busy a new sound takes the
+// channel of the least important priority that is not more important than the
+// default, the oldest among equals.
+inline constexpr int kMostImportant = 0;
+inline constexpr int kLeastImportant = 256;
+inline constexpr int kDefaultPriority = 128;
+
 enum class Result : int {
   kOk = 0,
   kInvalidHandle,    // a stale or null channel, sound or group
   kInvalidParam,
   kInvalidPosition,  // a position past the sound's end
-  kNoChannel,        // every channel is playing
+  kNoChannel,        // every channel plays a sound more important than a new one
   kFileNotFound,
   kFileBad,
   kFormat,           // the data is not a bank, or a sub-sound cannot be decoded

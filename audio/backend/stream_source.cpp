@@ -9,14 +9,14 @@ constexpr uint32_t kChunkFrames = 2048;
 }
 
 void StreamSource::Start(const std::function<std::unique_ptr<Decoder>(BlockFile&)>& makeDecoder, uint64_t frame,
-                         uint64_t length, bool loop, uint32_t ringFrames) {
+                         uint64_t length, int loops, uint32_t ringFrames) {
   std::lock_guard<std::mutex> decodeLock(decodeMutex);
   decoder_.reset();
   decoder_ = makeDecoder(file_);
   if (decoder_ && frame > 0 && !decoder_->Seek(frame)) decoder_.reset();
   channels_ = decoder_ ? decoder_->Channels() : 1;
   length_ = length;
-  loop_ = loop;
+  loops_ = loops;
   decodePosition_ = frame;
   decoderDone_ = decoder_ == nullptr;
   {
@@ -30,10 +30,10 @@ void StreamSource::Start(const std::function<std::unique_ptr<Decoder>(BlockFile&
   DecodeChunkLocked(kChunkFrames);
 }
 
-bool StreamSource::Restart(uint64_t frame, bool loop) {
+bool StreamSource::Restart(uint64_t frame, int loops) {
   std::lock_guard<std::mutex> decodeLock(decodeMutex);
   if (!decoder_) return false;
-  loop_ = loop;
+  loops_ = loops;
   {
     std::lock_guard<std::mutex> ringLock(ringMutex_);
     ringHead_ = 0;
@@ -90,7 +90,8 @@ uint32_t StreamSource::DecodeChunkLocked(uint32_t frames) {
       break;
     }
     if (atEnd || (want > 0 && n == 0)) {
-      if (loop_ && length_ > 0 && decoder_->Seek(0)) {
+      if (loops_ != 0 && length_ > 0 && decoder_->Seek(0)) {
+        if (loops_ > 0) --loops_;
         decodePosition_ = 0;
         continue;
       }

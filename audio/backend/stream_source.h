@@ -25,14 +25,15 @@ class StreamSource {
   StreamSource(const StreamSource&) = delete;
   StreamSource& operator=(const StreamSource&) = delete;
 
-  // Sets the decoder (already positioned at frame), the loop mode and the
-  // ring size, empties the ring and decodes a first chunk. length 0 = endless.
+  // Sets the decoder (already positioned at frame), the loops (0 none, -1
+  // forever, else that many times back to the start) and the ring size,
+  // empties the ring and decodes a first chunk. length 0 = endless.
   // makeDecoder runs under decodeMutex, so it may read File(); it returns null
   // for data that does not decode, and the stream then ends at once.
   void Start(const std::function<std::unique_ptr<Decoder>(BlockFile&)>& makeDecoder, uint64_t frame,
-             uint64_t length, bool loop, uint32_t ringFrames);
-  // Moves the decoder to frame and refills; false when the decoder refuses.
-  bool Restart(uint64_t frame, bool loop);
+             uint64_t length, int loops, uint32_t ringFrames);
+  // Moves the decoder to frame with the loops given and refills; false when the decoder refuses.
+  bool Restart(uint64_t frame, int loops);
   void Stop();                             // drops the decoder: the stream rests
   // Decodes until the ring holds at least wantFrames frames or is full; returns whether it decoded anything.
   bool DecodeAhead(uint32_t wantFrames);
@@ -51,7 +52,7 @@ class StreamSource {
   std::unique_ptr<Decoder> decoder_;
   uint64_t length_ = 0;
   uint64_t decodePosition_ = 0;
-  bool loop_ = false;
+  int loops_ = 0;  // loops left at the decode position: 0 none, -1 forever
   bool decoderDone_ = true;
   int channels_ = 1;
 

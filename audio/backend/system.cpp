@@ -397,26 +397,23 @@ Result System::PlaySound(Sound* sound, ChannelGroup* group, bool paused, Channel
   auto lock = Lock();
   if (!initialised_) return Result::kNotReady;
   if (!sound->playable_) return Result::kFormat;
-  ChannelState* free = nullptr;
-  for (auto& state : channels_) {
-    if (!state->playing) {
-      free = state.get();
-      break;
-    }
-  }
-  if (!free) return Result::kNoChannel;
   Sound* top = sound->parent_ ? sound->parent_ : sound;
   std::shared_ptr<StreamSource> source = top->stream_;
   if (source) {
-    // A stream plays one sound at a time: the channel that had it ends.
+    // A stream plays one sound at a time: the channel that had it ends (and
+    // its slot is free for this play).
     for (auto& state : channels_) {
       if (state->playing && state->stream == source) EndChannel(*state);
     }
   }
+  ChannelState* free = TakeChannel(kDefaultPriority);
+  if (!free) return Result::kNoChannel;
   ChannelState& state = *free;
   ++state.generation;
   if ((state.generation << ChannelState::kIndexBits) == 0) state.generation = 1;
   state.playing = true;
+  state.started = ++playSerial_;
+  state.priority = kDefaultPriority;
   state.sound = sound;
   state.group = group ? group : master_;
   state.volume = 1.0f;
@@ -424,6 +421,7 @@ Result System::PlaySound(Sound* sound, ChannelGroup* group, bool paused, Channel
   state.frequency = static_cast<float>(sound->entry_.rate);
   state.mode = (sound->mode_ & kLoopNormal) ? kLoopNormal : kLoopOff;
   state.loopCount = -1;
+  state.fetchLoopsLeft = -1;
   state.userData = 0;
   state.callback = nullptr;
   state.fade.Clear();
@@ -441,15 +439,30 @@ Result System::PlaySound(Sound* sound, ChannelGroup* group, bool paused, Channel
       source->Start([sound](BlockFile&) {
         return OpenUserDecoder(sound->entry_.channels, sound->userBytesPerSample_, sound->userRequestBytes_,
                                sound->userRead_, sound->userContext_);
-      }, 0, 0, true, sound->userRingFrames_);
+      }, 0, 0, -1, sound->userRingFrames_);
     } else {
       const BankEntry entry = sound->entry_;
       source->Start([entry](BlockFile& file) { return OpenEntryDecoder(file, entry); }, 0, entry.length,
-                    state.Looping(), std::max<uint32_t>(entry.rate * 2 / 5, 4096));
+                    state.SourceLoops(), std::max<uint32_t>(entry.rate * 2 / 5, 4096));
     }
   }
   *out = Channel(this, state.Value());
   return Result::kOk;
+}
+
+System::ChannelState* System::TakeChannel(int priority) {
+  ChannelState* victim = nullptr;
+  for (auto& state : channels_) {
+    if (!state->playing) return state.get();
+    // Less important first, then the older of equals.
+    if (!victim || state->priority > victim->priority ||
+        (state->priority == victim->priority && state->started < victim->started)) {
+      victim = state.get();
+    }
+  }
+  if (!victim || victim->priority < priority) return nullptr;  // everything that plays matters more
+  EndChannel(*victim);  // its owner hears the end as for a stop
+  return victim;
 }
 
 Result System::SetChannelPosition(ChannelState& state, uint64_t frame) {
@@ -459,9 +472,10 @@ Result System::SetChannelPosition(ChannelState& state, uint64_t frame) {
   state.frac = 0.0;
   state.windowFrames = 0;
   state.fetchPosition = frame;
+  state.fetchLoopsLeft = state.loopCount;
   state.sourceEnded = false;
   if (state.stream && !state.sound->userStream_) {
-    if (!state.stream->Restart(frame, state.Looping())) state.sourceEnded = true;
+    if (!state.stream->Restart(frame, state.SourceLoops())) state.sourceEnded = true;
   }
   return Result::kOk;
 }

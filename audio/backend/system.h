@@ -75,6 +75,9 @@ class System {
   Result CreateSoundGroup(const char* name, SoundGroup** group);
   Result CreatePitchShift(Dsp** dsp);
 
+  // Plays on a free channel; when every channel is busy, on the channel taken
+  // from the least important sound, the oldest among equals (its end event is
+  // queued as for a stop). kNoChannel when all that play matter more.
   Result PlaySound(Sound* sound, ChannelGroup* group, bool paused, Channel* channel);  // group null: master
   void Update();                                      // runs the queued channel callbacks here
   uint64_t GetDspClock();                             // output frames mixed so far
@@ -94,6 +97,7 @@ class System {
 
   ChannelState* Resolve(uint32_t value);              // system lock held
   void EndChannel(ChannelState& state);               // queues the end event; lock held
+  ChannelState* TakeChannel(int priority);            // a free slot, else one stolen (ended); null if none; lock held
   void StopGroupLocked(ChannelGroup* group);
   bool GroupPaused(const ChannelGroup* group) const;
   bool UnderGroup(const ChannelGroup* group, const ChannelGroup* ancestor) const;
@@ -116,6 +120,7 @@ class System {
   uint32_t blockAlign_ = 2048;
   uint32_t streamBufferBytes_ = 16384;
   uint64_t clock_ = 0;
+  uint64_t playSerial_ = 0;                                    // counts plays: the age of channels
 
   std::vector<std::unique_ptr<ChannelState>> channels_;
   std::vector<std::unique_ptr<Sound>> sounds_;                 // top sounds

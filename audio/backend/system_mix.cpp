@@ -129,9 +129,9 @@ uint32_t System::FetchSource(ChannelState& state, float* out, uint32_t frames, b
   uint32_t got = 0;
   while (got < frames) {
     if (state.fetchPosition >= length) {
-      if (state.Looping() && length > 0) {
+      if ((state.mode & kLoopNormal) != 0 && state.fetchLoopsLeft != 0 && length > 0) {
         state.fetchPosition = 0;
-        if (state.loopCount > 0) --state.loopCount;
+        if (state.fetchLoopsLeft > 0) --state.fetchLoopsLeft;
         continue;
       }
       *ended = true;
@@ -231,7 +231,15 @@ void System::MixChannel(ChannelState& state, float* out, uint32_t frames) {
                    static_cast<size_t>(state.windowFrames - advance) * channels * sizeof(float));
       state.windowFrames -= static_cast<uint32_t>(advance);
       state.position += advance;
-      if (looping) state.position %= length;
+      if (looping) {
+        // The loops are counted where they are heard: the last pass then
+        // keeps its positions and sync points.
+        const uint64_t wraps = state.position / length;
+        if (state.loopCount > 0) {
+          state.loopCount -= static_cast<int>(std::min<uint64_t>(wraps, static_cast<uint64_t>(state.loopCount)));
+        }
+        state.position %= length;
+      }
     }
     if (state.sourceEnded && state.windowFrames == 0) {
       EndChannel(state);

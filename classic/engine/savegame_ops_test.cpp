@@ -129,7 +129,7 @@ TEST_F(SavegameTest, SaveByCommandThenLoadByCommandPutsEverythingBack) {
   ASSERT_TRUE(engine.OnEngine([] { writeVariable(1, 1); }));
   hostPostKey(112);
   engine.Frames(1);
-  hostSetMousePos(100, 130);
+  hostSetMousePos(104, 116);
   vraskState().host.latchedButtons |= 1;
   engine.Frames(6);
   ASSERT_TRUE(engine.OnEngine([&] { EXPECT_EQ(getOwner(100), 1) << "the ego took the key"; }));

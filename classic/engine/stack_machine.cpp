@@ -142,7 +142,15 @@ void runScriptSlice() {
   // The record is fetched once; handlers that reset the engine leave through
   // the fatal exit, so it stays the same record for the whole slice.
   ScriptState& s = scriptState();
+#ifdef ZEMBROLIA_FUZZING
+  // A script that loops without a break holds the engine for good, as the
+  // game's own engine did; under the fuzzers such a loop ends as a fatal error.
+  uint32_t opcodesLeft = 100000;
+#endif
   while (s.currentSlot != kNoSlot) {
+#ifdef ZEMBROLIA_FUZZING
+    if (--opcodesLeft == 0) fatalError("Script %d runs on without a break", s.slots[s.currentSlot].number);
+#endif
     s.opcodeStart = s.codePosition;
     const uint8_t opcode = fetchByte();
     s.lastOpcode = opcode;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "classic/engine/object_ops.h"
 #include "classic/engine/script_state.h"
 #include "classic/engine/text_test_support.h"
 #include "classic/engine/variables.h"
@@ -86,6 +87,16 @@ TEST_F(TalkTest, EachPartWaitsTheDefaultDelayPlusVariable37PerCharacter) {
   EXPECT_EQ(received().lastClearPass - secondPass, 60u + 3 * 2);
   EXPECT_EQ(readVariable(25), 255);
   EXPECT_EQ(PixelsOf(7), 0) << "the talk area was not restored";
+}
+
+TEST_F(TalkTest, AnActorNamedByItsScriptIsPrintedThroughTheNameEscape) {
+  // The ego is named "Zed"; variable 100 holds its number (actors are the
+  // numbers up to variable 8) and the line names whoever variable 100 holds.
+  const std::string naming = "  push 12\n  set v8\n  push 1\n  actor 197\n  actor 88 \"Zed\"\n  push 1\n  set v100\n";
+  Start(talkScripts(160, 120, "I am \\xFF\\x06\\x64\\x00!", naming));
+  ASSERT_TRUE(RunUntil([] { return received().talks.size() == 1; }));
+  EXPECT_EQ(textOf(received().talks[0].request), "I am Zed!");
+  EXPECT_EQ(actorNameText(1), "Zed");
 }
 
 TEST_F(TalkTest, HandOffCarriesTheFirstLanguagePartWithEveryField) {

@@ -1,6 +1,7 @@
 #include "classic/graphics/actor_ops.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "classic/engine/fatal_error.h"
 #include "classic/engine/object_ops.h"
@@ -96,7 +97,12 @@ void resetActor(int actor, int mode) {
   clearClasses(actor);  // the actor's class word is the object entry with its number
 }
 
-void setActorName(int, const uint8_t*, uint32_t) {}
+void setActorName(int actor, const uint8_t* text, uint32_t length) {
+  actorRecord(actor);  // the range check: the name table has one entry per actor slot
+  uint8_t* copy = allocGlob(kResActorName, actor, static_cast<int32_t>(length + 1));
+  std::memcpy(copy, text, length);
+  copy[length] = 0;
+}
 
 void markAllActorsForRedraw() {
   for (ActorRecord& actor : g_actors) actor.needRedraw = true;

@@ -1,5 +1,6 @@
 #include "classic/host/classic_localization.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "classic/engine/classic_data_format.h"
@@ -19,6 +20,7 @@ constexpr int kVerbCount = 9;
 constexpr int kLanguages = format::kLocalizationLanguages;
 // The localisation file is small; anything larger than this is refused as corrupt.
 constexpr uint32_t kMaxLocalizationBytes = 16u << 20;
+constexpr uint32_t kReadPieceBytes = 64u << 10;
 
 struct VerbText {
   const char* text;
@@ -109,9 +111,13 @@ bool loadClassicLocalization() {
             static_cast<uint32_t>(format::kLocalizationHeaderSize);
   const uint32_t n = ok ? qon::LoadLE32(image.data() + 4) : 0;
   ok = ok && n >= 4 && n <= kMaxLocalizationBytes;
-  if (ok) {
-    image.resize(format::kLocalizationHeaderSize + n - 4, 0);
-    ok = ClassicFileShim::Read(image.data() + format::kLocalizationHeaderSize, n - 4, file) == n - 4;
+  // Read in pieces: a count larger than the file fails at the file's end,
+  // having made room only for the bytes that were there.
+  for (uint32_t have = 0; ok && have < n - 4;) {
+    const uint32_t piece = std::min(n - 4 - have, kReadPieceBytes);
+    image.resize(format::kLocalizationHeaderSize + have + piece);
+    ok = ClassicFileShim::Read(image.data() + format::kLocalizationHeaderSize + have, piece, file) == piece;
+    have += piece;
   }
   ClassicFileShim::Close(file);
   uint32_t count = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,51 @@ TEST_F(ClassicLocalizationTest, DamagedFilesAreRefusedWhole) {
     EXPECT_FALSE(validateClassicLocalization(bad.data(), static_cast<uint32_t>(bad.size()), &count)) << c.name;
     folder_.WriteFile("localization/classicloc.bin", bad);
     EXPECT_FALSE(loadClassicLocalization()) << c.name;
+  }
+}
+
+// The count and every (offset, length) at the edge of what the file holds:
+// the last byte that fits passes, one more is refused. Each image is an exact
+// heap copy, so a read past it shows under the sanitizers.
+TEST_F(ClassicLocalizationTest, CountsOffsetsAndLengthsAreCheckedToTheByte) {
+  // count entries of zeros (key 0, every text empty at offset 0) and `texts`
+  // zero bytes after them; the first entry's language-0 pair is (offset, length).
+  auto image = [](uint32_t count, uint32_t entries, uint32_t texts, uint32_t offset, uint32_t length) {
+    const uint32_t tableBytes = entries * 44 + texts;
+    std::vector<uint8_t> file(12 + tableBytes, 0);
+    qon::StoreLE32(file.data() + 4, 4 + tableBytes);
+    qon::StoreLE32(file.data() + 8, count);
+    qon::StoreLE32(file.data() + 12 + 4, offset);
+    qon::StoreLE32(file.data() + 12 + 8, length);
+    return file;
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"two entries in 88 bytes", image(2, 2, 0, 0, 0), true},
+      {"two entries in 87 bytes", image(2, 1, 43, 0, 0), false},
+      {"three entries in 132 bytes", image(3, 3, 0, 0, 0), true},
+      {"three entries in 131 bytes", image(3, 2, 43, 0, 0), false},
+      {"a text ending at the last byte", image(1, 1, 6, 46, 4), true},
+      {"a text one byte past the end", image(1, 1, 6, 46, 5), false},
+      {"an empty text at the very end", image(1, 1, 6, 50, 0), true},
+      {"an empty text past the end", image(1, 1, 6, 51, 0), false},
+      {"a text of every byte", image(1, 1, 6, 0, 50), true},
+      {"a text of every byte and one more", image(1, 1, 6, 0, 51), false},
+      {"a length that wraps past the offset", image(1, 1, 6, 2, 0xFFFFFFFFu), false},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[c.file.size()]);
+    std::memcpy(exact.get(), c.file.data(), c.file.size());
+    uint32_t count = 0;
+    EXPECT_EQ(validateClassicLocalization(exact.get(), static_cast<uint32_t>(c.file.size()), &count), c.accepted)
+        << c.name;
+    folder_.WriteFile("localization/classicloc.bin", c.file);
+    EXPECT_EQ(loadClassicLocalization(), c.accepted) << c.name;
+    freeClassicLocalization();
   }
 }
 

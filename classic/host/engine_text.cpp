@@ -3,13 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "classic/engine/text_expansion.h"
 #include "classic/engine/variables.h"
 
 namespace vrask {
 
 namespace {
-
-uint32_t escapeBytes(uint8_t code) { return code == 1 || code == 2 || code == 3 || code == 8 ? 2 : 4; }
 
 uint8_t presentationChar(uint8_t c) {
   switch (c) {
@@ -36,22 +35,13 @@ uint8_t presentationChar(uint8_t c) {
 
 }  // namespace
 
-uint32_t expandEngineText(const uint8_t* text, uint32_t available, char* out, uint32_t size, bool) {
+uint32_t expandEngineText(const uint8_t* text, uint32_t available, char* out, uint32_t size, bool firstLanguage) {
   if (size == 0) return 0;
-  uint32_t n = 0;
-  uint32_t at = 0;
-  while (text && at < available && text[at] != 0) {
-    const uint8_t c = text[at];
-    const uint32_t length = (c == 0xFF) ? (at + 1 < available ? escapeBytes(text[at + 1]) : available) : 1;
-    if (at + length > available || n + length > size - 1) break;  // an escape cut by the end ends the text
-    if (c != 64) {
-      std::memcpy(out + n, text + at, length);
-      n += length;
-    }
-    at += length;
+  if (!text) {
+    out[0] = 0;
+    return 0;
   }
-  out[n] = 0;
-  return n;
+  return expandText(text, available, reinterpret_cast<uint8_t*>(out), size, firstLanguage);
 }
 
 uint32_t skipLeadingEscapes(const uint8_t* text, uint32_t available) {
@@ -88,7 +78,7 @@ void convertClassicText(char* out, int size, const uint8_t* text, uint32_t avail
         for (const char* d = number; *d; ++d) put(static_cast<uint8_t>(*d));
       }
       // A 4-byte escape is skipped whole: its parameter bytes are no text.
-      at += escapeBytes(code);
+      at += escapeLength(code);
       continue;
     }
     put(presentationChar(c));

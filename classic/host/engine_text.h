@@ -8,8 +8,11 @@
 
 namespace vrask {
 
-// Expands text (available bytes) into out (size bytes, always terminated);
-// firstLanguage asks for the first language's texts. Returns the length.
+// Expands text (available bytes) into out (size bytes, always terminated)
+// through the message expander, as the printer does: names, verb labels,
+// numbers and strings in place of their escapes, '@' dropped, the text
+// localised; firstLanguage asks for the first language's texts. Runs on the
+// engine job (it uses the message stack). Returns the length.
 uint32_t expandEngineText(const uint8_t* text, uint32_t available, char* out, uint32_t size, bool firstLanguage);
 // Skips escape codes at the start: 0xFF or 0xFE with code 9, 10, 12, 13 or 14
 // take 4 bytes, any other code 2. Returns where the text proper starts.

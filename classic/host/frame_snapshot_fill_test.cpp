@@ -464,5 +464,43 @@ TEST_F(SnapshotFillTest, TheSentenceLineIsCapturedWhenDrawnAndLocalisedIntoALine
   EXPECT_STREQ(ClassicFrameSnapshot::Latest().sentenceText, "");
 }
 
+// Script texts reach the presentation through the message expander: a verb
+// label, the sentence line and a dialog line revealed by scrolling name actor
+// 2 ("Zed", its number in v150) through the name escape.
+constexpr char kNameEscape[] = "\\xFF\\x06\\x96\\x00";
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string WithNamedActor(const std::string& scripts) {
+  return Replaced(scripts, "script 1 room=1\n",
+                  "script 1 room=1\n  push 12\n  set v8\n  push 2\n  actor 197\n  actor 88 \"Zed\"\n  push 2\n  set v150\n");
+}
+
+TEST_F(SnapshotFillTest, VerbLabelsTheSentenceAndDialogLinesAreExpanded) {
+  const std::string escape = kNameEscape;
+  {
+    std::string scripts = Replaced(kSentenceScripts, "\"Use\"", "\"a" + escape + "b\"");
+    scripts = Replaced(scripts, "\"Use key with door\"", "\"Use " + escape + "@\"");
+    RunningEngine engine(classic_asm::BuildScriptData(WithNamedActor(scripts), kSentenceSource));
+    Start(engine);
+    const ClassicFrameSnapshot& s = ClassicFrameSnapshot::Latest();
+    EXPECT_STREQ(s.sentence.verbName, "aZedb");
+    EXPECT_STREQ(s.sentenceText, "Use Zed") << "the name in place of its escape, '@' dropped";
+  }
+  {
+    const std::string scripts = Replaced(kDialogScripts, "\"Eighth\"", "\"a" + escape + "b\"");
+    RunningEngine engine(classic_asm::BuildScriptData(WithNamedActor(scripts)));
+    Start(engine);
+    const ClassicFrameSnapshot& s = ClassicFrameSnapshot::Latest();
+    ASSERT_EQ(s.DialogChoiceCount(), 8);
+    EXPECT_STREQ(s.DialogChoice(7).text, "aZedb") << "a line revealed by scrolling";
+  }
+}
+
 }  // namespace
 }  // namespace vrask

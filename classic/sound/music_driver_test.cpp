@@ -112,6 +112,12 @@ TEST_F(MusicDriverTest, AGroupAtItsLimitLosesItsLowestPlayerToTheNewcomer) {
   ASSERT_EQ(SoundCommand(17, 4, 63), 63);
   ASSERT_EQ(SoundCommand(kSetGroup, 2, 4), 0);
   EXPECT_EQ(Player(1).effectiveVolume, 63 * 128 / 128);  // group volume (63 + 1) x 127 / 128 = 63
+  // A full group under a full master leaves a full player full.
+  ASSERT_EQ(SoundCommand(17, 5, 127), 127);
+  ASSERT_EQ(SoundCommand(kSetGroup, 2, 5), 0);
+  EXPECT_EQ(Player(1).effectiveVolume, 127);
+  ASSERT_EQ(M(kVolume, 2, 126), 0);
+  EXPECT_EQ(Player(1).effectiveVolume, 126);  // 127 x (126 + 1) / 128
 }
 
 TEST_F(MusicDriverTest, AFadeToZeroStopsThePlayerAtItsLastStep) {

@@ -98,6 +98,7 @@ TEST_F(SoundManagerTest, NumberedCommandsAnswerTheirResults) {
 
 TEST_F(SoundManagerTest, GroupVolumesFollowTheIntegerFormulas) {
   ASSERT_NE(StartUp(), -1);
+  for (int g = 0; g < 8; ++g) EXPECT_EQ(groupVolumeOf(g), 127) << g;  // full after the start-up
   struct Case {
     int master, group, setting, groupVolume;
     bool settingLast;  // the group was set after the master
@@ -108,6 +109,9 @@ TEST_F(SoundManagerTest, GroupVolumesFollowTheIntegerFormulas) {
       {127, 4, 127, 127, true},
       {100, 5, 63, 50, false},  // 100 x (63 + 1) / 128
       {100, 6, 10, 8, true},    // (10 + 1) x 100 / 128
+      {127, 7, 127, 127, false},  // full under a full master, whichever is set last
+      {101, 0, 100, 79, false},   // 101 x (100 + 1) / 128 = 79.7: rounded down
+      {101, 1, 100, 79, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.group);

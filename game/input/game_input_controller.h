@@ -71,7 +71,7 @@ class GameInputController : public InputService {
   void ApplyToOverlay();  // once per overlay update
   bool ApplyPointerButtons(bool left, bool right, bool middle);  // true when a request was posted
   void WarpCursor(float x, float y);
-  bool IsHotspotRevealHeld();
+  bool IsHotspotRevealHeld() override;
   void CycleSelection(int32_t step);
 
   // --- Readers ---

@@ -13,10 +13,28 @@ namespace {
 
 GameInputController* g_controller = nullptr;
 
-// Key-downs closer together than this are dropped, whichever keys they are.
+// Key-downs closer together than this are dropped, whichever keys they are,
+// except a modifier's own key-down: it neither starts the gap nor is dropped
+// by it, so that the key pressed with it (Alt and Return) is not lost.
 // Never started, the countdown counts as expired: the first key-down passes.
 constexpr uint32_t kKeyGapMs = 100;
 qon::CountdownTimer g_keyGap;
+
+bool IsModifierKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+      return true;
+    default:
+      return false;
+  }
+}
 
 bool IsMenuOpen(InputControllerHost* host) { return host->IsPausingMenuOpen() || host->IsMainMenuOpen(); }
 
@@ -175,6 +193,8 @@ void HostOnKey(const SDL_KeyboardEvent& event) {
     input->OnClassicKey(static_cast<int32_t>(event.keysym.sym), false);
     return;
   }
+  // A modifier alone is held for the key that follows; no table takes it.
+  if (IsModifierKey(event.keysym.sym)) return;
   if (!g_keyGap.IsExpired()) return;
   g_keyGap.Start(kKeyGapMs);
   if (!OnMenuKey(event, input, host)) return;

@@ -126,6 +126,49 @@ TEST_F(HostKeysTest, KeyDownsCloserThanATenthOfASecondAreDropped) {
   }
 }
 
+// As people press Alt+Return: the Alt key goes down first, Return 10 ms later.
+// The modifier's own key-down neither starts the gap nor is dropped by it;
+// two ordinary keys 10 ms apart keep the rule.
+TEST_F(HostKeysTest, AModifierKeyDownLeavesTheGapToTheKeyPressedWithIt) {
+  const SDL_Keycode modifiers[] = {SDLK_LALT, SDLK_RALT, SDLK_LSHIFT, SDLK_RSHIFT,
+                                   SDLK_LCTRL, SDLK_RCTRL, SDLK_LGUI, SDLK_RGUI};
+  for (const SDL_Keycode modifier : modifiers) {
+    SCOPED_TRACE(SDL_GetKeyName(modifier));
+    host_.calls.clear();
+    clock_.Advance(1000);
+    PushKey(modifier, true, modifier == SDLK_LALT || modifier == SDLK_RALT ? KMOD_LALT : KMOD_NONE);
+    Pump();
+    clock_.Advance(10);
+    PushKey(SDLK_RETURN, true, KMOD_LALT);
+    Pump();
+    EXPECT_EQ(host_.calls, (std::vector<std::string>{"fullscreen"}));
+  }
+
+  // A modifier right after a key does not wait out the gap either, and the key
+  // after it is still measured from the first key.
+  host_.keys.clear();
+  clock_.Advance(1000);
+  PushKey('w');
+  Pump();
+  clock_.Advance(10);
+  PushKey(SDLK_LSHIFT, true, KMOD_LSHIFT);
+  Pump();
+  clock_.Advance(10);
+  PushKey('s');
+  Pump();
+  EXPECT_EQ(host_.keys.size(), 1u) << "'s' 20 ms after 'w' is dropped";
+
+  // Two letters 10 ms apart: the second is dropped.
+  host_.keys.clear();
+  clock_.Advance(1000);
+  PushKey('w');
+  Pump();
+  clock_.Advance(10);
+  PushKey('s');
+  Pump();
+  EXPECT_EQ(host_.keys.size(), 1u);
+}
+
 TEST_F(HostKeysTest, HoldingAnArrowGivesOneFramePerPassingKeyDown) {
   clock_.Advance(1000);
   PushKey(SDLK_UP);

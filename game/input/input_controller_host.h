@@ -36,6 +36,10 @@ class InputControllerHost {
   // Where the classic view is drawn on the screen and which part of the room
   // picture it shows: {x, y, width, height} each, in pixels and room units.
   virtual void GetClassicViewMapping(float screen[4], float classic[4]) = 0;
+  // How far the classic engine's camera is ahead of the room picture's eased
+  // one, in room units (0 without a room scene): while the picture's camera
+  // catches up, its view shows the room that much further back.
+  virtual float GetClassicCameraLead() = 0;
 
   // The task tree.
   virtual GameplayOverlay* GetOverlay() = 0;  // null before gameplay exists

@@ -71,6 +71,8 @@ class FakeInputHost : public InputControllerHost {
   void GetClassicViewMapping(float screen[4], float classic[4]) override {
     for (int i = 0; i < 4; ++i) screen[i] = screenRect[i], classic[i] = classicRect[i];
   }
+  float cameraLead = 0.0f;
+  float GetClassicCameraLead() override { return cameraLead; }
   GameplayOverlay* GetOverlay() override { return overlay; }
   bool IsMainMenuOpen() override { return mainMenuOpen; }
   bool IsPausingMenuOpen() override { return pausingMenuOpen; }

@@ -46,11 +46,18 @@ void InputState::PushPointerEvent(int32_t buttons, float x, float y) {
 }
 
 void InputState::PushSecondPointerEvent(float x, float y) {
-  if (secondCount_ >= kSecondQueueSize) return;
   staging_.x = x;
   staging_.y = y;
   staging_.buttons = 0;
   staging_.fresh = 1;
+  // X delivers every step of a movement, many between two frames: dropping
+  // the later ones would leave the cursor where the pointer was a moment
+  // ago, short of where it stopped. The newest record, never the head that
+  // is being shown, takes the latest place instead.
+  if (secondCount_ >= kSecondQueueSize) {
+    second_[kSecondQueueSize - 1] = staging_;
+    return;
+  }
   second_[secondCount_++] = staging_;
 }
 

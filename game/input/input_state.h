@@ -54,7 +54,7 @@ class InputState : public TwoDee::UI::InputSource {
   bool IsRepeating() const { return repeating_; }
 
   void PushPointerEvent(int32_t buttons, float x, float y);  // a mouse button change
-  void PushSecondPointerEvent(float x, float y);             // a mouse motion
+  void PushSecondPointerEvent(float x, float y);             // a mouse motion; into a full queue it replaces the newest
   const PointerEvent* PeekPointerEvent() const override;
   const PointerEvent* PeekSecondPointerEvent() const override;
   void AgePointerQueues();   // once per frame after Update

@@ -122,26 +122,44 @@ TEST(InputStateTest, OneUpdateOfAKeyboardBitIsOnePress) {
   EXPECT_FALSE(state.IsRepeating());
 }
 
-TEST(InputStateTest, FullQueuesDropTheNewRecord) {
-  InputState state;
-  for (int i = 0; i < 7; ++i) state.PushPointerEvent(1, static_cast<float>(i), 0.0f);
-  for (int i = 0; i < 3; ++i) state.PushSecondPointerEvent(static_cast<float>(10 + i), 5.0f);
-  // Drain both queues, noting the heads they show frame by frame.
-  std::vector<float> clicks, motions;
+// The heads two queues show frame by frame after one pump, until both are empty.
+std::vector<float> HeadsFrameByFrame(InputState& state, bool clicks) {
+  std::vector<float> heads;
   for (int frame = 0; frame < 20; ++frame) {
     state.Update(ButtonSet(0), 16);
     state.AgePointerQueues();
-    const PointerEvent* click = state.PeekPointerEvent();
-    const PointerEvent* motion = state.PeekSecondPointerEvent();
-    clicks.push_back(click ? click->x : -1.0f);
-    motions.push_back(motion ? motion->x : -1.0f);
+    const PointerEvent* head = clicks ? state.PeekPointerEvent() : state.PeekSecondPointerEvent();
+    heads.push_back(head ? head->x : -1.0f);
   }
+  return heads;
+}
+
+TEST(InputStateTest, AFullButtonQueueDropsTheNewRecord) {
+  InputState state;
+  for (int i = 0; i < 7; ++i) state.PushPointerEvent(1, static_cast<float>(i), 0.0f);
   // The first head stays for the frame after the pump; each later head for two frames.
-  const std::vector<float> expectedClicks = {0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-  const std::vector<float> expectedMotions = {10, 11, 11, -1, -1, -1, -1, -1, -1, -1,
-                                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-  EXPECT_EQ(clicks, expectedClicks);
-  EXPECT_EQ(motions, expectedMotions);
+  const std::vector<float> expected = {0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  EXPECT_EQ(HeadsFrameByFrame(state, true), expected);
+}
+
+// A movement reaches the queue as many motions in one pump: the pointer's
+// last place is what the cursor must end on.
+TEST(InputStateTest, AMotionIntoAFullQueueReplacesItsNewestRecord) {
+  InputState state;
+  for (int i = 0; i < 5; ++i) state.PushSecondPointerEvent(static_cast<float>(10 + i), 5.0f);
+  const std::vector<float> expected = {10, 14, 14, -1, -1, -1, -1, -1, -1, -1,
+                                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  EXPECT_EQ(HeadsFrameByFrame(state, false), expected);
+
+  // The head being shown is never replaced: a motion while it shows goes behind it.
+  state.PushSecondPointerEvent(20.0f, 5.0f);
+  state.AgePointerQueues();
+  state.PushSecondPointerEvent(21.0f, 5.0f);
+  state.PushSecondPointerEvent(22.0f, 5.0f);
+  EXPECT_EQ(state.PeekSecondPointerEvent()->x, 20.0f);
+  state.AgePointerQueues();
+  EXPECT_EQ(state.PeekSecondPointerEvent()->x, 22.0f);
+  EXPECT_EQ(state.PeekSecondPointerEvent()->y, 5.0f);
 }
 
 TEST(InputStateTest, QueuedRecordsCarryButtonsPositionAndFreshness) {

@@ -55,13 +55,16 @@ bool Intersects(const DisplayBounds& display, int32_t x, int32_t y) {
 
 bool ReadWindowSettings(const platform::IniDocument& file, WindowSettings* out) {
   WindowSettings read;
+  bool allRead = true;
   for (const Key& key : kKeys) {
     int32_t value = key.missing;
     if (const char* text = file.Find(kSettingsSection, key.name)) {
+      // One bad value costs only its own key: the rest of the placement stands.
       if (!ParseDecimal(text, &value)) {
-        qon::DebugLog("Settings: \"%s\" in \"%s\" is not a whole number (\"%s\"): the default window is used\n",
-                      key.name, kSettingsFileName, text);
-        return false;
+        qon::DebugLog("Settings: \"%s\" in \"%s\" is not a whole number (\"%s\"): its default %d is used\n",
+                      key.name, kSettingsFileName, text, key.missing);
+        value = key.missing;
+        allRead = false;
       }
     }
     if (key.wide != nullptr) {
@@ -71,7 +74,7 @@ bool ReadWindowSettings(const platform::IniDocument& file, WindowSettings* out) 
     }
   }
   *out = read;
-  return true;
+  return allRead;
 }
 
 void WriteWindowSettings(const WindowSettings& settings, platform::IniDocument* file) {

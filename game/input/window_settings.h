@@ -7,7 +7,7 @@
 // Reading: no usable per-user folder gives the built-in record (1280 x 720,
 // centred, windowed). A missing file or key takes the key's default, and the
 // default of "fullscreen" is 1: the first run starts fullscreen. A value that
-// is not a decimal integer makes the whole record the windowed default.
+// is not a decimal integer takes its key's default too; the other keys stand.
 // Before the window opens, CheckWindowPlacement refuses a size below
 // 640 x 360 or beyond the largest display and a position on no display: the
 // record then becomes the windowed default too. Each fallback is logged.
@@ -40,8 +40,9 @@ inline constexpr const char* kSettingsSection = "display";
 inline constexpr int32_t kMinimumWindowWidth = 640;
 inline constexpr int32_t kMinimumWindowHeight = 360;
 
-// The six keys of the section; false (out untouched) when a present value is
-// not a decimal integer that fits 32 bits.
+// The six keys of the section, each on its own: a present value that is not a
+// decimal integer fitting 32 bits gives that key's default (as if it were
+// missing) and the result false; every other key keeps its value.
 bool ReadWindowSettings(const platform::IniDocument& file, WindowSettings* out);
 void WriteWindowSettings(const WindowSettings& settings, platform::IniDocument* file);
 

@@ -47,15 +47,35 @@ TEST(WindowSettingsTest, ReadsTheSixKeysWithTheirDefaults) {
   }
 }
 
-TEST(WindowSettingsTest, AValueThatIsNotADecimalIntegerIsRefused) {
+TEST(WindowSettingsTest, AValueThatIsNotADecimalIntegerFallsBackOnItsOwn) {
   const char* const values[] = {"", "abc", "12px", "0x10", "1.5", "-", " 1 2", "2147483648", "-2147483649",
                                 "99999999999999999999"};
   for (const char* value : values) {
     WindowSettings read;
-    read.width = 1;  // untouched on refusal
-    EXPECT_FALSE(ReadWindowSettings(Document(std::string("[display]\nwindow_width=") + value + "\n"), &read))
+    read.width = 1;
+    EXPECT_FALSE(ReadWindowSettings(Document(std::string("[display]\nwindow_width=") + value +
+                                             "\nwindow_height=600\nwindow_x=10\nwindow_y=20\nfullscreen=0\n"),
+                                    &read))
         << value;
-    EXPECT_EQ(read.width, 1);
+    EXPECT_EQ(Describe(read), Describe({1280, 600, 10, 20, 0, 0})) << value;
+  }
+  // Each key falls back to its own default, the missing-key one ("fullscreen" 1).
+  struct Case {
+    const char* text;
+    WindowSettings expected;
+  };
+  const Case cases[] = {
+      {"[display]\nwindow_width=800\nwindow_height=tall\nwindow_x=5\nwindow_y=6\nmaximized=1\nfullscreen=0\n",
+       {800, 720, 5, 6, 1, 0}},
+      {"[display]\nwindow_width=800\nwindow_height=600\nwindow_x=left\nwindow_y=6\nfullscreen=0\n",
+       {800, 600, kCentred, 6, 0, 0}},
+      {"[display]\nwindow_width=800\nwindow_height=600\nwindow_x=5\nwindow_y=6\nmaximized=yes\nfullscreen=no\n",
+       {800, 600, 5, 6, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    WindowSettings read;
+    EXPECT_FALSE(ReadWindowSettings(Document(c.text), &read)) << c.text;
+    EXPECT_EQ(Describe(read), Describe(c.expected)) << c.text;
   }
   WindowSettings read;
   EXPECT_TRUE(ReadWindowSettings(Document("[display]\nwindow_x=-2147483648\nwindow_y=2147483647\n"), &read));
@@ -150,9 +170,10 @@ TEST_F(SettingsFileTest, EachFailingWriteStepKeepsTheOldFile) {
   }
 }
 
-TEST_F(SettingsFileTest, AMalformedFileGivesTheWindowedDefault) {
-  std::ofstream(path_) << "[display]\nwindow_width=wide\nfullscreen=1\n";
-  EXPECT_EQ(Describe(HostReadSettings()), Describe(WindowSettings()));
+TEST_F(SettingsFileTest, AMalformedValueCostsOnlyItsOwnKey) {
+  std::ofstream(path_) << "[display]\nwindow_width=wide\nwindow_height=600\nwindow_x=40\nwindow_y=30\n"
+                          "maximized=0\nfullscreen=0\n";
+  EXPECT_EQ(Describe(HostReadSettings()), Describe({1280, 600, 40, 30, 0, 0}));
 }
 
 TEST_F(SettingsFileTest, AnUnreadableFileIsNotReplaced) {

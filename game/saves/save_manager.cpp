@@ -1,14 +1,18 @@
 #include "game/saves/save_manager.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "classic/host/classic_file_shim.h"
 #include "game/saves/platform_services_block.h"
 #include "game/saves/user_files.h"
 #include "game/saves/zindle_save_hooks.h"
+#include "platform/atomic_file.h"
 #include "platform/thread.h"
+#include "platform/user_folder.h"
 #include "runtime/debug_log.h"
 #include "runtime/memory_manager.h"
 
@@ -144,6 +148,7 @@ void SaveManager::ReadSettings() {
   saves::StorageReadRequest request;
   if (!PathOf(saves::kSettingsSlot, request.path, sizeof(request.path))) return;
   std::memset(settingsBuffer_, 0, sizeof(settingsBuffer_));
+  settingsRefused_ = false;
   request.buffer = settingsBuffer_;
   request.size = sizeof(settingsBuffer_);
   request.slot = saves::kSettingsSlot;
@@ -183,7 +188,7 @@ void SaveManager::WriteSettings() {
     stagingSettings_ = live_;
     saves::EncodeSettings(stagingSettings_, settingsWrite_);
     saves::StorageWriteRequest request;
-    if (PathOf(saves::kSettingsSlot, request.path, sizeof(request.path))) {
+    if (PathOf(saves::kSettingsSlot, request.path, sizeof(request.path)) && KeepRefusedSettingsAside(request.path)) {
       request.buffer = settingsWrite_;
       request.size = sizeof(settingsWrite_);
       request.slot = saves::kSettingsSlot;
@@ -194,6 +199,22 @@ void SaveManager::WriteSettings() {
     }
   }
   saveLock_.Leave();
+}
+
+bool SaveManager::KeepRefusedSettingsAside(const char* path) {
+  if (!settingsRefused_) return true;
+  std::string kept;
+  if (platform::KeepFileAside(path, &kept)) {
+    qon::DebugLog("SaveManager: the refused \"global.gsv\" is kept as \"%s\"; the settings are written anew\n",
+                  kept.c_str());
+  } else if (errno != ENOENT) {
+    // The player's file is not replaced by ours while it cannot be kept.
+    qon::DebugLog("SaveManager: the refused \"global.gsv\" could not be kept aside (%s); it is not written over\n",
+                  std::strerror(errno));
+    return false;
+  }
+  settingsRefused_ = false;
+  return true;
 }
 
 // --- The save flow ---
@@ -546,6 +567,7 @@ void SaveManager::CloseBoxLater(int32_t* box) {
 
 bool SaveManager::Start(bool manualTicks) {
   if (thread_.joinable()) return true;
+  RemoveInterruptedWrites();
   {
     qon::ScopedLock lock(saveLock_);
     const int32_t language = host_->DefaultTextLanguage();
@@ -557,6 +579,15 @@ bool SaveManager::Start(bool manualTicks) {
   manual_ = manualTicks;
   thread_ = std::thread([this] { ThreadMain(); });
   return true;
+}
+
+void SaveManager::RemoveInterruptedWrites() {
+  char folder[saves::kStoragePathSize];
+  if (!platform::GetUserFolder(folder, sizeof(folder))) return;
+  const int32_t removed = platform::RemoveStaleTemporaryFiles(folder);
+  if (removed > 0) {
+    qon::DebugLog("SaveManager: %d temporary file(s) of interrupted writes removed from \"%s\"\n", removed, folder);
+  }
 }
 
 void SaveManager::Stop() {
@@ -795,9 +826,11 @@ void SaveManager::OnSettingsRead() {
   saves::ReadOutcome outcome =
       saves::ReadSettingsBuffer(settingsBuffer_, ActiveReadSize(), host_->DefaultTextLanguage(), &stagingSettings_, &reason);
   if (outcome == saves::ReadOutcome::kRefused) {
-    qon::DebugLog("SaveManager: \"global.gsv\" refused (%s); the defaults hold and the file stays\n",
+    qon::DebugLog("SaveManager: \"global.gsv\" refused (%s); the defaults hold and the file is kept aside before "
+                  "the settings are next written\n",
                   reason != nullptr ? reason : "?");
   }
+  settingsRefused_ = outcome == saves::ReadOutcome::kRefused;
   live_ = stagingSettings_;
 }
 

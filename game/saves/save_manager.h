@@ -79,6 +79,7 @@ class SaveManager : public SaveManagerService {
   void ResetCurrentSlot() override;
 
   // --- Worker ---
+  // First removes what writes killed midway left in the per-user folder.
   bool Start(bool manualTicks);  // manualTicks: a pass runs only when StepWorker asks (tests)
   void Stop();                   // asks the worker to stop and joins it
   void StepWorker();             // manual mode: one pass on the worker; returns when it is done
@@ -136,6 +137,11 @@ class SaveManager : public SaveManagerService {
     void Release() { handle.Reset(), ranInline = false, inlineResult = 0; }
   };
 
+  void RemoveInterruptedWrites();  // stale temporary files of dead writers in the per-user folder
+  // A "global.gsv" the last read refused goes aside under a name of its own
+  // before the first write replaces it; false when it could not be moved (the
+  // write must not happen then). Under the save lock.
+  bool KeepRefusedSettingsAside(const char* path);
   static int32_t Clamp(int32_t slot) { return slot < 0 ? 0 : (slot >= saves::kGameSlotCount ? saves::kGameSlotCount - 1 : slot); }
   static void OnCompletionThunk(void* self, int32_t code);
   static void OnStatusThunk(void* self, int32_t code, int32_t value);
@@ -217,6 +223,7 @@ class SaveManager : public SaveManagerService {
   bool refreshWanted_ = false;
   bool oldSave_ = false;
   bool lastReadRefused_ = false;
+  bool settingsRefused_ = false;  // the last read of "global.gsv" refused it; it still lies there
   std::deque<Job> jobs_;
   qon::FiberManager fibers_;  // the worker's: made, driven and shut down on it
   WorkerJob loadJob_, saveJob_;

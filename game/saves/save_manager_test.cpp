@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -221,6 +223,23 @@ TEST_F(SaveManagerTest, AMissingSettingsFileIsCreatedOnTheNextPass) {
   EXPECT_EQ(file[24], 1);
 }
 
+// Writes killed midway (the program ended by a kill during a save) left their
+// temporary files; the next start removes them, and only them.
+TEST_F(SaveManagerTest, TheStartRemovesTheTemporaryFilesOfKilledWrites) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone), live = std::to_string(getpid());
+  const std::string stale[] = {"global.gsv.tmp-" + dead + "-0", "savegame.003.tmp-" + dead + "-7",
+                               "Settings.ini.tmp-" + dead + "-1"};
+  const std::string kept[] = {"savegame.004.tmp-" + live + "-0", "savegame.003", "notes.tmp-x-1"};
+  for (const std::string& name : stale) Write(name.c_str(), Bytes(10, 1));
+  for (const std::string& name : kept) Write(name.c_str(), Bytes(10, 2));
+  Make();
+  for (const std::string& name : stale) EXPECT_FALSE(fs::exists(File(name.c_str()))) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(File(name.c_str()))) << name;
+}
+
 TEST_F(SaveManagerTest, ARefusedSettingsFileGivesTheDefaultsAndStays) {
   Bytes bad(saves::kSettingsBlockSize, 0);
   qon::StoreLE32(bad.data(), 9);
@@ -232,6 +251,32 @@ TEST_F(SaveManagerTest, ARefusedSettingsFileGivesTheDefaultsAndStays) {
   Pass();
   Pass();
   EXPECT_EQ(Read("global.gsv"), bad);
+}
+
+// A settings file the program refuses (here one of a newer version) is the
+// player's: the first write of the settings keeps it aside under a name of its
+// own, and a later refused file gets another name.
+TEST_F(SaveManagerTest, ARefusedSettingsFileIsKeptAsideBeforeTheFirstWrite) {
+  for (const char* kept : {"global.gsv.refused", "global.gsv.refused-2"}) {
+    SCOPED_TRACE(kept);
+    Bytes newer(saves::kSettingsBlockSize, 0);
+    qon::StoreLE32(newer.data(), 9);
+    newer[30] = kept[18] == 0 ? 1 : 2;
+    Write("global.gsv", newer);
+    Make();
+    manager_->ReadSettings();
+    manager_->QueueWriteSettings();
+    Pass();
+    EXPECT_EQ(Read(kept), newer);
+    const Bytes written = Read("global.gsv");
+    ASSERT_EQ(written.size(), saves::kSettingsBlockSize);
+    EXPECT_EQ(written[0], 7) << "the settings are written anew";
+    manager_->QueueWriteSettings();
+    Pass();
+    EXPECT_EQ(Read(kept), newer) << "kept once";
+    manager_.reset();
+  }
+  EXPECT_FALSE(fs::exists(File("global.gsv.refused-3")));
 }
 
 TEST_F(SaveManagerTest, SavingToAFreeSlotWritesSettingsThenTheSlotAndClosesTheBox) {

@@ -103,6 +103,9 @@ class FakeGameHost : public GameTaskHost, public GameRenderingHost {
   bool IsSaveAllowed() override { return saveAllowed; }
   bool IsSaveActionPending() override { return saveActionPending; }
   void PostAutosaveCommand() override { ++autosaveCommands; }
+  void FailStartup(const char* key, const char* file, const char* why) override {
+    log.push_back(std::string("fail ") + key + " " + file + ": " + why);
+  }
 
   // GameRenderingHost
   float GetClassicPictureWeight() override { return pictureWeight; }

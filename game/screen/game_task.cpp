@@ -35,6 +35,13 @@ void StopAndRelease(T*& task) {
   task = nullptr;
 }
 
+// Outside a job nothing could load what we wait for; a job being cancelled
+// (the program shutting down) waits no longer.
+bool MayWait() {
+  const qon::JobHandle job = qon::Job::GetCurrent();
+  return job.IsValid() && job.GetState() != qon::Job::kCancelRequested;
+}
+
 }  // namespace
 
 GameTask::GameTask() {
@@ -84,9 +91,7 @@ void GameTask::PushSplash(const char* bundleName) {
   if (Task* splash = factory_->CreateSplash(mainBuffer_, bundleName, 5.0f)) {
     if (menuStack_->Push(splash) > 0) splash->Release();
   }
-  menuRenderTasks_->Activate();
-  menuStack_->Activate();
-  nativeMenuStack_->Activate();
+  ActivateMenus();
 }
 
 bool GameTask::BuildGameplayTasks() {
@@ -113,20 +118,34 @@ bool GameTask::BuildGameplayTasks() {
 
 void GameTask::PrepareStartTasks() {
   auto* title = new UI::StartGameTask(this, mainBuffer_);
-  // Outside a job nothing could load the title while we wait; a title whose
-  // bundle failed or is absent is as ready as it gets.
-  while (qon::Job::GetCurrent().IsValid() && !title->IsTitleReady()) qon::Job::Yield();
+  // A title whose bundle failed or is absent is as ready as it gets.
+  while (MayWait() && !title->IsTitleReady()) qon::Job::Yield();
   menuStack_->QueuePush(title);
   PrepareMainMenu();
   PrepareZindleMenu();
-  // Outside a job nothing could load the bundles while we wait.
-  while (qon::Job::GetCurrent().IsValid()) {
+  // A bundle that failed will never be ready: when both did, the start
+  // cannot go on and the wait ends with the fatal box naming the main menu's.
+  while (MayWait()) {
     if ((cachedMainMenu_ && cachedMainMenu_->IsBundleReady()) ||
         (cachedZindleMenu_ && cachedZindleMenu_->IsBundleReady())) {
       break;
     }
+    const bool mainFailed = !cachedMainMenu_ || cachedMainMenu_->HasBundleFailed();
+    const bool zindleFailed = !cachedZindleMenu_ || cachedZindleMenu_->HasBundleFailed();
+    if (mainFailed && zindleFailed) {
+      MenuTask* named = cachedMainMenu_ ? cachedMainMenu_ : cachedZindleMenu_;
+      host_->FailStartup("MENU_DATA_FAIL", named ? named->GetBundleName() : "",
+                         "the menu's bundle is missing or damaged");
+      break;
+    }
     qon::Job::Yield();
   }
+}
+
+void GameTask::ActivateMenus() {
+  if (menuRenderTasks_ && !menuRenderTasks_->IsActive()) menuRenderTasks_->Activate();
+  if (menuStack_ && !menuStack_->IsActive()) menuStack_->Activate();
+  if (nativeMenuStack_ && !nativeMenuStack_->IsActive()) nativeMenuStack_->Activate();
 }
 
 void GameTask::PrepareMainMenu() {

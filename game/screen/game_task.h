@@ -62,7 +62,10 @@ class GameTask {
   void BuildTaskTree(GameTaskHost* host, TaskFactory* factory, GameRendering* rendering);  // empty containers
   void PushSplash(const char* bundleName);  // step one: "Splash" for 5 s, then the menu containers are activated
   bool BuildGameplayTasks();                // step two: the render task and the "Gameplay UI" list
-  void PrepareStartTasks();                 // step two, inside a fiber job: the first menu and the cached menus
+  // Step two, inside a fiber job: the first menu and the cached menus. The wait
+  // for a menu's bundle ends in a fatal start-up failure when both bundles failed.
+  void PrepareStartTasks();
+  void ActivateMenus();                     // the menu render list and both menu stacks, those not yet active
   void ReleaseCachedMenus();
   void DestroyTaskTree();
 

@@ -7,6 +7,9 @@
 class GameOptions;
 class PresentationSprites;
 class ShellAudio;
+namespace TwoDee::Text {
+class SpriteFont;
+}
 
 // What the task root reads of the latest classic frame snapshot.
 struct ClassicSnapshotFacts {
@@ -49,6 +52,15 @@ class GameTaskHost {
   virtual void SetGameplayActive(bool active) = 0;
   virtual MenuButtons GetMenuButtons() = 0;  // presses of this frame; the top menu task reads them
   virtual void Quit() = 0;
+
+  // The least message box's words: a key's text (a text that is no key comes
+  // back as it is) and the interface font (null while none is loaded).
+  virtual const char* LookupText(const char* key) { return key; }
+  virtual const TwoDee::Text::SpriteFont* GetInterfaceFont() { return nullptr; }
+  // A failure the player must act on (a bundle the start cannot do without):
+  // the fatal box with the key's text naming the file, a line on stderr naming
+  // it with why, the program's end with status 255.
+  virtual void FailStartup(const char* key, const char* file, const char* why) { (void)key, (void)file, (void)why; }
 
   // The title screen and the return to it.
   virtual const GameOptions& GetOptions() = 0;  // the volumes the title fade scales

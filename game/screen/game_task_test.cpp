@@ -11,6 +11,7 @@
 #include "game/tasks/task_list.h"
 #include "game/tasks/task_stack.h"
 #include "game/tasks/ui_task_interfaces.h"
+#include "runtime/fiber_manager.h"
 
 namespace {
 
@@ -95,6 +96,69 @@ TEST_F(TaskTreeFixture, StartUpShowsTheSplashForFiveSecondsThenTheFirstMenuStart
   EXPECT_FALSE(root.IsMainMenuOpen());
   EXPECT_THAT(host.log, ElementsAre("start classic", "pause classic", "resume classic"));
   EXPECT_GT(host.pointerRefreshes, 0);
+}
+
+// Menus whose bundles load (ready), fail or never finish, as a test sets them.
+class BundleMenu : public MenuTask {
+ public:
+  BundleMenu(const char* name, const char* bundle, const int* state)
+      : MenuTask(name), bundle_(bundle), state_(state) {}
+  enum : int { kLoading = 0, kReady = 1, kFailed = 2 };
+  bool IsBundleReady() override { return *state_ == kReady; }
+  bool HasBundleFailed() override { return *state_ == kFailed; }
+  const char* GetBundleName() override { return bundle_; }
+
+ private:
+  const char* bundle_;
+  const int* state_;
+};
+
+class BundleMenuFactory : public StandInTaskFactory {
+ public:
+  using StandInTaskFactory::StandInTaskFactory;
+  MenuTask* CreateMainMenu(TwoDee::SpriteBuffer*, int32_t) override {
+    return new BundleMenu("Main Menu", "ui/de.MainMenu", &mainState);
+  }
+  ZindleMenuTask* CreateZindleMenu(TwoDee::SpriteBuffer*) override { return nullptr; }
+  int mainState = BundleMenu::kLoading;
+};
+
+// The start waits inside its fiber job for a menu's bundle. One that can never
+// be ready (it failed to load) ends the wait with the fatal start-up failure
+// naming it, instead of a wait that never ends.
+TEST(PrepareStartTasksTest, AFailedMenuBundleEndsTheWaitWithTheFatalFailure) {
+  struct Case {
+    int after;  // the bundle's state after the first passes
+    bool failure;
+  };
+  for (const Case c : {Case{BundleMenu::kFailed, true}, Case{BundleMenu::kReady, false}}) {
+    FakeGameHost host;
+    GameTask root;
+    BundleMenuFactory factory(&host, &root);
+    host.root = &root;
+    root.BuildTaskTree(&host, &factory, nullptr);
+    qon::FiberManager fibers;
+    ASSERT_TRUE(fibers.Initialize());
+    struct Start {
+      GameTask* root;
+      static int32_t Body(void* data) {
+        static_cast<Start*>(data)->root->PrepareStartTasks();
+        return 1;
+      }
+    } start{&root};
+    ASSERT_TRUE(fibers.CreateJob("LoadRoom", &Start::Body, &start).IsValid());
+    for (int pass = 0; pass < 20; ++pass) ASSERT_TRUE(fibers.RunOnce()) << "the wait ended while the bundle loads";
+    factory.mainState = c.after;
+    bool ended = false;
+    for (int pass = 0; pass < 5 && !ended; ++pass) ended = !fibers.RunOnce();
+    EXPECT_TRUE(ended) << "the wait did not end";
+    const std::vector<std::string> failure = {
+        "fail MENU_DATA_FAIL ui/de.MainMenu: the menu's bundle is missing or damaged"};
+    EXPECT_EQ(host.log, c.failure ? failure : std::vector<std::string>{});
+    fibers.Shutdown();
+    root.ReleaseCachedMenus();
+    root.DestroyTaskTree();
+  }
 }
 
 TEST_F(TaskTreeFixture, TheControlsTutorialOpensOnceOnEachEntryIntoItsRoom) {

@@ -1,6 +1,8 @@
 #include "game/screen/stand_in_tasks.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "game/screen/game_task.h"
 #include "game/screen/game_task_host.h"
@@ -9,8 +11,13 @@
 #include "render/render_device.h"
 #include "runtime/resource_handle.h"
 #include "twodee/sprite_buffer.h"
+#include "twodee/text/sprite_font.h"
+#include "twodee/text/text_layout.h"
 
 namespace {
+
+constexpr float kReferenceHeight = 540.0f;  // the box's words grow with the viewport above this height
+constexpr float kPanelShare = 0.6f;         // of the viewport's width
 
 // Ends after its seconds.
 class StandInSplash : public Task {
@@ -169,16 +176,56 @@ class StandInMessageBox : public Task {
   }
 
   int32_t Render(uint32_t) override {
+    if (!buffer_ || closed_) return 0;
     // The screen dims under the box so that the player sees it waits for an answer.
-    if (buffer_ && !closed_) {
-      buffer_->AddSprite(0, 0, static_cast<float>(Renderer::GetViewportWidth()),
-                         static_cast<float>(Renderer::GetViewportHeight()), 1.0f, 0, 0, 1, 1, 0, 0, 0, 0.5f,
-                         qon::ResourceHandle());
-    }
+    const float width = static_cast<float>(Renderer::GetViewportWidth());
+    const float height = static_cast<float>(Renderer::GetViewportHeight());
+    buffer_->AddSprite(0, 0, width, height, 1.0f, 0, 0, 1, 1, 0, 0, 0, 0.5f, qon::ResourceHandle());
+    DrawWords(width, height);
     return 0;
   }
 
  private:
+  // The text and the buttons' captions in the interface font, centred on a
+  // panel; without a font only the dimmed screen shows (the Game then has its
+  // own way to show a fatal box's words).
+  void DrawWords(float width, float height) {
+    const TwoDee::Text::SpriteFont* font = host_->GetInterfaceFont();
+    if (font == nullptr) return;
+    const float scale = std::clamp(height / kReferenceHeight, 1.0f, 4.0f);
+    const float lineHeight = font->GetLineHeight() * scale;
+    const float margin = lineHeight;
+    const float panelWidth = width * kPanelShare;
+    std::string text = host_->LookupText(request_.text);
+    if (const char* captions = Captions()) text += std::string("\n\n") + captions;
+
+    TwoDee::Text::TextLayout layout;
+    layout.hAlign = TwoDee::Text::kAlignCentre;
+    layout.wrapWidth = panelWidth - 2.0f * margin;
+    layout.scale = qon::Vector2(scale, scale);
+    layout.shadow = false;
+    const float textHeight = TwoDee::Text::MeasureLayoutHeight(text.c_str(), *font, layout);
+    const float panelHeight = std::min(height, textHeight + 2.0f * margin);
+    const float left = (width - panelWidth) * 0.5f, top = (height - panelHeight) * 0.5f;
+    buffer_->AddSprite(left, top, left + panelWidth, top + panelHeight, 0.5f, 0, 0, 1, 1, 0.1f, 0.1f, 0.14f, 0.95f,
+                       qon::ResourceHandle());
+    layout.offset = qon::Vector2(left + margin, top + margin);
+    layout.depth = 0.0f;
+    TwoDee::Text::DrawLayout(buffer_, text.c_str(), *font, layout);
+  }
+
+  // The buttons' captions on one line; null for a box without buttons.
+  const char* Captions() {
+    if (request_.kind == MessageBoxRequest::kOk) {
+      captions_ = host_->LookupText("MENU_OK");
+    } else if (request_.kind == MessageBoxRequest::kYesNo) {
+      captions_ = std::string(host_->LookupText("MENU_YES")) + "      " + host_->LookupText("MENU_NO");
+    } else {
+      return nullptr;
+    }
+    return captions_.c_str();
+  }
+
   void Close(MessageBoxCallback button) {
     {
       qon::ScopedLock hold(GetMessageBoxLock());
@@ -193,6 +240,7 @@ class StandInMessageBox : public Task {
   TwoDee::SpriteBuffer* buffer_;
   float remainingMs_;
   bool closed_ = false;
+  std::string captions_;
 };
 
 }  // namespace

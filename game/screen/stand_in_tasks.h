@@ -1,7 +1,8 @@
 #pragma once
 // The least versions of the interface's tasks, used until the interface and the
 // menus exist and in tests: enough for the shell to start, show the classic game
-// and come back. They draw nothing but a dimmed screen under a message box.
+// and come back. They draw nothing but a dimmed screen under a message box,
+// whose text and buttons' captions show on a panel in the interface font.
 //   - splash: ends after its seconds;
 //   - main menu: with pause mode 0 it starts a new game at its first update;
 //     with pause mode 1 it closes on accept or back;

@@ -105,7 +105,11 @@ class SaveManagerService {
 class LocalizationService {
  public:
   virtual ~LocalizationService() = default;
+  // A language change: false when the interface texts did not load.
   virtual bool Load(int32_t language, qon::Heap* heap) = 0;
+  // The table file the last failed Load could not use, and why ("the file is missing").
+  virtual const char* GetFailedFile() { return ""; }
+  virtual const char* GetFailure() { return ""; }
   virtual bool IsLoaded() = 0;
   virtual const char* Lookup(const char* key) = 0;     // the text, or the key itself
   virtual const char* LocalizeName(const char* name) = 0;  // a language-specific asset name
@@ -186,6 +190,7 @@ class InputService {
   virtual void SetPadsEnabled(bool enabled) = 0;
   virtual uint32_t GetPressedButtons() { return 0; }  // the frame's pressed button set
   virtual bool IsMouseButtonDown() { return false; }  // the controller's mouse-button byte
+  virtual bool IsHotspotRevealHeld() { return false; }  // the hotspot-reveal key, pad button or touch hold
 };
 
 // Sprite bundles of the presentation index, as the shell draws them (the

@@ -3,8 +3,11 @@
 // Sections: construction, pre-initialisation and Init, the start-up steps,
 // Shutdown, small accessors.
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "classic/engine/main_loop.h"
 #include "classic/host/classic_command_ring.h"
@@ -12,10 +15,10 @@
 #include "game/screen/stand_in_tasks.h"
 #include "game/shell/game_classic_services.h"
 #include "game/shell/least_shell_services.h"
+#include "game/text/builtin_texts.h"
 #include "render/render_device.h"
 #include "render/render_resources.h"
 #include "render/texture_cache.h"
-#include "runtime/debug_log.h"
 #include "runtime/io/async_io.h"
 #include "runtime/io/file_system.h"
 #include "runtime/io/path.h"
@@ -56,6 +59,7 @@ struct FontEntry {
 constexpr FontEntry kFontTable[8] = {{1, 36}, {0, 24}, {1, 36}, {2, 42}, {4, 32}, {3, 48}, {3, 110}, {5, 96}};
 
 const char* const kClassicDataFiles[] = {"classic/en/quorbant.000", "classic/en/quorbant.001"};
+constexpr const char* kArchiveName = "quorb.ant";
 
 }  // namespace
 
@@ -106,8 +110,13 @@ bool Game::Init(void* nativeWindow) {
   qon::AsyncIO::Instance().Initialize(&ioHeap_);
   jobScheduler_.Initialize();
   classicScheduler_.Initialize();
-  // The remastered assets; a data folder without the archive plays without them.
-  qon::FileSystem::Instance().Mount(qon::Path("quorb.ant"), qon::FileSystem::RootMountPoint());
+  // The remastered assets; a data folder without the archive plays without
+  // them (its texts then fail the start), but an archive that is there and
+  // cannot be mounted is damaged.
+  if (!qon::FileSystem::Instance().Mount(qon::Path(kArchiveName), qon::FileSystem::RootMountPoint()) &&
+      access(kArchiveName, F_OK) == 0) {
+    FailStartup("MENU_DATA_FAIL", kArchiveName, "the archive is damaged or not a packed archive");
+  }
 
   resources_ = new qon::ResourceManager(&resourceHeap_);
   if (!resources_->Init(&resourceHeap_)) {
@@ -173,15 +182,26 @@ bool Game::StartAudio() { return subsystems_.audio->Start(); }
 int32_t Game::StartupStepOne() {
   subsystems_.fonts->Load();
   subsystems_.saves->ResetSettings();
-  if (!subsystems_.localization->Load(subsystems_.saves->GetTextLanguage(), &localizationHeap_)) return 0;
+  const bool texts = subsystems_.localization->Load(subsystems_.saves->GetTextLanguage(), &localizationHeap_);
+  // A failure raised before the texts were there is the first one: its box shows now.
   if (pendingFatal_ != nullptr) {
     const char* key = pendingFatal_;
     pendingFatal_ = nullptr;
     ShowFatalStartupError(key);
   }
+  if (!texts) {
+    FailStartup("MENU_DATA_FAIL", subsystems_.localization->GetFailedFile(), subsystems_.localization->GetFailure());
+  }
+  if (startupFailed_) {
+    // Only the fatal box runs from here on, in the interface font when the
+    // folder has one (the font table is otherwise made in step two).
+    LoadFonts();
+    taskRoot_.ActivateMenus();
+    return 0;
+  }
   taskRoot_.PushSplash(subsystems_.localization->LocalizeName("Splash"));
   if (!StartAudio()) {
-    ShowFatalStartupError("MENU_AUDIO_INIT_FAIL");
+    FailStartup("MENU_AUDIO_INIT_FAIL", "", "the sound could not be started");
     return 0;
   }
   return 1;
@@ -193,11 +213,29 @@ int32_t Game::StartupStepTwo() {
   taskRoot_.PrepareStartTasks();
   for (const char* name : kClassicDataFiles) {
     if (!ClassicFileShim::RegisterMemoryFile(name)) {
-      qon::DebugLog("Game::StartupStepTwo: %s could not be read\n", name);
+      FailStartup("MENU_DATA_FAIL", name, "the classic game's file is missing or cannot be read");
     }
   }
   return 1;
 }
+
+// --- Start-up failures ---
+
+void Game::FailStartup(const char* key, const char* file, const char* why) {
+  const bool named = file != nullptr && file[0] != 0;
+  std::fprintf(stderr, "zembrolia: %s%s%s\n", named ? file : "", named ? ": " : "", why != nullptr ? why : key);
+  if (!startupFailed_ && named) failedFile_ = file;
+  startupFailed_ = true;
+  ShowFatalStartupError(key);
+}
+
+void Game::ReloadTexts(int32_t language) {
+  if (!subsystems_.localization->Load(language, &localizationHeap_)) {
+    FailStartup("MENU_DATA_FAIL", subsystems_.localization->GetFailedFile(), subsystems_.localization->GetFailure());
+  }
+}
+
+const char* Game::LookupText(const char* key) { return TextOrBuiltIn(key, subsystems_.localization->Lookup(key)); }
 
 int32_t Game::StepOneJob(void* game) { return static_cast<Game*>(game)->StartupStepOne(); }
 int32_t Game::StepTwoJob(void* game) { return static_cast<Game*>(game)->StartupStepTwo(); }

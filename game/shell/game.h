@@ -15,6 +15,7 @@
 // scheduler passes of Tick, never beside it.
 
 #include <cstdint>
+#include <string>
 
 #include "game/saves/game_options.h"
 #include "game/screen/game_rendering.h"
@@ -131,6 +132,20 @@ class Game : public GameTaskHost, public GameRenderingHost {
   virtual int32_t StartupStepTwo();
   virtual void ShowFatalStartupError(const char*) {}
   virtual void UpdateJobFrame();
+
+  // --- Start-up failures ---
+  // A failure the player must act on (missing or damaged data, no sound): a
+  // line on stderr naming the file and why, always; the fatal box with the
+  // key's text and the file (the first failure's box only); the start goes no
+  // further, and the program ends with status 255 however it is left. file
+  // may be empty when no file is at fault.
+  void FailStartup(const char* key, const char* file, const char* why) override;
+  bool HasFailedStartup() const { return startupFailed_; }
+  const char* GetFailedFile() const { return failedFile_.c_str(); }  // the first failure's
+  const char* GetFatalText() const { return fatalText_; }  // the fatal box's text; empty before one shows
+  // The interface texts again, in this language (the settings' text language):
+  // a language whose tables fail is a start-up failure.
+  void ReloadTexts(int32_t language);
 
   // --- Frame state machine and timing ---
   int32_t GetState() const { return state_; }
@@ -265,7 +280,10 @@ class Game : public GameTaskHost, public GameRenderingHost {
   void SetLayoutScale(float scale) override { layoutScale_ = scale; }
   int32_t GetCurrentRoomNumber() override { return currentRoom_; }
   const TwoDee::Text::SpriteFont* GetTextFont(int32_t index) override;  // the font table's entry, when loaded
-  const char* LookupText(const char* key) override { return subsystems_.localization->Lookup(key); }
+  // A key's text; the few keys the program carries in English (the fatal and
+  // message boxes') fall back on that text when the tables lack them.
+  const char* LookupText(const char* key) override;
+  const TwoDee::Text::SpriteFont* GetInterfaceFont() override { return GetTextFont(0); }
   PresentationSprites* GetSprites() override { return subsystems_.sprites.get(); }
   // The effect handlers' pass after the scene's queue phase.
   void BroadcastDrawAfterObjects() override { subsystems_.effects->BroadcastDrawAfterObjects(); }
@@ -284,10 +302,15 @@ class Game : public GameTaskHost, public GameRenderingHost {
   qon::Heap localizationHeap_;
   qon::Heap classicHeap_;
   const char* pendingFatal_ = nullptr;
+  bool startupFailed_ = false;
+  std::string failedFile_;
+  char fatalText_[257] = {};  // the host fills it when the fatal box shows
 
  private:
   struct TimingState;
   void RunningFrame();
+  void DrawFatalTextWithoutData();
+  void CheckClassicFailure();
   void JobFrame();
   void StartClassicGameFrame();
   void CheckSoftPause();

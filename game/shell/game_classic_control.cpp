@@ -3,6 +3,9 @@
 // Sections: the classic job, the timer pump, the Zindle game, the questions
 // other parts ask before saving or taking gameplay input.
 
+#include <algorithm>
+#include <string>
+
 #include "classic/engine/main_loop.h"
 #include "classic/engine/scripts.h"
 #include "classic/engine/vrask_state.h"
@@ -97,6 +100,30 @@ void Game::ResumeClassicFiber() {
   audio.ResumeSfx();
   audio.ResumeVoice();
   audio.ResumeMusic();
+}
+
+// The engine puts up its error screen when it cannot go on: a fault in its
+// data (it then waits for a key and ends) or a data file it cannot read (it
+// would ask for it again and again). Either way the game is over: the engine
+// stops, and the start fails naming the file.
+void Game::CheckClassicFailure() {
+  if (!classicRunning_) return;
+  const vrask::VraskState& engine = vrask::vraskState();
+  if (!engine.dialogs.showingError) return;
+  std::string file, why;
+  if (engine.data.missingFileReports > 0) {
+    file = engine.data.fileName;
+    std::replace(file.begin(), file.end(), '\\', '/');
+    why = "the classic game cannot read it (missing, cut short or damaged)";
+  } else {
+    // A fault found in its data files (the index and the disk file): the
+    // engine's own words say which.
+    file = "classic/en/quorbant.000, classic/en/quorbant.001";
+    why = std::string("the classic game stopped: ") + engine.fatalText;
+  }
+  StopClassicFiber();
+  SetGameplayActive(false);
+  FailStartup("MENU_DATA_FAIL", file.c_str(), why.c_str());
 }
 
 bool Game::IsClassicGameRunning() { return classicRunning_ && ClassicHost().timerInstalled != 0; }

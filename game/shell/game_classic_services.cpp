@@ -8,6 +8,7 @@
 #include "game/text/localization_text.h"
 #include "runtime/critical_section.h"
 #include "runtime/string.h"
+#include "scene/special_subtitles_handler.h"
 
 namespace {
 
@@ -58,15 +59,21 @@ class ShellClassicServices : public IClassicShellServices {
   ShellLocalization localization_;
 };
 
-class NoSpecialSubtitles : public IClassicPresentationServices {
+// The speech wait holds while the room's special subtitle shows.
+class SpecialSubtitlesPresentation : public IClassicPresentationServices {
  public:
-  bool SpecialSubtitlesTime(float*) override { return false; }
+  bool SpecialSubtitlesTime(float* seconds) override {
+    const SpecialSubtitlesHandler* handler = SpecialSubtitlesHandler::GetCurrent();
+    if (handler == nullptr) return false;
+    if (seconds != nullptr) *seconds = handler->GetRemaining();
+    return true;
+  }
 };
 
 struct InstalledServices {
   Game* game = nullptr;
   ShellClassicServices* shell = nullptr;
-  NoSpecialSubtitles presentation;
+  SpecialSubtitlesPresentation presentation;
   SilentClassicAudio audio;
 };
 

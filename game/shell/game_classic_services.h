@@ -5,8 +5,9 @@
 // installs them in Init and removes them in Shutdown (the engine falls back to
 // its headless services then).
 //
-// The presentation services answer "no special subtitles" and the audio
-// services are silent until the room presentation and the audio client exist.
+// The presentation services report the room's special subtitle (its time
+// left holds the engine's speech wait); the audio services are silent unless
+// the Game was given the classic engine's audio.
 
 class Game;
 

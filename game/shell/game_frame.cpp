@@ -4,6 +4,7 @@
 // fiber jobs, the frame update, the classic messages.
 
 #include <cstring>
+#include <string>
 
 #include "classic/host/classic_message_ring.h"
 #include "game/screen/stand_in_tasks.h"
@@ -11,8 +12,10 @@
 #include "game/tasks/task_stack.h"
 #include "game/tasks/ui_task_interfaces.h"
 #include "game/view/loading_indicator.h"
+#include "game/view/plain_face.h"
 #include "render/render_device.h"
 #include "render/render_resources.h"
+#include "render/rnative_effect.h"
 #include "runtime/io/async_io.h"
 #include "runtime/resource_manager.h"
 #include "runtime/thread_manager.h"
@@ -35,7 +38,8 @@ bool Game::Tick() {
       StartJob(&Game::StepOneJob, kGameMenus);
       break;
     case kGameMenus:
-      if (taskRoot_.GetMenuStack() == nullptr || taskRoot_.GetMenuStack()->IsEmpty()) {
+      // After a start-up failure only its box runs: the start goes no further.
+      if (!startupFailed_ && (taskRoot_.GetMenuStack() == nullptr || taskRoot_.GetMenuStack()->IsEmpty())) {
         StartJob(&Game::StepTwoJob, kGameRunning);
         break;
       }
@@ -67,6 +71,7 @@ void Game::RunningFrame() {
   bool presented = false;
   if (Renderer::BindBackBuffer()) {
     rendering_.RenderFrame(frameSeconds_);
+    DrawFatalTextWithoutData();
     presented = Renderer::Finish();
     presented = Present() && presented;
   }
@@ -77,6 +82,25 @@ void Game::RunningFrame() {
     return;
   }
   PumpClassicTimer();
+  CheckClassicFailure();
+}
+
+// The fatal box's words must show even when the data folder gave the program
+// no font or no sprite effects to draw them with: then they are drawn over
+// the frame in the program's own face.
+void Game::DrawFatalTextWithoutData() {
+  if (fatalText_[0] == 0) return;
+  const auto hasProgram = [](bool renderTarget) {
+    const auto* effect =
+        static_cast<const Renderer::RNativeEffect*>(Renderer::GetDefaultEffect(renderTarget, false).GetIfReady());
+    return effect != nullptr && effect->GetProgram() != nullptr && effect->GetProgram()->Program() != 0;
+  };
+  if (GetInterfaceFont() != nullptr && hasProgram(false) && hasProgram(true)) return;
+  if (!Renderer::BindBackBuffer()) return;
+  // As the box would show it: the text, then its one button.
+  const std::string text = std::string(fatalText_) + "\n\n" + LookupText("MENU_OK");
+  DrawPlainTextBox(text.c_str(), static_cast<int32_t>(Renderer::GetViewportWidth()),
+                   static_cast<int32_t>(Renderer::GetViewportHeight()));
 }
 
 void Game::JobFrame() {

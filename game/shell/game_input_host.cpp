@@ -1,11 +1,14 @@
 #include "game/shell/game_input_host.h"
 
+#include "classic/host/classic_frame_snapshot.h"
 #include "classic/host/host_hooks.h"
 #include "game/input/game_input_controller.h"
 #include "game/input/input_controller_host.h"
+#include "game/services/game_scene.h"
 #include "game/shell/game.h"
 #include "game/tasks/task_stack.h"
 #include "game/tasks/ui_task_interfaces.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -41,6 +44,15 @@ class GameInputHost : public InputControllerHost {
       screen[i] = game != nullptr ? game->GetPlayAreaScreenRect()[i] : 0.0f;
       classic[i] = game != nullptr ? game->GetPlayAreaClassicRect()[i] : 0.0f;
     }
+  }
+
+  float GetClassicCameraLead() override {
+    Game* game = Game::Get();
+    GameScene* scene = game != nullptr ? game->GetRendering().GetScene() : nullptr;
+    const Scene* room = scene != nullptr ? scene->GetRoomScene() : nullptr;
+    if (room == nullptr || !vrask::ClassicFrameSnapshot::IsCreated()) return 0.0f;
+    // In the room scene's units: the left edge of the classic view.
+    return SceneCameraTarget(vrask::ClassicFrameSnapshot::Latest()) - room->GetCameraX();
   }
 
   GameplayOverlay* GetOverlay() override {

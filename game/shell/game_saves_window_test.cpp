@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "game/saves/platform_services_block.h"
@@ -17,11 +21,45 @@
 #include "game/screen/game_task.h"
 #include "game/shell/game_test_support.h"
 #include "game/shell/save_manager_game_host.h"
+#include "game/text/localization_service.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
+
+// Environment variables set (or, given null, unset) for a scope.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name);
+      saved_.push_back({name, old != nullptr, old != nullptr ? old : ""});
+      if (value != nullptr) {
+        setenv(name, value, 1);
+      } else {
+        unsetenv(name);
+      }
+    }
+  }
+  ~ScopedEnvironment() {
+    for (const Saved& s : saved_) {
+      if (s.present) {
+        setenv(s.name.c_str(), s.value.c_str(), 1);
+      } else {
+        unsetenv(s.name.c_str());
+      }
+    }
+  }
+
+ private:
+  struct Saved {
+    std::string name;
+    bool present;
+    std::string value;
+  };
+  std::vector<Saved> saved_;
+};
 
 class GameSaves : public GameWindowTest {
  protected:
@@ -113,6 +151,34 @@ TEST_F(GameSaves, TheChosenLookComesBackAtTheNextStart) {
   EXPECT_EQ(game_->GetOptions().GetRemasteredArt(), 0);
   EXPECT_TRUE(game_->IsClassicShown());
   EXPECT_EQ(Read("global.gsv"), bytes) << "reading the settings does not rewrite them";
+}
+
+// The settings' text language (French here, for a user whose system speaks
+// English) reaches the interface texts once the title applies the settings,
+// as it reaches the classic engine.
+TEST_F(GameSaves, TheSavedTextLanguageReachesTheInterfaceTexts) {
+  const ScopedEnvironment english({{"LANG", "en_GB.UTF-8"}, {"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}});
+  saves::SaveSettingsBlock settings;
+  saves::ResetSettings(&settings, 0);
+  settings.textLanguage = 1;
+  Bytes bytes(saves::kSettingsBlockSize);
+  saves::EncodeSettings(settings, bytes.data());
+  fs::create_directories(File(""));
+  std::ofstream(File("global.gsv"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+  ShellSubsystems subsystems;
+  auto platform = std::make_unique<PlatformServicesBlock>();
+  subsystems.saves = MakeGameSaveManager(platform.get());
+  subsystems.platform = std::move(platform);
+  subsystems.localization = std::make_unique<LocalizationShellService>();
+  ASSERT_TRUE(Start(std::move(subsystems)));
+  ASSERT_TRUE(RunUntil([&] { return game_->GetState() == kGameMenus; }));
+  EXPECT_STREQ(game_->LookupText("MENU_YES"), "Yes") << "the start reads the system's language";
+  PlayIntoTheHall();
+  EXPECT_EQ(game_->Subsystems().saves->GetTextLanguage(), 1);
+  EXPECT_STREQ(game_->LookupText("MENU_YES"), "Oui");
+  EXPECT_FALSE(game_->HasFailedStartup());
 }
 
 }  // namespace

@@ -5,11 +5,20 @@
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "game/saves/save_storage.h"
 #include "game/shell/least_shell_services.h"
 #include "game/shell/sdl_host.h"
 
@@ -38,6 +47,89 @@ TEST(ProgramEntry, ARefusedHeapRegionMakesNoWindowAndExitsWith255) {
   EXPECT_EQ(RunProgram(2, kArguments, std::move(setup)), 255);
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "SDL's video was started";
   EXPECT_EQ(HostGetWindow(), nullptr);
+}
+
+// Run where no display exists (a text console, ssh without X): SDL falls back on
+// a driver that shows nothing. The program says so and ends at once.
+TEST(ProgramEntry, WithoutADisplayTheProgramSaysSoAndEndsWith255) {
+  const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* name : names) {
+    if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+    unsetenv(name);
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ProgramSetup setup;
+  setup.subsystems.input = std::make_unique<ClosingInput>();
+  ClosingInput::sawWindow = false;
+  testing::internal::CaptureStderr();
+  const int status = RunProgram(2, kArguments, std::move(setup));
+  const std::string errors = testing::internal::GetCapturedStderr();
+  for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+  EXPECT_EQ(status, 255);
+  EXPECT_NE(errors.find("no display was found"), std::string::npos) << errors;
+  EXPECT_FALSE(ClosingInput::sawWindow) << "the game started without a display";
+  EXPECT_EQ(HostGetWindow(), nullptr);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+TEST(ProgramEntry, OnlyADriverAskedForByNameMayShowNothing) {
+  struct Case {
+    const char* driver;
+    const char* requested;
+    bool windowless;
+  };
+  const Case cases[] = {
+      {"x11", nullptr, false},        {"wayland", nullptr, false},      {"KMSDRM", nullptr, false},
+      {"offscreen", nullptr, true},   {"dummy", nullptr, true},         {"evdev", nullptr, true},
+      {"offscreen", "", true},        {"offscreen", "offscreen", false}, {nullptr, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsWindowlessVideoDriver(c.driver, c.requested), c.windowless)
+        << (c.driver ? c.driver : "null") << " asked for " << (c.requested ? c.requested : "nothing");
+  }
+}
+
+// A file-size limit (ulimit -f) below a save's size: the write fails and is
+// answered as a failed save, the old file stays, and the program lives on.
+TEST(ProgramEntry, AWritePastTheFileSizeLimitFailsLikeAnyFailedSave) {
+  ProgramSetup setup;
+  setup.heaps.globalRegion = 0xFFFFFFFFu;  // the program ends at once, after its preparation
+  ASSERT_EQ(RunProgram(2, kArguments, std::move(setup)), 255);
+
+  char pattern[] = "/tmp/zem_file_limit_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = pattern, path = folder + "/savegame.003";
+  std::ofstream(path) << "the old save";
+  saves::StorageCallbacks callbacks;
+  saves::SaveStorage storage(&callbacks);
+  int32_t completion = -1;
+  storage.SetCompletionCallback([](void* context, int32_t code) { *static_cast<int32_t*>(context) = code; },
+                                &completion);
+  const std::vector<uint8_t> bytes(90464, 0x33);
+  saves::StorageWriteRequest request;
+  std::snprintf(request.path, sizeof(request.path), "%s", path.c_str());
+  request.buffer = bytes.data();
+  request.size = bytes.size();
+  request.slot = 3;
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const rlimit limit{16384, saved.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const int32_t result = storage.Save(&request, true);
+  setrlimit(RLIMIT_FSIZE, &saved);
+
+  EXPECT_EQ(result, saves::kSaveFailed);
+  EXPECT_EQ(completion, saves::kCompletionFailed);
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "the old save");
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) entries += entry.exists() ? 1 : 0;
+  EXPECT_EQ(entries, 1) << "the failed write's temporary file is gone";
+  std::filesystem::remove_all(folder);
 }
 
 TEST(ProgramEntry, ClosingTheWindowEndsTheProgramWithStatus0) {

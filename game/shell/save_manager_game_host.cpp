@@ -74,6 +74,8 @@ void GameSaveManagerHost::StartClassicGame() {
 void GameSaveManagerHost::ApplySettings(const saves::SaveSettingsBlock& block) {
   Game* game = Game::Get();
   if (game == nullptr) return;
+  // The interface texts follow the saved text language, as the classic engine does.
+  game->ReloadTexts(block.textLanguage);
   GameOptions& options = game->GetMutableOptions();
   options.SetSubtitles(block.textLanguage == -1 ? 0 : block.subtitles);
   options.SetCommentary(block.commentary);

@@ -3,9 +3,12 @@
 #include <cstring>
 
 #include "classic/host/classic_message_ring.h"
+#include "game/saves/save_records.h"
 #include "game/services/game_scene.h"
+#include "game/shell/classic_to_remastered.h"
 #include "game/shell/game.h"
 #include "game/shell/sdl_host.h"
+#include "game/tasks/ui_task_interfaces.h"
 #include "render/render_device.h"
 #include "runtime/byte_order.h"
 #include "scene/special_subtitles_handler.h"
@@ -37,6 +40,43 @@ void GameSceneHost::SetActorEffect(EffectObject* effect) { game_->GetRendering()
 Scene* GameSceneHost::GetScene() {
   GameScene* scene = game_->GetRendering().GetScene();
   return scene != nullptr ? scene->GetRoomScene() : nullptr;
+}
+
+bool GameSceneHost::IsHotspotRevealHeld() {
+  InputService* input = game_->Subsystems().input.get();
+  return input != nullptr && input->IsHotspotRevealHeld();
+}
+
+bool GameSceneHost::IsDialogShowing() {
+  const GameTask* root = game_->GetTaskRoot();
+  return root != nullptr && root->IsDialogShowing();
+}
+
+bool GameSceneHost::IsOverlayWheelOpen() {
+  const GameTask* root = game_->GetTaskRoot();
+  GameplayOverlay* overlay = root != nullptr ? root->GetOverlay() : nullptr;
+  return overlay != nullptr && overlay->IsWheelOpen();
+}
+
+bool GameSceneHost::IsOverlayInventoryOpen() {
+  const GameTask* root = game_->GetTaskRoot();
+  GameplayOverlay* overlay = root != nullptr ? root->GetOverlay() : nullptr;
+  return overlay != nullptr && overlay->IsInventoryOpen();
+}
+
+uint8_t GameSceneHost::GetHighlightFlag() { return game_->GetOptions().GetHighlightFlag(); }
+
+void GameSceneHost::CountHotspotReveal() {
+  SaveManagerService* saves = game_->Subsystems().saves.get();
+  if (saves::SaveSlotInfo* info = saves != nullptr ? saves->GetRunningSlotInfo() : nullptr) ++info->hotspotReveals;
+}
+
+const TwoDee::Text::SpriteFont* GameSceneHost::GetTextFont(int32_t index) { return game_->GetTextFont(index); }
+
+TwoDee::SpriteBuffer* GameSceneHost::GetTextBuffer() { return game_->GetRendering().GetTextBuffer(); }
+
+qon::Vector2 GameSceneHost::ClassicToRemasteredPoint(const qon::Vector2& classic, bool narrow) {
+  return ::ClassicToRemasteredPoint(classic, narrow);
 }
 
 // --- SceneEffectHandlerManager ---

@@ -22,6 +22,15 @@ class GameSceneHost : public SceneHost {
   void SetScreenEffect(EffectObject* effect) override;
   void SetActorEffect(EffectObject* effect) override;
   Scene* GetScene() override;  // the current room's renderer; null for a room drawn without one
+  bool IsHotspotRevealHeld() override;
+  bool IsDialogShowing() override;
+  bool IsOverlayWheelOpen() override;
+  bool IsOverlayInventoryOpen() override;
+  uint8_t GetHighlightFlag() override;
+  void CountHotspotReveal() override;
+  const TwoDee::Text::SpriteFont* GetTextFont(int32_t index) override;
+  TwoDee::SpriteBuffer* GetTextBuffer() override;
+  qon::Vector2 ClassicToRemasteredPoint(const qon::Vector2& classic, bool narrow) override;
 
  private:
   Game* game_;

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstring>
+#include <string>
 
 #include "classic/engine/main_loop.h"
 #include "classic/engine/vrask_state.h"
@@ -197,21 +198,29 @@ void SdlGame::QuitFromMessageBox() {
 }
 
 void SdlGame::ShowFatalStartupError(const char* key) {
+  if (fatalShown_) return;  // the first failure's box stays the one shown
+  // The pointer goes back to the player: out of fullscreen and its grab, out
+  // of relative mode, visible.
   if (Renderer::IsFullscreen()) ToggleFullscreen();
+  SetMouseCaptured(false);
   SetPointerVisible(true, true);
-  LocalizationService& texts = *Subsystems().localization;
-  if (!texts.IsLoaded()) {
-    // Shown once the text tables are loaded; later keys are dropped meanwhile.
+  if (!Subsystems().localization->IsLoaded()) {
+    // Shown once the text tables were tried; later keys are dropped meanwhile.
     if (pendingFatal_ == nullptr) pendingFatal_ = key;
     return;
   }
+  // Without the tables the box says it in the program's own English. The
+  // file at fault, when there is one, has a line of its own.
   qon::FixedString<256> text;
-  qon::Format(text, "{0}\n{1} {2}\n{3}", texts.Lookup("MENU_FAIL_MIN_REQ"), texts.Lookup("MENU_ERR_CODE"),
-              texts.Lookup(key), texts.Lookup("MENU_APP_EXIT_NOW"));
+  const std::string file = GetFailedFile()[0] != 0 ? std::string("(") + GetFailedFile() + ")\n" : std::string();
+  qon::Format(text, "{0}\n{1} {2}\n{3}{4}", LookupText("MENU_FAIL_MIN_REQ"), LookupText("MENU_ERR_CODE"),
+              LookupText(key), file.c_str(), LookupText("MENU_APP_EXIT_NOW"));
   std::strncpy(fatalText_, text.CStr(), sizeof(fatalText_) - 1);
   MessageBoxRequest box;
   box.text = fatalText_;
   box.kind = MessageBoxRequest::kOk;
   box.first = &SdlGame::QuitFromMessageBox;
   GetTaskRootRef().ShowMessageBox(box);
+  GetTaskRootRef().ActivateMenus();
+  fatalShown_ = true;
 }

@@ -45,6 +45,9 @@ class SdlGame : public Game {
   void UpdatePlatformServices(float milliseconds) override;
   void SubscribeDisplayChanged() override;    // a second call keeps the one handler
   void UnsubscribeDisplayChanged() override;
+  // The fatal box: out of fullscreen, the pointer released, the text of the
+  // key (built-in English where the tables lack it) with an OK button that
+  // quits. One box: later calls only leave the pointer free.
   void ShowFatalStartupError(const char* key) override;
 
   bool IsDisplaySubscribed() const { return subscribed_ != nullptr; }
@@ -60,5 +63,5 @@ class SdlGame : public Game {
   int32_t pointerVisible_ = -1;  // the last value given to the cursor; -1 before the first
   int32_t savedPointer_[2] = {};
   bool pointerSaved_ = false;
-  char fatalText_[257] = {};
+  bool fatalShown_ = false;
 };

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "game/input/host_input_events.h"
@@ -173,10 +175,25 @@ void OnWindowEvent(const SDL_WindowEvent& event) {
 
 }  // namespace
 
+bool IsWindowlessVideoDriver(const char* driver, const char* requested) {
+  if (driver == nullptr) return true;
+  if (requested != nullptr && *requested != 0) return false;  // the user's own choice stands
+  return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+         std::strcmp(driver, "evdev") == 0;
+}
+
 bool HostCreateWindow() {
   HostState& host = Host();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(stderr, "zembrolia: SDL could not start: %s\n", SDL_GetError());
+    return false;
+  }
+  // Without a display SDL falls back on drivers that show nothing: the window
+  // would be invisible and the program would never end.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (IsWindowlessVideoDriver(driver, std::getenv("SDL_VIDEODRIVER"))) {
+    std::fprintf(stderr, "zembrolia: no display was found (DISPLAY and WAYLAND_DISPLAY name none that opens)\n");
+    SDL_Quit();
     return false;
   }
   host.audio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;

@@ -13,7 +13,13 @@
 
 struct SDL_Window;
 
-bool HostCreateWindow();   // SDL, the "Zembrolia" window and its OpenGL 3.0 core context; false undoes it all
+// SDL, the "Zembrolia" window and its OpenGL 3.0 core context; false undoes it
+// all. Without a display (SDL found only a driver that shows nothing) it says
+// so on stderr and fails.
+bool HostCreateWindow();
+// True for SDL's video drivers that show nothing (offscreen, dummy, evdev)
+// unless the user asked for a driver by name (SDL_VIDEODRIVER).
+bool IsWindowlessVideoDriver(const char* driver, const char* requested);
 bool HostShutdown();       // window and context destroyed, SDL quit; true
 bool HostPumpEvents();     // drains the event queue; true when it took at least one event
 void HostPresent();        // buffer swap, then 1 ms

@@ -113,7 +113,7 @@ TEST_F(SdlHostTest, AnUnusablePlacementOpensTheWindowedDefault) {
   const char* const kFiles[] = {
       "[display]\nwindow_x=9000\nwindow_y=9000\nfullscreen=0\n",  // on no display
       "[display]\nwindow_width=320\nfullscreen=0\n",              // too small
-      "[display]\nwindow_width=12ab\n",                           // not a number
+      "[display]\nwindow_width=12ab\nfullscreen=0\n",              // not a number: that key's default
   };
   for (const char* text : kFiles) {
     SCOPED_TRACE(text);

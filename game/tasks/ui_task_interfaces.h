@@ -69,6 +69,9 @@ class MenuTask : public Task {
  public:
   using Task::Task;
   virtual bool IsBundleReady() { return true; }  // true without a bundle
+  // Its bundle's load ended without a bundle (missing or damaged): it will never be ready.
+  virtual bool HasBundleFailed() { return false; }
+  virtual const char* GetBundleName() { return ""; }  // for the message that names it
 };
 
 class ZindleMenuTask : public MenuTask {

@@ -8,12 +8,22 @@ LocalizationShellService::~LocalizationShellService() { DestroyLocalization(); }
 
 bool LocalizationShellService::Load(int32_t language, qon::Heap* heap) {
   DestroyLocalization();
+  failedFile_.clear();
+  failure_.clear();
   Localization* localization = GetLocalization();
-  if (localization == nullptr) return false;
-  // Without its tables the program still runs, showing keys for texts: say
-  // which file is at fault.
+  if (localization == nullptr) {
+    failure_ = "no room for the localization";
+    return false;
+  }
   const bool texts = localization->Load(language, heap);
-  if (!texts) std::fprintf(stderr, "Localization: %s\n", localization->GetLastError().c_str());
+  if (!texts) {
+    // The message is "<file>: <why>"; table names hold no ": ".
+    const std::string& error = localization->GetLastError();
+    const size_t split = error.find(": ");
+    failedFile_ = error.substr(0, split);
+    failure_ = split != std::string::npos ? error.substr(split + 2) : "it cannot be read";
+  }
+  // Without the spoken lines' table the game plays on without their subtitles: say which file is at fault.
   if (!localization->LoadSpeech()) std::fprintf(stderr, "Localization: %s\n", localization->GetLastError().c_str());
   return texts;
 }

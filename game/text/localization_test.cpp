@@ -91,6 +91,41 @@ TEST(Localization, LookupMatchesKeysIgnoringCaseAndPassesOverEmptyTexts) {
   EXPECT_EQ(texts.Lookup(nullptr), nullptr);
 }
 
+TEST(Localization, AnEmptyTextStoredAsAStringIsPassedOverToo) {
+  // Written by hand: the builder stores an empty text as offset 0, but a table
+  // may point a text at an empty string. Pairs at 4, 12 and 20; strings from 28.
+  std::vector<uint8_t> bytes(28);
+  auto put = [&bytes](size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  auto add = [&bytes](const std::string& text) {
+    const size_t at = bytes.size();
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    bytes.push_back(0);
+    return at;
+  };
+  const size_t back = add("MENU_BACK");
+  const size_t empty = add("");
+  const size_t lower = add("menu_back");
+  const size_t text = add("Back");
+  const size_t title = add("TITLE");
+  put(0, 3);
+  put(4, static_cast<uint32_t>(back - 4));
+  put(8, static_cast<uint32_t>(empty - 8));
+  put(12, static_cast<uint32_t>(lower - 12));
+  put(16, static_cast<uint32_t>(text - 16));
+  put(20, static_cast<uint32_t>(title - 20));
+  put(24, static_cast<uint32_t>(empty - 24));
+  Localization texts;
+  ASSERT_TRUE(texts.AdoptTextTable(bytes.data(), static_cast<uint32_t>(bytes.size()), "t.uitext.info"))
+      << texts.GetLastError();
+  bool found = false;
+  EXPECT_STREQ(texts.Lookup("MENU_BACK", &found), "Back");
+  EXPECT_TRUE(found);
+  EXPECT_STREQ(texts.Lookup("TITLE", &found), "TITLE") << "a key whose only text is empty answers with itself";
+  EXPECT_FALSE(found);
+}
+
 TEST(Localization, IndexedLookupAnswersAsTheSearchInFileOrder) {
   // Many keys that differ only in case, repeated, some with empty texts: the
   // answer of each must be the first non-empty pair in file order.
@@ -131,23 +166,26 @@ TEST(Localization, RefusesDamagedTablesWhole) {
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
+    const char* why;  // in the message
   };
   const Case cases[] = {
-      {"empty", {}},
-      {"three bytes", {1, 0, 0}},
-      {"count past the end", with(0, 3)},
-      {"huge count", with(0, 0xFFFFFFFFu)},
-      {"key offset into the pairs", with(4, 4)},
-      {"key offset before the blob", with(4, static_cast<uint32_t>(-8))},
-      {"text offset past the end", with(8, 1000)},
-      {"text offset at the very end", with(8, static_cast<uint32_t>(good.size() - 8))},
-      {"last string not terminated", unterminated},
+      {"empty", {}, "shorter than its count"},
+      {"three bytes", {1, 0, 0}, "shorter than its count"},
+      {"a count whose records cover the strings", with(0, 3), "leaves the strings"},
+      {"count past the end", with(0, 4), "does not fit"},
+      {"huge count", with(0, 0xFFFFFFFFu), "does not fit"},
+      {"key offset into the pairs", with(4, 4), "leaves the strings"},
+      {"key offset before the blob", with(4, static_cast<uint32_t>(-8)), "leaves the strings"},
+      {"text offset past the end", with(8, 1000), "leaves the strings"},
+      {"text offset at the very end", with(8, static_cast<uint32_t>(good.size() - 8)), "leaves the strings"},
+      {"last string not terminated", unterminated, "runs past the end"},
   };
   for (const Case& c : cases) {
     Localization texts;
     EXPECT_FALSE(texts.AdoptTextTable(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), "fr.uitext.info"))
         << c.name;
     EXPECT_NE(texts.GetLastError().find("fr.uitext.info"), std::string::npos) << c.name;
+    EXPECT_NE(texts.GetLastError().find(c.why), std::string::npos) << c.name << ": " << texts.GetLastError();
     EXPECT_EQ(texts.GetPairCount(), 0u) << c.name;
     EXPECT_STREQ(texts.Lookup("A"), "A") << c.name;
     EXPECT_FALSE(texts.AdoptSpeechTable(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), "fr.speech.info"))
@@ -327,7 +365,6 @@ TEST_F(LocalizationFiles, TheShellServiceRebuildsTheInstanceForEachLanguage) {
   EXPECT_FALSE(service.IsLoaded());
 }
 
-#ifdef ZEM_DEMO_DATA_DIR
 // The demo's archive holds English and French tables with the same keys.
 TEST(LocalizationDemo, TheDemoArchiveHoldsEnglishAndFrenchTables) {
   char previous[PATH_MAX];
@@ -360,6 +397,5 @@ TEST(LocalizationDemo, TheDemoArchiveHoldsEnglishAndFrenchTables) {
     EXPECT_TRUE(found) << "fr " << key;
   }
 }
-#endif
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,38 @@ std::vector<uint8_t> EncodePngAs(uint32_t format, uint32_t width, uint32_t heigh
   std::vector<uint8_t> out(size);
   EXPECT_TRUE(png_image_write_to_memory(&png, out.data(), &size, 0, pixels, 0, colourMap)) << png.message;
   out.resize(size);
+  return out;
+}
+
+// A PNG written row by row through libpng's own writer, at any depth, colour
+// type and interlace; row(y, bytes) fills one packed row.
+template <typename RowFn>
+std::vector<uint8_t> WritePngRows(uint32_t width, uint32_t height, int depth, int colourType, int interlace, RowFn row) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t n) {
+        auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+        bytes->insert(bytes->end(), data, data + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, width, height, depth, colourType, interlace, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 9);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_write_info(png, info);
+  std::vector<uint8_t> bytes(png_get_rowbytes(png, info));
+  const int passes = png_set_interlace_handling(png);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (uint32_t y = 0; y < height; ++y) {
+      row(y, bytes.data());
+      png_write_row(png, bytes.data());
+    }
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
   return out;
 }
 
@@ -258,6 +291,51 @@ TEST(PngReader, ExpandsGreyPaletteAndSixteenBitPictures) {
     }
     EXPECT_EQ(reader.NextRow(), nullptr);
   }
+}
+
+TEST(PngReader, ExpandsOneBitAndInterlacedPictures) {
+  // 16 x 3, one bit per pixel: row y has its pixels x lit where (x + y) % 3 == 0.
+  auto bits = [](uint32_t y, uint8_t* bytes) {
+    bytes[0] = bytes[1] = 0;
+    for (uint32_t x = 0; x < 16; ++x) {
+      if ((x + y) % 3 == 0) bytes[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+  };
+  const uint8_t white[4] = {128, 128, 255, 255};
+  const uint8_t black[4] = {128, 128, 255, 0};
+  for (int interlace : {PNG_INTERLACE_NONE, PNG_INTERLACE_ADAM7}) {
+    const std::vector<uint8_t> file = WritePngRows(16, 3, 1, PNG_COLOR_TYPE_GRAY, interlace, bits);
+    PngReader reader;
+    ASSERT_TRUE(reader.Decode(file.data(), file.size())) << interlace;
+    EXPECT_EQ(reader.GetFormat(), static_cast<uint32_t>(kFormatPngRgb));
+    for (uint32_t y = 0; y < 3; ++y) {
+      const uint8_t* row = reader.NextRow();
+      ASSERT_NE(row, nullptr);
+      for (uint32_t x = 0; x < 16; ++x) {
+        const uint8_t* expect = (x + y) % 3 == 0 ? white : black;
+        EXPECT_EQ(std::vector<uint8_t>(row + 4 * x, row + 4 * x + 4), std::vector<uint8_t>(expect, expect + 4))
+            << "interlace " << interlace << " at " << x << ", " << y;
+      }
+    }
+    EXPECT_EQ(reader.NextRow(), nullptr);
+  }
+}
+
+// A one-bit picture of 16,384 x 16,384 packs into some 33 KB, a size its
+// packed pixels (32 MiB) could come from; widened to RGB its rows would take
+// 768 MiB. It is refused before they are allocated.
+TEST(PngReader, RefusesAPictureWhoseWidenedRowsExceedTheBound) {
+  const uint32_t side = ImageReader::kMaxSide;
+  const std::vector<uint8_t> file =
+      WritePngRows(side, side, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, [](uint32_t, uint8_t* bytes) {
+        std::memset(bytes, 0, ImageReader::kMaxSide / 8);
+      });
+  ASSERT_LT(file.size(), 64u * 1024);
+  ASSERT_GT(uint64_t{side} * side * 3, PngReader::kMaxDecodedBytes);
+  PngReader reader;
+  EXPECT_FALSE(reader.Decode(file.data(), file.size()));
+  EXPECT_EQ(reader.GetWidth(), 0u);
+  EXPECT_EQ(reader.NextRow(), nullptr);
 }
 
 // Corrupt, truncated and hostile files: every reader refuses them and stays empty.

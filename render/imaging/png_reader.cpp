@@ -4,6 +4,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <new>
 
 #include "render/imaging/inflate_exact.h"
 #include "render/imaging/ycocg.h"
@@ -30,16 +31,31 @@ struct PngReadCallbacks {
 
 namespace {
 
-// Runs libpng's whole read. Kept free of C++ objects with destructors: an error
-// leaves it through longjmp.
-bool ReadWithLibpng(png_structp png, png_infop info) {
+// libpng's part of the read, in two steps so that the rows are allocated
+// between them, after their size is known. Both are kept free of C++ objects
+// with destructors: an error leaves them through longjmp.
+
+// Reads the header chunks and sets the transforms: palettes, low-bit grey and
+// tRNS expanded; 16-bit samples cut to 8; grey to RGB; blue before red (the
+// byte order ConvertPixel expects); interlaced pictures read whole.
+bool ReadInfoWithLibpng(png_structp png, png_infop info) {
   if (setjmp(png_jmpbuf(png))) return false;
-  // Expand palettes, low-bit grey and tRNS; cut 16-bit samples to 8; grey to RGB;
-  // blue before red (the byte order ConvertPixel expects).
-  png_read_png(png, info,
-               PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_STRIP_16 | PNG_TRANSFORM_GRAY_TO_RGB | PNG_TRANSFORM_BGR |
-                   PNG_TRANSFORM_PACKING,
-               nullptr);
+  png_read_info(png, info);
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  png_set_packing(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  return true;
+}
+
+// Reads every row into the given row table, then the chunks after the pixels.
+bool ReadRowsWithLibpng(png_structp png, png_infop info, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_image(png, rows);
+  png_read_end(png, info);
   return true;
 }
 
@@ -95,7 +111,7 @@ bool PngReader::Decode(const uint8_t* file, size_t size) {
   cursor_ = file;
   remaining_ = size;
   png_set_read_fn(png_, this, PngReadCallbacks::Read);
-  if (!ReadWithLibpng(png_, info_)) {
+  if (!ReadInfoWithLibpng(png_, info_)) {
     Release();
     return false;
   }
@@ -108,7 +124,32 @@ bool PngReader::Decode(const uint8_t* file, size_t size) {
   }
   width_ = png_get_image_width(png_, info_);
   height_ = png_get_image_height(png_, info_);
-  rows_ = png_get_rows(png_, info_);
+  // The rows as the transforms widen them: a low-bit picture that packs well
+  // can ask for far more than its packed pixels.
+  const uint64_t rowBytes = png_get_rowbytes(png_, info_);
+  const uint64_t decodedBytes = rowBytes * height_;
+  if (decodedBytes > kMaxDecodedBytes) {
+    qon::DebugLog("Renderer::Imaging::PngReader: %u x %u pixels decode to %llu bytes, more than %llu\n", width_,
+                  height_, static_cast<unsigned long long>(decodedBytes),
+                  static_cast<unsigned long long>(kMaxDecodedBytes));
+    Release();
+    return false;
+  }
+  // No room for the rows fails this picture alone.
+  pixels_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(decodedBytes)]);
+  rowTable_.reset(new (std::nothrow) uint8_t*[height_]);
+  if (!pixels_ || !rowTable_) {
+    qon::DebugLog("Renderer::Imaging::PngReader: no room for %llu bytes of rows\n",
+                  static_cast<unsigned long long>(decodedBytes));
+    Release();
+    return false;
+  }
+  for (uint32_t y = 0; y < height_; ++y) rowTable_[y] = pixels_.get() + static_cast<size_t>(y) * rowBytes;
+  if (!ReadRowsWithLibpng(png_, info_, rowTable_.get())) {
+    Release();
+    return false;
+  }
+  rows_ = rowTable_.get();
   hasAlpha_ = colourType == PNG_COLOR_TYPE_RGB_ALPHA;
   format_ = hasAlpha_ ? kFormatPngRgba : kFormatPngRgb;
   if (!hasAlpha_) scratch_.resize(size_t{width_} * 4);
@@ -142,6 +183,8 @@ bool PngReader::Release() {
   width_ = height_ = format_ = row_ = 0;
   hasAlpha_ = false;
   scratch_.clear();
+  pixels_.reset();
+  rowTable_.reset();
   cursor_ = nullptr;
   remaining_ = 0;
   return true;

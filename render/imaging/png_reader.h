@@ -5,6 +5,7 @@
 // effects decode. libpng errors end the decode as a failure, never the process.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "render/imaging/image_reader.h"
@@ -30,10 +31,17 @@ class PngReader final : public ImageReader {
   // (b, g, r, a) in place to (Co, Cg, a, Y), with arithmetic shifts and clamping.
   static void ConvertPixel(uint8_t* bgra);
 
+  // Most bytes a picture's rows may take once expanded to 8-bit RGB or RGBA
+  // (8192 x 8192 with alpha); larger pictures are refused before any row is
+  // allocated.
+  static constexpr uint64_t kMaxDecodedBytes = uint64_t{256} << 20;
+
  private:
   png_struct_def* png_ = nullptr;
   png_info_def* info_ = nullptr;
-  uint8_t** rows_ = nullptr;
+  uint8_t** rows_ = nullptr;       // rowTable_'s rows while a picture is decoded
+  std::unique_ptr<uint8_t[]> pixels_;     // the decoded rows, one block
+  std::unique_ptr<uint8_t*[]> rowTable_;
   uint32_t width_ = 0, height_ = 0, format_ = 0;
   bool hasAlpha_ = false;
   uint32_t row_ = 0;

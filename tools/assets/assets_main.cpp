@@ -5,7 +5,8 @@
 //   ftx <in.png> <out.ftx> <1|2>
 //   effect <manifest> <out.fx.gl>
 //   art-png <in.art> <out.png>                    a picture written as text
-//   font <source> <out.font>                      the font file and its FTX sheet beside it (sheet: .png or .art)
+//   font <source> <out.font> [scale]              the font file and its FTX sheet beside it (sheet: .png or .art),
+//                                                 optionally 2-16 times as large
 //   bundle <manifest> <out.bundle>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +66,12 @@ bool LoadPicture(const std::string& path, Assets::AssetImage& image, std::string
   std::vector<uint8_t> text;
   if (!ReadFile(path, text)) return error = "cannot read " + path, false;
   return Assets::ParseArtPicture(std::string(text.begin(), text.end()), image, error);
+}
+
+bool ParseScale(const std::string& text, uint32_t& scale) {
+  if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  scale = static_cast<uint32_t>(std::stoul(text));
+  return true;
 }
 
 }  // namespace
@@ -128,7 +135,7 @@ int main(int argc, char** argv) {
         !Assets::EncodePng(image, out, error))
       return Fail(args[1] + ": " + error);
     target = args[2];
-  } else if (command == "font" && args.size() == 3) {
+  } else if (command == "font" && (args.size() == 3 || args.size() == 4)) {
     std::vector<uint8_t> text, sheet;
     Assets::FontSpec spec;
     Assets::AssetImage image;
@@ -139,8 +146,11 @@ int main(int argc, char** argv) {
     std::string sheetName;
     if (!TwoDee::Text::MakeFontSheetName(args[2].c_str(), sheetName))
       return Fail(args[2] + ": a font file needs an extension (its sheet replaces it with ftx)");
+    uint32_t scale = 1;
+    if (args.size() == 4 && !ParseScale(args[3], scale)) return Fail("scale " + args[3] + " is not a number");
     if (!LoadPicture((folder / spec.sheetFile).string(), image, error) ||
-        !Assets::EncodeFtx(image, spec.channels, sheet, error) || !Assets::EncodeFont(spec, out, error))
+        !Assets::ScaleFont(scale, spec, image, error) || !Assets::EncodeFtx(image, spec.channels, sheet, error) ||
+        !Assets::EncodeFont(spec, out, error))
       return Fail(args[1] + ": " + error);
     if (!WriteFile(sheetName, sheet)) return Fail("cannot write " + sheetName);
     target = args[2];

@@ -54,6 +54,38 @@ TEST(ReadableSourcesTest, AFontSourceListsCodesByNumberOrCharacter) {
   EXPECT_FALSE(EncodeFont(spec, bytes, error)) << "codes above 65535 do not fit the table";
 }
 
+// One source, several sizes: every sheet pixel becomes a block, every measure grows.
+TEST(ReadableSourcesTest, AScaledFontGrowsItsSheetAndEveryMeasure) {
+  FontSpec spec;
+  std::string error;
+  ASSERT_TRUE(ParseFontSource("sheet s.art\nline-height 3\nglyph 32 0 0 2 3 1 -2\n", spec, error)) << error;
+  AssetImage sheet;
+  sheet.width = 2, sheet.height = 3;
+  for (uint8_t i = 0; i < 6; ++i) sheet.rgba.insert(sheet.rgba.end(), {i, 0, 0, 255});
+  ASSERT_TRUE(ScaleFont(3, spec, sheet, error)) << error;
+  EXPECT_EQ(spec.lineHeight, 9.0f);
+  const FontGlyphSpec& g = spec.glyphs[0];
+  EXPECT_EQ((std::vector<int>{g.x0, g.y0, g.x1, g.y1, g.width, g.advance}), (std::vector<int>{0, 0, 6, 9, 3, -6}));
+  ASSERT_EQ(sheet.width, 6u);
+  ASSERT_EQ(sheet.height, 9u);
+  std::vector<int> firstColumn, lastRow;
+  for (uint32_t y = 0; y < 9; ++y) firstColumn.push_back(sheet.rgba[(y * 6) * 4]);
+  for (uint32_t x = 0; x < 6; ++x) lastRow.push_back(sheet.rgba[(8 * 6 + x) * 4]);
+  EXPECT_EQ(firstColumn, (std::vector<int>{0, 0, 0, 2, 2, 2, 4, 4, 4}));
+  EXPECT_EQ(lastRow, (std::vector<int>{4, 4, 4, 5, 5, 5}));
+
+  // Sizes that no longer fit are refused, and the font is left as it was.
+  const FontSpec before = spec;
+  for (const uint32_t factor : {0u, 17u}) EXPECT_FALSE(ScaleFont(factor, spec, sheet, error)) << factor;
+  spec.glyphs[0].x1 = 30000;
+  EXPECT_FALSE(ScaleFont(3, spec, sheet, error)) << "an edge past 16 bits";
+  spec.glyphs[0].x1 = before.glyphs[0].x1;
+  spec.glyphs[0].advance = 12000;
+  EXPECT_FALSE(ScaleFont(3, spec, sheet, error)) << "an advance past 16 bits";
+  EXPECT_EQ(spec.lineHeight, 9.0f);
+  EXPECT_EQ(sheet.width, 6u);
+}
+
 TEST(ReadableSourcesTest, ABundleManifestPutsFramesOnThePageAboveThem) {
   BundleSpec spec;
   std::string error;

@@ -11,10 +11,13 @@
 // Glyphs are numbered in source order. <codes> is a comma-separated list of
 // decimal byte codes or single characters in quotes ('A'); codes no glyph
 // names draw glyph 0. The table runs to the highest code, at least 32.
+// One source makes a font at several sizes through ScaleFont.
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "tools/assets/asset_image.h"
 
 namespace Assets {
 
@@ -35,5 +38,9 @@ struct FontSpec {
 bool ParseFontSource(const std::string& text, FontSpec& out, std::string& error);
 // The font file. Refuses no glyphs and codes above 65,535.
 bool EncodeFont(const FontSpec& spec, std::vector<uint8_t>& out, std::string& error);
+// The font `factor` times as large: each sheet pixel becomes a factor x factor
+// block, and the glyph edges, widths, advances and the line height grow with
+// it. Refuses a factor outside 1..16 and sizes past 16 bits; nothing changes then.
+bool ScaleFont(uint32_t factor, FontSpec& spec, AssetImage& sheet, std::string& error);
 
 }  // namespace Assets

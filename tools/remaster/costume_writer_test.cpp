@@ -24,6 +24,7 @@
 #include "scene/costume.h"
 #include "scene/costume_data.h"
 #include "scene/costume_format.h"
+#include "scene/scene_actor.h"
 #include "tools/assets/asset_image.h"
 #include "tools/assets/png_file.h"
 
@@ -185,6 +186,25 @@ TEST_F(CostumeTest, AnimationCodesFindTheirGroupsAndTracks) {
   costume.SetLimbAnimation(16, 0, 5, 1);
   EXPECT_EQ(costume.GetLimbFrame(16, 0), -1);
   EXPECT_EQ(costume.GetLimbTexture(0, 16), &Renderer::GetBlackTexture());
+}
+
+TEST_F(CostumeTest, TheRoomRendererCountsFramesOfTheFirstGroupForAnUnknownCode) {
+  Costume& costume = Build();
+  CostumeLimbAnimations animations(&costume);
+  struct Case {
+    int32_t code;
+    uint32_t limb;
+    uint32_t frames;
+  };
+  const Case cases[] = {
+      {7, 0, 4},   // no group: the first group's limb-0 track
+      {40, 0, 4},
+      {7, 3, 1},
+      {7, 5, 0},   // the first group has no track for limb 5
+      {3, 0, 2},   // animation 0 facing 3: its own group
+      {4, 5, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(animations.TrackFrameCount(c.code, c.limb), c.frames) << c.code << " " << c.limb;
 }
 
 TEST_F(CostumeTest, ALimbWithoutARecordDrawsNothingEvenWithATrack) {

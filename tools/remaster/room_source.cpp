@@ -14,6 +14,9 @@ using namespace room_data;
 
 namespace {
 
+// A node word "hash:<name>" is the name hash of <name>, as frame lists are found.
+constexpr const char* kHashWordPrefix = "hash:";
+
 // --- Parsing ---
 
 class Parser {
@@ -156,7 +159,12 @@ class Parser {
     for (size_t i = 3; i < line_->words.size(); ++i) {
       uint32_t bits = 0;
       const std::string& w = line_->words[i];
-      if (w.find('.') != std::string::npos) {
+      if (w.rfind(kHashWordPrefix, 0) == 0) {
+        // The name hash of a frame list (or any name) the node refers to.
+        const std::string name = w.substr(std::strlen(kHashWordPrefix));
+        if (name.empty()) return Fail("hash: needs a name");
+        bits = qon::HashName(name.c_str());
+      } else if (w.find('.') != std::string::npos) {
         float f;
         if (!F32(i, &f)) return false;
         std::memcpy(&bits, &f, 4);

@@ -21,9 +21,10 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
-// The clicks are screen points: the main screen starts at row 16 and room 1
-// is shown from its left edge, so the key (room 96..111, 112..119) is under
-// (100, 130) and the door (280..311, 40..135) under (296, 116).
+// The clicks are screen points: the boot script puts the main screen at the
+// top of the screen and room 1 is shown from its left edge, so the key
+// (room 96..111, 112..119) is under (104, 116) and the door (280..311,
+// 40..135) under (296, 116).
 std::string playDemo(const std::vector<std::string>& input, int frames, const std::string& vars) {
   classic_builder::ScopedDataFolder folder;
   folder.Write(classic_asm::BuildScriptData(readFile(std::string(ZEM_DEMO_DIR) + "/demo.asm"),
@@ -41,7 +42,7 @@ std::string playDemo(const std::vector<std::string>& input, int frames, const st
 }
 
 TEST(DemoTour, KeysAndClicksTakeTheKeyAndLeadIntoTheGarden) {
-  const std::string text = playDemo({"--key", "4:112", "--click", "5:100,130", "--key", "7:103", "--click", "8:296,116"},
+  const std::string text = playDemo({"--key", "4:112", "--click", "5:104,116", "--key", "7:103", "--click", "8:296,116"},
                                     12, "4,80,81,82,83,1");
   // In order: the hall is entered, the key is picked up, the door opens, the garden is entered.
   const char* const steps[] = {"message 4 1 ", "message 9 100 ", "message 12 101 1 ", "message 4 2 "};
@@ -65,7 +66,7 @@ TEST(DemoTour, KeysAndClicksTakeTheKeyAndLeadIntoTheGarden) {
 // Entering the garden plays a short cutscene (four seconds of the ego talking);
 // the escape key skips it.
 TEST(DemoTour, TheGardensWelcomeIsACutsceneThatEscapeSkips) {
-  const std::vector<std::string> intoTheGarden = {"--key", "4:112", "--click", "5:100,130", "--key", "7:103",
+  const std::vector<std::string> intoTheGarden = {"--key", "4:112", "--click", "5:104,116", "--key", "7:103",
                                                   "--click", "8:296,116"};
   std::vector<std::string> skipped = intoTheGarden;
   skipped.insert(skipped.end(), {"--key", "10:27"});
@@ -78,7 +79,7 @@ TEST(DemoTour, TheGardensWelcomeIsACutsceneThatEscapeSkips) {
 
 // A click on the floor or a click without a verb makes no sentence.
 TEST(DemoTour, ClicksOffTheObjectsOrWithoutAVerbDoNothing) {
-  const std::string text = playDemo({"--click", "4:100,130", "--key", "5:112", "--click", "6:20,60"}, 8, "4,80,139");
+  const std::string text = playDemo({"--click", "4:104,116", "--key", "5:112", "--click", "6:20,60"}, 8, "4,80,139");
   EXPECT_EQ(text.find("script 3 "), std::string::npos) << text;
   EXPECT_NE(text.find("frame 8 pass 6 v4=1 v80=0 v139=1"), std::string::npos) << text;
 }
@@ -86,7 +87,7 @@ TEST(DemoTour, ClicksOffTheObjectsOrWithoutAVerbDoNothing) {
 // Taking the key makes the ego talk: a first part of 12 characters (60 + 4 x 12
 // units of reading delay), then the second part until its own delay has run out.
 TEST(DemoTour, TakingTheKeyStartsATwoPartLine) {
-  const std::string text = playDemo({"--key", "4:112", "--click", "5:100,130"}, 116, "3,25");
+  const std::string text = playDemo({"--key", "4:112", "--click", "5:104,116"}, 116, "3,25");
   EXPECT_NE(text.find("frame 5 message 11 actor 1 kind 0 "), std::string::npos) << text;
   EXPECT_NE(text.find("frame 5 pass 3 v3=255 v25=1"), std::string::npos) << text;
   // The second part starts 108 passes later; the text is then done (state 1).
@@ -97,7 +98,7 @@ TEST(DemoTour, TakingTheKeyStartsATwoPartLine) {
 // "h" shows a system message that waits for a key; F5 opens the options
 // screen, which stops the game until Play is clicked and reports 0 to script 4.
 TEST(DemoTour, SystemMessageAndTheOptionsScreen) {
-  const std::string text = playDemo({"--key", "4:104", "--key", "10:120", "--key", "14:319", "--click", "20:262,93"},
+  const std::string text = playDemo({"--key", "4:104", "--key", "10:120", "--key", "14:319", "--click", "20:262,85"},
                                     52, "0,84");
   EXPECT_NE(text.find("frame 10 message 11 actor 255 kind 3 \"Keys: p pick up"), std::string::npos) << text;
   EXPECT_EQ(text.find("frame 9 pass"), std::string::npos) << "the game went on behind the message\n" << text;
@@ -120,7 +121,7 @@ TEST(DemoTour, TheHallsThemeJumpsBetweenItsParts) {
 }
 
 TEST(DemoTour, EachRoomPlaysItsThemeAndTheKeyAndTheDoorPlayTheirEffects) {
-  const std::string text = playDemo({"--key", "4:112", "--click", "5:100,130", "--key", "20:103", "--click", "21:296,116"},
+  const std::string text = playDemo({"--key", "4:112", "--click", "5:104,116", "--key", "20:103", "--click", "21:296,116"},
                                     40, "4");
   const char* const steps[] = {
       "audio StartMusicCue player 0 sound 29",                    // the hall's theme

@@ -123,13 +123,21 @@ bool VraskOverlay::IsInteractionEnabled() {
 
 void VraskOverlay::ScreenToClassic(float x, float y, float* classicX, float* classicY) {
   float screen[4] = {0, 0, 1, 1}, view[4] = {0, 0, 1, 1};
-  if (input_ != nullptr) input_->GetHost()->GetClassicViewMapping(screen, view);
+  float lead = 0.0f;
+  if (input_ != nullptr) {
+    InputControllerHost* host = input_->GetHost();
+    host->GetClassicViewMapping(screen, view);
+    // The remastered picture shows the room from its own eased camera: while
+    // that lags behind the engine's, a point of the picture lies that much
+    // further back in the engine's view. The classic picture and the earlier
+    // game show the engine's camera itself.
+    if (!host->IsClassicShown() && !host->IsZindleGameActive()) lead = host->GetClassicCameraLead();
+  }
   if (screen[2] <= 0.0f || screen[3] <= 0.0f) {
     *classicX = *classicY = 0.0f;
     return;
   }
-  // Without a room scene of its own the picture shows the classic camera: no offset.
-  *classicX = Clamp(view[0] + (x - screen[0]) * view[2] / screen[2], 0.0f, view[2] - 1.0f);
+  *classicX = Clamp(view[0] + (x - screen[0]) * view[2] / screen[2] - lead, 0.0f, view[2] - 1.0f);
   *classicY = Clamp(view[1] + (y - screen[1]) * view[3] / screen[3], 0.0f, view[3] - 1.0f);
 }
 

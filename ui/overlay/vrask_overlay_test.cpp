@@ -95,6 +95,33 @@ TEST_F(VraskOverlayTest, TheMouseMovesTheEngineMouseInRoomUnits) {
   EXPECT_EQ(input_.GetInputMode() & GameInputController::kMouseMode, GameInputController::kMouseMode);
 }
 
+// While the remastered picture's eased camera catches up with the engine's
+// (12 units behind it here), the pointer shows a room point 12 units further
+// back in the engine's view; the classic picture and the earlier game show
+// the engine's camera itself.
+TEST_F(VraskOverlayTest, TheEngineMouseFollowsTheRoomPictureWhileItsCameraCatchesUp) {
+  struct Case {
+    const char* look;
+    float x;
+    bool classicShown, zindle;
+    int ex;
+  };
+  const Case cases[] = {
+      {"remastered", 640, false, false, 148}, {"remastered, left edge", 110, false, false, 0},
+      {"classic", 640, true, false, 160},     {"earlier game", 640, false, true, 158},
+  };
+  host_.cameraLead = 12.0f;
+  for (const Case& c : cases) {
+    host_.classicShown = c.classicShown;
+    host_.zindle = c.zindle;
+    overlay_->SetCursor(c.x, 360.0f);
+    overlay_->WriteMousePosition();
+    int x = -1, y = -1;
+    EngineMouse(&x, &y);
+    EXPECT_EQ(x, c.ex) << c.look;
+  }
+}
+
 TEST_F(VraskOverlayTest, ClicksBecomeTheEngineButtonsOnce) {
   struct Case {
     int32_t buttons;

@@ -1,0 +1,287 @@
+// The program's start in a data folder a new user may have: empty, with a
+// classic file cut short, with a "quorb.ant" of garbage, without the classic
+// index, or in a language the data has no tables for. Each time the program
+// says what failed: the fatal box shows its words (in the interface font, or
+// in the program's own face when the folder has none), the pointer is the
+// player's again, the box and stderr name the file, and accepting the box ends the
+// program with status 255. The runs go through the program's own entry
+// sequence (RunGame) on the test clock, in a real window under Xvfb.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/program_wiring.h"
+#include "game/screen/start_game_task.h"
+#include "game/shell/game_test_support.h"
+#include "game/shell/program_entry.h"
+#include "game/tasks/task_stack.h"
+#include "runtime/countdown_timer.h"
+#include "tools/packer/packed_archive_writer.h"
+
+#if ZEMBROLIA_SANITIZE
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kFrameSeconds = 1.0 / 30.0;
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+constexpr int kFrameLimit = 1200;  // splash, title and the hall's load take about 300
+
+uint32_t g_nowMs = 1000;
+uint32_t TestNowMs() { return g_nowMs; }
+
+void PushKey(SDL_Keycode key) {
+  SDL_Event event{};
+  event.key.windowID = SDL_GetWindowID(HostGetWindow());
+  event.key.keysym.sym = key;
+  event.type = SDL_KEYDOWN;
+  event.key.state = SDL_PRESSED;
+  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+  event.type = SDL_KEYUP;
+  event.key.state = SDL_RELEASED;
+  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+// The program's Game whose run loop is the test's script.
+class ScriptedRun : public TestGame {
+ public:
+  ScriptedRun(ShellSubsystems subsystems, std::function<void(ScriptedRun&)> script)
+      : TestGame(std::move(subsystems)), script_(std::move(script)) {}
+  void Run() override {
+    UseManualClock();
+    script_(*this);
+  }
+  // One frame of the program's loop, 1/30 s on the test clock.
+  void Play() {
+    AdvanceClock(kFrameSeconds);
+    g_nowMs += 33;
+    RunFrame();
+  }
+  bool PlayUntil(const std::function<bool()>& done, int limit = kFrameLimit) {
+    for (int i = 0; i < limit && !done() && !IsQuitRequested(); ++i) Play();
+    return done();
+  }
+  bool IsFatalBoxShown() {
+    GameTask* root = GetTaskRoot();
+    return GetFatalText()[0] != 0 && root != nullptr && root->IsMessageBoxOpen();
+  }
+
+ private:
+  std::function<void(ScriptedRun&)> script_;
+};
+
+// What a run showed and how it ended.
+struct Outcome {
+  bool boxShown = false;
+  std::string boxText;
+  int brightPixels = 0;  // white words on the box's dark panel
+  bool fullscreen = true, grabbed = true, relative = true;
+  int cursor = SDL_DISABLE;
+  bool quitOnAccept = false;
+  uint8_t result = 1;  // RunGame's: 0 makes the exit status 255
+  std::string errors;  // stderr
+};
+
+// Pixels of the middle third of a read-back that are near white.
+int CountBrightPixels(const std::vector<uint8_t>& pixels, int width, int height) {
+  int bright = 0;
+  for (int y = height / 3; y < height * 2 / 3; ++y) {
+    for (int x = width / 10; x < width * 9 / 10; ++x) {
+      const Rgb c = PixelAt(pixels, width, height, x, y);
+      if (c.r >= 200 && c.g >= 200 && c.b >= 200) ++bright;
+    }
+  }
+  return bright;
+}
+
+class ProgramStartFailures : public GameWindowTest {
+ protected:
+  void SetUp() override {
+    GameWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(HostWriteSettings({kWidth, kHeight, WindowSettings::kCentred, WindowSettings::kCentred, 0, 0}));
+    qon::CountdownTimer::SetClockForTesting(&TestNowMs);
+    if (const char* language = std::getenv("LANG")) language_ = language;
+    char pattern[] = "/tmp/zem_data_folder_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    GameWindowTest::TearDown();
+    qon::CountdownTimer::SetClockForTesting(nullptr);
+    if (language_.empty()) {
+      unsetenv("LANG");
+    } else {
+      setenv("LANG", language_.c_str(), 1);
+    }
+    if (!folder_.empty()) {
+      if (chdir(ZEM_DEMO_DATA_DIR) != 0) ADD_FAILURE() << "cannot leave the test's data folder";
+      fs::remove_all(folder_);
+    }
+  }
+
+  // The demo's data folder, copied for the test to damage.
+  void CopyTheDemo() { fs::copy(ZEM_DEMO_DATA_DIR, folder_, fs::copy_options::recursive); }
+  std::string In(const char* name) const { return folder_ + "/" + name; }
+
+  // The program in the test's folder until its fatal box shows; then the
+  // box's pixels and the pointer are looked at and the box is accepted.
+  Outcome RunUntilTheFatalBox() {
+#if ZEMBROLIA_SANITIZE
+    // HostShutdown unloads the GL driver: blocks it never freed then carry no
+    // module to suppress them by.
+    __lsan_disable();
+#endif
+    Outcome outcome;
+    EXPECT_EQ(chdir(folder_.c_str()), 0);
+    testing::internal::CaptureStderr();
+    {
+      ScriptedRun run(std::move(wiring_.MakeSetup().subsystems), [&](ScriptedRun& game) {
+        outcome.boxShown = game.PlayUntil([&] { return game.IsFatalBoxShown(); });
+        if (!outcome.boxShown) return;
+        outcome.boxText = game.GetFatalText();
+        for (int i = 0; i < 3; ++i) game.Play();  // the box on top of the menu stack, drawn
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(HostGetWindow(), &width, &height);
+        std::vector<uint8_t> pixels;
+        game.beforePresent = [&] { pixels = ReadBackBuffer(width, height); };
+        game.Play();
+        game.beforePresent = nullptr;
+        if (!pixels.empty()) outcome.brightPixels = CountBrightPixels(pixels, width, height);
+        outcome.fullscreen = HostIsFullscreen();
+        outcome.grabbed = SDL_GetWindowGrab(HostGetWindow()) == SDL_TRUE;
+        outcome.relative = SDL_GetRelativeMouseMode() == SDL_TRUE;
+        outcome.cursor = SDL_ShowCursor(SDL_QUERY);
+        PushKey(SDLK_RETURN);
+        outcome.quitOnAccept = game.PlayUntil([&] { return game.IsQuitRequested(); }, 30);
+      });
+      RunGame(run, outcome.result);
+    }
+    outcome.errors = testing::internal::GetCapturedStderr();
+#if ZEMBROLIA_SANITIZE
+    __lsan_enable();
+#endif
+    return outcome;
+  }
+
+  static void ExpectTheFatalBox(const Outcome& outcome, const char* file) {
+    ASSERT_TRUE(outcome.boxShown) << "no fatal box; stderr:\n" << outcome.errors;
+    EXPECT_NE(outcome.boxText.find("A game data file is missing or damaged."), std::string::npos) << outcome.boxText;
+    EXPECT_NE(outcome.boxText.find("The program will now close."), std::string::npos) << outcome.boxText;
+    EXPECT_NE(outcome.boxText.find(std::string("(") + file + ")"), std::string::npos)
+        << "the box does not name " << file << ":\n" << outcome.boxText;
+    EXPECT_GT(outcome.brightPixels, 200) << "the box shows no words";
+    EXPECT_FALSE(outcome.fullscreen);
+    EXPECT_FALSE(outcome.grabbed);
+    EXPECT_FALSE(outcome.relative);
+    EXPECT_EQ(outcome.cursor, SDL_ENABLE) << "the pointer is hidden";
+    EXPECT_TRUE(outcome.quitOnAccept) << "accepting the box did not end the program";
+    EXPECT_EQ(outcome.result, 0) << "the exit status would be 0";
+    EXPECT_NE(outcome.errors.find(std::string("zembrolia: ") + file), std::string::npos)
+        << "stderr does not name " << file << ":\n" << outcome.errors;
+  }
+
+  ProgramWiring wiring_;
+  std::string folder_;
+  std::string language_;
+};
+
+// Nothing at all in the folder: no texts, fonts, shaders or classic files. The
+// first run is fullscreen; the box takes the program out of it. Its words are
+// drawn in the program's own face.
+TEST_F(ProgramStartFailures, AnEmptyDataFolderShowsTheFatalBoxInBuiltInEnglish) {
+  fs::remove(SettingsFilePath());
+  ExpectTheFatalBox(RunUntilTheFatalBox(), "localization/en.uitext.info");
+}
+
+// The disk file of the classic game cut in half: the engine cannot read the
+// hall when the game starts after the title.
+TEST_F(ProgramStartFailures, AClassicFileCutShortShowsTheFatalBox) {
+  CopyTheDemo();
+  const std::string disk = In("classic/en/quorbant.001");
+  fs::resize_file(disk, fs::file_size(disk) / 2);
+  ExpectTheFatalBox(RunUntilTheFatalBox(), "classic/en/quorbant.001");
+}
+
+// The archive is refused while the Game is set up, before its texts could be
+// read: the box comes once they were tried. A first run, fullscreen.
+TEST_F(ProgramStartFailures, AGarbageArchiveShowsTheFatalBox) {
+  fs::remove(SettingsFilePath());
+  CopyTheDemo();
+  std::vector<char> garbage(5000);
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 7919u) >> 3);
+  FILE* file = std::fopen(In("quorb.ant").c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(garbage.data(), 1, garbage.size(), file);
+  std::fclose(file);
+  const Outcome outcome = RunUntilTheFatalBox();
+  ExpectTheFatalBox(outcome, "quorb.ant");
+  // Its texts were in the archive: the missing table is named too.
+  EXPECT_NE(outcome.errors.find("zembrolia: localization/en.uitext.info"), std::string::npos) << outcome.errors;
+}
+
+TEST_F(ProgramStartFailures, AMissingClassicIndexShowsTheFatalBox) {
+  CopyTheDemo();
+  fs::remove(In("classic/en/quorbant.000"));
+  ExpectTheFatalBox(RunUntilTheFatalBox(), "classic/en/quorbant.000");
+}
+
+// The classic index cut short: the engine finds a fault in it as it starts
+// and stops with its error, which names no file; the box names both classic files.
+TEST_F(ProgramStartFailures, AClassicIndexCutShortShowsTheFatalBox) {
+  CopyTheDemo();
+  fs::resize_file(In("classic/en/quorbant.000"), 100);
+  const Outcome outcome = RunUntilTheFatalBox();
+  ExpectTheFatalBox(outcome, "classic/en/quorbant.000, classic/en/quorbant.001");
+  EXPECT_NE(outcome.errors.find("the classic game stopped: "), std::string::npos) << outcome.errors;
+}
+
+// A German user with data that has no German tables: the box comes in the
+// program's own English, drawn in the interface font.
+TEST_F(ProgramStartFailures, ALanguageWithoutTablesShowsTheFatalBoxInBuiltInEnglish) {
+  CopyTheDemo();
+  const std::string members = folder_ + "/archive";
+  fs::copy(ZEM_DEMO_ARCHIVE_DIR, members, fs::copy_options::recursive);
+  fs::remove(members + "/localization/de.uitext.info");
+  fs::remove(members + "/localization/de.speech.info");
+  packer::PackedArchiveWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.AddFolder(members, packer::Storage::kAuto, &error)) << error;
+  ASSERT_TRUE(writer.WriteFile(In("quorb.ant"), &error)) << error;
+  fs::remove_all(members);
+  setenv("LANG", "de_DE.UTF-8", 1);
+  unsetenv("LC_ALL");
+  unsetenv("LC_MESSAGES");
+  const Outcome outcome = RunUntilTheFatalBox();
+  ExpectTheFatalBox(outcome, "localization/de.uitext.info");
+  EXPECT_EQ(outcome.boxText,
+            "Zembrolia cannot run on this computer.\nReason: A game data file is missing or damaged.\n"
+            "(localization/de.uitext.info)\nThe program will now close.");
+}
+
+// The demo has tables for every language the program picks: a German user's
+// first run reaches the title, in German.
+TEST_F(ProgramStartFailures, AGermanUserOfTheDemoReachesTheTitle) {
+  setenv("LANG", "de_DE.UTF-8", 1);
+  unsetenv("LC_ALL");
+  unsetenv("LC_MESSAGES");
+  ASSERT_TRUE(Start(std::move(wiring_.MakeSetup().subsystems)));
+  ASSERT_TRUE(RunUntil([&] {
+    TaskStack* menus = game_->GetTaskRoot() != nullptr ? game_->GetTaskRoot()->GetMenuStack() : nullptr;
+    return game_->HasFailedStartup() || (menus != nullptr && menus->HasTaskNamed(UI::StartGameTask::kName));
+  }));
+  EXPECT_FALSE(game_->HasFailedStartup());
+  EXPECT_STREQ(game_->LookupText("MENU_YES"), "Ja");
+}
+
+}  // namespace
