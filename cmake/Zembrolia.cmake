@@ -79,13 +79,8 @@ function(zem_test_program)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_compile_options(${ARG_NAME} PRIVATE ${ZEM_WARNINGS})
-  # Every test file includes GoogleTest, whose headers take most of a small
-  # test's compile time: with clang they are parsed once per program. (GCC's
-  # precompiled form of them is ten times the size and saves little, and with it
-  # GCC reports warnings inside inlined library code. Trees without it check that
-  # each test file includes what it uses.)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    target_precompile_headers(${ARG_NAME} PRIVATE <gtest/gtest.h>)
+  if(ZEMBROLIA_TEST_PCH)
+    zem_use_test_pch(${ARG_NAME})
   endif()
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock Threads::Threads)
   if(TARGET zem_test_main)
@@ -95,6 +90,23 @@ function(zem_test_program)
   endif()
   zem_link_routing(${ARG_NAME})
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# Every test file includes GoogleTest, whose headers take a third to a half of
+# a small test's compile time. With ZEMBROLIA_TEST_PCH (CI's fresh trees) they
+# are compiled once for the whole tree and every test program reuses them.
+# Off by default: a compiler cache compiles nothing at all on a hit, but does
+# not cache files that use a precompiled header; and trees without it check
+# that each test file includes what it uses.
+function(zem_use_test_pch target)
+  if(NOT TARGET zem_test_pch)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/zem_test_pch.cpp CONTENT "// GoogleTest, compiled once for every test program.\n")
+    add_library(zem_test_pch OBJECT ${CMAKE_BINARY_DIR}/zem_test_pch.cpp)
+    target_compile_options(zem_test_pch PRIVATE ${ZEM_WARNINGS})
+    target_link_libraries(zem_test_pch PRIVATE GTest::gtest Threads::Threads)
+    target_precompile_headers(zem_test_pch PRIVATE <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM zem_test_pch)
 endfunction()
 
 function(zem_executable)
