@@ -79,7 +79,7 @@ function(zem_test_program)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_compile_options(${ARG_NAME} PRIVATE ${ZEM_WARNINGS})
-  if(ZEMBROLIA_TEST_PCH)
+  if(ZEMBROLIA_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     zem_use_test_pch(${ARG_NAME})
   endif()
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock Threads::Threads)
@@ -93,8 +93,10 @@ function(zem_test_program)
 endfunction()
 
 # Every test file includes GoogleTest, whose headers take a third to a half of
-# a small test's compile time. With ZEMBROLIA_TEST_PCH (CI's fresh trees) they
-# are compiled once for the whole tree and every test program reuses them.
+# a small test's compile time. With ZEMBROLIA_TEST_PCH and clang (CI's fresh
+# sanitizer tree) they are compiled once for the whole tree and every test
+# program reuses them. GCC refuses a shared precompiled header in files that
+# define other macros before it (SDL's _REENTRANT), so g++ trees parse them.
 # Off by default: a compiler cache compiles nothing at all on a hit, but does
 # not cache files that use a precompiled header; and trees without it check
 # that each test file includes what it uses.
