@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test: a normal build, an
-# AddressSanitizer + UndefinedBehaviorSanitizer build, and a short bounded fuzz run.
+# Installs what is missing, builds and runs every test: a normal build (g++),
+# an AddressSanitizer + UndefinedBehaviorSanitizer build (g++), a clang fuzz
+# build and a short bounded fuzz run. ZEM_ONE_SANITIZER_TREE=1 builds the
+# sanitizer tests and the fuzz targets in one clang tree instead.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -19,33 +21,52 @@ build() {  # build <dir> <cmake options...>
   cmake --build "$dir" -j "$jobs"
 }
 
+# Each stage ends with its wall-clock and CPU time (user + system of everything it ran).
+TIMEFORMAT='   stage time: %R s wall, %U s user, %S s system'
+
 run_tests() {  # run_tests <dir> [ctest options...]
   local dir=$1; shift
   (cd "$dir" && "$root/scripts/with_display.sh" ctest --output-on-failure -j "$jobs" --timeout 600 "$@")
 }
 
 echo "== normal build"
-build build/normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
-run_tests build/normal
+time build build/normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== normal tests"
+time run_tests build/normal
 
 echo "== benchmarks (smoke run)"
-# Under a display: the frame benchmarks draw in a real window (they skip without one).
-for bench in build/normal/bench/bench_*; do
-  [ -x "$bench" ] || continue
-  scripts/with_display.sh "$bench" --benchmark_min_time=0.01 >/dev/null
-done
+# Under one display: the frame benchmarks draw in a real window (they skip without one).
+time scripts/with_display.sh bash -c 'set -e
+  for bench in build/normal/bench/bench_*; do
+    [ -x "$bench" ] || continue
+    "$bench" --benchmark_min_time=0.01 >/dev/null
+  done'
 
-echo "== address + undefined sanitizer build"
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
-build build/asan -DCMAKE_BUILD_TYPE=Debug -DZEMBROLIA_SANITIZE=ON
 # The leak checker's stop-the-world tracer now and then crashes at the exit of a
 # GL test process after every check passed ("Tracer caught signal 11"); a failed
 # test runs once more, so only a failure that repeats fails the run.
-run_tests build/asan --repeat until-pass:2
+if [ "${ZEM_ONE_SANITIZER_TREE:-0}" = 1 ]; then
+  # One clang tree for the sanitizers: every test and the fuzz targets, built
+  # together over libraries with ASan, UBSan and the fuzzer's coverage.
+  echo "== address + undefined sanitizer build (clang: tests and fuzz targets)"
+  time build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZEMBROLIA_SANITIZE=ON -DZEMBROLIA_FUZZ=ON \
+    -DZEMBROLIA_TEST_PCH=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  echo "== address + undefined sanitizer tests"
+  time run_tests build/sanitize --repeat until-pass:2
+  fuzz_dir=build/sanitize/fuzz
+else
+  echo "== address + undefined sanitizer build"
+  time build build/asan -DCMAKE_BUILD_TYPE=Debug -DZEMBROLIA_SANITIZE=ON
+  echo "== address + undefined sanitizer tests"
+  time run_tests build/asan --repeat until-pass:2
+  echo "== fuzz build"
+  time build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMBROLIA_FUZZ=ON -DZEMBROLIA_TESTS=OFF \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  fuzz_dir=build/fuzz/fuzz
+fi
 
 echo "== bounded fuzz run"
-build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMBROLIA_FUZZ=ON -DZEMBROLIA_TESTS=OFF \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-scripts/run_fuzzers.sh build/fuzz/fuzz 60
+time scripts/run_fuzzers.sh "$fuzz_dir" 60

@@ -18,9 +18,26 @@ if(ZEMBROLIA_SANITIZE)
   add_compile_definitions(ZEMBROLIA_MALLOC_NEW=1 ZEMBROLIA_SANITIZE=1)
 endif()
 if(ZEMBROLIA_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
-  add_compile_definitions(ZEMBROLIA_MALLOC_NEW=1 ZEMBROLIA_SANITIZE=1 ZEMBROLIA_FUZZING=1)
+  add_compile_definitions(ZEMBROLIA_MALLOC_NEW=1 ZEMBROLIA_SANITIZE=1)
+  # The fuzzer's coverage goes into the libraries and the fuzz targets: what
+  # the fuzzer explores. Tests, tools and programs run without it.
+  set(ZEM_FUZZ_COVERAGE -fsanitize=fuzzer-no-link)
+endif()
+
+# What a tree builds besides the libraries and programs. A fuzz tree without
+# tests builds no demo data; benchmarks measure optimised code and are left
+# out of sanitizer trees.
+if(ZEMBROLIA_FUZZ AND NOT ZEMBROLIA_TESTS)
+  set(ZEM_FUZZ_ONLY ON)
+else()
+  set(ZEM_FUZZ_ONLY OFF)
+endif()
+if(ZEMBROLIA_TESTS AND NOT ZEMBROLIA_FUZZ AND NOT ZEMBROLIA_SANITIZE)
+  set(ZEM_BENCHMARKS ON)
+else()
+  set(ZEM_BENCHMARKS OFF)
 endif()
 
 function(zem_library)
@@ -44,7 +61,7 @@ function(zem_library)
   if(sources)
     add_library(${ARG_NAME} STATIC ${sources})
     target_include_directories(${ARG_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_compile_options(${ARG_NAME} PRIVATE ${ZEM_WARNINGS})
+    target_compile_options(${ARG_NAME} PRIVATE ${ZEM_WARNINGS} ${ZEM_FUZZ_COVERAGE})
     target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPENDS})
   else()
     # Headers only (interfaces): nothing to compile, the dependencies pass on.
@@ -53,7 +70,7 @@ function(zem_library)
     target_link_libraries(${ARG_NAME} INTERFACE ${ARG_DEPENDS})
   endif()
   set_property(GLOBAL APPEND PROPERTY ZEM_LIBRARIES ${ARG_NAME})
-  if(ZEMBROLIA_TESTS AND NOT ZEMBROLIA_FUZZ AND tests)
+  if(ZEMBROLIA_TESTS AND tests)
     zem_test_program(NAME ${ARG_NAME}_tests SOURCES ${tests} DEPENDS ${ARG_NAME})
   endif()
 endfunction()
@@ -62,6 +79,15 @@ function(zem_test_program)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_compile_options(${ARG_NAME} PRIVATE ${ZEM_WARNINGS})
+  # The g++ tree holds the tests to zero warnings. Clang (the sanitizer tree)
+  # warns about a few things g++ does not: there they are shown but do not
+  # stop the tests from being built and run under the sanitizers.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${ARG_NAME} PRIVATE -Wno-error)
+  endif()
+  if(ZEMBROLIA_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    zem_use_test_pch(${ARG_NAME})
+  endif()
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock Threads::Threads)
   if(TARGET zem_test_main)
     target_link_libraries(${ARG_NAME} PRIVATE zem_test_main)
@@ -70,6 +96,25 @@ function(zem_test_program)
   endif()
   zem_link_routing(${ARG_NAME})
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# Every test file includes GoogleTest, whose headers take a third to a half of
+# a small test's compile time. With ZEMBROLIA_TEST_PCH and clang (CI's fresh
+# sanitizer tree) they are compiled once for the whole tree and every test
+# program reuses them. GCC refuses a shared precompiled header in files that
+# define other macros before it (SDL's _REENTRANT), so g++ trees parse them.
+# Off by default: a compiler cache compiles nothing at all on a hit, but does
+# not cache files that use a precompiled header; and trees without it check
+# that each test file includes what it uses.
+function(zem_use_test_pch target)
+  if(NOT TARGET zem_test_pch)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/zem_test_pch.cpp CONTENT "// GoogleTest, compiled once for every test program.\n")
+    add_library(zem_test_pch OBJECT ${CMAKE_BINARY_DIR}/zem_test_pch.cpp)
+    target_compile_options(zem_test_pch PRIVATE ${ZEM_WARNINGS} -Wno-error)  # as the test programs
+    target_link_libraries(zem_test_pch PRIVATE GTest::gtest Threads::Threads)
+    target_precompile_headers(zem_test_pch PRIVATE <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM zem_test_pch)
 endfunction()
 
 function(zem_executable)
@@ -118,7 +163,7 @@ function(zem_write_demo_archive)
   if(targets)
     add_dependencies(demo_archive ${targets})
   endif()
-  foreach(user zem_game_shell_tests zem_app_tests zem_ui_overlay_tests bench_game_shell_bench)
+  foreach(user zem_game_shell_tests zem_app_tests zem_ui_overlay_tests bench_game_shell_bench bench_program_frame)
     if(TARGET ${user})
       add_dependencies(${user} demo_archive)
     endif()

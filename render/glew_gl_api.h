@@ -1,11 +1,12 @@
 #pragma once
 // The real GL layer: straight calls into the entry points that GLEW loads.
+// PixelCountingGlApi builds on it.
 
 #include "render/gl_api.h"
 
 namespace Renderer {
 
-class GlewGlApi final : public GlApi {
+class GlewGlApi : public GlApi {
  public:
   bool InitExtensions() override;
 

@@ -64,6 +64,24 @@ void Clear() {
   SendColourMask();
 }
 
+void ClearRectangle(int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return;
+  GlApi& gl = Gl();
+  const bool scissor = IsScissorEnabled();
+  if (!scissor) gl.Enable(GL_SCISSOR_TEST);
+  gl.Scissor(x, y, width, height);
+  gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl.Clear(GetClearMask());
+  SendColourMask();
+  if (scissor) {
+    int32_t box[4];
+    GetScissorBox(box);
+    gl.Scissor(box[0], box[1], box[2], box[3]);
+  } else {
+    gl.Disable(GL_SCISSOR_TEST);
+  }
+}
+
 void DrawTriangles(uint32_t first, uint32_t triangleCount) {
   Gl().DrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(triangleCount * 3));
 }

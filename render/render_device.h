@@ -18,6 +18,10 @@ struct ViewportRecord {
 bool InitDevice();  // loads GL entry points, binds the vertex array object, applies the defaults
 bool BindBackBuffer();
 void Clear();       // whole framebuffer, scissor or not; the colour mask is restored afterwards
+// Only that rectangle (GL window coordinates; nothing when it is empty).
+// Afterwards the colour mask and the scissor test are as before, the scissor
+// box that of the last EnableScissor.
+void ClearRectangle(int32_t x, int32_t y, int32_t width, int32_t height);
 void DrawTriangles(uint32_t first, uint32_t triangleCount);
 bool Finish();
 bool SetFullscreen(bool fullscreen);

@@ -69,6 +69,34 @@ TEST(RenderDevice, ClearWithScissorClearsEverythingAndRestoresTheBlockMask) {
   EXPECT_TRUE(IsScissorEnabled());
 }
 
+TEST(RenderDevice, ClearRectangleClearsOnlyItAndPutsTheScissorBack) {
+  const struct {
+    bool scissor;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {true,
+       {Call::Text("Scissor", 5, 6, 7, 8), Call::Text("ColorMask", 1, 1, 1, 1), Call::Text("Clear", GL_COLOR_BUFFER_BIT),
+        Call::Text("ColorMask", 1, 1, 1, 0), Call::Text("Scissor", 0, 15, 1280, 691)}},
+      {false,
+       {Call::Text("Enable", GL_SCISSOR_TEST), Call::Text("Scissor", 5, 6, 7, 8), Call::Text("ColorMask", 1, 1, 1, 1),
+        Call::Text("Clear", GL_COLOR_BUFFER_BIT), Call::Text("ColorMask", 1, 1, 1, 0),
+        Call::Text("Disable", GL_SCISSOR_TEST)}},
+  };
+  for (const auto& c : cases) {
+    RecordingGlScope scope;
+    EnableScissor(0, 15, 1280, 691);
+    if (!c.scissor) DisableScissor();
+    scope.gl.Reset();
+    ClearRectangle(5, 6, 7, 8);
+    EXPECT_EQ(scope.gl.calls, c.expected) << (c.scissor ? "scissor on" : "scissor off");
+    EXPECT_EQ(IsScissorEnabled(), c.scissor);
+    scope.gl.Reset();
+    ClearRectangle(5, 6, 0, 8);  // empty
+    ClearRectangle(5, 6, 7, -1);
+    EXPECT_TRUE(scope.gl.calls.empty());
+  }
+}
+
 TEST(RenderDevice, DrawTrianglesDrawsThreeVerticesEach) {
   RecordingGlScope scope;
   DrawTriangles(6, 4);

@@ -16,6 +16,7 @@ struct RenderStateModule {
   uint32_t top = 0;
   uint32_t clearMask = GL_COLOR_BUFFER_BIT;
   bool scissor = false;
+  int32_t scissorBox[4] = {0, 0, 0, 0};  // the last one enabled
   Matrix16 matrices[2] = {IdentityMatrix(), IdentityMatrix()};
   Matrix16 defaultView = IdentityMatrix();
   Matrix16 defaultProjection = IdentityMatrix();
@@ -164,7 +165,9 @@ uint32_t GetClearMask() { return State().clearMask; }
 void SetClearColor(float r, float g, float b, float a) { Gl().ClearColor(r, g, b, a); }
 
 void EnableScissor(int32_t x, int32_t y, int32_t width, int32_t height) {
-  State().scissor = true;
+  RenderStateModule& state = State();
+  state.scissor = true;
+  state.scissorBox[0] = x, state.scissorBox[1] = y, state.scissorBox[2] = width, state.scissorBox[3] = height;
   Gl().Enable(GL_SCISSOR_TEST);
   Gl().Scissor(x, y, width, height);
 }
@@ -175,6 +178,10 @@ void DisableScissor() {
 }
 
 bool IsScissorEnabled() { return State().scissor; }
+
+void GetScissorBox(int32_t box[4]) {
+  for (int i = 0; i < 4; ++i) box[i] = State().scissorBox[i];
+}
 
 Matrix16 GetMatrix(uint32_t slot) { return State().matrices[slot ? 1 : 0]; }
 

@@ -39,6 +39,7 @@ void SetClearColor(float r, float g, float b, float a);
 void EnableScissor(int32_t x, int32_t y, int32_t width, int32_t height);  // GL window coordinates
 void DisableScissor();
 bool IsScissorEnabled();
+void GetScissorBox(int32_t box[4]);  // x, y, width, height of the last EnableScissor
 
 Matrix16 GetMatrix(uint32_t slot);
 void SetMatrix(uint32_t slot, const Matrix16& value);  // nothing is sent: effects read the slots in Begin

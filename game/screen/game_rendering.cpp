@@ -393,16 +393,6 @@ void GameRendering::ComposeRoomOnFrameTarget(const RowTerms& rows, bool covered)
   Renderer::SetClearDepth(true);
   Renderer::SetRenderState(Renderer::kStateDepthTest, 0);
   Renderer::SetRenderState(Renderer::kStateDepthWrite, 0);
-  Renderer::Clear();  // the whole target, scissor or not: the bands are black
-  if (covered) {
-    Renderer::SetMatrix(kMatrixProjection, frameProjection_);  // the classic picture draws in frame units
-    return;
-  }
-  // With the verb bar under the remastered room, the classic picture fills the frame first.
-  if (host_->GetOptions().GetInterfaceFlagA() && !rows.classicOnly) {
-    frameBuffer_->AddSprite(0, 0, kFrameWidth, kFrameHeight, 1.0f, 0, 0, kClassicU, 200.0f * kClassicRowV, 1, 1, 1,
-                            1, classicSurface_);
-  }
   float x0 = 0.0f;
   float h = kFrameHeight;
   if (host_->IsClassicGameRunning()) {
@@ -415,7 +405,29 @@ void GameRendering::ComposeRoomOnFrameTarget(const RowTerms& rows, bool covered)
       h = hA + s * (hB - hA);
     }
   }
+  // The bands around the frame are black. Inside it, the opaque classic
+  // picture (covered) or the room's copy, which replaces what lies under it,
+  // draws every pixel: clearing there would only be painted over. A screen
+  // effect may leave pixels out, so under one the whole target is cleared.
+  const bool roomFillsFrame = h >= kFrameHeight && x0 <= 0.0f && screenEffect_ == nullptr;
+  if (covered || roomFillsFrame) {
+    ClearOutsideFrame();
+  } else {
+    Renderer::Clear();  // the whole target, scissor or not
+  }
+  if (covered) {
+    Renderer::SetMatrix(kMatrixProjection, frameProjection_);  // the classic picture draws in frame units
+    return;
+  }
+  // With the verb bar under the remastered room, the classic picture fills the frame first.
+  if (host_->GetOptions().GetInterfaceFlagA() && !rows.classicOnly) {
+    frameBuffer_->AddSprite(0, 0, kFrameWidth, kFrameHeight, 1.0f, 0, 0, kClassicU, 200.0f * kClassicRowV, 1, 1, 1,
+                            1, classicSurface_);
+  }
   Renderer::PushRenderState();
+  // One and zero: the copy replaces what lies under it. With blending off the
+  // result is the same and the target is not read.
+  Renderer::SetRenderState(Renderer::kStateBlend, 0);
   Renderer::SetRenderState(Renderer::kStateSourceFactor, kFactorOne);
   Renderer::SetRenderState(Renderer::kStateDestinationFactor, kFactorZero);
   // The target's rows are stored bottom-up: top at h, bottom at 0.
@@ -428,6 +440,25 @@ void GameRendering::ComposeRoomOnFrameTarget(const RowTerms& rows, bool covered)
     frameBuffer_->Flush(Renderer::GetDefaultEffect(true, false));
   }
   Renderer::PopRenderState();
+}
+
+void GameRendering::ClearOutsideFrame() const {
+  // The frame's rectangle is the scissor box; the draw that fills it may leave
+  // its last column or row out where the box was rounded up, so the bands
+  // reach one pixel into it.
+  const int32_t W = static_cast<int32_t>(Renderer::GetViewportWidth());
+  const int32_t H = static_cast<int32_t>(Renderer::GetViewportHeight());
+  const int32_t left = layout_.scissorX + 1, bottom = layout_.scissorY + 1;
+  const int32_t right = layout_.scissorX + layout_.scissorWidth - 1;
+  const int32_t top = layout_.scissorY + layout_.scissorHeight - 1;
+  if (right <= left || top <= bottom) {
+    Renderer::Clear();
+    return;
+  }
+  Renderer::ClearRectangle(0, 0, left, H);
+  Renderer::ClearRectangle(right, 0, W - right, H);
+  Renderer::ClearRectangle(left, 0, right - left, bottom);
+  Renderer::ClearRectangle(left, top, right - left, H - top);
 }
 
 void GameRendering::DrawClassicPicture(const RowTerms& rows) {

@@ -114,6 +114,7 @@ class GameRendering {
   void RenderScene(float seconds);
   void DrawSceneIntoTarget();
   void ComposeRoomOnFrameTarget(const RowTerms& rows, bool covered);
+  void ClearOutsideFrame() const;  // the frame target but the frame's rectangle
   bool ClassicPictureCoversFrame() const;
   void DrawClassicPicture(const RowTerms& rows);
   void DrawInterface(uint32_t ms);

@@ -63,6 +63,7 @@ void LoadingIndicator::Draw() {
   if (!sheet_ && !BuildSheet()) return;  // no texture: nothing rather than a white box
   const LoadingFigurePose pose = ComputePose(time_, static_cast<float>(Renderer::GetViewportWidth()),
                                              static_cast<float>(Renderer::GetViewportHeight()));
+  if (pose.alpha <= 0.0f) return;  // fully transparent over the cleared screen: nothing would show
   qon::Vector2 topLeft, bottomRight;
   sheet_->GetFrameRect(static_cast<uint32_t>(pose.frame), topLeft, bottomRight);
   sprites_->AddSprite(pose.left, pose.top, pose.right, pose.bottom, 0.0f, topLeft.x, topLeft.y, bottomRight.x,

@@ -108,11 +108,6 @@ bool PngReader::Decode(const uint8_t* file, size_t size) {
     return false;
   }
   png_set_user_limits(png_, kMaxSide, kMaxSide);
-#ifdef ZEMBROLIA_FUZZING
-  // Mutated files reach the decoder instead of stopping at a broken checksum.
-  png_set_crc_action(png_, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
-  png_set_option(png_, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-#endif
   cursor_ = file;
   remaining_ = size;
   png_set_read_fn(png_, this, PngReadCallbacks::Read);
