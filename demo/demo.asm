@@ -12,6 +12,9 @@
 ; The classic inventory is one picture verb (60) that shows the key's item
 ; picture (object 700) while the ego carries it, with the two arrows 103 and
 ; 104 beside it (script 6 keeps it, as the inventory script of variable 34).
+; A verb switched on is drawn by "verb 255" at once: the engine itself draws
+; switched-on verbs only on a full redraw, and the snapshot finds the dialogue
+; choices by the lines drawn.
 script 1 room=1
   push 1
   set v1          ; the ego is actor 1
@@ -135,6 +138,7 @@ script 1 room=1
   verb 128
   verb 136
   verb 129
+  verb 255        ; drawn at once
   push 2
   verb 196        ; verb 2: "Go through", key g
   verb 132
@@ -149,6 +153,7 @@ script 1 room=1
   push 160
   verb 128        ; the engine puts verbs 2-10 in its 3 x 3 grid
   verb 129
+  verb 255        ; drawn at once
   push 3
   verb 196        ; verb 3: "Close"
   verb 132
@@ -161,6 +166,7 @@ script 1 room=1
   push 160
   verb 128        ; the engine puts verbs 2-10 in its 3 x 3 grid
   verb 129
+  verb 255        ; drawn at once
   push 4
   verb 196        ; verb 4: "Give"
   verb 132
@@ -173,6 +179,7 @@ script 1 room=1
   push 160
   verb 128        ; the engine puts verbs 2-10 in its 3 x 3 grid
   verb 129
+  verb 255        ; drawn at once
   push 5
   verb 196        ; verb 5: "Push"
   verb 132
@@ -185,6 +192,7 @@ script 1 room=1
   push 160
   verb 128        ; the engine puts verbs 2-10 in its 3 x 3 grid
   verb 129
+  verb 255        ; drawn at once
   push 6
   verb 196        ; verb 6: "Pull"
   verb 132
@@ -197,6 +205,7 @@ script 1 room=1
   push 160
   verb 128        ; the engine puts verbs 2-10 in its 3 x 3 grid
   verb 129
+  verb 255        ; drawn at once
   push 7
   verb 196        ; verb 7: "Use", key u
   verb 132
@@ -211,6 +220,7 @@ script 1 room=1
   push 160
   verb 128        ; the engine puts verbs 2-10 in its 3 x 3 grid
   verb 129
+  verb 255        ; drawn at once
   push 8
   verb 196        ; verb 8: "Look at", key l
   verb 132
@@ -225,6 +235,7 @@ script 1 room=1
   push 160
   verb 128        ; the engine puts verbs 2-10 in its 3 x 3 grid
   verb 129
+  verb 255        ; drawn at once
   push 9
   verb 196        ; verb 9: "Pick up", key p
   verb 132
@@ -239,6 +250,7 @@ script 1 room=1
   push 160
   verb 128        ; the engine puts verbs 2-10 in its 3 x 3 grid
   verb 129
+  verb 255        ; drawn at once
   push 10
   verb 196        ; verb 10: "Talk to", key t
   verb 132
@@ -253,6 +265,7 @@ script 1 room=1
   push 160
   verb 128        ; the engine puts verbs 2-10 in its 3 x 3 grid
   verb 129
+  verb 255        ; drawn at once
   push 11
   verb 196        ; verb 11: walk to, which clears the sentence (never shown)
   verb 132
@@ -273,6 +286,7 @@ script 1 room=1
   push 152
   verb 128
   verb 129
+  verb 255        ; drawn at once
   push 104
   verb 196        ; verb 104: its down arrow (at row 176)
   verb 132
@@ -285,6 +299,7 @@ script 1 room=1
   push 176
   verb 128
   verb 129
+  verb 255        ; drawn at once
   push 6
   set v34         ; the inventory script: the key's picture verb
   cursor 144      ; the cursor shows
@@ -587,6 +602,7 @@ next_off:
   push 152
   verb 128
   verb 129
+  verb 255        ; drawn at once
   push 121
   verb 196
   verb 132
@@ -599,6 +615,7 @@ next_off:
   push 164
   verb 128
   verb 129
+  verb 255        ; drawn at once
   push 122
   verb 196
   verb 132
@@ -611,6 +628,7 @@ next_off:
   push 176
   verb 128
   verb 129
+  verb 255        ; drawn at once
   end_script
 end
 
@@ -634,6 +652,7 @@ next_on:
   push l1
   verb 196
   verb 129        ; verbs 2-10 on again
+  verb 255        ; drawn at once
   inc l1
   push l1
   push 11
@@ -642,12 +661,15 @@ next_on:
   push 103
   verb 196
   verb 129
+  verb 255        ; drawn at once
   push 104
   verb 196
   verb 129
+  verb 255        ; drawn at once
   push 100
   verb 196
   verb 129
+  verb 255        ; drawn at once
   push 0
   push 6
   push 0
