@@ -18,6 +18,7 @@
 
 #include "app/program_wiring.h"
 #include "classic/engine/variables.h"
+#include "classic/engine/verb_ops.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/host/classic_frame_snapshot.h"
 #include "classic/host/host_hooks.h"
@@ -42,6 +43,11 @@
 // Last: Xlib's macros would clash with the names above.
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
+
+namespace dialog_probe {
+bool ChoiceLine(DialogTask* task, int i, int* x, int* y, std::string* text);
+bool Started(DialogTask* task);
+}  // namespace dialog_probe
 
 namespace {
 
@@ -658,6 +664,58 @@ TEST_F(ProgramWindow, TheVerbWheelPicksUpTheKeyUnderTheDrawnCrosshair) {
   ASSERT_TRUE(PlayUntil([&] { return overlay->GetInventoryEntries().Count() == 1; }, 30));
   EXPECT_EQ(overlay->GetInventoryEntries()[0].object, 100);
   EXPECT_EQ(overlay->GetInventoryEntries()[0].itemKey, 700);
+}
+
+// "Talk to" the butler brings the engine's three questions; the overlay's
+// dialogue list shows them as lines under the room, and a click on the first
+// line chooses it: the engine's choices go and the ego asks the question.
+TEST_F(ProgramWindow, TheDialogueListShowsTheButlersQuestionsAndAClickChoosesOne) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  DialogTask* dialog = game_->GetTaskRootRef().GetDialog();
+  ASSERT_TRUE(dialog_probe::Started(dialog));
+  EXPECT_FALSE(dialog->IsShowing());
+
+  Press('t');
+  ClickOn(236, 100);  // the butler
+  const auto verbs = [] {
+    std::string text;
+    namespace r = vrask::verb_record;
+    for (int slot = 1; slot < vrask::verbSlotCount(); ++slot) {
+      const uint8_t* v = vrask::verbRecord(slot);
+      if (v[r::kId] == 0) continue;
+      text += " [" + std::to_string(v[r::kId]) + " mode " + std::to_string(v[r::kMode]) + " kind " +
+              std::to_string(v[r::kKind]) + " save " + std::to_string(v[r::kSaveId]) + " c " +
+              std::to_string(v[r::kCentred]) + " x " + std::to_string(static_cast<int16_t>(v[r::kX] | v[r::kX + 1] << 8)) +
+              " b " + std::to_string(static_cast<int16_t>(v[r::kBottom] | v[r::kBottom + 1] << 8)) + "]";
+    }
+    return text;
+  };
+  ASSERT_TRUE(PlayUntil([] { return vrask::ClassicFrameSnapshot::Latest().DialogChoiceCount() == 3; }, 100))
+      << Variables({139, 140}) << verbs();
+  Play(2);
+  ASSERT_TRUE(dialog->IsShowing());
+  EXPECT_TRUE(game_->GetTaskRootRef().IsDialogShowing());
+  SDL_Point lines[3];
+  std::string texts[3];
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(dialog_probe::ChoiceLine(dialog, i, &lines[i].x, &lines[i].y, &texts[i])) << i;
+  }
+  SDL_Point hidden;
+  std::string none;
+  EXPECT_FALSE(dialog_probe::ChoiceLine(dialog, 3, &hidden.x, &hidden.y, &none));
+  EXPECT_EQ(texts[0], "Who are you?");
+  EXPECT_EQ(texts[2], "Goodbye.");
+  EXPECT_LT(lines[0].y, lines[1].y);
+  EXPECT_LT(lines[1].y, lines[2].y);
+
+  MovePointer(lines[0], lines[0], 1);
+  Play(2);
+  ClickAt(lines[0]);
+  ASSERT_TRUE(PlayUntil([] { return vrask::ClassicFrameSnapshot::Latest().DialogChoiceCount() == 0; }, 300));
+  ASSERT_TRUE(PlayUntil([] { return vrask::ClassicFrameSnapshot::Latest().TalkTextCount() > 0; }, 300));
+  Play(2);
+  EXPECT_FALSE(dialog->IsShowing());
 }
 
 // The demo's rooms bring their effects. In the hall the table's light scrolls
