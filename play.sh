@@ -53,9 +53,15 @@ cmake --build build/play -j "$(nproc)" --target zembrolia vrask_runner demo_data
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   cat <<'TEXT'
 Demo: a splash, then the game starts by itself in the hall (room 1), composed
-letterboxed in the window. "p" (or a click on "Pick up") and a click on the key
-take it; "g" and a click on the door lead into the garden. F1 switches between
-the classic and the remastered look, Alt+Return between fullscreen and a window.
+letterboxed in the window. In the remastered look the overlay draws its cursor
+(orange over a hotspot): a right click (pad: X) on the key or the door opens
+the verb wheel, a click on a verb (pad: stick and A) does it; "pick up" on the
+key puts it in the inventory, whose tab shows at the bottom (middle click or
+pad to open it). "Talk to" the butler brings three
+questions as lines under the room. The keys still work: "p" and a click on the
+key take it; "g" and a click on the door lead into the garden; "l" look at, "t"
+talk to, "u" use. F1 switches between the classic and the remastered look,
+Alt+Return between fullscreen and a window.
 The demo's "h" (its keys) and F5 (its options screen) are not among the keys
 the game passes on to the engine. Close the window to leave.
 TEXT
@@ -64,8 +70,8 @@ TEXT
 fi
 
 cat <<'TEXT'
-No display: the demo plays headless. The boot script defines the verbs
-"Pick up" (key p) and "Go through" (key g) and enters the hall (room 1). The
+No display: the demo plays headless. The boot script defines the classic verbs
+2-10 ("Go through" is 2, key g; "Pick up" is 9, key p) and enters the hall (room 1). The
 runner then plays as a player would: frame 4 presses "p", frame 5 clicks on the
 key (object 100), frame 20 presses "g", frame 21 clicks on the door (object
 101). The game's input script turns each verb and click into a sentence, and

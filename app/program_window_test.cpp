@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -17,6 +18,7 @@
 
 #include "app/program_wiring.h"
 #include "classic/engine/variables.h"
+#include "classic/engine/verb_ops.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/host/classic_frame_snapshot.h"
 #include "classic/host/host_hooks.h"
@@ -32,6 +34,7 @@
 #include "scene/scene.h"
 #include "scene/transition_handler.h"
 #include "twodee/sprite_buffer.h"
+#include "ui/overlay/vrask_overlay.h"
 
 #if ZEMBROLIA_SANITIZE
 #include <sanitizer/lsan_interface.h>
@@ -40,6 +43,11 @@
 // Last: Xlib's macros would clash with the names above.
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
+
+namespace dialog_probe {
+bool ChoiceLine(DialogTask* task, int i, int* x, int* y, std::string* text);
+bool Started(DialogTask* task);
+}  // namespace dialog_probe
 
 namespace {
 
@@ -162,6 +170,22 @@ void MovePointer(SDL_Point from, SDL_Point to, int steps) {
     Push(event);
     at = next;
   }
+}
+
+// A pointer button at window point `at`: down and up (the left one unless said).
+void ClickAt(SDL_Point at, uint8_t button = SDL_BUTTON_LEFT) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEBUTTONDOWN;
+  event.button.windowID = SDL_GetWindowID(HostGetWindow());
+  event.button.button = button;
+  event.button.state = SDL_PRESSED;
+  event.button.clicks = 1;
+  event.button.x = at.x;
+  event.button.y = at.y;
+  Push(event);
+  event.type = SDL_MOUSEBUTTONUP;
+  event.button.state = SDL_RELEASED;
+  Push(event);
 }
 
 // The first and last column that is not black on one row (from the top) of a
@@ -461,21 +485,6 @@ class ProgramKeyClick : public ProgramWindow, public ::testing::WithParamInterfa
     return {left, top, right - left + 1, bottom - top + 1};
   }
 
-  // The pointer's buttons at window point `at`: the left one down and up.
-  static void ClickAt(SDL_Point at) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEBUTTONDOWN;
-    event.button.windowID = SDL_GetWindowID(HostGetWindow());
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = SDL_PRESSED;
-    event.button.clicks = 1;
-    event.button.x = at.x;
-    event.button.y = at.y;
-    Push(event);
-    event.type = SDL_MOUSEBUTTONUP;
-    event.button.state = SDL_RELEASED;
-    Push(event);
-  }
 };
 
 TEST_P(ProgramKeyClick, AClickWhereTheKeyIsDrawnPicksItUp) {
@@ -582,6 +591,131 @@ TEST_F(ProgramWindow, TheTalkTextIsLargeAndJustOverTheSpeaker) {
   EXPECT_LE(bottom, head.y) << "the text covers the head: " << where;
   EXPECT_LE(head.y - bottom, twelveRows) << "the text is more than 12 classic rows over the head: " << where;
   EXPECT_TRUE(left <= head.x && head.x <= right) << "the text is not over the ego: " << where;
+}
+
+// The remastered look's own interface: the overlay draws its crosshair under
+// the pointer (orange over a hotspot, yellow elsewhere: the demo's flat
+// cursor pictures), a right click on the key opens the verb wheel with the
+// objects table's verbs, and a click on "pick up" takes the key, which then
+// fills the inventory's first entry by its item picture (700).
+TEST_F(ProgramWindow, TheVerbWheelPicksUpTheKeyUnderTheDrawnCrosshair) {
+  ASSERT_TRUE(StartProgram());
+  const int width = static_cast<int>(Renderer::GetViewportWidth());
+  const int height = static_cast<int>(Renderer::GetViewportHeight());
+  PlayIntoTheHall();
+  ASSERT_FALSE(game_->IsClassicShown());
+  auto* overlay = dynamic_cast<UI::VraskOverlay*>(game_->GetTaskRootRef().GetOverlay());
+  ASSERT_NE(overlay, nullptr);
+  // The ego walks in first; the wheel waits for him to stand.
+  ASSERT_TRUE(PlayUntil(
+      [] {
+        const vrask::ClassicActorEntry* ego = vrask::ClassicFrameSnapshot::Latest().FindEgoActor();
+        return ego != nullptr && ego->animationBit1 == 0;
+      },
+      600));
+
+  const SDL_Point floor = WindowPointOver(40, 130);
+  const SDL_Point key = WindowPointOver(104, 116);
+  MovePointer(floor, floor, 1);
+  Play(3);
+  float x = 0, y = 0;
+  overlay->GetCursorPosition(&x, &y);
+  ASSERT_NEAR(x, floor.x, 1.0f);
+  ASSERT_NEAR(y, floor.y, 1.0f);
+  const Rgb plain = PixelAt(PlayAndRead(width, height), width, height, floor);
+  EXPECT_TRUE(plain.r > 240 && plain.g > 240 && plain.b < 20) << "no yellow crosshair: " << Colour(plain);
+
+  MovePointer(floor, key, 10);
+  PlayUntil([&] { return overlay->GetHoveredObject() != 0; }, 60);
+  const vrask::HostState& engine = vrask::vraskState().host;
+  ASSERT_EQ(overlay->GetHoveredObject(), 100) << "the engine's mouse is at " << Text({engine.mouseX, engine.mouseY})
+                                              << " " << Variables({20, 21});
+  const Rgb lit = PixelAt(PlayAndRead(width, height), width, height, key);
+  EXPECT_TRUE(lit.r > 240 && lit.g > 100 && lit.g < 160 && lit.b < 20) << "no orange crosshair: " << Colour(lit);
+
+  ClickAt(key, SDL_BUTTON_RIGHT);
+  Play(2);
+  ASSERT_TRUE(overlay->IsWheelOpen());
+  EXPECT_EQ(overlay->GetWheelObject(), 100);
+  // The key's row: look at (slot 6) always, pick up (slot 7) while it lies there.
+  EXPECT_EQ(overlay->GetWheelSlotMask(), (1u << 6) | (1u << 7));
+  Play(15);  // the wheel has grown
+
+  // The "pick up" icon: the middle of the arc of the ring the hit test gives slot 7.
+  const qon::Vector2 centre = overlay->GetWheelCentre();
+  const float radius = overlay->GetWheelRadius() * overlay->GetUiScale();
+  std::vector<SDL_Point> arc;
+  for (int step = 0; step < 360; ++step) {
+    const float angle = static_cast<float>(step) * 3.14159265f / 180.0f;
+    const qon::Vector2 at(centre.x + std::cos(angle) * radius, centre.y + std::sin(angle) * radius);
+    if (overlay->VerbWheelHitTest(at) == 7) arc.push_back({static_cast<int>(at.x), static_cast<int>(at.y)});
+  }
+  const SDL_Point pickUp = arc.empty() ? SDL_Point{-1, -1} : arc[arc.size() / 2];
+  ASSERT_GE(pickUp.x, 0) << "no pick-up icon on the wheel";
+  MovePointer(key, pickUp, 5);
+  Play(2);
+  ASSERT_EQ(overlay->GetWheelHighlight(), 7);
+  const Rgb icon = PixelAt(PlayAndRead(width, height), width, height, {pickUp.x + 8, pickUp.y});
+  EXPECT_TRUE(icon.r > 100 && icon.r < 160 && icon.b > 220) << "no pick-up icon drawn: " << Colour(icon);
+  ClickAt(pickUp);
+  Play(2);
+  EXPECT_FALSE(overlay->IsWheelOpen());
+  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300)) << Variables({4, 80, 139, 140});
+  ASSERT_TRUE(PlayUntil([&] { return overlay->GetInventoryEntries().Count() == 1; }, 30));
+  EXPECT_EQ(overlay->GetInventoryEntries()[0].object, 100);
+  EXPECT_EQ(overlay->GetInventoryEntries()[0].itemKey, 700);
+}
+
+// "Talk to" the butler brings the engine's three questions; the overlay's
+// dialogue list shows them as lines under the room, and a click on the first
+// line chooses it: the engine's choices go and the ego asks the question.
+TEST_F(ProgramWindow, TheDialogueListShowsTheButlersQuestionsAndAClickChoosesOne) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  DialogTask* dialog = game_->GetTaskRootRef().GetDialog();
+  ASSERT_TRUE(dialog_probe::Started(dialog));
+  EXPECT_FALSE(dialog->IsShowing());
+
+  Press('t');
+  ClickOn(236, 100);  // the butler
+  const auto verbs = [] {
+    std::string text;
+    namespace r = vrask::verb_record;
+    for (int slot = 1; slot < vrask::verbSlotCount(); ++slot) {
+      const uint8_t* v = vrask::verbRecord(slot);
+      if (v[r::kId] == 0) continue;
+      text += " [" + std::to_string(v[r::kId]) + " mode " + std::to_string(v[r::kMode]) + " kind " +
+              std::to_string(v[r::kKind]) + " save " + std::to_string(v[r::kSaveId]) + " c " +
+              std::to_string(v[r::kCentred]) + " x " + std::to_string(static_cast<int16_t>(v[r::kX] | v[r::kX + 1] << 8)) +
+              " b " + std::to_string(static_cast<int16_t>(v[r::kBottom] | v[r::kBottom + 1] << 8)) + "]";
+    }
+    return text;
+  };
+  ASSERT_TRUE(PlayUntil([] { return vrask::ClassicFrameSnapshot::Latest().DialogChoiceCount() == 3; }, 100))
+      << Variables({139, 140}) << verbs();
+  Play(2);
+  ASSERT_TRUE(dialog->IsShowing());
+  EXPECT_TRUE(game_->GetTaskRootRef().IsDialogShowing());
+  SDL_Point lines[3];
+  std::string texts[3];
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(dialog_probe::ChoiceLine(dialog, i, &lines[i].x, &lines[i].y, &texts[i])) << i;
+  }
+  SDL_Point hidden;
+  std::string none;
+  EXPECT_FALSE(dialog_probe::ChoiceLine(dialog, 3, &hidden.x, &hidden.y, &none));
+  EXPECT_EQ(texts[0], "Who are you?");
+  EXPECT_EQ(texts[2], "Goodbye.");
+  EXPECT_LT(lines[0].y, lines[1].y);
+  EXPECT_LT(lines[1].y, lines[2].y);
+
+  MovePointer(lines[0], lines[0], 1);
+  Play(2);
+  ClickAt(lines[0]);
+  ASSERT_TRUE(PlayUntil([] { return vrask::ClassicFrameSnapshot::Latest().DialogChoiceCount() == 0; }, 300));
+  ASSERT_TRUE(PlayUntil([] { return vrask::ClassicFrameSnapshot::Latest().TalkTextCount() > 0; }, 300));
+  Play(2);
+  EXPECT_FALSE(dialog->IsShowing());
 }
 
 // The demo's rooms bring their effects. In the hall the table's light scrolls

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/game_overlay_host.h"
 #include "audio/audio_data_resources.h"
 #include "audio/orvel_client.h"
 #include "audio/orvel_shell_audio.h"
@@ -25,9 +26,16 @@
 
 namespace {
 
+// The overlay's host over the running Game: it holds only its display hooks.
+GameOverlayHost& OverlayHostOfTheProgram() {
+  static GameOverlayHost host;
+  return host;
+}
+
 std::unique_ptr<TaskFactory> MakeTasks(Game* game) {
   auto* input = dynamic_cast<GameInputController*>(game->Subsystems().input.get());
   auto factory = std::make_unique<UI::OverlayTaskFactory>(game, &game->GetTaskRootRef(), input);
+  factory->SetOverlayHost(&OverlayHostOfTheProgram());
   // The classic game task keeps the play time in the save manager's running
   // game and copies the Game's look into it.
   factory->SetClassicGame(game, &game->Subsystems().saves->GetRunningGame());

@@ -1,11 +1,20 @@
 ; The demo game's scripts. Script 2 is the input script (variable 32) and
-; script 3 the sentence script (variable 33): verb 1 "Pick up" (key p) picks
-; an object up, verb 2 "Go through" (key g) goes through a door. The boot
-; script sets the game up and enters the hall; the player (or the runner)
-; picks up the key with "p" and a click on it, and goes through the door with
-; "g" and a click on it. The ego says a two-part line on taking the key; "h"
-; shows the keys in a system message; F5 opens the options screen (its
-; result goes to variable 84 through script 4).
+; script 3 the sentence script (variable 33). The verbs are the classic nine,
+; numbered as the overlay's verb wheel has them (2 + its slot): 2 "Go through"
+; (key g), 3 "Close", 4 "Give", 5 "Push", 6 "Pull", 7 "Use" (u), 8 "Look at"
+; (l), 9 "Pick up" (p), 10 "Talk to" (t); 11 is walk-to (never shown), 29 the
+; preposition "with". The boot script sets the game up and enters the hall;
+; the player (or the runner) picks up the key with "p" and a click on it, and
+; goes through the door with "g" and a click on it (or uses the key on the
+; door). The ego says a two-part line on taking the key; the butler answers
+; "talk to" with three questions; "h" shows the keys in a system message; F5
+; opens the options screen (its result goes to variable 84 through script 4).
+; The classic inventory is one picture verb (60) that shows the key's item
+; picture (object 700) while the ego carries it, with the two arrows 103 and
+; 104 beside it (script 6 keeps it, as the inventory script of variable 34).
+; A verb switched on is drawn by "verb 255" at once: the engine itself draws
+; switched-on verbs only on a full redraw, and the snapshot finds the dialogue
+; choices by the lines drawn.
 script 1 room=1
   push 1
   set v1          ; the ego is actor 1
@@ -118,20 +127,18 @@ script 1 room=1
   set v62         ; script 4 runs when the options screen closes
   push 27
   set v24         ; Escape skips a cutscene
-  push 1
-  verb 196        ; verb 1: "Pick up", key p
-  verb 132
-  verb 125 "Pick up"
-  push 112
-  verb 135
+  push 100
+  verb 196        ; verb 100: the sentence line, "<verb v139> <object v140>", centred
+  verb 132        ; under the room (first: a dialogue's choices must come after every verb)
+  verb 125 "\xFF\x05\x8B\x00 \xFF\x06\x8C\x00"
   push 1
   verb 126
-  push 6
-  verb 127
-  push 20
   push 160
+  push 144
   verb 128
+  verb 136
   verb 129
+  verb 255        ; drawn at once
   push 2
   verb 196        ; verb 2: "Go through", key g
   verb 132
@@ -140,22 +147,161 @@ script 1 room=1
   verb 135
   push 1
   verb 126
-  push 6
-  verb 127
-  push 80
+  push 3
+  verb 127        ; lit in colour 3
+  push 20
   push 160
-  verb 128
+  verb 128        ; the engine puts verbs 2-10 in its 3 x 3 grid
   verb 129
-  push 100
-  verb 196        ; verb 100: the sentence line, "<verb v139> <object v140>"
+  verb 255        ; drawn at once
+  push 3
+  verb 196        ; verb 3: "Close"
   verb 132
-  verb 125 "\xFF\x05\x8B\x00 \xFF\x06\x8C\x00"
+  verb 125 "Close"
   push 1
   verb 126
+  push 3
+  verb 127        ; lit in colour 3
   push 20
-  push 148
+  push 160
+  verb 128        ; the engine puts verbs 2-10 in its 3 x 3 grid
+  verb 129
+  verb 255        ; drawn at once
+  push 4
+  verb 196        ; verb 4: "Give"
+  verb 132
+  verb 125 "Give"
+  push 1
+  verb 126
+  push 3
+  verb 127        ; lit in colour 3
+  push 20
+  push 160
+  verb 128        ; the engine puts verbs 2-10 in its 3 x 3 grid
+  verb 129
+  verb 255        ; drawn at once
+  push 5
+  verb 196        ; verb 5: "Push"
+  verb 132
+  verb 125 "Push"
+  push 1
+  verb 126
+  push 3
+  verb 127        ; lit in colour 3
+  push 20
+  push 160
+  verb 128        ; the engine puts verbs 2-10 in its 3 x 3 grid
+  verb 129
+  verb 255        ; drawn at once
+  push 6
+  verb 196        ; verb 6: "Pull"
+  verb 132
+  verb 125 "Pull"
+  push 1
+  verb 126
+  push 3
+  verb 127        ; lit in colour 3
+  push 20
+  push 160
+  verb 128        ; the engine puts verbs 2-10 in its 3 x 3 grid
+  verb 129
+  verb 255        ; drawn at once
+  push 7
+  verb 196        ; verb 7: "Use", key u
+  verb 132
+  verb 125 "Use"
+  push 117
+  verb 135
+  push 1
+  verb 126
+  push 3
+  verb 127        ; lit in colour 3
+  push 20
+  push 160
+  verb 128        ; the engine puts verbs 2-10 in its 3 x 3 grid
+  verb 129
+  verb 255        ; drawn at once
+  push 8
+  verb 196        ; verb 8: "Look at", key l
+  verb 132
+  verb 125 "Look at"
+  push 108
+  verb 135
+  push 1
+  verb 126
+  push 3
+  verb 127        ; lit in colour 3
+  push 20
+  push 160
+  verb 128        ; the engine puts verbs 2-10 in its 3 x 3 grid
+  verb 129
+  verb 255        ; drawn at once
+  push 9
+  verb 196        ; verb 9: "Pick up", key p
+  verb 132
+  verb 125 "Pick up"
+  push 112
+  verb 135
+  push 1
+  verb 126
+  push 3
+  verb 127        ; lit in colour 3
+  push 20
+  push 160
+  verb 128        ; the engine puts verbs 2-10 in its 3 x 3 grid
+  verb 129
+  verb 255        ; drawn at once
+  push 10
+  verb 196        ; verb 10: "Talk to", key t
+  verb 132
+  verb 125 "Talk to"
+  push 116
+  verb 135
+  push 1
+  verb 126
+  push 3
+  verb 127        ; lit in colour 3
+  push 20
+  push 160
+  verb 128        ; the engine puts verbs 2-10 in its 3 x 3 grid
+  verb 129
+  verb 255        ; drawn at once
+  push 11
+  verb 196        ; verb 11: walk to, which clears the sentence (never shown)
+  verb 132
+  verb 125 "Walk to"
+  push 29
+  verb 196        ; verb 29: the preposition (never shown)
+  verb 132
+  verb 125 "with"
+  push 103
+  verb 196        ; verb 103: the classic inventory's up arrow (at row 152)
+  verb 132
+  verb 125 "up"
+  push 1
+  verb 126
+  push 3
+  verb 127
+  push 152
+  push 152
   verb 128
   verb 129
+  verb 255        ; drawn at once
+  push 104
+  verb 196        ; verb 104: its down arrow (at row 176)
+  verb 132
+  verb 125 "down"
+  push 1
+  verb 126
+  push 3
+  verb 127
+  push 152
+  push 176
+  verb 128
+  verb 129
+  verb 255        ; drawn at once
+  push 6
+  set v34         ; the inventory script: the key's picture verb
   cursor 144      ; the cursor shows
   cursor 146      ; and the player's keys and clicks reach the input script
   push 1
@@ -183,27 +329,72 @@ script 1 room=1
 end
 
 ; Input script: l0 kind (1 verb, 2 room click, 4 key), l1 id, l2 button.
-; A verb (clicked or by its key) is selected (v139); a room click on an object
-; queues a sentence of the selected verb and that object.
+; A verb (clicked or by its key) is selected (v139) and the sentence starts
+; again; the inventory's key picture (verb 60) is the sentence's first object:
+; with "use" it waits for a second one ("with", v142), else the sentence runs
+; at once. A room click on an object queues a sentence of the selected verb
+; and that object (after a held item: the item, then the object). A choice of
+; the butler's questions (verbs 120-122) goes to the dialogue script.
 script 2 room=1
   push l0
   push 1
   eq
   jz room_click
   push l1
-  set v139
+  push 60
+  eq
+  jz not_item
+  push v139
+  jz done
+  push 100
+  set v140        ; the key
+  push v139
+  push 7
+  eq
+  jz item_now
+  push 29
+  set v142        ; "use key with": the key waits for a second object
+  jmp redraw
+item_now:
+  push v139
+  push 100
+  push 0
+  push 0
+  do_sentence
+  jmp clear
+not_item:
+  push l1
+  push 120
+  ge
+  push l1
+  push 122
+  le
+  and
+  jz not_choice
+  push 0
+  push 8
   push l1
   push 1
-  eq
+  start_script    ; the dialogue answers the choice
+  end_script
+not_choice:
+  push l1
+  set v139
+  push 0
+  set v142
   push l1
   push 2
-  eq
-  or
+  ge
+  push l1
+  push 11
+  le
+  and
   jz done         ; the sentence line shows the demo's own verbs (a load clicks verb 103)
   push 0
   set v140
+redraw:
   push 100
-  verb 196        ; the sentence line is drawn again: the verb
+  verb 196        ; the sentence line is drawn again: the verb (and a held item)
   verb 125 "\xFF\x05\x8B\x00 \xFF\x06\x8C\x00"
   verb 255
   end_script
@@ -216,7 +407,7 @@ room_click:
   push 104
   eq
   jz done
-  print_system 75 "Keys: p pick up, g go through, F5 options, space pause."
+  print_system 75 "Keys: p pick up, g go through, l look at, t talk to, u use, F5 options, space pause."
   end_script
 not_key:
   push l0
@@ -231,6 +422,15 @@ not_key:
   jz done
   push v139
   jz done
+  push v142
+  jz one_object
+  push v139       ; the held item with the object clicked
+  push v140
+  push 0
+  push l3
+  do_sentence
+  jmp clear
+one_object:
   push l3
   set v140
   push 100
@@ -242,6 +442,16 @@ not_key:
   push 0
   push 0
   do_sentence
+  end_script
+clear:
+  push 0
+  set v140
+  push 0
+  set v142
+  push 100
+  verb 196
+  verb 125 "\xFF\x05\x8B\x00 \xFF\x06\x8C\x00"
+  verb 255
 done:
   end_script
 end
@@ -249,9 +459,13 @@ end
 ; Sentence script: l0 verb, l1 object, l2 second object.
 script 3 room=1
   push l0
-  push 1
+  push 9
   eq
   jz not_pickup
+  push l1
+  push 100
+  eq
+  jz done
   push l1
   push 0
   pickup          ; into the ego's inventory
@@ -260,10 +474,50 @@ script 3 room=1
   push l1
   get_owner
   set v80         ; 1: the ego holds it
+  push 0
+  push 6
+  push 0
+  start_script    ; the inventory shows it
   push 1          ; a two-part line, voiced as sound 1
   talk "\xFF\x0A\x01\x00\xFF\x0A\x00\x00\xFF\x0A\x00\x00\xFF\x0A\x00\x00A brass key!\xFF\x03It might open that door."
   end_script
 not_pickup:
+  push l0
+  push 8
+  eq
+  jz not_look
+  push 1
+  talk "Nothing special."
+  end_script
+not_look:
+  push l0
+  push 10
+  eq
+  jz not_talk
+  push l1
+  push 104
+  eq
+  jz done
+  push 0
+  push 7
+  push 0
+  start_script    ; the butler's questions
+  end_script
+not_talk:
+  push l0
+  push 7
+  eq
+  jz not_use
+  push l1
+  push 100
+  eq
+  push l2
+  push 101
+  eq
+  and
+  jz done
+  jmp through     ; the key opens the door
+not_use:
   push l0
   push 2
   eq
@@ -272,6 +526,7 @@ not_pickup:
   push 101
   eq
   jz done
+through:
   push 101
   push 1
   set_state       ; the door opens (its one picture stays: the ego goes through at once)
@@ -283,6 +538,160 @@ not_pickup:
   push 0
   load_room_with_ego  ; through the door: the ego arrives at the gate
 done:
+  end_script
+end
+
+; The inventory script (variable 34): the picture verb 60 shows the key's
+; item picture (object 700 of the hall) while the ego carries the key.
+script 6 room=1
+  push 60
+  verb 196
+  push 100
+  get_owner
+  push v1
+  eq
+  jz none
+  push 700
+  push 1
+  verb 139        ; the picture of object 700 in room 1
+  push 192
+  push 152
+  verb 128
+  verb 129
+  verb 255
+  end_script
+none:
+  verb 130
+  end_script
+end
+
+; The butler's questions: the verbs make way for three choices under the room.
+script 7 room=1
+  push 2
+  set l0
+next_off:
+  push l0
+  verb 196
+  verb 130        ; verbs 2-10 off
+  inc l0
+  push l0
+  push 11
+  lt
+  jnz next_off
+  push 103
+  verb 196
+  verb 130
+  push 104
+  verb 196
+  verb 130
+  push 60
+  verb 196
+  verb 130
+  push 100
+  verb 196
+  verb 130
+  push 120
+  verb 196
+  verb 132
+  verb 125 "Who are you?"
+  push 1
+  verb 126
+  push 3
+  verb 127
+  push 8
+  push 152
+  verb 128
+  verb 129
+  verb 255        ; drawn at once
+  push 121
+  verb 196
+  verb 132
+  verb 125 "What is behind that door?"
+  push 1
+  verb 126
+  push 3
+  verb 127
+  push 8
+  push 164
+  verb 128
+  verb 129
+  verb 255        ; drawn at once
+  push 122
+  verb 196
+  verb 132
+  verb 125 "Goodbye."
+  push 1
+  verb 126
+  push 3
+  verb 127
+  push 8
+  push 176
+  verb 128
+  verb 129
+  verb 255        ; drawn at once
+  end_script
+end
+
+; A choice (local 0: its verb, 120-122): the choices go, the verbs come back,
+; and the ego asks what was chosen.
+script 8 room=1
+  push 120
+  set l1
+next_choice:
+  push l1
+  verb 196
+  verb 131        ; the choice goes
+  inc l1
+  push l1
+  push 123
+  lt
+  jnz next_choice
+  push 2
+  set l1
+next_on:
+  push l1
+  verb 196
+  verb 129        ; verbs 2-10 on again
+  verb 255        ; drawn at once
+  inc l1
+  push l1
+  push 11
+  lt
+  jnz next_on
+  push 103
+  verb 196
+  verb 129
+  verb 255        ; drawn at once
+  push 104
+  verb 196
+  verb 129
+  verb 255        ; drawn at once
+  push 100
+  verb 196
+  verb 129
+  verb 255        ; drawn at once
+  push 0
+  push 6
+  push 0
+  start_script    ; the inventory as it was
+  push l0
+  push 120
+  eq
+  jz not_who
+  push 1
+  talk "Who are you?"
+  end_script
+not_who:
+  push l0
+  push 121
+  eq
+  jz bye
+  push 1
+  talk "What is behind that door?"
+  end_script
+bye:
+  push 1
+  talk "Goodbye."
   end_script
 end
 

@@ -27,6 +27,7 @@
 #include "classic/host/engine_text.h"
 #include "classic/host/frame_snapshot_state.h"
 #include "classic/host/host_hooks.h"
+#include "classic/host/in_toilet_phrase.h"
 #include "classic/host/message_hooks.h"
 #include "runtime/byte_order.h"
 #include "runtime/sorted_map.h"
@@ -501,10 +502,9 @@ void ClassicFrameSnapshot::BuildSentenceLine() {
   };
   // "X in toilet" is translated in two parts.
   std::string objectA;
-  static const char kInToilet[] = " in toilet";
-  if (const char* at = std::strstr(sentence.objectAName, kInToilet)) {
-    objectA = lookup(std::string(sentence.objectAName, static_cast<size_t>(at - sentence.objectAName)).c_str()) +
-              lookup(kInToilet);
+  char phrase[kSnapshotTextBytes];
+  if (localizeInToiletPhrase(phrase, sizeof(phrase), sentence.objectAName)) {
+    objectA = phrase;
   } else {
     objectA = lookup(sentence.objectAName);
   }

@@ -78,6 +78,7 @@ class GameTask {
   TaskList* GetGameplayList() const { return gameplayList_; }
   Task* GetRenderTask() const { return renderTask_; }
   GameplayOverlay* GetOverlay() const { return overlay_; }
+  DialogTask* GetDialog() const { return dialog_; }
   TwoDee::SpriteBuffer* GetMainSpriteBuffer() const { return mainBuffer_; }
   TaskFactory* GetFactory() const { return factory_; }
   GameTaskHost* GetHost() const { return host_; }

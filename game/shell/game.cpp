@@ -15,6 +15,7 @@
 #include "game/screen/stand_in_tasks.h"
 #include "game/shell/game_classic_services.h"
 #include "game/shell/least_shell_services.h"
+#include "game/tasks/ui_task_interfaces.h"
 #include "game/text/builtin_texts.h"
 #include "render/render_device.h"
 #include "render/render_resources.h"
@@ -245,6 +246,7 @@ void Game::PrepareNewGame() {
   subsystems_.trackers->StopCommentary();
   subsystems_.saves->ResetCurrentSlot();
   subsystems_.effects->SetPaused(false);
+  if (GameplayOverlay* overlay = taskRoot_.GetOverlay()) overlay->CloseAllAndClearSentence();
 }
 
 // --- Shutdown ---

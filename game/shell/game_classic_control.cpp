@@ -16,6 +16,7 @@
 #include "game/services/game_scene.h"
 #include "game/services/shell_audio.h"
 #include "game/tasks/task_stack.h"
+#include "game/tasks/ui_task_interfaces.h"
 #include "runtime/colour.h"
 
 namespace {
@@ -179,6 +180,7 @@ void Game::PumpClassicTimer() {
   if (ReadSnapshot(&after) && after.frameCounter != lastClassicFrame_ && !after.hold) {
     rendering_.UpdateSceneActors();
     lastClassicFrame_ = after.frameCounter;
+    if (GameplayOverlay* overlay = taskRoot_.GetOverlay()) overlay->OnClassicTick();
   }
 }
 

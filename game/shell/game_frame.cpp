@@ -16,6 +16,7 @@
 #include "render/render_device.h"
 #include "render/render_resources.h"
 #include "render/rnative_effect.h"
+#include "runtime/byte_order.h"
 #include "runtime/io/async_io.h"
 #include "runtime/resource_manager.h"
 #include "runtime/thread_manager.h"
@@ -265,6 +266,14 @@ void Game::OnClassicGameStateMessage(int32_t type, const uint8_t* payload) {
       break;
     case vrask::kMsgScriptStarted:
       trackers.OnScriptStarted(payload);
+      if (GameplayOverlay* overlay = taskRoot_.GetOverlay()) overlay->OnClassicEventMessage(payload);
+      break;
+    case vrask::kMsgVerbEvent:
+      // Two words: the verb id and its state (3 highlighted).
+      if (GameplayOverlay* overlay = taskRoot_.GetOverlay()) {
+        overlay->OnVerbHighlight(static_cast<int32_t>(qon::LoadLE32(payload)),
+                                 static_cast<int32_t>(qon::LoadLE32(payload + 4)));
+      }
       break;
     case vrask::kMsgObjectPickedUp: {
       ShellSnapshot snapshot;

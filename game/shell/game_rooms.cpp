@@ -11,6 +11,7 @@
 #include "classic/host/host_hooks.h"
 #include "game/services/game_scene.h"
 #include "game/services/shell_audio.h"
+#include "game/tasks/ui_task_interfaces.h"
 #include "game/view/transition_mask.h"
 #include "runtime/debug_log.h"
 #include "runtime/job.h"
@@ -138,6 +139,7 @@ void Game::SetRoomData(const qon::ResourceHandle& handle) {
   }
   subsystems_.effects->BuildRoomHandlers(roomData_, rendering_.GetScene());
   subsystems_.trackers->MarkRoomVisited(n);
+  if (GameplayOverlay* overlay = taskRoot_.GetOverlay()) overlay->CloseAllAndStopGraceTimer();
 }
 
 bool Game::IsRoomArtClassicOnly() {
@@ -168,6 +170,7 @@ void Game::ApplyAudioQualityForLook(bool classic) {
 void Game::ApplyLook(bool classic, bool settle) {
   blendTarget_ = classic ? 1.0f : 0.0f;
   taskRoot_.CloseOverlayMenus();
+  if (GameplayOverlay* overlay = taskRoot_.GetOverlay()) overlay->CloseAllAndHoldInput();
   ApplyAudioQualityForLook(classic);
   options_.SetRemasteredArt(classic ? 0 : 1);
   subsystems_.saves->SetRemasteredArt(classic ? 0 : 1);

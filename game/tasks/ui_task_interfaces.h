@@ -10,7 +10,10 @@
 
 namespace TwoDee {
 class SpriteBuffer;
+namespace UI {
+class Context;
 }
+}  // namespace TwoDee
 
 // The in-game overlay over the classic game (cursor, verb wheel, inventory).
 class GameplayOverlay : public Task {
@@ -55,6 +58,19 @@ class GameplayOverlay : public Task {
   virtual void OnMouseWheel(int32_t delta) = 0;
   virtual int32_t GetHoveredObject() = 0;  // the classic object under the cursor, 0 for none
   virtual void SetStyle(int32_t style) = 0;
+
+  // What the Game tells it (nothing by default).
+  virtual void OnClassicTick() {}                                 // once per new classic frame snapshot
+  virtual void OnClassicEventMessage(const uint8_t* /*payload*/) {}  // message 6: a script started
+  virtual void OnVerbHighlight(int32_t /*verb*/, int32_t /*state*/) {}  // message 13
+  // Wheel and inventory shut at once; then, by occasion: a look switch or the
+  // earlier game starting or stopping; a room change (the grace timer too);
+  // a new game (the engine's sentence too).
+  virtual void CloseAllAndHoldInput() {}
+  virtual void CloseAllAndStopGraceTimer() {}
+  virtual void CloseAllAndClearSentence() {}
+  // The control tree the dialogue-choice list joins; null when none.
+  virtual TwoDee::UI::Context* GetUiContext() { return nullptr; }
 };
 
 // The dialogue-choice list.

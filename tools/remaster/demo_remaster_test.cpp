@@ -208,14 +208,16 @@ TEST_F(DemoRemasterTest, TheVerbTableAnswersForEveryClassicObject) {
       Table::FromBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), "hints/objects.table.csv", &error);
   ASSERT_TRUE(table) << error;
   ASSERT_EQ(table->GetColumnCount(), 11u);
-  for (int32_t object : {100, 101, 102, 103}) EXPECT_GE(table->FindRow(object), 0) << object;
-  EXPECT_EQ(table->FindRow(104), -1);
+  for (int32_t object : {100, 101, 102, 103, 104, 700}) EXPECT_GE(table->FindRow(object), 0) << object;
+  EXPECT_EQ(table->FindRow(105), -1);
   const int32_t key = table->FindRow(100);
   uint32_t count = 0;
   const uint32_t* words = nullptr;
   EXPECT_TRUE(table->GetBlob(key, 8, &count, &words));   // pick up: while it lies there
   EXPECT_FALSE(table->GetBlob(key, 1, &count, &words));  // open: the classic verbs decide
   EXPECT_EQ(table->GetValue(key, 10), 7);                // in the inventory it starts with "use"
+  // The carried key is found by its item key, the picture object 700.
+  EXPECT_EQ(table->GetValue(static_cast<uint32_t>(table->FindRow(700)), 10), 7);
 }
 
 }  // namespace

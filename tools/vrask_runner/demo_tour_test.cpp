@@ -53,7 +53,7 @@ TEST(DemoTour, KeysAndClicksTakeTheKeyAndLeadIntoTheGarden) {
     at = found;
   }
   // The input script made the sentences from a verb key and a click on an object.
-  EXPECT_NE(text.find("script 3 args 1 100 "), std::string::npos) << text;
+  EXPECT_NE(text.find("script 3 args 9 100 "), std::string::npos) << text;
   EXPECT_NE(text.find("script 3 args 2 101 "), std::string::npos) << text;
   // The sentence line follows: the verb on its key, then the verb and the object on the click.
   const char* const lines[] = {"frame 4 sentence \"Pick up \"", "frame 5 sentence \"Pick up  Key  \"",
@@ -81,7 +81,7 @@ TEST(DemoTour, TheGardensWelcomeIsACutsceneThatEscapeSkips) {
 TEST(DemoTour, ClicksOffTheObjectsOrWithoutAVerbDoNothing) {
   const std::string text = playDemo({"--click", "4:104,116", "--key", "5:112", "--click", "6:20,60"}, 8, "4,80,139");
   EXPECT_EQ(text.find("script 3 "), std::string::npos) << text;
-  EXPECT_NE(text.find("frame 8 pass 6 v4=1 v80=0 v139=1"), std::string::npos) << text;
+  EXPECT_NE(text.find("frame 8 pass 6 v4=1 v80=0 v139=9"), std::string::npos) << text;
 }
 
 // Taking the key makes the ego talk: a first part of 12 characters (60 + 4 x 12

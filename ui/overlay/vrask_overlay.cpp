@@ -1,99 +1,119 @@
 #include "ui/overlay/vrask_overlay.h"
 
-// Sections: task, cursor, requests, the engine link.
+// Sections: life cycle, queries, requests and closing, the frame.
 
-#include <algorithm>
-
-#include "classic/engine/vrask_state.h"
-#include "classic/host/host_hooks.h"
+#include "classic/host/classic_command_ring.h"
+#include "classic/host/classic_frame_snapshot.h"
 #include "game/input/game_input_controller.h"
 #include "game/input/input_controller_host.h"
+#include "twodee/sprite_buffer.h"
+#include "twodee/ui/context.h"
+#include "ui/overlay/classic_verb_bar.h"
+#include "ui/overlay/inventory_widget.h"
+#include "ui/overlay/overlay_host.h"
+#include "ui/overlay/small_widgets.h"
 
 namespace UI {
 
-namespace {
+const char* const VraskOverlay::kVerbKeys[kWheelSlots] = {"VERB_OPEN",    "VERB_CLOSE",   "VERB_GIVE",
+                                                          "VERB_PUSH",    "VERB_PULL",    "VERB_USE",
+                                                          "VERB_LOOK_AT", "VERB_PICK_UP", "VERB_TALK_TO"};
 
-constexpr uint32_t kHeldItemClickPending = 0x40;  // tick flag of a deferred held-item click
-constexpr int kPrimary = 1;                       // the engine's mouse buttons
-constexpr int kSecondary = 2;
+// --- Life cycle ---
 
-float Clamp(float value, float low, float high) {
-  if (value < low) return low;
-  if (value > high) return high;
-  return value;
+VraskOverlay::VraskOverlay(GameInputController* input, OverlayHost* host)
+    : GameplayOverlay("UI::VraskOverlay"), input_(input), host_(host) {}
+
+VraskOverlay::~VraskOverlay() {
+  if (uiContext_ != nullptr || spriteBuffer_) Stop();
 }
 
-}  // namespace
-
-VraskOverlay::VraskOverlay(GameInputController* input) : GameplayOverlay("UI::VraskOverlay"), input_(input) {}
-
-// --- Task ---
-
-int32_t VraskOverlay::Start() {
-  SetCursor((dialogArea_.minX + dialogArea_.maxX) * 0.5f, (dialogArea_.minY + dialogArea_.maxY) * 0.5f);
-  return 0;
+void VraskOverlay::Stop() {
+  InventoryIconMap& icons = GetInventoryIconMap();
+  icons.ClearItems();
+  if (icons.IsEmpty() && icons.Capacity() > 0) icons.FreeStorage();
+  // A font still loading keeps its handle.
+  if (sentenceFont_.IsReady()) sentenceFont_.Reset();
+  if (labelFont_.IsReady()) labelFont_.Reset();
+  if (uiContext_ != nullptr) uiContext_->Destroy();  // and with it the widgets
+  uiContext_ = nullptr;
+  inventoryWidget_ = nullptr;
+  verbBarWidget_ = nullptr;
+  artUnlockWidget_ = nullptr;
+  pauseWidget_ = nullptr;
+  cancelWidget_ = nullptr;
+  spriteBuffer_.reset();
 }
 
-int32_t VraskOverlay::Update(uint32_t) { return 0; }
+// --- Queries ---
 
-void VraskOverlay::UpdateInteraction(uint32_t) {
-  if (input_ != nullptr) input_->ApplyToOverlay();
-  WriteMousePosition();
-  WriteMouseButtons(requests_);
-  requests_ = 0;
+const vrask::ClassicFrameSnapshot* VraskOverlay::Snapshot() {
+  if (!vrask::ClassicFrameSnapshot::IsCreated()) return nullptr;
+  return &vrask::ClassicFrameSnapshot::Latest();
 }
 
-// --- Cursor ---
+InputControllerHost* VraskOverlay::GetInputHost() const { return input_ != nullptr ? input_->GetHost() : nullptr; }
 
-void VraskOverlay::SetPlayArea(float left, float top, float right, float bottom, float playLeft, float playTop,
-                               float playRight, float playBottom) {
-  dialogArea_ = {left, top, right, bottom};
-  freeArea_ = {playLeft, playTop, playRight, playBottom};
-  ClampToPlayArea(&cursorX_, &cursorY_);
+uint32_t VraskOverlay::GetInputMode() const { return input_ != nullptr ? input_->GetInputMode() : 0; }
+
+bool VraskOverlay::IsDialogShowing() const {
+  InputControllerHost* host = GetInputHost();
+  return host != nullptr && host->IsDialogShowing();
 }
 
-void VraskOverlay::ClampToPlayArea(float* x, float* y) {
-  *x = Clamp(*x, freeArea_.minX, freeArea_.maxX);
-  const bool dialog = input_ != nullptr && input_->GetHost()->IsDialogShowing();
-  const Area& rows = dialog ? dialogArea_ : freeArea_;
-  *y = Clamp(*y, rows.minY, rows.maxY);
+bool VraskOverlay::IsZindleActive() const {
+  InputControllerHost* host = GetInputHost();
+  return host != nullptr && host->IsZindleGameActive();
 }
 
-void VraskOverlay::SetCursor(float x, float y) {
-  ClampToPlayArea(&x, &y);
-  cursorX_ = lastCursorX_ = x;
-  cursorY_ = lastCursorY_ = y;
+bool VraskOverlay::IsClassicShown() const {
+  InputControllerHost* host = GetInputHost();
+  return host != nullptr && host->IsClassicShown();
 }
 
-void VraskOverlay::SetCursorIfChanged(float x, float y) {
-  if (x == cursorX_ && y == cursorY_) return;
-  SetCursor(x, y);
+bool VraskOverlay::CanPlayerAct() {
+  InputControllerHost* host = GetInputHost();
+  const vrask::ClassicFrameSnapshot* snapshot = Snapshot();
+  if (host == nullptr || snapshot == nullptr || !host->IsGameplayInputAllowed()) return false;
+  if (snapshot->verbCount <= 0) return false;
+  if (snapshot->Flag(vrask::kFlagCutsceneActive) && !graceTimer_.IsActive()) return false;
+  return snapshot->DialogChoiceCount() <= 0;
 }
-
-bool VraskOverlay::MoveCursorToMouse(float x, float y, bool force) {
-  if (x == cursorX_ && y == cursorY_ && !force) return false;
-  SetCursor(x, y);
-  return true;
-}
-
-bool VraskOverlay::MoveCursorByStick(float x, float y, float seconds) {
-  // A vector longer than 1 is divided by its squared length.
-  const float s = 1.0f / std::max(1.0f, x * x + y * y);
-  const bool earlierGame = input_ != nullptr && input_->GetHost()->IsZindleGameActive();
-  const float speed = (dialogArea_.maxX - dialogArea_.minX) * (earlierGame ? 0.4f : 0.7f) * seconds;
-  cursorX_ = Clamp(cursorX_ + x * s * speed, freeArea_.minX, freeArea_.maxX);
-  cursorY_ = Clamp(cursorY_ + y * s * speed, freeArea_.minY, freeArea_.maxY);
-  lastCursorX_ = cursorX_;
-  lastCursorY_ = cursorY_;
-  return true;
-}
-
-// --- Requests ---
 
 uint32_t VraskOverlay::GetControlMode() {
-  const bool classic = input_ != nullptr && input_->GetHost()->IsClassicShown();
-  return kVerbBarMode | (classic ? kClassicArt : kRemasteredArt);
+  if (IsZindleActive()) return kVerbBarMode | kClassicArt;
+  const bool classic = IsClassicShown();
+  uint32_t mode = classic ? kClassicArt : kRemasteredArt;
+  if (host_ != nullptr && host_->IsVerbBarChosen(classic)) mode |= kVerbBarMode;
+  const vrask::ClassicFrameSnapshot* snapshot = Snapshot();
+  // Blocked only while a line of the engine's talk text is up and the engine takes no input.
+  const bool interactive = snapshot != nullptr && snapshot->Flag(vrask::kFlagUserInput);
+  const bool blocked = host_ != nullptr && host_->IsTalkTextShown() && !interactive;
+  if ((mode & kVerbBarMode) != 0) return blocked ? mode | kInteractionBlocked : mode;
+  if (snapshot != nullptr && snapshot->sentence.preposition != 0) mode |= kItemHeld;
+  if (blocked) return mode | kInteractionBlocked;
+  if (wheelOpen_) return mode | kWheelOpenMode;
+  if (inventoryOpen_) return mode | kInventoryOpenMode;
+  return mode | kFreeCursor;
 }
+
+bool VraskOverlay::IsInteractionEnabled() { return CanPlayerAct(); }
+
+bool VraskOverlay::IsCancelShown() { return cancelWidget_ != nullptr && cancelWidget_->IsShown(); }
+
+bool VraskOverlay::HasCursorItem() { return inventoryWidget_ != nullptr && inventoryWidget_->GetHeldObject() != 0; }
+
+int32_t VraskOverlay::GetHoveredObject() {
+  const vrask::ClassicFrameSnapshot* snapshot = Snapshot();
+  return snapshot != nullptr ? snapshot->objectUnderMouse : 0;
+}
+
+const InventoryItem* VraskOverlay::GetInventoryEntry(int32_t index) const {
+  if (index < 0 || static_cast<uint32_t>(index) >= entries_.Count()) return nullptr;
+  return &entries_[static_cast<uint32_t>(index)];
+}
+
+// --- Requests and closing ---
 
 void VraskOverlay::PostRequest(uint32_t bits) {
   // 4 alone is the held-item click, which waits for the next classic tick.
@@ -104,63 +124,96 @@ void VraskOverlay::PostRequest(uint32_t bits) {
   requests_ |= bits;
 }
 
-void VraskOverlay::SetInventoryOpen(bool open, bool deferred) {
-  if (deferred) PostRequest(open ? 0x4000 : 0x10000);
-}
-
 void VraskOverlay::SetWheelOpen(bool open, bool deferred) {
-  if (deferred) PostRequest(open ? 0x800 : 0x2000);
-}
-
-bool VraskOverlay::IsInteractionEnabled() {
-  if (input_ == nullptr) return false;
-  InputControllerHost* host = input_->GetHost();
-  const ClassicInputFacts facts = host->GetClassicFacts();
-  return host->IsGameplayInputAllowed() && !facts.cutscene && facts.dialogChoiceCount == 0;
-}
-
-// --- The engine link ---
-
-void VraskOverlay::ScreenToClassic(float x, float y, float* classicX, float* classicY) {
-  float screen[4] = {0, 0, 1, 1}, view[4] = {0, 0, 1, 1};
-  float lead = 0.0f;
-  if (input_ != nullptr) {
-    InputControllerHost* host = input_->GetHost();
-    host->GetClassicViewMapping(screen, view);
-    // The remastered picture shows the room from its own eased camera: while
-    // that lags behind the engine's, a point of the picture lies that much
-    // further back in the engine's view. The classic picture and the earlier
-    // game show the engine's camera itself.
-    if (!host->IsClassicShown() && !host->IsZindleGameActive()) lead = host->GetClassicCameraLead();
-  }
-  if (screen[2] <= 0.0f || screen[3] <= 0.0f) {
-    *classicX = *classicY = 0.0f;
+  if (deferred) {
+    requests_ |= open ? kRequestOpenWheel : kRequestCloseWheel;
     return;
   }
-  *classicX = Clamp(view[0] + (x - screen[0]) * view[2] / screen[2] - lead, 0.0f, view[2] - 1.0f);
-  *classicY = Clamp(view[1] + (y - screen[1]) * view[3] / screen[3], 0.0f, view[3] - 1.0f);
+  wheelOpen_ = open;
+  if (!open) wheelClock_ = kWheelClosed;
 }
 
-void VraskOverlay::WriteMousePosition() {
-  float x = 0.0f, y = 0.0f;
-  ScreenToClassic(cursorX_, cursorY_, &x, &y);
-  if (input_ != nullptr && input_->GetHost()->IsZindleGameActive()) {
-    if (x >= 2.0f) x -= 2.0f;
-    if (y >= 7.0f) y -= 7.0f;
-  }
-  vrask::hostSetMousePos(static_cast<int>(x), static_cast<int>(y));
-}
-
-void VraskOverlay::WriteMouseButtons(uint32_t requests) {
-  vrask::HostState& engine = vrask::vraskState().host;
-  engine.heldButtons &= ~(kPrimary | kSecondary);
-  if (input_ != nullptr && input_->GetHost()->IsDialogShowing()) {
-    engine.latchedButtons &= ~(kPrimary | kSecondary);
+void VraskOverlay::SetInventoryOpen(bool open, bool deferred) {
+  if (deferred) {
+    requests_ |= open ? kRequestOpenInventory : kRequestCloseInventory;
     return;
   }
-  // The verb bar: clicks pass straight to the engine; it reads them once.
-  if ((requests & 0x1) != 0) engine.latchedButtons |= kPrimary;
-  if ((requests & 0x2) != 0) engine.latchedButtons |= kSecondary;
+  if (inventoryWidget_ != nullptr) {
+    inventoryWidget_->ClearOpenTimer();
+    inventoryWidget_->SetVisible(open);
+    if (open) {
+      inventoryWidget_->SetTabState(1);
+      inventoryWidget_->SetCloseOnLeaveArmed(false);
+    }
+  }
+  if (!open) tickFlags_ |= kBusyThisTick;
+  inventoryOpen_ = open;
+  requests_ &= ~(kRequestOpenInventory | kRequestCloseInventory);
+}
+
+void VraskOverlay::CloseAll() {
+  wheelOpen_ = false;
+  wheelClock_ = kWheelClosed;
+  if (inventoryWidget_ != nullptr) {
+    inventoryWidget_->ClearOpenTimer();
+    inventoryWidget_->SetVisible(false);
+  }
+  tickFlags_ |= kBusyThisTick;
+  inventoryOpen_ = false;
+  requests_ &= ~(kRequestOpenInventory | kRequestCloseInventory);
+}
+
+// A menu over the game shuts both at once whatever it is asked.
+void VraskOverlay::CloseWheelAndInventory(bool) { CloseAll(); }
+
+void VraskOverlay::CloseAllAndHoldInput() { CloseAll(); }
+
+void VraskOverlay::CloseAllAndStopGraceTimer() {
+  CloseAll();
+  graceTimer_.Clear();
+}
+
+void VraskOverlay::CloseAllAndClearSentence() {
+  CloseAll();
+  vrask::ClassicCommandRing::Post(vrask::kCmdClearSentence, 0, nullptr);
+}
+
+// --- The frame ---
+
+int32_t VraskOverlay::Update(uint32_t ms) {
+  if (verbBarWidget_ != nullptr) verbBarWidget_->Update(ms);
+  if (inventoryWidget_ != nullptr) inventoryWidget_->Update(ms);
+  if (artUnlockWidget_ != nullptr) artUnlockWidget_->Update(ms);
+  if (pauseWidget_ != nullptr) pauseWidget_->Update(ms);
+  if (cancelWidget_ != nullptr) cancelWidget_->Update(ms);
+  const bool keep = CanPlayerAct() && interactionAllowed_ && (GetControlMode() & kVerbBarMode) == 0;
+  if (!keep) {
+    wheelOpen_ = false;
+    wheelClock_ = kWheelClosed;
+  }
+  return 0;
+}
+
+void VraskOverlay::UpdateInteraction(uint32_t ms) {
+  if (uiContext_ != nullptr) {
+    // No automatic focus while the inventory is open; no control input while the wheel is.
+    uiContext_->SetAutoFocus(!inventoryOpen_);
+    uiContext_->SetInputEnabled(!wheelOpen_);
+  }
+  if (input_ != nullptr) input_->ApplyToOverlay();
+  if (inventoryWidget_ != nullptr) inventoryWidget_->UpdateTabHover();
+  if (uiContext_ != nullptr) uiContext_->Update(static_cast<int32_t>(ms));
+  UpdateHeldItemCursor();
+  const float seconds = static_cast<float>(ms) / 1000.0f;
+  UpdateVerbWheel(seconds);
+  UpdateInventory(seconds);
+  WriteMousePosition();
+  WriteMouseButtons(requests_);
+  requests_ = 0;
+}
+
+void VraskOverlay::ClearSpriteBuffer() {
+  if (spriteBuffer_) spriteBuffer_->Clear();
 }
 
 }  // namespace UI
