@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/program_wiring.h"
+#include "app/title_keys_for_tests.h"
 #include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/host/classic_frame_snapshot.h"
@@ -213,8 +214,13 @@ class ProgramWindow : public GameWindowTest {
   }
 
   // Frames of the program's own run loop, each 1/30 s on the test clock.
+  // On the title Return is pressed every tenth frame while it waits for one:
+  // it chooses "new game" and answers the questions.
   void Play(int frames = 1) {
     for (int i = 0; i < frames; ++i) {
+      if (IsTitleWaitingForReturn(&game_->GetTaskRootRef(), false) && ++titleFrames_ % 10 == 0) {
+        PushKey(SDLK_RETURN);
+      }
       game_->AdvanceClock(kFrameSeconds);
       g_nowMs += 33;
       game_->RunFrame();
@@ -320,6 +326,7 @@ class ProgramWindow : public GameWindowTest {
   }
 
   ProgramWiring wiring_;
+  int titleFrames_ = 0;
 };
 
 // The headless runner's tour: "p", a click on the key, "g", a click on the
