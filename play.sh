@@ -21,8 +21,11 @@ cmake --build build/play -j "$(nproc)" --target zembrolia vrask_runner demo_data
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   cat <<'TEXT'
-Demo: a splash, then the game starts by itself in the hall (room 1), composed
-letterboxed in the window. "p" (or a click on "Pick up") and a click on the key
+Demo: a splash, the title, then the title menu: the demo has no menu pictures
+yet, so it is a black room whose objects answer the keys. Return chooses
+"new game"; the commentary question shows as a plain panel (Return: yes,
+Escape: no). The game starts in the hall (room 1), composed letterboxed in the
+window; Escape there opens the pause menu (Escape again resumes). "p" (or a click on "Pick up") and a click on the key
 take it; "g" and a click on the door lead into the garden. F1 switches between
 the classic and the remastered look, Alt+Return between fullscreen and a window.
 The demo's "h" (its keys) and F5 (its options screen) are not among the keys

@@ -805,4 +805,23 @@ TEST_F(ProgramWindow, TheWindowReopensWhereItWasLeft) {
   EXPECT_EQ(reopened, std::to_string(kWidth) + "x" + std::to_string(kHeight) + " at 100,60");
 }
 
+// Escape in the game opens the pause menu over it; Escape again resumes.
+TEST_F(ProgramWindow, EscapeOpensThePauseMenuAndEscapeAgainResumes) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil(
+      [] {
+        const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+        return menu != nullptr && menu->IsPauseMenu() && menu->IsInputEnabled();
+      },
+      100));
+  EXPECT_EQ(menus->GetTop(), static_cast<Task*>(UI::MainMenuTask::GetActive()));
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil([] { return UI::MainMenuTask::GetActive() == nullptr; }, 100));
+  ASSERT_NE(menus->GetTop(), nullptr);
+  EXPECT_STREQ(menus->GetTop()->GetName().CStr(), "VraskGameTask");
+}
+
 }  // namespace
