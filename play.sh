@@ -21,10 +21,9 @@ cmake --build build/play -j "$(nproc)" --target zembrolia vrask_runner demo_data
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   cat <<'TEXT'
-Demo: a splash, the title, then the title menu: the demo has no menu pictures
-yet, so it is a black room whose objects answer the keys. Return chooses
-"new game"; the commentary question shows as a plain panel (Return: yes,
-Escape: no). The game starts in the hall (room 1), composed letterboxed in the
+Demo: a splash, the title, then the title menu: a room whose objects glow when
+focused. Return chooses the focused one (the new-game door at first); the
+commentary question shows as a plain panel (Return: yes, Escape: no). The game starts in the hall (room 1), composed letterboxed in the
 window; Escape there opens the pause menu (Escape again resumes). "p" (or a click on "Pick up") and a click on the key
 take it; "g" and a click on the door lead into the garden. F1 switches between
 the classic and the remastered look, Alt+Return between fullscreen and a window.
