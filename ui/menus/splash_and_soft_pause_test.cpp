@@ -43,10 +43,9 @@ TEST(SplashFit, TheImageFillsTheBoxKeepingItsShape) {
 TEST(SplashStart, WithoutTheBundleNoSplashShows) {
   MenuWorld world;
   auto* splash = new UI::SplashScreenMenuTask("Splash", nullptr, "en.Splash", 5.0f);
-  splash->AddRef();
   EXPECT_GT(world.Menus()->Push(splash), 0);
   EXPECT_FALSE(world.Menus()->HasTaskNamed("Splash"));
-  splash->Release();
+  splash->Release();  // refused: the reference stays the caller's
 }
 
 // The soft pause is see-through and counts as a long pause only after half a
