@@ -52,16 +52,19 @@ cmake --build build/play -j "$(nproc)" --target zembrolia vrask_runner demo_data
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   cat <<'TEXT'
-Demo: a splash, then the game starts by itself in the hall (room 1), composed
-letterboxed in the window. In the remastered look the overlay draws its cursor
-(orange over a hotspot): a right click (pad: X) on the key or the door opens
-the verb wheel, a click on a verb (pad: stick and A) does it; "pick up" on the
-key puts it in the inventory, whose tab shows at the bottom (middle click or
-pad to open it). "Talk to" the butler brings three
-questions as lines under the room. The keys still work: "p" and a click on the
-key take it; "g" and a click on the door lead into the garden; "l" look at, "t"
-talk to, "u" use. F1 switches between the classic and the remastered look,
-Alt+Return between fullscreen and a window.
+Demo: a splash, the title, then the title menu: a room whose objects glow when
+focused. Return chooses the focused one (the new-game door at first); the
+commentary question shows as a plain panel (Return: yes, Escape: no). The game
+starts in the hall (room 1), composed letterboxed in the window; Escape there
+opens the pause menu (Escape again resumes). In the remastered look the overlay
+draws its cursor (orange over a hotspot): a right click (pad: X) on the key or
+the door opens the verb wheel, a click on a verb (pad: stick and A) does it;
+"pick up" on the key puts it in the inventory, whose tab shows at the bottom
+(middle click or pad to open it). "Talk to" the butler brings three questions as
+lines under the room. The keys still work: "p" and a click on the key take it;
+"g" and a click on the door lead into the garden; "l" look at, "t" talk to, "u"
+use. F1 switches between the classic and the remastered look, Alt+Return
+between fullscreen and a window.
 The demo's "h" (its keys) and F5 (its options screen) are not among the keys
 the game passes on to the engine. Close the window to leave.
 TEXT

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/program_wiring.h"
+#include "app/title_keys_for_tests.h"
 #include "game/screen/start_game_task.h"
 #include "game/shell/game_test_support.h"
 #include "game/shell/program_entry.h"
@@ -61,8 +62,13 @@ class ScriptedRun : public TestGame {
     UseManualClock();
     script_(*this);
   }
-  // One frame of the program's loop, 1/30 s on the test clock.
+  // One frame of the program's loop, 1/30 s on the test clock. On the title
+  // Return is pressed every tenth frame while it waits for one: it chooses
+  // "new game" and answers the questions.
   void Play() {
+    if (IsTitleWaitingForReturn(GetTaskRoot(), GetFatalText()[0] != 0) && ++titleFrames_ % 10 == 0) {
+      PushKey(SDLK_RETURN);
+    }
     AdvanceClock(kFrameSeconds);
     g_nowMs += 33;
     RunFrame();
@@ -78,6 +84,7 @@ class ScriptedRun : public TestGame {
 
  private:
   std::function<void(ScriptedRun&)> script_;
+  int titleFrames_ = 0;
 };
 
 // What a run showed and how it ended.

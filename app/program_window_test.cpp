@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/program_wiring.h"
+#include "app/title_keys_for_tests.h"
 #include "classic/engine/variables.h"
 #include "classic/engine/verb_ops.h"
 #include "classic/engine/vrask_state.h"
@@ -237,8 +238,13 @@ class ProgramWindow : public GameWindowTest {
   }
 
   // Frames of the program's own run loop, each 1/30 s on the test clock.
+  // On the title Return is pressed every tenth frame while it waits for one:
+  // it chooses "new game" and answers the questions.
   void Play(int frames = 1) {
     for (int i = 0; i < frames; ++i) {
+      if (chooseNewGame_ && IsTitleWaitingForReturn(&game_->GetTaskRootRef(), false) && ++titleFrames_ % 10 == 0) {
+        PushKey(SDLK_RETURN);
+      }
       game_->AdvanceClock(kFrameSeconds);
       g_nowMs += 33;
       game_->RunFrame();
@@ -344,6 +350,8 @@ class ProgramWindow : public GameWindowTest {
   }
 
   ProgramWiring wiring_;
+  int titleFrames_ = 0;
+  bool chooseNewGame_ = true;  // false: the title menu waits
 };
 
 // The headless runner's tour: "p", a click on the key, "g", a click on the
@@ -930,6 +938,55 @@ TEST_F(ProgramWindow, TheWindowReopensWhereItWasLeft) {
   EXPECT_EQ(result, 1) << "the second run failed";
   EXPECT_FALSE(fullscreen);
   EXPECT_EQ(reopened, std::to_string(kWidth) + "x" + std::to_string(kHeight) + " at 100,60");
+}
+
+// Escape in the game opens the pause menu over it; Escape again resumes.
+TEST_F(ProgramWindow, EscapeOpensThePauseMenuAndEscapeAgainResumes) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil(
+      [] {
+        const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+        return menu != nullptr && menu->IsPauseMenu() && menu->IsInputEnabled();
+      },
+      100));
+  EXPECT_EQ(menus->GetTop(), static_cast<Task*>(UI::MainMenuTask::GetActive()));
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil([] { return UI::MainMenuTask::GetActive() == nullptr; }, 100));
+  ASSERT_NE(menus->GetTop(), nullptr);
+  EXPECT_STREQ(menus->GetTop()->GetName().CStr(), "VraskGameTask");
+}
+
+// The title menu in the demo's pictures: when the room has faded in the
+// new-game door has the focus and its glow lights it (the door alone is a
+// dark brown); the wall beside it keeps the room's dark blue.
+TEST_F(ProgramWindow, TheTitleMenuShowsItsRoomWithTheFocusedDoorGlowing) {
+  chooseNewGame_ = false;
+  ASSERT_TRUE(StartProgram());
+  ASSERT_TRUE(PlayUntil(
+      [] {
+        const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+        return menu != nullptr && menu->IsInputEnabled();
+      },
+      900));
+  const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+  std::vector<uint8_t> pixels;
+  game_->beforePresent = [&] { pixels = ReadBackBuffer(kWidth, kHeight); };
+  Play();
+  game_->beforePresent = nullptr;
+  ASSERT_FALSE(pixels.empty());
+  // The room's 1920 x 1080 frame, scaled to the window and centred in it.
+  const float s = std::min(menu->GetScaleX(), menu->GetScaleY());
+  const float left = (kWidth - 1920.0f * s) / 2.0f, top = (kHeight - 1080.0f * s) / 2.0f;
+  const auto at = [&](float x, float y) {
+    return PixelAt(pixels, kWidth, kHeight, SDL_Point{static_cast<int>(left + x * s), static_cast<int>(top + y * s)});
+  };
+  const Rgb door = at(361 + 64, 95 + 128);
+  EXPECT_TRUE(door.r >= 150 && door.g >= 120) << "door " << Colour(door);
+  const Rgb wall = at(1080, 60);
+  EXPECT_TRUE(wall.r <= 80 && wall.b >= 50 && wall.b > wall.r) << "wall " << Colour(wall);
 }
 
 }  // namespace

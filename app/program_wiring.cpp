@@ -22,7 +22,7 @@
 #include "scene/presentation_resources.h"
 #include "scene/remaster_resource_types.h"
 #include "scene/room_asset_cache.h"
-#include "ui/overlay/overlay_task_factory.h"
+#include "ui/menus/menu_task_factory.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ GameOverlayHost& OverlayHostOfTheProgram() {
 
 std::unique_ptr<TaskFactory> MakeTasks(Game* game) {
   auto* input = dynamic_cast<GameInputController*>(game->Subsystems().input.get());
-  auto factory = std::make_unique<UI::OverlayTaskFactory>(game, &game->GetTaskRootRef(), input);
+  auto factory = std::make_unique<UI::MenuTaskFactory>(game, &game->GetTaskRootRef(), input);
   factory->SetOverlayHost(&OverlayHostOfTheProgram());
   // The classic game task keeps the play time in the save manager's running
   // game and copies the Game's look into it.

@@ -55,3 +55,15 @@ void OrvelShellAudio::FadeMusicStream(ShellMusicStream* stream, float target, fl
   client().FadeMusicStream(entry(stream), target, seconds, stopAtEnd);
 }
 void OrvelShellAudio::FadeOutMusicStream(ShellMusicStream* stream) { client().FadeOutMusicStream(entry(stream)); }
+
+uint32_t OrvelShellAudio::PlayCommentary(const char* name) { return client().PlayCommentary(name); }
+bool OrvelShellAudio::IsCommentaryPlaying() { return client().IsCommentaryPlaying(); }
+uint32_t OrvelShellAudio::GetCommentaryPosition() { return client().GetCommentaryPosition(); }
+void OrvelShellAudio::StopCommentary() { client().StopCommentary(); }
+void OrvelShellAudio::PauseCommentary() { client().PauseCommentary(); }
+void OrvelShellAudio::ResumeCommentary() { client().ResumeCommentary(); }
+bool OrvelShellAudio::IsCommentaryPaused() { return client().IsCommentaryPaused(); }
+float OrvelShellAudio::GetStoredSpeechVolume() { return client().speechVolume; }
+void OrvelShellAudio::StoreSpeechVolume(float percent) { client().speechVolume = percent; }
+void OrvelShellAudio::SetSpeechVolume(float percent) { client().SetSpeechVolume(percent); }
+void OrvelShellAudio::StopSfxGroup() { client().StopSfxGroup(); }

@@ -44,4 +44,16 @@ class OrvelShellAudio : public ShellAudio {
   void SetMusicStreamPaused(ShellMusicStream* stream, bool paused) override;
   void FadeMusicStream(ShellMusicStream* stream, float target, float seconds, bool stopAtEnd) override;
   void FadeOutMusicStream(ShellMusicStream* stream) override;
+
+  uint32_t PlayCommentary(const char* name) override;
+  bool IsCommentaryPlaying() override;
+  uint32_t GetCommentaryPosition() override;
+  void StopCommentary() override;
+  void PauseCommentary() override;
+  void ResumeCommentary() override;
+  bool IsCommentaryPaused() override;
+  float GetStoredSpeechVolume() override;
+  void StoreSpeechVolume(float percent) override;
+  void SetSpeechVolume(float percent) override;
+  void StopSfxGroup() override;
 };

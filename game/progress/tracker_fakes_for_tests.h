@@ -39,6 +39,14 @@ class ScriptedTrackerSnapshot : public TrackerSnapshot {
   bool IsDoor(int32_t object) const override { return doors.count(object) != 0; }
   int32_t ActorCount() const override { return static_cast<int32_t>(costumes.size()); }
   int32_t ActorCostume(int32_t i) const override { return costumes[static_cast<size_t>(i)]; }
+  int32_t CurrentScript() const override { return currentScript; }
+  bool FindRoomObject(int32_t object, uint32_t* stateField) const override {
+    const auto it = roomObjects.find(object);
+    if (it == roomObjects.end()) return false;
+    if (stateField != nullptr) *stateField = it->second;
+    return true;
+  }
+  int32_t DialogChoiceCount() const override { return dialogChoices; }
 
   bool ready = true;
   int32_t room = 1;
@@ -51,6 +59,9 @@ class ScriptedTrackerSnapshot : public TrackerSnapshot {
   std::map<int32_t, int32_t> states;
   std::set<int32_t> doors;
   std::vector<int32_t> costumes;
+  int32_t currentScript = 0;
+  std::map<int32_t, uint32_t> roomObjects;  // object, state field
+  int32_t dialogChoices = 0;
 };
 
 class RecordingTrackerHost : public TrackerHost {

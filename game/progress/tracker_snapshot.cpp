@@ -36,6 +36,14 @@ class LatestSnapshot : public TrackerSnapshot {
   }
   int32_t ActorCount() const override { return Created() ? S().ActorCount() : 0; }
   int32_t ActorCostume(int32_t i) const override { return S().Actor(i).costume; }
+  int32_t CurrentScript() const override { return Created() ? static_cast<int32_t>(S().roomEntryScript) : 0; }
+  bool FindRoomObject(int32_t object, uint32_t* stateField) const override {
+    const vrask::ClassicRoomObject* entry = Created() ? S().FindRoomObject(object) : nullptr;
+    if (entry == nullptr) return false;
+    if (stateField != nullptr) *stateField = static_cast<uint16_t>(entry->state);
+    return true;
+  }
+  int32_t DialogChoiceCount() const override { return Created() ? S().DialogChoiceCount() : 0; }
 
  private:
   static bool Created() { return ClassicFrameSnapshot::IsCreated(); }

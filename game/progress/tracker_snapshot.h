@@ -26,6 +26,17 @@ class TrackerSnapshot {
   virtual bool IsDoor(int32_t object) const = 0;         // listed in the room's objects as "door", any case
   virtual int32_t ActorCount() const = 0;
   virtual int32_t ActorCostume(int32_t i) const = 0;
+  // What the commentary reads besides: the script the engine last entered a
+  // room with (its current script), the room's object list and the dialogue
+  // choices on screen.
+  virtual int32_t CurrentScript() const { return 0; }
+  // False when the object is not in the room's list; else its entry's state
+  // field (the classic state minus one) as an unsigned 16-bit value.
+  virtual bool FindRoomObject(int32_t object, uint32_t* stateField) const {
+    (void)object, (void)stateField;
+    return false;
+  }
+  virtual int32_t DialogChoiceCount() const { return 0; }
 };
 
 // The engine's latest published snapshot, read as the trackers need it.

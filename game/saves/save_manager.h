@@ -97,7 +97,7 @@ class SaveManager : public SaveManagerService {
   void RequestSave(int32_t slot);           // the save flow
   void Autosave() override;                 // any thread: slot 0, or pending when the lock is busy
   void RescanSlots();
-  bool ReadGameSlotFile(int32_t slot, saves::SaveSlotInfo* dest);  // probe, no lock
+  bool ReadGameSlotFile(int32_t slot, saves::SaveSlotInfo* dest) override;  // probe, no lock
   bool ReadZindleSlotFile(int32_t slot);                           // probe, no lock
   void LoadAllZindleSlots(bool report);
   void QueueZindleSave(int32_t zindleSlot);  // job 3 for slot 100 + n

@@ -231,6 +231,9 @@ ViewLayout GameRendering::ComputeViewLayout() {
   if (GameplayOverlay* overlay = root ? root->GetOverlay() : nullptr) {
     overlay->SetPlayArea(0, 0, W, H, x0, y0, x0 + layout.frameWidth, y0 + layout.frameHeight);
   }
+  if (CommentaryTask* commentary = root ? root->GetCommentary() : nullptr) {
+    commentary->SetLayout(0, 0, W, H, x0, y0, x0 + layout.frameWidth, y0 + layout.frameHeight);
+  }
   frameProjection_ = layout.projection;
   return layout;
 }
@@ -519,6 +522,8 @@ void GameRendering::DrawInterface(uint32_t ms) {
   } else if (overlay) {
     overlay->ClearSpriteBuffer();
   }
+  // The commentary's prompt and subtitles, over the whole screen.
+  if (CommentaryTask* commentary = root ? root->GetCommentary() : nullptr) commentary->Draw();
 
   if (maskActive && host_->IsClassicGameUnpaused()) {
     // The mask is drawn in clip space; the menus after it need the matrices back.

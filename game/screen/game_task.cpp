@@ -60,6 +60,7 @@ void GameTask::BuildTaskTree(GameTaskHost* host, TaskFactory* factory, GameRende
   host_ = host;
   factory_ = factory;
   rendering_ = rendering;
+  mainThread_ = std::this_thread::get_id();
   gameStack_ = new TaskStack("Game State", false);
   gameStack_->Start();
   menuStack_ = new TaskStack("Menu State", false);
@@ -166,6 +167,14 @@ void GameTask::ReleaseCachedMenus() {
 }
 
 void GameTask::DestroyTaskTree() {
+  // A tree never built has no boxes waiting (and may run before the heaps exist).
+  if (menuStack_ != nullptr) {
+    qon::ScopedLock hold(GetMessageBoxLock());
+    for (uint32_t i = 0; i < pendingBoxes_.Count(); ++i) pendingBoxes_[i]->Release();
+    pendingBoxes_.Clear();
+    pendingCloses_.Clear();
+    pendingCloseOpen_ = false;
+  }
   if (gameStack_ && gameStack_->IsActive()) gameStack_->Deactivate();
   if (menuRenderTasks_ && menuRenderTasks_->IsActive()) menuRenderTasks_->Deactivate();
   if (renderTask_) renderTask_->Deactivate();
@@ -205,6 +214,7 @@ void GameTask::Update(uint32_t ms) {
       show = nativeMenuStack_->IsEmpty();
     }
     if (menuStack_->IsActive() && show) {
+      TakePendingBoxes();
       menuStack_->Update(ms);
       DrawAutosaveIndicator(ms);
       UpdateTvChannelTimer(ms);
@@ -224,15 +234,16 @@ void GameTask::UpdateAutosaveTimer(uint32_t ms) {
   host_->PostAutosaveCommand();
 }
 
-void GameTask::DrawAutosaveIndicator(uint32_t ms) {
+DisplayRect GameTask::GetDisplayRect() const {
+  if (rendering_ != nullptr) return rendering_->GetDisplayRect();
   DisplayRect display;
-  if (rendering_ != nullptr) {
-    display = rendering_->GetDisplayRect();
-  } else {
-    display.width = static_cast<float>(Renderer::GetViewportWidth());
-    display.height = static_cast<float>(Renderer::GetViewportHeight());
-  }
-  const AutosaveIconPose pose = indicator_.Update(ms, host_->IsSaveActionPending(), display);
+  display.width = static_cast<float>(Renderer::GetViewportWidth());
+  display.height = static_cast<float>(Renderer::GetViewportHeight());
+  return display;
+}
+
+void GameTask::DrawAutosaveIndicator(uint32_t ms) {
+  const AutosaveIconPose pose = indicator_.Update(ms, host_->IsSaveActionPending(), GetDisplayRect());
   if (!pose.visible || mainBuffer_ == nullptr) return;
   PresentationSprites* sprites = host_->GetSprites();
   if (sprites == nullptr) return;
@@ -390,10 +401,64 @@ bool GameTask::TakeSaveIndicatorRequest() {
 
 Task* GameTask::ShowMessageBox(const MessageBoxRequest& request) {
   qon::ScopedLock hold(GetMessageBoxLock());
-  if (!menuStack_ || !factory_) return nullptr;
+  if (!menuStack_ || !factory_ || !request.IsValid()) return nullptr;
   Task* box = factory_->CreateMessageBox(request, mainBuffer_);
   if (!box) return nullptr;
+  if (!IsMainThread()) {
+    // The stack's queue is the main thread's alone: the box waits here.
+    pendingBoxes_.PushBack(box);
+    return box;
+  }
   return menuStack_->QueuePush(box) ? box : nullptr;
+}
+
+void GameTask::TakePendingBoxes() {
+  qon::ScopedLock hold(GetMessageBoxLock());
+  for (uint32_t i = 0; i < pendingBoxes_.Count(); ++i) menuStack_->QueuePush(pendingBoxes_[i]);
+  pendingBoxes_.Clear();
+  for (uint32_t i = 0; i < pendingCloses_.Count(); ++i) {
+    if (auto* live = dynamic_cast<MessageBoxTask*>(FindLiveBox(pendingCloses_[i]))) live->RequestClose();
+  }
+  pendingCloses_.Clear();
+  if (pendingCloseOpen_) CloseOpenBoxNow();
+  pendingCloseOpen_ = false;
+}
+
+Task* GameTask::FindLiveBox(const Task* box) const {
+  if (box == nullptr || menuStack_ == nullptr) return nullptr;
+  bool live = menuStack_->Contains(box) || menuStack_->IsQueued(box);
+  for (uint32_t i = 0; !live && i < pendingBoxes_.Count(); ++i) live = pendingBoxes_[i] == box;
+  // Only now is the pointer known to name a task that is alive.
+  if (!live) return nullptr;
+  Task* task = const_cast<Task*>(box);
+  return task->GetName().GetHash() == qon::HashName("Message Box") ? task : nullptr;
+}
+
+void GameTask::CloseMessageBox(const Task* box) {
+  qon::ScopedLock hold(GetMessageBoxLock());
+  if (box == nullptr) return;
+  if (!IsMainThread()) {
+    pendingCloses_.PushBack(box);  // the stack is the main thread's to read
+    return;
+  }
+  if (auto* live = dynamic_cast<MessageBoxTask*>(FindLiveBox(box))) live->RequestClose();
+}
+
+void GameTask::CloseOpenMessageBox() {
+  qon::ScopedLock hold(GetMessageBoxLock());
+  if (!IsMainThread()) {
+    pendingCloseOpen_ = true;
+    return;
+  }
+  CloseOpenBoxNow();
+}
+
+void GameTask::CloseOpenBoxNow() {
+  if (menuStack_ == nullptr) return;
+  Task* box = menuStack_->FindByName("Message Box");
+  if (box != nullptr && box->GetName().GetHash() == qon::HashName("Message Box")) {
+    if (auto* live = dynamic_cast<MessageBoxTask*>(box)) live->RequestClose();
+  }
 }
 
 // --- Menu sounds ---

@@ -21,12 +21,16 @@
 // action pending.
 
 #include <cstdint>
+#include <thread>
 
 #include "game/screen/autosave_indicator.h"
 #include "game/tasks/message_box.h"
+#include "game/view/view_layout.h"
+#include "runtime/array.h"
 #include "runtime/critical_section.h"
 #include "runtime/stopwatch.h"
 
+class CommentaryTask;
 class DialogTask;
 class GameRendering;
 class GameTaskHost;
@@ -79,11 +83,16 @@ class GameTask {
   Task* GetRenderTask() const { return renderTask_; }
   GameplayOverlay* GetOverlay() const { return overlay_; }
   DialogTask* GetDialog() const { return dialog_; }
+  CommentaryTask* GetCommentary() const { return commentary_; }
   TwoDee::SpriteBuffer* GetMainSpriteBuffer() const { return mainBuffer_; }
   TaskFactory* GetFactory() const { return factory_; }
   GameTaskHost* GetHost() const { return host_; }
   UI::StartGameTask* GetPendingStartGame() const { return startGame_; }
   float GetTitleFade() const { return titleFade_; }
+  // Where the menus lay themselves out: frame composition's display rectangle,
+  // or the whole viewport without frame composition.
+  DisplayRect GetDisplayRect() const;
+  bool IsMainThread() const { return std::this_thread::get_id() == mainThread_; }  // the tree's builder
 
   int32_t CloseOverlayMenus();  // closes the overlay's wheel and inventory at once; 0
   bool IsDialogShowing() const;
@@ -106,8 +115,17 @@ class GameTask {
   const AutosaveIndicator& GetAutosaveIndicator() const { return indicator_; }
   static constexpr double kAutosaveSeconds = 300.0;
 
-  // Queues a message box on the menu stack under the message-box lock; the box, or null.
+  // Queues a message box on the menu stack under the message-box lock; the
+  // box, or null (a kind the box does not know). From another thread the box
+  // waits under the lock until the main thread's next update takes it, before
+  // the menu stack's queue runs.
   Task* ShowMessageBox(const MessageBoxRequest& request);
+  // Asks the box to close without a choice, only while it is on the menu
+  // stack, in its queue or waiting to get there: a box that is gone (a stale
+  // handle) is never touched. From another thread the request waits for the
+  // main thread's next update, like a box shown there.
+  void CloseMessageBox(const Task* box);
+  void CloseOpenMessageBox();  // the lowest box on the menu stack, when there is one
 
   // Menu sounds.
   void StartMenuMusic();
@@ -125,6 +143,9 @@ class GameTask {
   void UpdateTvChannelTimer(uint32_t ms);
   bool UpdateTitleFade(uint32_t ms);  // true while the start-game task is pending: the stacks wait
   void SetFadedVolumes(float a);      // the options' volumes x (1 - a); 0 restores them
+  void TakePendingBoxes();            // boxes shown and closes asked for off the main thread, carried out
+  void CloseOpenBoxNow();             // under the message-box lock, main thread
+  Task* FindLiveBox(const Task* box) const;  // under the message-box lock
   void UpdateAutosaveTimer(uint32_t ms);
   void DrawAutosaveIndicator(uint32_t ms);
   static void RefreshPointer(void* root);
@@ -135,7 +156,7 @@ class GameTask {
 
   TaskStack* gameStack_ = nullptr;
   TaskList* menuRenderTasks_ = nullptr;
-  Task* commentary_ = nullptr;
+  CommentaryTask* commentary_ = nullptr;
   Task* renderTask_ = nullptr;
   GameplayOverlay* overlay_ = nullptr;
   DialogTask* dialog_ = nullptr;
@@ -158,6 +179,13 @@ class GameTask {
   float nextSwitchDelay_ = 0.0f;
 
   bool tutorialShown_ = false;
+
+  std::thread::id mainThread_ = std::this_thread::get_id();
+  // Under the message-box lock: boxes shown and closes asked for off the main
+  // thread, which the main thread's next update carries out.
+  qon::Array<Task*> pendingBoxes_;
+  qon::Array<const Task*> pendingCloses_;
+  bool pendingCloseOpen_ = false;
 
   qon::CriticalSection saveIndicatorLock_;
   bool saveIndicatorRequested_ = false;

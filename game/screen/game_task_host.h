@@ -6,7 +6,9 @@
 
 class GameOptions;
 class PresentationSprites;
+class SaveManagerService;
 class ShellAudio;
+class TrackerService;
 namespace TwoDee::Text {
 class SpriteFont;
 }
@@ -78,4 +80,19 @@ class GameTaskHost {
   virtual bool IsSaveAllowed() { return false; }
   virtual bool IsSaveActionPending() { return false; }  // the icon keeps pulsing while true
   virtual void PostAutosaveCommand() {}
+
+  // What the menus reach of the Game. A display change (a resize, the
+  // fullscreen switch) calls fn(data) first of the display-changed handlers
+  // until the token is removed; null: no such event (nothing is called).
+  virtual void* AddDisplayChangedHandler(void (*fn)(void* data), void* data) {
+    (void)fn, (void)data;
+    return nullptr;
+  }
+  virtual void RemoveDisplayChangedHandler(void* token) { (void)token; }
+  virtual GameOptions* GetWritableOptions() { return nullptr; }       // the commentary choice goes here
+  virtual SaveManagerService* GetSaveManager() { return nullptr; }
+  virtual TrackerService* GetTrackers() { return nullptr; }
+  // Frame units (the composed room's) to screen pixels; as they are without frame composition.
+  virtual void ProjectToScreen(float* x, float* y) { (void)x, (void)y; }
+  virtual float GetInterfaceScale() { return 1.0f; }  // the play area's height over its reference height
 };

@@ -305,8 +305,8 @@ TEST_F(TaskTreeFixture, AMessageBoxWithoutButtonsClosesAfterItsSeconds) {
 }
 
 TEST_F(TaskTreeFixture, OnlyALongSoftPauseCountsAsAPausingMenu) {
-  struct LongPause : SoftPauseMenuTask {
-    explicit LongPause(bool isLong) : SoftPauseMenuTask("Soft Pause Menu"), long_(isLong) {}
+  struct LongPause : MenuTask, SoftPauseMenuTask {
+    explicit LongPause(bool isLong) : MenuTask("Soft Pause Menu"), long_(isLong) {}
     bool IsLongPause() override { return long_; }
     void RequestClose() override {}
     bool long_;

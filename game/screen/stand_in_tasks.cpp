@@ -6,6 +6,7 @@
 
 #include "game/screen/game_task.h"
 #include "game/screen/game_task_host.h"
+#include "game/screen/least_message_box.h"
 #include "game/tasks/task_stack.h"
 #include "game/tasks/ui_task_interfaces.h"
 #include "render/render_device.h"
@@ -15,9 +16,6 @@
 #include "twodee/text/text_layout.h"
 
 namespace {
-
-constexpr float kReferenceHeight = 540.0f;  // the box's words grow with the viewport above this height
-constexpr float kPanelShare = 0.6f;         // of the viewport's width
 
 // Ends after its seconds.
 class StandInSplash : public Task {
@@ -109,9 +107,9 @@ class StandInZindleMenu : public ClosingMenu<ZindleMenuTask> {
   int32_t stopGameOnOpen_ = 0;
 };
 
-class StandInSoftPause : public SoftPauseMenuTask {
+class StandInSoftPause : public MenuTask, public SoftPauseMenuTask {
  public:
-  StandInSoftPause() : SoftPauseMenuTask("Soft Pause Menu") {}
+  StandInSoftPause() : MenuTask("Soft Pause Menu") {}
   bool IsSeeThrough() override { return true; }
   bool IsLongPause() override { return false; }
   void RequestClose() override { closed_ = true; }
@@ -150,82 +148,41 @@ class StandInClassicGameTask : public Task {
   GameTask* root_;
 };
 
-class StandInMessageBox : public Task {
+class StandInMessageBox : public Task, public MessageBoxTask {
  public:
   StandInMessageBox(GameTaskHost* host, const MessageBoxRequest& request, TwoDee::SpriteBuffer* buffer)
       : Task("Message Box"), host_(host), request_(request), buffer_(buffer),
-        remainingMs_(request.seconds * 1000.0f) {}
+        remainingMs_(request.seconds * 1000.0f) {
+    buttonCount_ = request.ResolveButtons(keys_, callbacks_);
+  }
 
   bool IsSeeThrough() override { return true; }
   bool IsFinished() override { return closed_; }
+  void RequestClose() override { closeRequested_ = true; }
 
   int32_t Update(uint32_t ms) override {
     if (closed_) return 0;
-    if (request_.kind == MessageBoxRequest::kNoButtons) {
+    if (closeRequested_) {
+      Close(nullptr);
+      return 0;
+    }
+    if (buttonCount_ == 0) {
       remainingMs_ -= static_cast<float>(ms);
       if (remainingMs_ <= 0.0f) Close(nullptr);
       return 0;
     }
-    const MenuButtons buttons = host_->GetMenuButtons();
-    if (buttons.accept) {
-      Close(request_.first);
-    } else if (buttons.back) {
-      Close(request_.kind == MessageBoxRequest::kYesNo ? request_.second : request_.first);
-    }
+    const int32_t choice = ReadLeastMessageBoxChoice(host_, buttonCount_);
+    if (choice >= 0) Close(callbacks_[choice]);
     return 0;
   }
 
   int32_t Render(uint32_t) override {
     if (!buffer_ || closed_) return 0;
-    // The screen dims under the box so that the player sees it waits for an answer.
-    const float width = static_cast<float>(Renderer::GetViewportWidth());
-    const float height = static_cast<float>(Renderer::GetViewportHeight());
-    buffer_->AddSprite(0, 0, width, height, 1.0f, 0, 0, 1, 1, 0, 0, 0, 0.5f, qon::ResourceHandle());
-    DrawWords(width, height);
+    DrawLeastMessageBox(host_, buffer_, request_.text, keys_, buttonCount_, 1.0f);
     return 0;
   }
 
  private:
-  // The text and the buttons' captions in the interface font, centred on a
-  // panel; without a font only the dimmed screen shows (the Game then has its
-  // own way to show a fatal box's words).
-  void DrawWords(float width, float height) {
-    const TwoDee::Text::SpriteFont* font = host_->GetInterfaceFont();
-    if (font == nullptr) return;
-    const float scale = std::clamp(height / kReferenceHeight, 1.0f, 4.0f);
-    const float lineHeight = font->GetLineHeight() * scale;
-    const float margin = lineHeight;
-    const float panelWidth = width * kPanelShare;
-    std::string text = host_->LookupText(request_.text);
-    if (const char* captions = Captions()) text += std::string("\n\n") + captions;
-
-    TwoDee::Text::TextLayout layout;
-    layout.hAlign = TwoDee::Text::kAlignCentre;
-    layout.wrapWidth = panelWidth - 2.0f * margin;
-    layout.scale = qon::Vector2(scale, scale);
-    layout.shadow = false;
-    const float textHeight = TwoDee::Text::MeasureLayoutHeight(text.c_str(), *font, layout);
-    const float panelHeight = std::min(height, textHeight + 2.0f * margin);
-    const float left = (width - panelWidth) * 0.5f, top = (height - panelHeight) * 0.5f;
-    buffer_->AddSprite(left, top, left + panelWidth, top + panelHeight, 0.5f, 0, 0, 1, 1, 0.1f, 0.1f, 0.14f, 0.95f,
-                       qon::ResourceHandle());
-    layout.offset = qon::Vector2(left + margin, top + margin);
-    layout.depth = 0.0f;
-    TwoDee::Text::DrawLayout(buffer_, text.c_str(), *font, layout);
-  }
-
-  // The buttons' captions on one line; null for a box without buttons.
-  const char* Captions() {
-    if (request_.kind == MessageBoxRequest::kOk) {
-      captions_ = host_->LookupText("MENU_OK");
-    } else if (request_.kind == MessageBoxRequest::kYesNo) {
-      captions_ = std::string(host_->LookupText("MENU_YES")) + "      " + host_->LookupText("MENU_NO");
-    } else {
-      return nullptr;
-    }
-    return captions_.c_str();
-  }
-
   void Close(MessageBoxCallback button) {
     {
       qon::ScopedLock hold(GetMessageBoxLock());
@@ -240,7 +197,10 @@ class StandInMessageBox : public Task {
   TwoDee::SpriteBuffer* buffer_;
   float remainingMs_;
   bool closed_ = false;
-  std::string captions_;
+  bool closeRequested_ = false;
+  int32_t buttonCount_ = 0;
+  const char* keys_[MessageBoxRequest::kMaxButtons] = {};
+  MessageBoxCallback callbacks_[MessageBoxRequest::kMaxButtons] = {};
 };
 
 }  // namespace
@@ -269,7 +229,7 @@ Task* StandInTaskFactory::CreateClassicGameTask(TwoDee::SpriteBuffer*) {
   return new StandInClassicGameTask(host_, root_);
 }
 
-SoftPauseMenuTask* StandInTaskFactory::CreateSoftPauseMenu(TwoDee::SpriteBuffer*) { return new StandInSoftPause(); }
+MenuTask* StandInTaskFactory::CreateSoftPauseMenu(TwoDee::SpriteBuffer*) { return new StandInSoftPause(); }
 
 Task* StandInTaskFactory::CreateMessageBox(const MessageBoxRequest& request, TwoDee::SpriteBuffer* buffer) {
   return new StandInMessageBox(host_, request, buffer);

@@ -28,12 +28,12 @@ class StandInTaskFactory : public TaskFactory {
   Task* CreateSplash(TwoDee::SpriteBuffer* buffer, const char* bundleName, float seconds) override;
   GameplayOverlay* CreateOverlay() override { return nullptr; }
   DialogTask* CreateDialog(GameplayOverlay*) override { return nullptr; }
-  Task* CreateCommentary() override { return nullptr; }
+  CommentaryTask* CreateCommentary() override { return nullptr; }
   MenuTask* CreateMainMenu(TwoDee::SpriteBuffer* buffer, int32_t pauseMode) override;
   ZindleMenuTask* CreateZindleMenu(TwoDee::SpriteBuffer* buffer) override;
   Task* CreateControlsMenu(TwoDee::SpriteBuffer* buffer, bool modeBit) override;
   Task* CreateClassicGameTask(TwoDee::SpriteBuffer* buffer) override;
-  SoftPauseMenuTask* CreateSoftPauseMenu(TwoDee::SpriteBuffer* buffer) override;
+  MenuTask* CreateSoftPauseMenu(TwoDee::SpriteBuffer* buffer) override;
   Task* CreateMessageBox(const MessageBoxRequest& request, TwoDee::SpriteBuffer* buffer) override;
   Task* GetActiveMainMenu() override { return activeMainMenu_; }
 

@@ -73,8 +73,9 @@ int32_t StartGameTask::Update(uint32_t ms) {
   if (state_ == kFadingIn && elapsed > kFadeSeconds) {
     next = kShowing;
   } else if (state_ == kShowing && elapsed > kShowSeconds) {
-    // Without a prepared main menu only the time counts.
-    const bool menuReady = mainMenu_ == nullptr || mainMenu_->IsBundleReady();
+    // Without a prepared main menu only the time counts; a menu whose bundle
+    // failed will never be readier (it still answers its keys).
+    const bool menuReady = mainMenu_ == nullptr || mainMenu_->IsBundleReady() || mainMenu_->HasBundleFailed();
     if (menuReady && crossFade_ != kCrossFadeRunning) next = kFadingOut;
   } else if (state_ == kFadingOut && elapsed > kFadeSeconds) {
     next = kDone;

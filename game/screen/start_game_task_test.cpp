@@ -26,11 +26,13 @@ std::string TopName(TaskStack* stack) { return stack->GetTop() ? stack->GetTop()
 // A main menu whose bundle becomes ready when the test says so.
 class LateMenu : public MenuTask {
  public:
-  explicit LateMenu(const bool* ready) : MenuTask("Main Menu"), ready_(ready) {}
+  LateMenu(const bool* ready, const bool* failed) : MenuTask("Main Menu"), ready_(ready), failed_(failed) {}
   bool IsBundleReady() override { return *ready_; }
+  bool HasBundleFailed() override { return *failed_; }
 
  private:
   const bool* ready_;
+  const bool* failed_;
 };
 
 class LateMenuFactory : public StandInTaskFactory {
@@ -38,10 +40,11 @@ class LateMenuFactory : public StandInTaskFactory {
   using StandInTaskFactory::StandInTaskFactory;
   MenuTask* CreateMainMenu(TwoDee::SpriteBuffer* buffer, int32_t pauseMode) override {
     if (pauseMode != 0 || !late) return StandInTaskFactory::CreateMainMenu(buffer, pauseMode);
-    return new LateMenu(&menuReady);
+    return new LateMenu(&menuReady, &menuFailed);
   }
   bool late = false;  // the title's main menu waits for menuReady
   bool menuReady = true;
+  bool menuFailed = false;  // its bundle will never be ready
 };
 
 // A presentation index with one title bundle whose load the test moves on.
@@ -106,9 +109,12 @@ TEST_F(TitleFixture, TheTitleFadesInHoldsAndFadesOutOnItsOwnClock) {
     double crossFadeAt;  // seconds; negative: never asked
     double menuReadyAt;  // seconds; 0: ready from the start
     Timeline expected;
+    bool menuFailed = false;
   } cases[] = {
       {"plain", -1, 0, {0.751, 3.002, 3.753}},
       {"main menu late", -1, 5.0, {0.751, 5.001, 5.752}},
+      // A menu whose bundle failed keeps nobody waiting: it never gets readier.
+      {"main menu failed", -1, 100.0, {0.751, 3.002, 3.753}, true},
       // Asked during the fade-in, the cross-fade starts with the showing state
       // and holds the title until its own clock reaches 3 s.
       {"cross-fade", 0.3, 0, {0.751, 3.752, 4.503}},
@@ -118,6 +124,7 @@ TEST_F(TitleFixture, TheTitleFadesInHoldsAndFadesOutOnItsOwnClock) {
     TitleWorld fixture;
     fixture.factory.late = true;
     fixture.factory.menuReady = c.menuReadyAt == 0;
+    fixture.factory.menuFailed = c.menuFailed;
     fixture.ShowTitle();
     UI::StartGameTask* title = fixture.Title();
     title->AddRef();  // kept for reading after the stack lets it go

@@ -55,6 +55,23 @@ class ShellAudio {
   virtual void SetMusicStreamPaused(ShellMusicStream* stream, bool paused) = 0;
   virtual void FadeMusicStream(ShellMusicStream* stream, float target, float seconds, bool stopAtEnd) = 0;
   virtual void FadeOutMusicStream(ShellMusicStream* stream) = 0;  // to 0 over 0.5 s, then stopped
+
+  // The developer commentary (the "Voice" group's commentary channel), the
+  // in-game speech volume it ducks, and the effects a skipped cue stops.
+  virtual uint32_t PlayCommentary(const char* name) { (void)name; return 0; }  // length in ms; 0: unknown name
+  virtual bool IsCommentaryPlaying() { return false; }  // a paused one counts
+  virtual uint32_t GetCommentaryPosition() { return 0; }  // ms
+  virtual void StopCommentary() {}
+  virtual void PauseCommentary() {}
+  virtual void ResumeCommentary() {}
+  virtual bool IsCommentaryPaused() { return false; }
+  virtual float GetStoredSpeechVolume() { return speechVolume_; }
+  virtual void StoreSpeechVolume(float percent) { speechVolume_ = percent; }
+  virtual void SetSpeechVolume(float percent) { (void)percent; }
+  virtual void StopSfxGroup() {}  // every effect, in game and in the menus
+
+ private:
+  float speechVolume_ = 1.0f;  // the client's construction value
 };
 
 // Keeps the stored values and plays nothing: every stream request answers null.

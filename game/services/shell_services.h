@@ -99,6 +99,7 @@ class SaveManagerService {
   virtual void Autosave() {}            // the percent complete rose and saving is allowed
   virtual void UpdateMainThread() {}      // each frame: the save worker's work that touches the game
   virtual bool IsActionPending() const { return false; }  // a save waits for the worker's next pass
+  virtual bool ReadGameSlotFile(int32_t /*slot*/, saves::SaveSlotInfo* /*dest*/) { return false; }  // a readable save
 };
 
 // Localization as the shell uses it.

@@ -241,6 +241,36 @@ const char* Game::LookupText(const char* key) { return TextOrBuiltIn(key, subsys
 int32_t Game::StepOneJob(void* game) { return static_cast<Game*>(game)->StartupStepOne(); }
 int32_t Game::StepTwoJob(void* game) { return static_cast<Game*>(game)->StartupStepTwo(); }
 
+// --- Display-changed handlers of the layers above ---
+
+namespace {
+
+// One handler of the display-changed event calling a plain function; the
+// token the caller keeps.
+struct DisplayHook {
+  void (*fn)(void* data);
+  void* data;
+  TwoDee::UI::Event<void>::Handler* handler;
+  void Call() { fn(data); }
+};
+
+}  // namespace
+
+void* Game::AddDisplayChangedHandler(void (*fn)(void* data), void* data) {
+  TwoDee::UI::Event<void>* event = GetDisplayChangedEvent();
+  if (event == nullptr || fn == nullptr) return nullptr;
+  auto* hook = new DisplayHook{fn, data, nullptr};
+  hook->handler = event->Add(hook, &DisplayHook::Call);
+  return hook;
+}
+
+void Game::RemoveDisplayChangedHandler(void* token) {
+  auto* hook = static_cast<DisplayHook*>(token);
+  if (hook == nullptr) return;
+  if (TwoDee::UI::Event<void>* event = GetDisplayChangedEvent()) event->Remove(hook->handler);
+  delete hook;
+}
+
 void Game::PrepareNewGame() {
   ApplyArtMode();
   subsystems_.trackers->StopCommentary();

@@ -240,7 +240,8 @@ class Game : public GameTaskHost, public GameRenderingHost {
   qon::ResourceManager* GetResourceManager() const { return resources_; }
   const char* GetPendingFatalMessage() const { return pendingFatal_; }
   bool IsQuitRequested() const { return quit_; }
-  void ProjectToScreen(float* x, float* y);
+  void ProjectToScreen(float* x, float* y) override;
+  float GetInterfaceScale() override { return layoutScale_; }
   const float* GetPlayAreaScreenRect() const { return screenRect_; }
   const float* GetPlayAreaClassicRect() const { return classicRect_; }
   float GetLayoutScale() const { return layoutScale_; }
@@ -261,6 +262,11 @@ class Game : public GameTaskHost, public GameRenderingHost {
   void EnableSaves() override { subsystems_.saves->SetEnabled(1); }
   bool IsSaveActionPending() override { return subsystems_.saves->IsActionPending(); }
   void PostAutosaveCommand() override;  // classic command 0; its callback runs the save manager's autosave
+  void* AddDisplayChangedHandler(void (*fn)(void* data), void* data) override;  // on GetDisplayChangedEvent
+  void RemoveDisplayChangedHandler(void* token) override;
+  GameOptions* GetWritableOptions() override { return &options_; }
+  SaveManagerService* GetSaveManager() override { return subsystems_.saves.get(); }
+  TrackerService* GetTrackers() override { return subsystems_.trackers.get(); }
 
   // --- GameRenderingHost ---
   float GetClassicPictureWeight() override { return classicWeight_; }

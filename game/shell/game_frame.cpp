@@ -244,11 +244,11 @@ void Game::CheckSoftPause() {
   const bool wanted = IsSoftPauseWanted();
   if ((open != nullptr) == wanted) return;
   if (wanted) {
-    if (SoftPauseMenuTask* menu = subsystems_.tasks->CreateSoftPauseMenu(rendering_.GetMainSpriteBuffer())) {
-      menus->Push(menu);
+    if (MenuTask* menu = subsystems_.tasks->CreateSoftPauseMenu(rendering_.GetMainSpriteBuffer())) {
+      if (menus->Push(menu) > 0) menu->Release();  // refused: the reference is still ours
     }
-  } else {
-    static_cast<SoftPauseMenuTask*>(open)->RequestClose();
+  } else if (auto* softPause = dynamic_cast<SoftPauseMenuTask*>(open)) {
+    softPause->RequestClose();
   }
 }
 

@@ -1,6 +1,7 @@
 #include "game/shell/game_trackers.h"
 
 #include "game/shell/game.h"
+#include "game/text/localization.h"
 #include "runtime/byte_order.h"
 
 namespace {
@@ -34,13 +35,33 @@ class GameTrackerHost : public TrackerHost {
   }
 };
 
+// The commentary plays through the running Game's audio seam, with the parts
+// of the speech table of the text language.
+class GameCommentaryHost : public CommentaryHost {
+ public:
+  ShellAudio* GetAudio() override { return Game::Get() != nullptr ? Game::Get()->GetAudio() : nullptr; }
+  const GameOptions* GetOptions() override { return Game::Get() != nullptr ? &Game::Get()->GetOptions() : nullptr; }
+  bool FindPart(int16_t group, int16_t variant, int16_t part, CommentaryPart* out) override {
+    const Localization* localization = GetLocalization();
+    const SpeechLine line = localization != nullptr ? localization->FindSpeechByIds(group, variant, part) : SpeechLine();
+    if (!line) return false;
+    out->eventName = line.EventName();
+    out->text = line.Text();
+    return true;
+  }
+};
+
 class ProgramTrackers : public GameTrackers {
  public:
-  ProgramTrackers() : GameTrackers(&host_, &achievements_) {}
+  ProgramTrackers() : GameTrackers(&host_, &achievements_) { CommentaryTracker::Get().SetHost(&commentary_); }
+  ~ProgramTrackers() override {
+    if (CommentaryTracker::Get().GetHost() == &commentary_) CommentaryTracker::Get().SetHost(nullptr);
+  }
 
  private:
   GameTrackerHost host_;
   EmptyAchievementService achievements_;
+  GameCommentaryHost commentary_;
 };
 
 }  // namespace

@@ -1,13 +1,15 @@
 #pragma once
 // GameTrackers: the shell's tracker service: the progress tracker, the
 // achievement tracker and the art-unlock notice over the save manager's
-// records, fed by the Game's classic messages and frames. The commentary
-// tracker is the overlay's; here it never plays.
+// records, fed by the Game's classic messages and frames. The commentary hooks
+// go to the one CommentaryTracker (game/progress/commentary_tracker.h), which
+// the program's trackers give a host over the Game.
 
 #include <cstdint>
 #include <memory>
 
 #include "game/progress/achievement_tracker.h"
+#include "game/progress/commentary_tracker.h"
 #include "game/progress/art_unlocks.h"
 #include "game/progress/progress_tracker.h"
 #include "game/progress/tracker_host.h"
@@ -31,10 +33,10 @@ class GameTrackers : public TrackerService {
   void Update() override;
   void MarkRoomVisited(int32_t room) override;
   bool IsProfileBitSet(int32_t room) override;
-  void StopCommentary() override {}
-  bool IsCommentaryPlaying() override { return false; }
-  bool IsCommentaryAutoPlayPoint() override { return false; }
-  void SetZindlePlayed() override {}
+  void StopCommentary() override { CommentaryTracker::Get().Stop(); }
+  bool IsCommentaryPlaying() override { return CommentaryTracker::Get().IsPlaying(); }
+  bool IsCommentaryAutoPlayPoint() override { return CommentaryTracker::Get().IsAutoPlayPoint(); }
+  void SetZindlePlayed() override { CommentaryTracker::Get().SetZindlePlayed(); }
   void OnCutsceneSkipped() override;
   void OnFinalMilestone() override;
   bool IsMilestoneReached(int32_t n) override { return progress_.IsMilestoneReached(n); }

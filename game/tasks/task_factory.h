@@ -10,10 +10,10 @@
 
 #include "game/tasks/message_box.h"
 
+class CommentaryTask;
 class DialogTask;
 class GameplayOverlay;
 class MenuTask;
-class SoftPauseMenuTask;
 class SpriteBufferRenderTask;
 class Task;
 class ZindleMenuTask;
@@ -31,12 +31,13 @@ class TaskFactory {
   virtual Task* CreateSplash(TwoDee::SpriteBuffer* buffer, const char* bundleName, float seconds) = 0;
   virtual GameplayOverlay* CreateOverlay() = 0;
   virtual DialogTask* CreateDialog(GameplayOverlay* overlay) = 0;
-  virtual Task* CreateCommentary() = 0;
+  virtual CommentaryTask* CreateCommentary() = 0;
   virtual MenuTask* CreateMainMenu(TwoDee::SpriteBuffer* buffer, int32_t pauseMode) = 0;  // "Main Menu"
   virtual ZindleMenuTask* CreateZindleMenu(TwoDee::SpriteBuffer* buffer) = 0;             // "Zindle Menu"
   virtual Task* CreateControlsMenu(TwoDee::SpriteBuffer* buffer, bool modeBit) = 0;       // "Controls Menu"
   virtual Task* CreateClassicGameTask(TwoDee::SpriteBuffer* buffer) = 0;                  // "VraskGameTask"
-  virtual SoftPauseMenuTask* CreateSoftPauseMenu(TwoDee::SpriteBuffer* buffer) = 0;       // "Soft Pause Menu"
+  // "Soft Pause Menu": a menu that implements SoftPauseMenuTask.
+  virtual MenuTask* CreateSoftPauseMenu(TwoDee::SpriteBuffer* buffer) = 0;
   virtual Task* CreateMessageBox(const MessageBoxRequest& request, TwoDee::SpriteBuffer* buffer) = 0;  // "Message Box"
 
   // The main or pause menu that has started and not stopped yet, or null.

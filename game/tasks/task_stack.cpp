@@ -28,6 +28,13 @@ bool TaskStack::Queue(int32_t operation, Task* task) {
 }
 
 bool TaskStack::QueuePush(Task* task) { return Queue(kOpPush, task); }
+
+bool TaskStack::IsQueued(const Task* task) const {
+  for (uint32_t i = 0; i < queued_; ++i) {
+    if (queue_[i].task == task) return true;
+  }
+  return false;
+}
 bool TaskStack::QueuePopTo(Task* task) { return Queue(kOpPopTo, task); }
 
 void TaskStack::RunPendingOps() {

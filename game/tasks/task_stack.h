@@ -43,6 +43,7 @@ class TaskStack : public Task, public TaskContainer {
   uint32_t GetCount() const { return tasks_.Count(); }
   Task* GetAt(uint32_t index) const { return tasks_[index]; }  // 0 is the bottom
   uint32_t GetQueuedCount() const { return queued_; }
+  bool IsQueued(const Task* task) const;  // waits in the queue (compares pointers only)
 
   // Called after each queued operation ran (the pointer follows the menu state).
   void SetAfterOperation(AfterOperationFn fn, void* data) {

@@ -96,11 +96,37 @@ class ZindleMenuTask : public MenuTask {
   virtual void SetStopGameOnOpen(int32_t mode) = 0;  // 1 after the game-over box, 0 from back or the engine
 };
 
-class SoftPauseMenuTask : public MenuTask {
+// What the Game asks of the soft pause ("Soft Pause Menu"), a MenuTask that
+// also implements this.
+class SoftPauseMenuTask {
  public:
-  using MenuTask::MenuTask;
   virtual bool IsLongPause() = 0;
   virtual void RequestClose() = 0;  // finishes after its next update
+
+ protected:
+  ~SoftPauseMenuTask() = default;
+};
+
+// What the shell asks of a message box ("Message Box"), a task that also
+// implements this. The shell calls it under the message-box lock.
+class MessageBoxTask {
+ public:
+  // Closes without a choice (no button's callback; the on-close one still runs).
+  virtual void RequestClose() = 0;
+
+ protected:
+  ~MessageBoxTask() = default;
+};
+
+// The developer commentary's prompt and subtitles, drawn over the finished
+// frame each frame; the view layout gives it the screen and the play area.
+class CommentaryTask : public Task {
+ public:
+  using Task::Task;
+  virtual void Draw() = 0;
+  // Each rectangle left, top, right, bottom in pixels: the screen, then the play area.
+  virtual void SetLayout(float left, float top, float right, float bottom, float sceneLeft, float sceneTop,
+                         float sceneRight, float sceneBottom) = 0;
 };
 
 // Owns a sprite buffer of 2,048 sprites from Start to Stop and flushes it once

@@ -1,0 +1,384 @@
+#include "ui/menus/menu_task.h"
+
+#include <algorithm>
+
+#include "game/screen/game_task.h"
+#include "game/screen/game_task_host.h"
+#include "game/tasks/task_stack.h"
+#include "game/text/localization.h"
+#include "render/render_device.h"
+#include "runtime/critical_section.h"
+#include "runtime/resource_manager.h"
+#include "runtime/string.h"
+#include "scene/bundle.h"
+#include "scene/font_directory.h"
+#include "scene/index.h"
+#include "twodee/sprite_buffer.h"
+#include "twodee/ui/button.h"
+#include "twodee/ui/context.h"
+#include "twodee/ui/control.h"
+#include "twodee/ui/fade.h"
+#include "twodee/ui/navigation.h"
+#include "twodee/ui/root_control.h"
+#include "ui/menus/menu_environment.h"
+
+namespace UI {
+namespace {
+
+constexpr uint32_t kNavigationRoom = 25;
+constexpr int32_t kBlockAllDirections = TwoDee::UI::kBlockLeft | TwoDee::UI::kBlockUp | TwoDee::UI::kBlockDown |
+                                        TwoDee::UI::kBlockRight;  // 30
+constexpr uint32_t kBackAction = 5;
+constexpr uint32_t kStartAction = 8;
+constexpr float kCaptionWidthSlack = 0.01f;  // keeps a caption that exactly fits from wrapping
+
+int32_t CurrentLanguage() {
+  const Localization* localization = GetLocalization();
+  return localization != nullptr ? localization->GetTextLanguage() : 0;
+}
+
+DisplayRect CurrentDisplay() {
+  if (const GameTask* root = GetMenuEnvironment().root) return root->GetDisplayRect();
+  DisplayRect display;
+  display.width = static_cast<float>(Renderer::GetViewportWidth());
+  display.height = static_cast<float>(Renderer::GetViewportHeight());
+  return display;
+}
+
+bool IsActionPressed(uint32_t action) { return ((GetMenuEnvironment().GetPressedButtons() >> action) & 1u) != 0; }
+
+void MakeCaptionRecord(TwoDee::UI::Button* button, MenuTask::LayoutRecord* record) {
+  record->caption = 1;
+  record->width += kCaptionWidthSlack;
+  button->SetLayoutText(true);
+  button->SetTextShadow(false);
+}
+
+}  // namespace
+
+// --- Layout records ---
+
+MenuTask::LayoutRecord MenuTask::LayoutRecord::Of(TwoDee::UI::Control* control) {
+  const TwoDee::Rect& r = control->GetRect();
+  return At(control, r.x, r.y, r.width, r.height);
+}
+
+MenuTask::LayoutRecord MenuTask::LayoutRecord::At(TwoDee::UI::Control* control, float x, float y, float width,
+                                                  float height) {
+  LayoutRecord record;
+  record.control = control;
+  record.x = x;
+  record.y = y;
+  record.width = width;
+  record.height = height;
+  return record;
+}
+
+MenuTask::LayoutRecord MenuTask::LayoutRecord::CaptionOf(TwoDee::UI::Button* button) {
+  LayoutRecord record = Of(button);
+  MakeCaptionRecord(button, &record);
+  return record;
+}
+
+MenuTask::LayoutRecord MenuTask::LayoutRecord::CaptionAt(TwoDee::UI::Button* button, float x, float y, float width,
+                                                         float height) {
+  LayoutRecord record = At(button, x, y, width, height);
+  MakeCaptionRecord(button, &record);
+  return record;
+}
+
+// --- Life ---
+
+MenuTask::MenuTask(const char* name, const char* bundleName, TwoDee::UI::Context* parentContext,
+                   TwoDee::SpriteBuffer* buffer, bool queueLoad)
+    : ::MenuTask(name), parentContext_(parentContext), buffer_(buffer), bundleName_(bundleName) {
+  language_ = CurrentLanguage();
+  navigation_.Reserve(kNavigationRoom);
+  UpdateScale();
+  LoadBundle(queueLoad);
+}
+
+MenuTask::MenuTask(const char* name, const char* bundleName, TwoDee::SpriteBuffer* buffer, DeferredBundle)
+    : ::MenuTask(name), parentContext_(nullptr), buffer_(buffer), bundleName_(bundleName) {
+  navigation_.Reserve(kNavigationRoom);
+}
+
+MenuTask::~MenuTask() {
+  if (nextTask_ != nullptr) nextTask_->Release();
+  nextTask_ = nullptr;
+}
+
+void MenuTask::UpdateScale() {
+  const DisplayRect display = CurrentDisplay();
+  scale_[0] = display.width / kReferenceWidth;
+  scale_[1] = display.height / kReferenceHeight;
+}
+
+int32_t MenuTask::Start() {
+  context_ = parentContext_;
+  if (context_ == nullptr) {
+    context_ = TwoDee::UI::Context::Create(GetMenuEnvironment().GetInput());
+    if (context_ != nullptr) context_->SetSpriteBuffer(buffer_);
+  }
+  root_ = TwoDee::UI::Control::Create();
+  if (GameTaskHost* host = GetMenuEnvironment().host) {
+    if (displayHook_ == nullptr) displayHook_ = host->AddDisplayChangedHandler(&MenuTask::OnDisplayChanged, this);
+  }
+  lastFocused_ = nullptr;
+  return 0;
+}
+
+void MenuTask::Stop() {
+  if (displayHook_ != nullptr) {
+    if (GameTaskHost* host = GetMenuEnvironment().host) host->RemoveDisplayChangedHandler(displayHook_);
+    displayHook_ = nullptr;
+  }
+  if (nextTask_ != nullptr) nextTask_->Release();
+  nextTask_ = nullptr;
+  layouts_.Clear();
+  // The fade goes with the tree it belongs to.
+  if (fade_ != nullptr && context_ != nullptr) context_->RemoveComponent(fade_, true);
+  fade_ = nullptr;
+  if (root_ != nullptr) root_->DestroyTree();
+  root_ = nullptr;
+  if (context_ != nullptr && context_ != parentContext_) context_->Destroy();
+  context_ = nullptr;
+  lastFocused_ = nullptr;
+  defaultFocus_ = nullptr;
+  navigation_.ClearItems();
+  if (GameTaskHost* host = GetMenuEnvironment().host) host->SetPointerVisible(false, false);
+}
+
+void MenuTask::OnDisplayChanged(void* menu) { static_cast<MenuTask*>(menu)->Relayout(); }
+
+void MenuTask::AttachRoot(float opacity) {
+  if (root_ == nullptr || context_ == nullptr) return;
+  root_->SetParent(context_->GetRootControl());
+  root_->SetOpacity(opacity);
+}
+
+// --- Frame ---
+
+int32_t MenuTask::Update(uint32_t ms) {
+  if (CurrentLanguage() != language_) ReloadBundle();
+  if (context_ != nullptr) {
+    context_->Update(static_cast<int32_t>(ms));
+    UpdatePadNavigation();
+    if (TwoDee::UI::Control* focused = context_->GetFocusedControl()) lastFocused_ = focused;
+  }
+  return 0;
+}
+
+void MenuTask::UpdatePadNavigation() {
+  TwoDee::UI::Control* focused = context_->GetFocusedControl();
+  if (focused == nullptr) return;
+  const NavigationLinks* links = navigation_.FindValue(focused);
+  if (links == nullptr) return;
+  const uint32_t pressed = GetMenuEnvironment().GetPressedButtons();
+  const struct {
+    TwoDee::UI::Control* target;
+    uint32_t action;
+  } order[] = {{links->up, TwoDee::UI::kPadUp},
+               {links->down, TwoDee::UI::kPadDown},
+               {links->left, TwoDee::UI::kPadLeft},
+               {links->right, TwoDee::UI::kPadRight}};
+  for (const auto& link : order) {
+    if (link.target != nullptr && TwoDee::UI::IsPadBitSet(pressed, link.action)) {
+      link.target->SetFocus(true);
+      return;
+    }
+  }
+}
+
+int32_t MenuTask::Render(uint32_t) {
+  if (DrawsBackdrop() && buffer_ != nullptr) {
+    const float w = static_cast<float>(Renderer::GetViewportWidth());
+    const float h = static_cast<float>(Renderer::GetViewportHeight());
+    buffer_->AddSprite(0, 0, w, h, 0.0f, 0, 0, 1, 1, 0, 0, 0, 1, qon::ResourceHandle());
+  }
+  if (context_ != nullptr) context_->Draw();
+  return 0;
+}
+
+// --- Bundle ---
+
+void MenuTask::LoadBundle(bool queue) {
+  if (bundleName_ == nullptr) return;
+  qon::ResourceHandle found;
+  if (const Localization* localization = GetLocalization()) {
+    qon::String variant;
+    localization->LocalizeName(variant, bundleName_);
+    found = Index::Find(variant.CStr(), queue);
+  }
+  if (found.IsNull()) found = Index::Find(bundleName_, queue);
+  bundle_ = found;
+}
+
+bool MenuTask::IsBundleReady() { return bundleName_ == nullptr || GetReadyBundle(bundle_) != nullptr; }
+
+bool MenuTask::HasBundleFailed() {
+  if (bundleName_ == nullptr) return false;
+  if (bundle_.IsNull()) return true;
+  qon::ResourceManager* manager = bundle_.GetManager();
+  if (manager == nullptr) return true;
+  // A load in flight keeps its context on the entry until it ends.
+  qon::ScopedLock hold(manager->GetLock());
+  return bundle_.Get() == nullptr && bundle_.GetEntry()->context == nullptr;
+}
+
+void MenuTask::ReloadBundle() {
+  language_ = CurrentLanguage();
+  LoadBundle(false);
+}
+
+qon::ResourceHandle MenuTask::FindSprite(const char* name) const {
+  const Bundle* bundle = GetReadyBundle(bundle_);
+  return bundle != nullptr ? bundle->Find(name) : qon::ResourceHandle();
+}
+
+const char* MenuTask::Translate(const char* key) {
+  if (key == nullptr) return "";
+  GameTaskHost* host = GetMenuEnvironment().host;
+  const char* text = host != nullptr ? host->LookupText(key) : nullptr;
+  return text != nullptr && text[0] != 0 ? text : key;
+}
+
+// --- Layout ---
+
+void MenuTask::AddLayout(const LayoutRecord& record) { layouts_.PushBack(record); }
+
+void MenuTask::AddLayouts(const qon::Array<LayoutRecord>& records) {
+  for (uint32_t i = 0; i < records.Count(); ++i) layouts_.PushBack(records[i]);
+}
+
+void MenuTask::Relayout() {
+  const DisplayRect display = CurrentDisplay();
+  scale_[0] = display.width / kReferenceWidth;
+  scale_[1] = display.height / kReferenceHeight;
+  const float s = std::min(scale_[0], scale_[1]);
+  for (uint32_t i = 0; i < layouts_.Count(); ++i) {
+    const LayoutRecord& record = layouts_[i];
+    if (record.control == nullptr) continue;
+    record.control->SetPosition(record.x * s, record.y * s);
+    record.control->SetSize(record.width * s, record.height * s);
+    if (record.caption != 0) static_cast<TwoDee::UI::Button*>(record.control)->SetTextScale(qon::Vector2(s, s));
+  }
+  if (root_ == nullptr) return;
+  root_->SetSize(kReferenceWidth * s, kReferenceHeight * s);
+  // The reference frame is centred: bars left and right on wide displays, above and below on narrow ones.
+  if (scale_[1] >= scale_[0]) {
+    root_->SetPosition(display.left, display.top + (display.height - kReferenceHeight * s) / 2.0f);
+  } else {
+    root_->SetPosition(display.left + (display.width - kReferenceWidth * s) / 2.0f, display.top);
+  }
+}
+
+// --- Navigation and input ---
+
+void MenuTask::SetNavigation(TwoDee::UI::Control* control, const NavigationLinks& links) {
+  if (control == nullptr) return;
+  control->SetNavigationBlockMask(kBlockAllDirections);
+  if (NavigationLinks* present = navigation_.FindValue(control)) {
+    *present = links;
+    return;
+  }
+  // Room for 25 at first, then twice as much each time it fills.
+  if (navigation_.Count() == navigation_.Capacity()) {
+    navigation_.Reserve(std::max(kNavigationRoom, navigation_.Capacity() * 2));
+  }
+  navigation_.Insert(control, links);
+}
+
+void MenuTask::SetInputEnabled(bool on) {
+  inputEnabled_ = on ? 1 : 0;
+  if (!on) return;
+  if (lastFocused_ != nullptr) {
+    lastFocused_->SetFocus(true);
+  } else if (defaultFocus_ != nullptr) {
+    defaultFocus_->SetFocus(true);
+  }
+}
+
+bool MenuTask::IsBackPressed() { return IsActionPressed(kBackAction); }
+bool MenuTask::IsStartPressed() { return IsActionPressed(kStartAction); }
+
+// --- Fades ---
+
+void MenuTask::StartFadeIn(TwoDee::UI::Control* control, float target, float secondsPerUnit) {
+  StartFade(control, target, secondsPerUnit, true);
+}
+
+void MenuTask::StartFadeOut(TwoDee::UI::Control* control, float target, float secondsPerUnit) {
+  StartFade(control, target, secondsPerUnit, false);
+}
+
+void MenuTask::StartFade(TwoDee::UI::Control* control, float target, float secondsPerUnit, bool in) {
+  if (control == nullptr) control = root_;
+  if (control == nullptr) return;
+  const float current = control->GetOpacity();
+  const float seconds = (in ? target - current : current - target) * secondsPerUnit;
+  // The running fade goes without a word: its done operation never runs.
+  if (fade_ != nullptr && context_ != nullptr) context_->RemoveComponent(fade_, true);
+  fade_ = TwoDee::UI::Effects::Fade::Create(control, current, target, seconds, TwoDee::UI::Effects::kFadeStop,
+                                            TwoDee::UI::Effects::kFadeSmoothstep);
+  if (fade_ == nullptr) return;
+  fadeFrom_ = current;
+  fadeTo_ = target;
+  if (in) {
+    fade_->GetFinishedEvent().Subscribe(this, &MenuTask::OnFadeInDone);
+  } else {
+    fade_->GetFinishedEvent().Subscribe(this, &MenuTask::OnFadeOutDone);
+  }
+}
+
+bool MenuTask::IsFadingOut() const {
+  if (fade_ == nullptr) return false;
+  return fadeFrom_ > fadeTo_ || (fadeFrom_ == 0.0f && fadeTo_ == 0.0f);
+}
+
+void MenuTask::OnFadeDone(const TwoDee::UI::ComponentEventArgs& args) {
+  if (args.sender == fade_) fade_ = nullptr;
+}
+
+void MenuTask::OnFadeInDone(const TwoDee::UI::ComponentEventArgs& args) { OnFadeDone(args); }
+void MenuTask::OnFadeOutDone(const TwoDee::UI::ComponentEventArgs& args) { OnFadeDone(args); }
+
+// --- Next task ---
+
+void MenuTask::SetNextTask(::Task* task) {
+  if (nextTask_ != nullptr && nextTask_ != task) nextTask_->Release();
+  nextTask_ = task;
+}
+
+bool MenuTask::IsNextTaskReady() {
+  auto* menu = dynamic_cast<::MenuTask*>(nextTask_);
+  return nextTask_ != nullptr && (menu == nullptr || menu->IsBundleReady());
+}
+
+void MenuTask::PushNextTask() {
+  if (nextTask_ == nullptr) return;
+  ::Task* task = nextTask_;
+  nextTask_ = nullptr;
+  TaskStack* menus = GetMenuEnvironment().root != nullptr ? GetMenuEnvironment().root->GetMenuStack() : nullptr;
+  if (menus != nullptr) {
+    menus->QueuePush(task);
+  } else {
+    task->Release();
+  }
+}
+
+// --- Fonts ---
+
+qon::ResourceHandle MenuTask::FindFont(const FontSpec& spec, float scale) {
+  FontDirectory* directory = GetFontDirectory();
+  if (directory == nullptr) return qon::ResourceHandle();
+  const int32_t size = static_cast<int32_t>(static_cast<float>(spec.size) * scale);
+  qon::ResourceHandle font = directory->FindBestFont(static_cast<uint8_t>(spec.face), size,
+                                                     static_cast<uint8_t>(spec.style), spec.absolute != 0);
+  if (!font.IsNull() && !font.IsReady()) {
+    if (qon::ResourceManager* manager = font.GetManager()) manager->EnsureLoaded(font);
+  }
+  return font;
+}
+
+}  // namespace UI

@@ -1,0 +1,209 @@
+#include "ui/menus/menu_task.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "twodee/ui/button.h"
+#include "twodee/ui/control.h"
+#include "twodee/ui/fade.h"
+#include "twodee/ui/navigation.h"
+#include "ui/menus/menus_test_world_for_tests.h"
+
+namespace {
+
+using menus_testing::MenuWorld;
+
+// A menu without sprites that records when its fades end.
+class ProbeMenu : public UI::MenuTask {
+ public:
+  ProbeMenu() : UI::MenuTask("Probe Menu", nullptr, nullptr, nullptr, false) {}
+  int32_t Start() override {
+    UI::MenuTask::Start();
+    AttachRoot(0.0f);
+    return 0;
+  }
+  void OnFadeInDone(const TwoDee::UI::ComponentEventArgs& args) override {
+    UI::MenuTask::OnFadeInDone(args);
+    events.push_back("in done");
+  }
+  void OnFadeOutDone(const TwoDee::UI::ComponentEventArgs& args) override {
+    UI::MenuTask::OnFadeOutDone(args);
+    events.push_back("out done");
+  }
+  using UI::MenuTask::SetDefaultFocus;
+  std::vector<std::string> events;
+};
+
+// Says when it is deleted.
+class WatchedTask : public Task {
+ public:
+  explicit WatchedTask(bool* gone) : Task("Watched"), gone_(gone) {}
+
+ protected:
+  ~WatchedTask() override { *gone_ = true; }
+
+ private:
+  bool* gone_;
+};
+
+struct ProbeFixture : ::testing::Test, MenuWorld {
+  void SetUp() override {
+    menu = new ProbeMenu();
+    menu->AddRef();  // read after the stack lets it go
+    ASSERT_EQ(Menus()->Push(menu), 0);
+  }
+  void TearDown() override { menu->Release(); }
+  ProbeMenu* menu = nullptr;
+};
+
+// Standard fades take half a second per unit of opacity and announce their
+// end once; a fade started while another runs drops it without a word.
+TEST_F(ProbeFixture, FadesEndOnTheirTimeAndANewOneDropsTheOldUnannounced) {
+  menu->StartFadeIn(nullptr, 1.0f, UI::MenuTask::kFadeSecondsPerUnit);
+  EXPECT_FALSE(menu->IsFadingOut());
+  Frames(100, 4);
+  EXPECT_TRUE(menu->events.empty()) << "ended early";
+  Frames(100, 2);
+  EXPECT_EQ(menu->events, std::vector<std::string>{"in done"});
+  EXPECT_FLOAT_EQ(menu->GetRoot()->GetOpacity(), 1.0f);
+  EXPECT_EQ(menu->GetFade(), nullptr);
+
+  menu->StartFadeOut(nullptr, 0.0f, UI::MenuTask::kFadeSecondsPerUnit);
+  EXPECT_TRUE(menu->IsFadingOut());
+  Frames(100, 2);
+  menu->StartFadeIn(nullptr, 1.0f, UI::MenuTask::kFadeSecondsPerUnit);  // turned round half way
+  EXPECT_FALSE(menu->IsFadingOut());
+  Frames(100, 10);
+  EXPECT_EQ(menu->events, (std::vector<std::string>{"in done", "in done"})) << "the dropped fade-out announced itself";
+}
+
+TEST_F(ProbeFixture, AFadeFromZeroToZeroCountsAsFadingOut) {
+  menu->StartFadeIn(nullptr, 0.0f, UI::MenuTask::kFadeSecondsPerUnit);
+  EXPECT_TRUE(menu->IsFadingOut());
+  Frames(16, 2);
+  EXPECT_FALSE(menu->IsFadingOut()) << "an ended fade is no fade";
+}
+
+// The 1920 x 1080 reference frame is scaled to fit the display and centred:
+// bars beside it on wide displays, above and below on narrow ones.
+TEST(MenuTaskLayout, RelayoutScalesAndCentresTheReferenceFrame) {
+  const struct {
+    uint32_t width, height;
+    float rootX, rootY, scale;
+  } cases[] = {
+      {1920, 1080, 0, 0, 1.0f},
+      {2560, 1080, 320, 0, 1.0f},
+      {1280, 1024, 0, 152, 1280.0f / 1920.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    MenuWorld world(c.width, c.height);
+    auto* menu = new ProbeMenu();
+    menu->AddRef();
+    ASSERT_EQ(world.Menus()->Push(menu), 0);
+    TwoDee::UI::Button* button = TwoDee::UI::Button::Create();
+    button->SetParent(menu->GetRoot());
+    menu->AddLayout(UI::MenuTask::LayoutRecord::At(button, 100, 200, 300, 40));
+    menu->Relayout();
+    EXPECT_FLOAT_EQ(menu->GetRoot()->GetRect().x, c.rootX);
+    EXPECT_FLOAT_EQ(menu->GetRoot()->GetRect().y, c.rootY);
+    EXPECT_FLOAT_EQ(menu->GetRoot()->GetRect().width, 1920.0f * c.scale);
+    EXPECT_FLOAT_EQ(menu->GetRoot()->GetRect().height, 1080.0f * c.scale);
+    EXPECT_FLOAT_EQ(button->GetRect().x, 100.0f * c.scale);
+    EXPECT_FLOAT_EQ(button->GetRect().y, 200.0f * c.scale);
+    EXPECT_FLOAT_EQ(button->GetRect().width, 300.0f * c.scale);
+    menu->Release();
+  }
+}
+
+// A caption record keeps a hair of extra width so that a caption that just
+// fits does not wrap.
+TEST_F(ProbeFixture, CaptionRecordsWidenByAHundredth) {
+  TwoDee::UI::Button* button = TwoDee::UI::Button::Create();
+  button->SetParent(menu->GetRoot());
+  const UI::MenuTask::LayoutRecord record = UI::MenuTask::LayoutRecord::CaptionAt(button, 0, 0, 200, 50);
+  EXPECT_FLOAT_EQ(record.width, 200.01f);
+  EXPECT_EQ(record.caption, 1);
+}
+
+// The pad moves the focus along the links the menu set, each press once.
+TEST_F(ProbeFixture, PadPressesFollowTheNavigationLinks) {
+  TwoDee::UI::Button* a = TwoDee::UI::Button::Create();
+  TwoDee::UI::Button* b = TwoDee::UI::Button::Create();
+  for (TwoDee::UI::Button* button : {a, b}) button->SetParent(menu->GetRoot());
+  UI::MenuTask::NavigationLinks fromA;
+  fromA.right = b;
+  UI::MenuTask::NavigationLinks fromB;
+  fromB.left = a;
+  menu->SetNavigation(a, fromA);
+  menu->SetNavigation(b, fromB);
+  menu->SetDefaultFocus(a);
+  menu->SetInputEnabled(true);
+  ASSERT_TRUE(a->IsFocused());
+
+  input.pressed = 1u << TwoDee::UI::kPadRight;
+  Frames(16, 1);
+  EXPECT_TRUE(b->IsFocused());
+  input.pressed = 1u << TwoDee::UI::kPadDown;  // no link down
+  Frames(16, 1);
+  EXPECT_TRUE(b->IsFocused());
+  input.pressed = 1u << TwoDee::UI::kPadLeft;
+  Frames(16, 1);
+  EXPECT_TRUE(a->IsFocused());
+  input.Clear();
+}
+
+// Input coming back restores the control focused last, not the default.
+TEST_F(ProbeFixture, InputOnRestoresTheLastFocusFirst) {
+  TwoDee::UI::Button* a = TwoDee::UI::Button::Create();
+  TwoDee::UI::Button* b = TwoDee::UI::Button::Create();
+  for (TwoDee::UI::Button* button : {a, b}) button->SetParent(menu->GetRoot());
+  menu->SetDefaultFocus(a);
+  menu->SetInputEnabled(true);
+  b->SetFocus(true);
+  Frames(16, 1);
+  a->SetFocus(true);
+  b->SetFocus(true);
+  Frames(16, 1);
+  menu->SetInputEnabled(false);
+  a->SetFocus(true);
+  b->SetFocus(false);
+  menu->SetInputEnabled(true);
+  EXPECT_TRUE(b->IsFocused());
+  EXPECT_EQ(menu->GetLastFocused(), b);
+}
+
+TEST(MenuTaskActions, BackAndStartAreInputBitsFiveAndEight) {
+  MenuWorld world;
+  world.input.pressed = 1u << 5;
+  EXPECT_TRUE(UI::MenuTask::IsBackPressed());
+  EXPECT_FALSE(UI::MenuTask::IsStartPressed());
+  world.input.pressed = 1u << 8;
+  EXPECT_FALSE(UI::MenuTask::IsBackPressed());
+  EXPECT_TRUE(UI::MenuTask::IsStartPressed());
+}
+
+// A next task is pushed only when asked, and a menu that stops before that
+// lets it go; its Stop ends with the pointer hidden.
+TEST_F(ProbeFixture, TheNextTaskIsPushedWhenAskedAndReleasedByStop) {
+  Task* next = new Task("Next Menu");
+  menu->SetNextTask(next);
+  EXPECT_TRUE(menu->IsNextTaskReady());
+  menu->PushNextTask();
+  EXPECT_EQ(menu->GetNextTask(), nullptr);
+  Frames(16, 1);
+  EXPECT_TRUE(Menus()->HasTaskNamed("Next Menu"));
+
+  bool gone = false;
+  menu->SetNextTask(new WatchedTask(&gone));
+  const int refreshes = host.pointerRefreshes;
+  menu->Stop();
+  EXPECT_EQ(menu->GetNextTask(), nullptr);
+  EXPECT_TRUE(gone) << "Stop kept its hold on the next task";
+  EXPECT_GT(host.pointerRefreshes, refreshes);
+  menu->Start();  // the stack stops it again when the tree goes
+}
+
+}  // namespace
