@@ -52,7 +52,10 @@ void CustomGameStateManager::Init(SceneHost* host) {
   volumeLighting_ = std::make_unique<VolumeLightingEffect>();
   pointLight_ = std::make_unique<PointLightEffect>();
   // The lighting passes' targets and shaders need the renderer's resources.
-  if (Renderer::GetRenderResourceManager() != nullptr) pointLight_->CreateResources();
+  if (Renderer::GetRenderResourceManager() != nullptr) {
+    pointLight_->CreateResources();
+    explosion_->CreateResources();
+  }
   tintLights_ = std::make_unique<TintLightTable>();
 }
 
