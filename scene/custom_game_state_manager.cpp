@@ -55,6 +55,7 @@ void CustomGameStateManager::Init(SceneHost* host) {
   if (Renderer::GetRenderResourceManager() != nullptr) {
     pointLight_->CreateResources();
     explosion_->CreateResources();
+    volumeLighting_->CreateResources();
   }
   tintLights_ = std::make_unique<TintLightTable>();
 }
