@@ -103,7 +103,7 @@ bool ParseEffectFile(const uint8_t* file, size_t size, EffectDescription& out, s
   }
 
   count = cursor.Byte();
-  if (count > kMaxEffectUniforms) return Fail(error, "more than 16 uniforms");
+  if (count > kMaxEffectUniforms) return Fail(error, "more than 40 uniforms");
   out.uniformCount = count;
   for (uint32_t i = 0; i < count; ++i) {
     EffectUniformDesc& uniform = out.uniforms[i];

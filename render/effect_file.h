@@ -19,7 +19,8 @@ constexpr uint32_t kEffectFileTag = qon::MakeTag('S', 'H', 'B', 'N');
 constexpr uint32_t kEffectHeaderBytes = 8;
 constexpr uint32_t kMaxEffectAttributes = 8;
 constexpr uint32_t kMaxEffectSamplerStates = 4;
-constexpr uint32_t kMaxEffectUniforms = 16;
+// Room lighting with eight lights needs 33 uniforms.
+constexpr uint32_t kMaxEffectUniforms = 40;
 constexpr uint32_t kEffectNameCapacity = 48;  // names are at most 47 bytes and always terminated
 constexpr uint8_t kNoSamplerState = 0xFF;
 

@@ -16,10 +16,9 @@ namespace {
 
 EffectProgram* g_currentEffect = nullptr;
 
-// Time and DeltaTime are passed to effects that ask for them; nothing in the
-// renderer advances them.
-constexpr float kRendererTime = 0.0f;
-constexpr float kRendererDeltaTime = 0.0f;
+// The effects' clock ("Time", "DeltaTime"): advanced by the room effects' update.
+float g_rendererTime = 0.0f;
+float g_rendererDeltaTime = 0.0f;
 
 GLuint CompileText(const uint8_t* file, uint32_t offset, uint32_t length, GLenum kind) {
   if (length == 0) return 0;
@@ -46,6 +45,13 @@ GLuint CompileText(const uint8_t* file, uint32_t offset, uint32_t length, GLenum
 
 EffectProgram* GetCurrentEffectProgram() { return g_currentEffect; }
 
+void AdvanceEffectTime(float seconds) {
+  g_rendererTime += seconds;
+  g_rendererDeltaTime = seconds;
+}
+
+float GetEffectTime() { return g_rendererTime; }
+
 EffectProgram::~EffectProgram() { Destroy(); }
 
 void EffectProgram::Destroy() {
@@ -65,6 +71,7 @@ bool EffectProgram::Build(const uint8_t* file, size_t size) {
   }
   const EffectParameterIds& ids = ParameterIds();
   uint32_t offset = 0;
+  uint8_t nextUnit = 0;
   for (uint32_t i = 0; i < description_.uniformCount; ++i) {
     const EffectUniformDesc& desc = description_.uniforms[i];
     EffectUniform& uniform = uniforms_[i];
@@ -74,6 +81,7 @@ bool EffectProgram::Build(const uint8_t* file, size_t size) {
     uniform.valueOffset = offset;
     uniform.valueSize = UniformValueBytes(desc.type);
     uniform.samplerIndex = desc.type == kUniformTexture ? desc.samplerIndex : kNoSamplerState;
+    uniform.unit = desc.type == kUniformTexture ? nextUnit++ : 0;
     offset += uniform.valueSize;
     if (uniform.id == ids.world) builtIns_ |= 1u << 0;
     if (uniform.id == ids.projection) builtIns_ |= 1u << 1;
@@ -142,6 +150,17 @@ void EffectProgram::SetValue(uint32_t id, const float* values) {
   uniform->dirty = true;
 }
 
+const float* EffectProgram::GetValue(uint32_t id) const {
+  const EffectUniform* uniform = Find(id);
+  if (uniform == nullptr || uniform->valueSize == 0) return nullptr;
+  return reinterpret_cast<const float*>(values_.data() + uniform->valueOffset);
+}
+
+TextureRecord* EffectProgram::GetTexture(uint32_t id) const {
+  const EffectUniform* uniform = Find(id);
+  return uniform != nullptr ? uniform->texture : nullptr;
+}
+
 void EffectProgram::SetTexture(uint32_t id, TextureRecord* texture) {
   EffectUniform* uniform = Find(id);
   if (!uniform) return;
@@ -154,8 +173,8 @@ bool EffectProgram::Begin() {
   const EffectParameterIds& ids = ParameterIds();
   if (builtIns_ & (1u << 0)) SetValue(ids.world, GetMatrix(kMatrixWorld).data());
   if (builtIns_ & (1u << 1)) SetValue(ids.projection, GetMatrix(kMatrixProjection).data());
-  if (builtIns_ & (1u << 3)) SetFloat(ids.time, kRendererTime);
-  if (builtIns_ & (1u << 4)) SetFloat(ids.deltaTime, kRendererDeltaTime);
+  if (builtIns_ & (1u << 3)) SetFloat(ids.time, g_rendererTime);
+  if (builtIns_ & (1u << 4)) SetFloat(ids.deltaTime, g_rendererDeltaTime);
   if (!program_) return false;
   Gl().UseProgram(program_);
   return true;
@@ -168,10 +187,22 @@ void EffectProgram::End() {
 
 void EffectProgram::SendTexture(const EffectUniform& uniform) {
   GlApi& gl = Gl();
-  // Every sampler reads unit 0, where texture binding puts the texture.
-  gl.Uniform1i(uniform.location, 0);
+  // The sprite's own picture reads unit 0, where texture binding puts it; a
+  // further texture is bound to its own unit here, and unit 0 is made active
+  // again before returning.
+  gl.Uniform1i(uniform.location, uniform.unit);
   TextureRecord* texture = uniform.texture;
-  if (!texture) return;
+  if (uniform.unit != 0) {
+    gl.ActiveTexture(GL_TEXTURE0 + uniform.unit);
+    gl.BindTexture(GL_TEXTURE_2D, texture != nullptr ? texture->glName : 0);
+  }
+  if (texture != nullptr && (uniform.unit == 0 || texture->glName != 0)) SendSamplerState(uniform, *texture);
+  if (uniform.unit != 0) gl.ActiveTexture(GL_TEXTURE0);
+}
+
+void EffectProgram::SendSamplerState(const EffectUniform& uniform, TextureRecord& textureRecord) {
+  GlApi& gl = Gl();
+  TextureRecord* texture = &textureRecord;
   GLenum minFilter = GL_NEAREST, magFilter = GL_NEAREST, mipFilter = GL_NEAREST;
   GLenum wrapS = GL_CLAMP_TO_EDGE, wrapT = GL_CLAMP_TO_EDGE;
   if (uniform.samplerIndex < description_.samplerCount) {
@@ -213,7 +244,10 @@ void EffectProgram::CommitParameters() {
   GlApi& gl = Gl();
   for (uint32_t i = 0; i < description_.uniformCount; ++i) {
     EffectUniform& uniform = uniforms_[i];
-    if (uniform.location >= 0 && uniform.dirty) {
+    // A texture on its own unit is bound again on every commit: another
+    // effect may have bound its own texture to that unit since.
+    const bool ownUnit = uniform.type == kUniformTexture && uniform.unit != 0;
+    if (uniform.location >= 0 && (uniform.dirty || ownUnit)) {
       const auto* v = reinterpret_cast<const float*>(values_.data() + uniform.valueOffset);
       switch (uniform.type) {
         case kUniformFloat: gl.Uniform1f(uniform.location, *v); break;

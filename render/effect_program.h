@@ -24,6 +24,11 @@ struct EffectUniform {
   uint8_t samplerIndex = kNoSamplerState;
   bool dirty = true;
   TextureRecord* texture = nullptr;  // texture uniforms only: the record to sample
+  // Texture uniforms only: the unit it is sampled from. The first texture
+  // uniform (the sprite's own picture, which the sprite batch binds) reads
+  // unit 0; every further one gets the next unit in uniform order and is bound
+  // there by the effect itself.
+  uint8_t unit = 0;
 };
 
 class EffectProgram {
@@ -45,6 +50,9 @@ class EffectProgram {
   void SetFloat(uint32_t id, float value);
   void SetValue(uint32_t id, const float* values);  // copies the uniform's value size
   void SetTexture(uint32_t id, TextureRecord* texture);
+  // The uniform's value slot (its value size in floats), or null without such a uniform.
+  const float* GetValue(uint32_t id) const;
+  TextureRecord* GetTexture(uint32_t id) const;  // a texture uniform's record, or null
   void Destroy();           // frees the value block and deletes the GL program
 
   uint32_t Program() const { return program_; }
@@ -58,6 +66,7 @@ class EffectProgram {
   const EffectUniform* Find(uint32_t id) const;
   bool Link(const uint8_t* file);
   void SendTexture(const EffectUniform& uniform);
+  void SendSamplerState(const EffectUniform& uniform, TextureRecord& texture);  // for the bound texture
 
   EffectDescription description_;
   EffectUniform uniforms_[kMaxEffectUniforms];
@@ -67,5 +76,9 @@ class EffectProgram {
 };
 
 EffectProgram* GetCurrentEffectProgram();  // null when no effect is current
+// The clock effects read as "Time" (seconds, summed) and "DeltaTime" (the last
+// step). It starts at 0 and moves only when the room's effects are updated.
+void AdvanceEffectTime(float seconds);
+float GetEffectTime();
 
 }  // namespace Renderer

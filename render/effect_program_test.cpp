@@ -99,12 +99,19 @@ TEST(EffectProgram, TextureUniformSendsSamplerParametersOnlyWhenTheyChange) {
                                 Call::Text("TexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR),
                                 Call::Text("TexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT),
                                 Call::Text("TexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE),
-                                Call::Text("Uniform1i", 1, 0),
+                                // B, the second texture, reads unit 1: nothing bound there yet.
+                                Call::Text("Uniform1i", 1, 1),
+                                Call::Text("ActiveTexture", GL_TEXTURE1),
+                                Call::Text("BindTexture", GL_TEXTURE_2D, 0),
+                                Call::Text("ActiveTexture", GL_TEXTURE0),
                             }));
   scope.gl.Reset();
   effect.SetTexture(ParameterId("A"), &texture);
   effect.CommitParameters();
-  EXPECT_EQ(scope.gl.calls, (std::vector<std::string>{Call::Text("Uniform1i", 0, 0)}));
+  EXPECT_EQ(scope.gl.calls, (std::vector<std::string>{Call::Text("Uniform1i", 0, 0), Call::Text("Uniform1i", 1, 1),
+                                                      Call::Text("ActiveTexture", GL_TEXTURE1),
+                                                      Call::Text("BindTexture", GL_TEXTURE_2D, 0),
+                                                      Call::Text("ActiveTexture", GL_TEXTURE0)}));
 
   // Sampler index 0xFF: nearest filtering and clamped wrapping.
   TextureRecord other;
@@ -114,6 +121,15 @@ TEST(EffectProgram, TextureUniformSendsSamplerParametersOnlyWhenTheyChange) {
   effect.CommitParameters();
   EXPECT_EQ(scope.gl.Count(Call::Text("TexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST)), 1u);
   EXPECT_EQ(scope.gl.Count(Call::Text("TexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE)), 1u);
+  EXPECT_EQ(scope.gl.Count(Call::Text("BindTexture", GL_TEXTURE_2D, other.glName)), 1u);
+  // A texture on its own unit is bound again on every commit (another effect
+  // may have used the unit since); its sampler state is not sent again.
+  scope.gl.Reset();
+  effect.CommitParameters();
+  EXPECT_EQ(scope.gl.calls, (std::vector<std::string>{Call::Text("Uniform1i", 1, 1),
+                                                      Call::Text("ActiveTexture", GL_TEXTURE1),
+                                                      Call::Text("BindTexture", GL_TEXTURE_2D, other.glName),
+                                                      Call::Text("ActiveTexture", GL_TEXTURE0)}));
   effect.End();
 }
 
@@ -172,8 +188,8 @@ TEST(EffectFile, RefusesFilesThatDisagreeWithTheirTables) {
   std::vector<uint8_t> longName = {1, 48, 0};
   longName.insert(longName.end(), 48, 'n');
   longName.insert(longName.end(), {0, 0});
-  std::vector<uint8_t> seventeenUniforms = {0, 0, 17};
-  for (int i = 0; i < 17; ++i) seventeenUniforms.insert(seventeenUniforms.end(), {1, 0, 'u', 1});
+  std::vector<uint8_t> fortyOneUniforms = {0, 0, 41};
+  for (int i = 0; i < 41; ++i) fortyOneUniforms.insert(fortyOneUniforms.end(), {1, 0, 'u', 1});
 
   std::vector<uint8_t> truncated = good;
   truncated.resize(good.size() - 1);
@@ -195,7 +211,7 @@ TEST(EffectFile, RefusesFilesThatDisagreeWithTheirTables) {
       {"nine attributes", withPayload(nineAttributes)},
       {"48-byte name", withPayload(longName)},
       {"five samplers", withPayload({0, 5})},
-      {"seventeen uniforms", withPayload(seventeenUniforms)},
+      {"forty-one uniforms", withPayload(fortyOneUniforms)},
       {"unknown uniform type", withPayload({0, 0, 1, 1, 0, 'u', 9})},
   };
   for (const Case& c : cases) {

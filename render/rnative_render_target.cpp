@@ -56,13 +56,14 @@ const qon::ResourceHandle& RNativeRenderTarget::GetSurfaceHandle() const {
   return record_->halves[record_->current].handle;
 }
 
-bool BindRenderTarget(RNativeRenderTarget* target) {
-  if (g_anythingBound && target == g_boundTarget) return true;
+namespace {
+
+bool BindHalf(RNativeRenderTarget* target, bool switchHalves) {
   GlApi& gl = Gl();
   uint32_t width = 0, height = 0;
   if (target) {
     RenderTargetRecord& record = target->Record();
-    record.current = 1 - record.current;
+    if (switchHalves) record.current = 1 - record.current;
     const RenderTargetHalf& half = record.halves[record.current];
     gl.BindFramebuffer(GL_FRAMEBUFFER, half.framebuffer);
     width = half.colour->GetWidth();
@@ -78,6 +79,15 @@ bool BindRenderTarget(RNativeRenderTarget* target) {
   gl.Scissor(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
   return true;
 }
+
+}  // namespace
+
+bool BindRenderTarget(RNativeRenderTarget* target) {
+  if (g_anythingBound && target == g_boundTarget) return true;
+  return BindHalf(target, true);
+}
+
+bool ResumeRenderTarget(RNativeRenderTarget* target) { return BindHalf(target, false); }
 
 RNativeRenderTarget* GetBoundRenderTarget() { return g_boundTarget; }
 

@@ -49,7 +49,11 @@ class RNativeRenderTarget {
 // switching its half unless it is already the bound target; sets the viewport
 // and scissor to the bound size. Returns true.
 bool BindRenderTarget(RNativeRenderTarget* target);
-RNativeRenderTarget* GetBoundRenderTarget();
+RNativeRenderTarget* GetBoundRenderTarget();  // null: the back buffer (or nothing bound yet)
+// Binds the target's current half again without switching halves (null: the
+// back buffer), with the viewport and scissor of its size: puts back a target
+// that was bound before other drawing, keeping what was drawn into it.
+bool ResumeRenderTarget(RNativeRenderTarget* target);
 void ResetRenderTargetBinding();  // forgets the bound target without touching GL (tests, shutdown)
 
 }  // namespace Renderer

@@ -54,6 +54,30 @@ TEST(RenderTarget, EachBindAfterAnotherTargetMovesToTheOtherHalf) {
   EXPECT_EQ(target.GetSurface(), first);
 }
 
+// Putting a target back after drawing elsewhere binds the half drawn into
+// before, not the other one.
+TEST(RenderTarget, ResumingATargetBindsTheSameHalf) {
+  RecordingGlScope scope;
+  RNativeRenderTarget scene({32, 16, kFormatRgba8, 0});
+  RNativeRenderTarget other({8, 8, kFormatRgba8, 0});
+  BindRenderTarget(&scene);
+  RNativeSurface* drawn = scene.GetSurface();
+  const uint32_t framebuffer = scene.Record().halves[scene.Record().current].framebuffer;
+  BindRenderTarget(&other);
+  ASSERT_EQ(GetBoundRenderTarget(), &other);
+  scope.gl.Reset();
+  ResumeRenderTarget(&scene);
+  EXPECT_EQ(scene.GetSurface(), drawn);
+  EXPECT_EQ(GetBoundRenderTarget(), &scene);
+  EXPECT_EQ(scope.gl.calls, (std::vector<std::string>{Call::Text("BindFramebuffer", GL_FRAMEBUFFER, framebuffer),
+                                                       Call::Text("Viewport", 0, 0, 32, 16),
+                                                       Call::Text("Scissor", 0, 0, 32, 16)}));
+  scope.gl.Reset();
+  ResumeRenderTarget(nullptr);
+  EXPECT_EQ(GetBoundRenderTarget(), nullptr);
+  EXPECT_EQ(scope.gl.Count(Call::Text("BindFramebuffer", GL_FRAMEBUFFER, 0)), 1u);
+}
+
 TEST(RenderTarget, RealTargetKeepsThePreviousHalfsPicture) {
   ZEM_REQUIRE_GL();
   SetGlApi(nullptr);

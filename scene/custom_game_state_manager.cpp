@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "render/effect_program.h"
+#include "render/render_resources.h"
 #include "runtime/byte_order.h"
 #include "scene/animation_handler.h"
 #include "scene/effect_handler.h"
@@ -49,6 +51,12 @@ void CustomGameStateManager::Init(SceneHost* host) {
   explosion_ = std::make_unique<ExplosionEffect>();
   volumeLighting_ = std::make_unique<VolumeLightingEffect>();
   pointLight_ = std::make_unique<PointLightEffect>();
+  // The lighting passes' targets and shaders need the renderer's resources.
+  if (Renderer::GetRenderResourceManager() != nullptr) {
+    pointLight_->CreateResources();
+    explosion_->CreateResources();
+    volumeLighting_->CreateResources();
+  }
   tintLights_ = std::make_unique<TintLightTable>();
 }
 
@@ -184,6 +192,7 @@ void CustomGameStateManager::BroadcastMessage(const vrask::ClassicMessage* messa
 
 void CustomGameStateManager::Update(float seconds) {
   if (paused_) return;
+  Renderer::AdvanceEffectTime(seconds);  // the clock the swaying plants read
   ZEM_BROADCAST(Update(seconds));
 }
 
@@ -201,6 +210,9 @@ void CustomGameStateManager::OnActorLimbQueued(int32_t costume, int32_t limb, qo
   const float bottom = topLeft.y + size.y;
   ZEM_BROADCAST(OnActorLimbQueued(costume, limb, 0, topLeft.x, topLeft.y, right, bottom, zero, uvMin.x, uvMin.y,
                                   uvMax.x, uvMax.y, depth, texture));
+  // The limb gatherers' own slot, with the same values.
+  ZEM_BROADCAST(OnActorLimbQueuedExtra(costume, limb, 0, topLeft.x, topLeft.y, right, bottom, zero, uvMin.x,
+                                       uvMin.y, uvMax.x, uvMax.y, depth, texture));
 }
 
 void CustomGameStateManager::OnActorsQueued() { ZEM_BROADCAST(OnActorsQueued()); }

@@ -31,13 +31,17 @@ TwoDee::Placement PicturePlacement(const Room& room) {
 }
 
 void FlushInRoom(SceneHost* host, TwoDee::SpriteBuffer* buffer) {
+  FlushInRoom(host, buffer, Renderer::GetDefaultEffect(false, false));
+}
+
+void FlushInRoom(SceneHost* host, TwoDee::SpriteBuffer* buffer, const qon::ResourceHandle& effect) {
   if (buffer == nullptr || buffer->GetCount() == 0) return;
   Scene* scene = host != nullptr ? host->GetScene() : nullptr;
   const Scene2d* room = scene != nullptr ? scene->AsScene2d() : nullptr;
   const Renderer::Matrix16 previous = Renderer::GetMatrix(Renderer::kMatrixProjection);
   Renderer::PushRenderState();
   if (room != nullptr) Renderer::SetMatrix(Renderer::kMatrixProjection, Renderer::ToMatrix16(room->GetProjection()));
-  buffer->Flush(Renderer::GetDefaultEffect(false, false));
+  buffer->Flush(effect);
   Renderer::PopRenderState();
   Renderer::SetMatrix(Renderer::kMatrixProjection, previous);
 }

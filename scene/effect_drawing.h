@@ -36,5 +36,7 @@ TwoDee::Placement PicturePlacement(const Room& room);
 // (when the host has a room renderer; else the current one), leaving the
 // render state and the projection as they were.
 void FlushInRoom(SceneHost* host, TwoDee::SpriteBuffer* buffer);
+// The same with the given effect.
+void FlushInRoom(SceneHost* host, TwoDee::SpriteBuffer* buffer, const qon::ResourceHandle& effect);
 
 }  // namespace effect_drawing

@@ -41,6 +41,10 @@ class ICustomGameStateHandler {
   // costume, limb, 0, left, top, right, bottom, 0.0, uMin, vMin, uMax, vMax, depth, texture.
   virtual void OnActorLimbQueued(int32_t, int32_t, int32_t, float, float, float, float, float, float, float, float,
                                  float, float, const qon::ResourceHandle*) {}
+  // The same values again, right after OnActorLimbQueued: the effects that
+  // gather the actors' limbs (lights, reflections) take them here.
+  virtual void OnActorLimbQueuedExtra(int32_t, int32_t, int32_t, float, float, float, float, float, float, float,
+                                      float, float, float, const qon::ResourceHandle*) {}
   virtual void OnActorsQueued() {}
   virtual void OnBeginLayerObjects() {}
   // object, 0, left, top, right, bottom, 0.0, uMin, vMin, uMax, vMax, the room's background picture.

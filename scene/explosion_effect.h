@@ -23,8 +23,15 @@ struct ExplosionParameters {
 
 class ExplosionEffect : public EffectObject {
  public:
+  static constexpr const char* kEffect = "shaders/explosion.fx";
+
   ExplosionEffect() { parameters.Reset(); }
-  void Apply() override {}  // the shader's parameters are set by the explosion handler's issue
+  // Loads the shader the composed picture is drawn with (needs the renderer's resources).
+  void CreateResources();
+  // The record onto the shader: "ExplosionTime", "ExplosionParameters1" (1-4),
+  // "ExplosionPosition", "ExplosionParameters2" (5-8), "ExplosionParameters3"
+  // (9-11), "ExplosionColorA", "ExplosionColorB", "ExplosionParameters4" (12, 13).
+  void Apply() override;
 
   ExplosionParameters parameters;
 };

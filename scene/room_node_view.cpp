@@ -19,6 +19,7 @@ ZEM_NODE_TYPE(Reflection, "ReflectionNode")
 ZEM_NODE_TYPE(Plant, "PlantNode")
 ZEM_NODE_TYPE(Explosion, "ExplosionNode")
 ZEM_NODE_TYPE(VolumeLightingSettings, "VolumeLightingSettingsNode")
+ZEM_NODE_TYPE(VolumeLighting, "VolumeLightingNode")
 ZEM_NODE_TYPE(Particle, "ParticleNode")
 ZEM_NODE_TYPE(SFX, "SFXNode")
 

@@ -32,6 +32,7 @@ uint32_t Reflection();
 uint32_t Plant();
 uint32_t Explosion();
 uint32_t VolumeLightingSettings();
+uint32_t VolumeLighting();
 uint32_t Particle();
 uint32_t SFX();
 }  // namespace room_node_types

@@ -1,10 +1,13 @@
 #pragma once
-// VolumeLightingHandler: the room's volume lighting, set up on the manager's
-// volume-lighting effect from the room's lighting texture. The effect itself
-// is not drawn yet; the class holds its place in the manager's order and
-// keeps what it was built from.
+// VolumeLightingHandler: the room's volume lighting. It loads the room's
+// lighting texture, takes the depths of up to eight volume-lighting nodes
+// (in classic room units, sorted), sets the manager's volume-lighting effect
+// up with them and hands the effect to frame composition as the actor effect
+// every frame. A settings word of 0 (no bands) or a texture without a
+// picture leaves the room without volume lighting.
 
 #include <string>
+#include <vector>
 
 #include "runtime/resource_handle.h"
 #include "scene/effect_handler.h"
@@ -12,16 +15,21 @@
 
 class VolumeLightingHandler : public ICustomGameStateHandler {
  public:
+  static constexpr uint32_t kNodeBytes = 12;
+
+  // The room's volume-lighting nodes are read from the host's current room.
   VolumeLightingHandler(CustomGameStateManager* manager, const qon::ResourceHandle& room, std::string texturePath,
-                        const RoomNodeView& settings, float scale)
-      : ICustomGameStateHandler(manager), room_(room), texturePath_(std::move(texturePath)), settings_(settings),
-        scale_(scale) {}
+                        const RoomNodeView& settings, float scale);
+
+  void Update(float seconds) override;
 
   const std::string& GetTexturePath() const { return texturePath_; }
+  bool IsSetUp() const { return setUp_; }
+  const std::vector<float>& GetDepths() const { return depths_; }
 
  private:
-  [[maybe_unused]] qon::ResourceHandle room_;
+  qon::ResourceHandle texture_;
   std::string texturePath_;
-  [[maybe_unused]] RoomNodeView settings_;
-  [[maybe_unused]] float scale_;
+  std::vector<float> depths_;
+  bool setUp_ = false;
 };

@@ -90,7 +90,7 @@ bool EncodeEffect(const EffectManifest& manifest, const std::string& vertexText,
                   std::vector<uint8_t>& out, std::string& error) {
   if (manifest.attributes.size() > kMaxEffectAttributes || manifest.samplers.size() > kMaxEffectSamplerStates ||
       manifest.uniforms.size() > kMaxEffectUniforms)
-    return error = "more than 8 attributes, 4 samplers or 16 uniforms", false;
+    return error = "more than 8 attributes, 4 samplers or 40 uniforms", false;
   std::vector<uint8_t> payload;
   payload.push_back(static_cast<uint8_t>(manifest.attributes.size()));
   for (const std::string& name : manifest.attributes) {

@@ -1,0 +1,47 @@
+#version 130
+// The limb shapes lit by 1 point light into the lightmap. A pixel's position
+// is its place in the frame (y down) with the scroll position added to x; its
+// normal comes from the normal map, averaged with two further taps
+// ResolutionOffset pixels right and down. Each light adds its colour (times
+// its alpha) by the light's direction and its falloff: full up to the near
+// radius, none from near + delta on; the rim term lights edges (normals that
+// lean away from the viewer) whatever the light's direction. An unused light
+// is black and adds nothing.
+uniform sampler2D BaseTexture;
+uniform mat4 ColorMap;
+uniform vec4 ColorOffset;
+uniform vec2 Resolution;
+uniform vec2 ResolutionOffset;
+uniform float ScrollPosition;
+uniform sampler2D NormalMap;
+uniform vec3 Light1Position;
+uniform vec3 Light1NearDeltaRim;
+uniform vec4 Light1Color;
+in vec4 vColor;
+in vec2 vTexCoord;
+out vec4 fragColor;
+
+vec3 NormalAt(vec2 windowPixel) {
+  return texture(NormalMap, windowPixel / Resolution).xyz * 2.0 - 1.0;
+}
+
+vec3 Shade(vec3 position, vec3 nearDeltaRim, vec4 colour, vec3 pixel, vec3 normal) {
+  vec3 toLight = position - pixel;
+  float falloff = 1.0 - clamp((length(toLight.xy) - nearDeltaRim.x) / nearDeltaRim.y, 0.0, 1.0);
+  float facing = max(dot(normal, normalize(toLight)), 0.0);
+  float rim = nearDeltaRim.z * (1.0 - normal.z);
+  return colour.rgb * colour.a * falloff * (facing + rim);
+}
+
+void main() {
+  float opacity = ((texture(BaseTexture, vTexCoord) * ColorMap + ColorOffset) * vColor).a;
+  vec2 window = gl_FragCoord.xy;
+  vec3 n = NormalAt(window) + NormalAt(window + vec2(ResolutionOffset.x, 0.0)) +
+           NormalAt(window - vec2(0.0, ResolutionOffset.y));
+  // Window rows run up, the frame's down: y turns over, and so does the normal's y.
+  vec3 normal = normalize(vec3(n.x, -n.y, n.z));
+  vec3 pixel = vec3(window.x + ScrollPosition, Resolution.y - window.y, 0.0);
+  vec3 light = vec3(0.0);
+  light += Shade(Light1Position, Light1NearDeltaRim, Light1Color, pixel, normal);
+  fragColor = vec4(light * opacity, 1.0);
+}

@@ -1,0 +1,25 @@
+#version 130
+// The reflection's opacity: the limb's own, times a fade in from
+// FadeInParameters.x below the plane over FadeInParameters.y, times a fade out
+// from FadeOutParameters.x over FadeOutParameters.y (room units; a length of
+// 0 or less turns that fade off), times the reflection mask (red, 1 where the
+// floor or water reflects) at this point of the screen.
+uniform sampler2D BaseTexture;
+uniform mat4 ColorMap;
+uniform vec4 ColorOffset;
+uniform vec2 FadeInParameters;
+uniform vec2 FadeOutParameters;
+uniform sampler2D ReflectionMask;
+in vec4 vColor;
+in vec2 vTexCoord;
+in float vBelow;
+in vec2 vScreen;
+out vec4 fragColor;
+void main() {
+  vec4 colour = (texture(BaseTexture, vTexCoord) * ColorMap + ColorOffset) * vColor;
+  float fadeIn = FadeInParameters.y > 0.0 ? clamp((vBelow - FadeInParameters.x) / FadeInParameters.y, 0.0, 1.0) : 1.0;
+  float fadeOut =
+      FadeOutParameters.y > 0.0 ? 1.0 - clamp((vBelow - FadeOutParameters.x) / FadeOutParameters.y, 0.0, 1.0) : 1.0;
+  float mask = texture(ReflectionMask, vScreen).r;
+  fragColor = vec4(colour.rgb, colour.a * fadeIn * fadeOut * mask);
+}

@@ -1,0 +1,126 @@
+// The point lights drawn on a real GL context (Xvfb with Mesa in the test
+// run) into a 1822 x 985 scene target and read back: an actor near a light
+// is brighter than one away from it, which shows the room's ambient level.
+//
+// With a 1822 x 985 picture over a 320 x 144 room in a 1822 x 985 view, a
+// picture pixel lands on the same target pixel (to within one).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/pixel_format.h"
+#include "render/render_device.h"
+#include "render/render_state.h"
+#include "render/rnative_render_target.h"
+#include "scene/effect_handler_test_fixture.h"
+#include "scene/point_light_effect.h"
+#include "scene/scene2d.h"
+
+namespace {
+
+using scene_test::MakeActor;
+
+// A black room with an ambient level of 0.4 and one white light at (1367,
+// 650), 200 above the floor, full up to 150 pixels and gone at 500.
+constexpr const char* kRoom = R"(
+room 7 hall
+picture 1822 985
+classic 320 144
+background 1822 985
+part 0 0 textures/black.png 0 0 1822 985
+node GlobalsNode 0 0.4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0x000000FF
+node PointLightNode 0 0 1367.0 650.0 200.0 150.0 500.0 0.0 0xFFFFFFFF 0xFFFFFFFF 0 1.0
+)";
+
+// One white limb 60 x 300 picture pixels standing on the actor's feet.
+constexpr const char* kEgo = R"(
+costume ego
+scale 5.7002 6.8403
+limb 0
+atlas white.png
+picture 0 0 0 60 300
+group 3 15
+track 0
+frame 0 -30 -300
+)";
+
+class PointLightPixelTest : public scene_test::EffectHandlerTest {
+ protected:
+  void SetUp() override {
+    ZEM_REQUIRE_GL();
+    ASSERT_NO_FATAL_FAILURE(MakeWorld(true));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(scene_test::WriteSolidPng("textures/black.png", 16, 16, 0x000000FF));
+    ASSERT_TRUE(scene_test::WriteSolidPng("costumes/white.png", 64, 512, 0xFFFFFFFF));
+    ASSERT_NO_FATAL_FAILURE(AddCostume(1, "ego", kEgo));
+    ASSERT_NO_FATAL_FAILURE(UseRoom(kRoom));
+    Renderer::SetWindowedViewport({1822, 985, 4, 0});
+    target_ = std::make_unique<Renderer::RNativeRenderTarget>(
+        Renderer::SurfaceDesc{1822, 985, Renderer::kFormatRgba8, 0});
+    scene_ = std::make_unique<Scene2d>(host_.room, costumes_.get());
+    host_.scene = scene_.get();
+    Snapshot().presentationRoom = 7;
+    manager_.BuildRoomHandlers(host_.room, scene_.get());
+  }
+  void TearDown() override {
+    manager_.ClearHandlers();
+    host_.scene = nullptr;
+    scene_.reset();
+    Renderer::BindRenderTarget(nullptr);
+    target_.reset();
+    EffectHandlerTest::TearDown();
+  }
+
+  // One frame as the Game runs it: the update, the queue phase, composition's
+  // own lighting render, then the scene drawn into the scene target with the
+  // actor effect the handlers handed over.
+  void Frame(float seconds = 0.1f) {
+    static constexpr float kView[2] = {1822.0f, 985.0f};
+    host_.actorEffect = nullptr;
+    scene_->Update(Snapshot());
+    scene_->AdvanceActors(0, 100);
+    manager_.Update(seconds);
+    Renderer::BindRenderTarget(target_.get());
+    scene_->SetupProjection(kView, seconds, Snapshot(), &manager_);
+    manager_.DrawAfterObjects();
+    Renderer::SetMatrix(Renderer::kMatrixWorld, Renderer::IdentityMatrix());
+    Renderer::SetRenderState(Renderer::kStateDepthTest, 0);
+    Renderer::SetClearColor(0, 0, 0, 1);
+    Renderer::Clear();
+    scene_->Draw(host_.actorEffect, &manager_);
+  }
+
+  // The bound scene target's pixel, rows top first.
+  std::vector<int> Pixel(int x, int y) const {
+    uint8_t rgba[4] = {};
+    Renderer::Gl().ReadPixels(x, 985 - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return {rgba[0], rgba[1], rgba[2]};
+  }
+
+  std::unique_ptr<Renderer::RNativeRenderTarget> target_;
+  std::unique_ptr<Scene2d> scene_;
+};
+
+// Actor A stands at classic (240, 130), right under the light: picture pixels
+// 1337-1397 by 589-889. Actor B at classic (40, 130), 1140 pixels away.
+TEST_F(PointLightPixelTest, AnActorNearTheLightIsBrighterThanTheAmbientLevel) {
+  Snapshot().actors.PushBack(MakeActor(2, 1, 240, 130));
+  Snapshot().actors.PushBack(MakeActor(3, 1, 40, 130));
+  Frame();
+  ASSERT_EQ(host_.actorEffect, manager_.GetPointLightEffect());
+  const std::vector<int> near = Pixel(1367, 650);
+  const std::vector<int> far = Pixel(228, 650);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(far[c], 102, 8) << "ambient 0.4 only, channel " << c;
+    EXPECT_GT(near[c], far[c] + 60) << "lit, channel " << c;
+  }
+  EXPECT_EQ(Pixel(1300, 650), (std::vector<int>{0, 0, 0})) << "the room beside the actor is not lit";
+  // The next frame draws the same: the second render of each frame keeps the lightmap.
+  Frame();
+  const std::vector<int> again = Pixel(1367, 650);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(again[c], near[c], 2) << c;
+}
+
+}  // namespace
