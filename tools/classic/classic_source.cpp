@@ -11,6 +11,7 @@
 #include "tools/classic/costume_figure.h"
 #include "tools/classic/room_image_source.h"
 #include "tools/classic/sound_source.h"
+#include "tools/classic/source_line_tokens.h"
 #include "tools/classic/strip_encoder.h"
 #include "classic/graphics/palette_format.h"
 
@@ -22,64 +23,7 @@ namespace {
 
 namespace fmt = vrask::format;
 
-struct Token {
-  std::string key;    // empty for a bare word
-  std::string value;
-  bool quoted = false;
-};
-
-// Splits a line into words and key=value pairs; values may be "quoted" with
-// \\, \", \n and \xNN escapes. '#' outside quotes starts a comment.
-bool tokenize(const std::string& line, std::vector<Token>* tokens, std::string* error) {
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-    if (i >= line.size() || line[i] == '#') break;
-    Token token;
-    std::string word;
-    bool inValue = false;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
-      const char c = line[i];
-      if (c == '=' && !inValue) {
-        token.key = word;
-        word.clear();
-        inValue = true;
-        ++i;
-        continue;
-      }
-      if (c == '"') {
-        token.quoted = true;
-        ++i;
-        while (i < line.size() && line[i] != '"') {
-          char ch = line[i++];
-          if (ch == '\\' && i < line.size()) {
-            const char escape = line[i++];
-            if (escape == 'n') {
-              ch = '\n';
-            } else if (escape == 'x' && i + 2 <= line.size()) {
-              ch = static_cast<char>(std::strtol(line.substr(i, 2).c_str(), nullptr, 16));
-              i += 2;
-            } else {
-              ch = escape;
-            }
-          }
-          word.push_back(ch);
-        }
-        if (i >= line.size()) {
-          *error = "unterminated quoted text";
-          return false;
-        }
-        ++i;
-        continue;
-      }
-      word.push_back(c);
-      ++i;
-    }
-    token.value = word;
-    tokens->push_back(token);
-  }
-  return true;
-}
+using Token = source_tokens::Token;
 
 bool parseNumber(const std::string& text, int64_t* value) {
   if (text.empty()) return false;
@@ -836,7 +780,7 @@ bool ParseClassicSource(const std::string& text, const std::string& baseFolder, 
     ++lineNumber;
     std::vector<Token> tokens;
     std::string message;
-    bool ok = tokenize(line, &tokens, &message);
+    bool ok = source_tokens::TokenizeLine(line, &tokens, &message);
     if (ok && !tokens.empty()) ok = parser.Parse(lineNumber, tokens, &message);
     if (!ok) {
       *error = "line " + std::to_string(lineNumber) + ": " + message;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/classic/source_line_tokens.h"
 #include "tools/zindle/zindle_sound_text.h"
 
 namespace zindle_builder {
@@ -13,60 +14,7 @@ namespace zindle_builder {
 
 namespace {
 
-struct Token {
-  std::string key;  // empty for a bare word
-  std::string value;
-};
-
-// Words and key=value pairs; values may be "quoted" with \\, \", \xNN escapes.
-// '#' outside quotes starts a comment.
-bool tokenize(const std::string& line, std::vector<Token>* tokens, std::string* error) {
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-    if (i >= line.size() || line[i] == '#') break;
-    Token token;
-    std::string word;
-    bool inValue = false;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
-      const char c = line[i];
-      if (c == '=' && !inValue) {
-        token.key = word;
-        word.clear();
-        inValue = true;
-        ++i;
-        continue;
-      }
-      if (c == '"') {
-        ++i;
-        while (i < line.size() && line[i] != '"') {
-          char ch = line[i++];
-          if (ch == '\\' && i < line.size()) {
-            const char escape = line[i++];
-            if (escape == 'x' && i + 2 <= line.size()) {
-              ch = static_cast<char>(std::strtol(line.substr(i, 2).c_str(), nullptr, 16));
-              i += 2;
-            } else {
-              ch = escape;
-            }
-          }
-          word.push_back(ch);
-        }
-        if (i >= line.size()) {
-          *error = "unterminated quoted text";
-          return false;
-        }
-        ++i;
-        continue;
-      }
-      word.push_back(c);
-      ++i;
-    }
-    token.value = word;
-    tokens->push_back(token);
-  }
-  return true;
-}
+using Token = source_tokens::Token;
 
 bool parseNumber(const std::string& text, int* value) {
   if (text.empty()) return false;
@@ -532,7 +480,7 @@ bool ParseZindleSource(const std::string& text, const std::string& baseFolder, Z
     ++number;
     std::vector<Token> tokens;
     std::string message;
-    if (!tokenize(line, &tokens, &message)) {
+    if (!source_tokens::TokenizeLine(line, &tokens, &message)) {
       *error = "line " + std::to_string(number) + ": " + message;
       return false;
     }
