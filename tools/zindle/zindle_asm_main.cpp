@@ -2,31 +2,12 @@
 // source, adds the assembled scripts, room code and verb code of the script
 // file and writes the Zindle data files under <output folder>/zindle/.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "tools/classic/source_files.h"
 #include "tools/zindle/zindle_assembler.h"
 #include "tools/zindle/zindle_data_builder.h"
 #include "tools/zindle/zindle_source.h"
-
-namespace {
-
-bool readFile(const std::string& path, std::string* text) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream buffer;
-  buffer << file.rdbuf();
-  *text = buffer.str();
-  return true;
-}
-
-std::string folderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -34,12 +15,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string sourceText, scriptText, error;
-  if (!readFile(argv[1], &sourceText) || !readFile(argv[2], &scriptText)) {
+  if (!source_files::ReadWholeFile(argv[1], &sourceText) || !source_files::ReadWholeFile(argv[2], &scriptText)) {
     std::fprintf(stderr, "zindle_asm: cannot read %s or %s\n", argv[1], argv[2]);
     return 1;
   }
   zindle_builder::ZindleSource source;
-  if (!zindle_builder::ParseZindleSource(sourceText, folderOf(argv[1]), &source, &error)) {
+  if (!zindle_builder::ParseZindleSource(sourceText, source_files::FolderOf(argv[1]), &source, &error)) {
     std::fprintf(stderr, "zindle_asm: %s: %s\n", argv[1], error.c_str());
     return 1;
   }

@@ -4,21 +4,13 @@
 // or why the interpreter would refuse it.
 #include <cstdio>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tools/classic/source_files.h"
 #include "tools/zindle/zindle_save_text.h"
 
 namespace {
-
-bool readFile(const std::string& path, std::string* bytes) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return true;
-}
 
 int usage() {
   std::fprintf(stderr, "usage: zindle_save write <description> <slot file> | zindle_save dump <slot file>\n");
@@ -32,7 +24,7 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   std::string bytes, error;
   if (command == "write" && argc == 4) {
-    if (!readFile(argv[2], &bytes)) {
+    if (!source_files::ReadWholeFile(argv[2], &bytes)) {
       std::fprintf(stderr, "zindle_save: cannot read %s\n", argv[2]);
       return 1;
     }
@@ -51,7 +43,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "dump" && argc == 3) {
-    if (!readFile(argv[2], &bytes)) {
+    if (!source_files::ReadWholeFile(argv[2], &bytes)) {
       std::fprintf(stderr, "zindle_save: cannot read %s\n", argv[2]);
       return 1;
     }
