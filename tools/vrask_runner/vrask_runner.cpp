@@ -23,38 +23,17 @@
 #include "classic/host/vrask_job_driver.h"
 #include "platform/atomic_file.h"
 #include "runtime/byte_order.h"
+#include "tools/classic/option_numbers.h"
 #include "tools/vrask_runner/runner_audio.h"
 
 namespace vrask_runner {
 
 namespace {
 
-bool parseInt(const std::string& text, int* value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 0);
-  if (*end != 0) return false;
-  *value = static_cast<int>(v);
-  return true;
-}
-
-bool parseList(const std::string& text, std::vector<int>* values) {
-  size_t start = 0;
-  while (start <= text.size()) {
-    const size_t comma = text.find(',', start);
-    int value = 0;
-    if (!parseInt(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), &value)) return false;
-    values->push_back(value);
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return true;
-}
-
 // "F:rest" -> frame and the list in rest.
 bool parseAt(const std::string& text, int* frame, std::vector<int>* values) {
   const size_t colon = text.find(':');
-  return colon != std::string::npos && parseInt(text.substr(0, colon), frame) && parseList(text.substr(colon + 1), values);
+  return colon != std::string::npos && option_numbers::ParseInt(text.substr(0, colon), frame) && option_numbers::ParseIntList(text.substr(colon + 1), values);
 }
 
 struct Printer {
@@ -212,13 +191,13 @@ bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* opti
     std::string value;
     if (arg == "--frames" || arg == "--ticks" || arg == "--heap") {
       int number = 0;
-      if (!next(&value) || !parseInt(value, &number) || number < 0) {
+      if (!next(&value) || !option_numbers::ParseInt(value, &number) || number < 0) {
         if (error->empty()) *error = arg + " needs a number, not '" + value + "'";
         return false;
       }
       (arg == "--frames" ? options->frames : arg == "--ticks" ? options->ticksPerFrame : options->heapKb) = number;
     } else if (arg == "--vars") {
-      if (!next(&value) || !parseList(value, &options->variables)) {
+      if (!next(&value) || !option_numbers::ParseIntList(value, &options->variables)) {
         if (error->empty()) *error = "--vars needs a list of numbers, not '" + value + "'";
         return false;
       }

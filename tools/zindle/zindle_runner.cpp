@@ -14,6 +14,7 @@
 #include "classic/host/host_hooks.h"
 #include "platform/atomic_file.h"
 #include "runtime/byte_order.h"
+#include "tools/classic/option_numbers.h"
 #include "tools/zindle/png_writer.h"
 #include "zindle/host_interface.h"
 #include "zindle/tone_generator.h"
@@ -26,28 +27,6 @@ namespace {
 constexpr int kTicksPerSecond = 240;
 constexpr int kSlotBytes = 8192;  // a Zindle save slot's buffer
 constexpr uint32_t kToneRate = 48000;  // the tone stream's samples a second
-
-bool parseInt(const std::string& text, int* value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 0);
-  if (*end != 0) return false;
-  *value = static_cast<int>(v);
-  return true;
-}
-
-bool parseList(const std::string& text, std::vector<int>* values) {
-  size_t start = 0;
-  while (start <= text.size()) {
-    const size_t comma = text.find(',', start);
-    int value = 0;
-    if (!parseInt(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), &value)) return false;
-    values->push_back(value);
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return true;
-}
 
 // Save slots: one buffer each, kept as savegame.(100 + n) in the saves folder.
 struct Slots {
@@ -156,12 +135,12 @@ bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* opti
     };
     std::string v;
     if (arg == "--frames") {
-      if (!value(&v) || !parseInt(v, &options->frames) || options->frames < 0) {
+      if (!value(&v) || !option_numbers::ParseInt(v, &options->frames) || options->frames < 0) {
         *error = "--frames takes a count";
         return false;
       }
     } else if (arg == "--vars") {
-      if (!value(&v) || !parseList(v, &options->variables)) {
+      if (!value(&v) || !option_numbers::ParseIntList(v, &options->variables)) {
         *error = "--vars takes a,b,...";
         return false;
       }
@@ -178,7 +157,7 @@ bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* opti
     } else if (arg == "--key" || arg == "--click" || arg == "--screenshot" || arg == "--save" || arg == "--load") {
       Injection injection;
       const size_t colon = value(&v) ? v.find(':') : std::string::npos;
-      if (colon == std::string::npos || !parseInt(v.substr(0, colon), &injection.frame)) {
+      if (colon == std::string::npos || !option_numbers::ParseInt(v.substr(0, colon), &injection.frame)) {
         *error = arg + " takes F:...";
         return false;
       }
@@ -186,19 +165,19 @@ bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* opti
       std::vector<int> numbers;
       if (arg == "--key") {
         injection.kind = Injection::kKey;
-        if (!parseInt(rest, &injection.a)) {
+        if (!option_numbers::ParseInt(rest, &injection.a)) {
           *error = "--key takes F:CODE";
           return false;
         }
       } else if (arg == "--save" || arg == "--load") {
         injection.kind = arg == "--save" ? Injection::kSave : Injection::kLoad;
-        if (!parseInt(rest, &injection.a) || injection.a < 0 || injection.a > 10) {
+        if (!option_numbers::ParseInt(rest, &injection.a) || injection.a < 0 || injection.a > 10) {
           *error = arg + " takes F:SLOT (0-10)";
           return false;
         }
       } else if (arg == "--click") {
         injection.kind = Injection::kClick;
-        if (!parseList(rest, &numbers) || numbers.size() != 2) {
+        if (!option_numbers::ParseIntList(rest, &numbers) || numbers.size() != 2) {
           *error = "--click takes F:X,Y";
           return false;
         }
