@@ -20,7 +20,8 @@ endif()
 if(ZEMBROLIA_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
-  add_compile_definitions(ZEMBROLIA_MALLOC_NEW=1 ZEMBROLIA_SANITIZE=1)
+  # ZEMBROLIA_FUZZING ends a script that loops without a break as a fatal error.
+  add_compile_definitions(ZEMBROLIA_MALLOC_NEW=1 ZEMBROLIA_SANITIZE=1 ZEMBROLIA_FUZZING=1)
   # The fuzzer's coverage goes into the libraries and the fuzz targets: what
   # the fuzzer explores. Tests, tools and programs run without it.
   set(ZEM_FUZZ_COVERAGE -fsanitize=fuzzer-no-link)

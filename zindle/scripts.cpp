@@ -252,7 +252,15 @@ void ZindleRunSlotNested(int slot) {
 void ZindleDispatch() {
   ZindleState& s = zs();
   ScriptState& sc = s.scripts;
+#ifdef ZEMBROLIA_FUZZING
+  // A script that loops without a break holds the interpreter for good, as
+  // the original did; under the fuzzers such a loop ends as a fatal error.
+  uint32_t opcodesLeft = 100000;
+#endif
   while (sc.current != kNoSlot) {
+#ifdef ZEMBROLIA_FUZZING
+    if (--opcodesLeft == 0) ZindleDataError("script %d runs on without a break", sc.slots[sc.current].number);
+#endif
     const uint8_t op = ZindleFetchByte();
     sc.opcode = op;
     kOpcodeTable[op]();
