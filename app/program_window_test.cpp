@@ -50,6 +50,10 @@ bool ChoiceLine(DialogTask* task, int i, int* x, int* y, std::string* text);
 bool Started(DialogTask* task);
 }  // namespace dialog_probe
 
+namespace verb_bar_probe {
+bool CaptionCell(UI::VraskOverlay* overlay, int verb, float cell[4]);
+}  // namespace verb_bar_probe
+
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 30.0;
@@ -674,6 +678,83 @@ TEST_F(ProgramWindow, TheVerbWheelPicksUpTheKeyUnderTheDrawnCrosshair) {
   EXPECT_EQ(overlay->GetInventoryEntries()[0].itemKey, 700);
 }
 
+// The verb bar with the remastered art: the overlay draws the classic verb
+// area again under the room, a black band with the nine captions in cells
+// over the engine's own verb boxes. The pointer over "pick up" there lights
+// its caption (as the engine lights the verb), a click on it is the engine's
+// verb click, and a click on the key then takes it.
+TEST_F(ProgramWindow, TheVerbBarPicksUpTheKeyWhereItsCaptionIsDrawn) {
+  ASSERT_TRUE(StartProgram());
+  const int width = static_cast<int>(Renderer::GetViewportWidth());
+  const int height = static_cast<int>(Renderer::GetViewportHeight());
+  PlayIntoTheHall();
+  ASSERT_FALSE(game_->IsClassicShown());
+  game_->GetMutableOptions().SetInterfaceFlagA(1);
+  auto* overlay = dynamic_cast<UI::VraskOverlay*>(game_->GetTaskRootRef().GetOverlay());
+  ASSERT_NE(overlay, nullptr);
+  ASSERT_TRUE(PlayUntil(
+      [] {
+        const vrask::ClassicActorEntry* ego = vrask::ClassicFrameSnapshot::Latest().FindEgoActor();
+        return ego != nullptr && ego->animationBit1 == 0;
+      },
+      600));
+  Play(5);  // the play area takes the verb rows in
+  ASSERT_NE(overlay->GetControlMode() & UI::VraskOverlay::kVerbBarMode, 0u);
+  ASSERT_NE(overlay->GetControlMode() & UI::VraskOverlay::kRemasteredArt, 0u);
+  // Where the bar draws "pick up" (verb 9), in window pixels; the engine's box
+  // of that verb (classic 72-88, 152-167) lies in it.
+  float cellRect[4] = {};
+  ASSERT_TRUE(verb_bar_probe::CaptionCell(overlay, 9, cellRect)) << "the verb bar shows no pick-up caption";
+  const struct {
+    float x, y, width, height;
+  } cell{cellRect[0], cellRect[1], cellRect[2], cellRect[3]};
+  const SDL_Point verb = WindowPointOver(80, 159);
+  const auto inCell = [&](int x, int y) {
+    return x >= cell.x && x < cell.x + cell.width && y >= cell.y && y < cell.y + cell.height;
+  };
+  ASSERT_TRUE(inCell(verb.x, verb.y)) << "the engine's pick-up box at " << Text(verb) << " is outside the cell at "
+                                      << cell.x << "," << cell.y << " " << cell.width << "x" << cell.height;
+  // The caption's pixels in the cell, by colour: unlit blue, lit orange; the rest black.
+  struct Counts {
+    int blue = 0, orange = 0, black = 0, other = 0;
+  };
+  const auto count = [&](const std::vector<uint8_t>& pixels) {
+    Counts c;
+    for (int y = static_cast<int>(cell.y) + 1; y < static_cast<int>(cell.y + cell.height) - 1; ++y) {
+      for (int x = static_cast<int>(cell.x) + 1; x < static_cast<int>(cell.x + cell.width) - 1; ++x) {
+        const Rgb p = PixelAt(pixels, width, height, {x, y});
+        if (p.r < 30 && p.g > 40 && p.g < 100 && p.b > 110) ++c.blue;
+        else if (p.r > 230 && p.g > 100 && p.g < 170 && p.b < 70) ++c.orange;
+        else if (p.r < 8 && p.g < 8 && p.b < 8) ++c.black;
+        else ++c.other;
+      }
+    }
+    return c;
+  };
+  const SDL_Point floor = WindowPointOver(40, 130);
+  MovePointer(floor, floor, 1);
+  Play(3);
+  const Counts unlit = count(PlayAndRead(width, height));
+  EXPECT_GT(unlit.blue, 20) << "no blue caption in the pick-up cell";
+  EXPECT_EQ(unlit.orange, 0);
+  EXPECT_GT(unlit.black, unlit.blue) << "the cell's band is not black";
+
+  MovePointer(floor, verb, 5);
+  Play(3);
+  const Counts lit = count(PlayAndRead(width, height));
+  EXPECT_GT(lit.orange, 20) << "the caption under the pointer is not lit";
+  EXPECT_EQ(lit.blue, 0);
+
+  ClickAt(verb);
+  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(139) == 9; }, 30)) << Variables({139, 140});
+  const SDL_Point key = WindowPointOver(104, 116);
+  MovePointer(verb, key, 10);
+  Play(3);
+  ClickAt(key);
+  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300)) << Variables({4, 80, 139, 140});
+  ASSERT_TRUE(PlayUntil([&] { return overlay->GetInventoryEntries().Count() == 1; }, 30));
+  EXPECT_EQ(overlay->GetInventoryEntries()[0].itemKey, 700);
+}
 // "Talk to" the butler brings the engine's three questions; the overlay's
 // dialogue list shows them as lines under the room, and a click on the first
 // line chooses it: the engine's choices go and the ego asks the question.
