@@ -23,6 +23,8 @@
 #include "classic/engine/vrask_state.h"
 #include "classic/host/classic_frame_snapshot.h"
 #include "classic/host/host_hooks.h"
+#include "game/input/game_input_controller.h"
+#include "game/input/host_input_events.h"
 #include "game/input/window_settings.h"
 #include "game/services/game_scene.h"
 #include "game/shell/game_test_support.h"
@@ -676,6 +678,64 @@ TEST_F(ProgramWindow, TheVerbWheelPicksUpTheKeyUnderTheDrawnCrosshair) {
   ASSERT_TRUE(PlayUntil([&] { return overlay->GetInventoryEntries().Count() == 1; }, 30));
   EXPECT_EQ(overlay->GetInventoryEntries()[0].object, 100);
   EXPECT_EQ(overlay->GetInventoryEntries()[0].itemKey, 700);
+}
+
+// The same by pad, on SDL's virtual game controller plugged in while the
+// program runs: with the cursor on the key, X opens the wheel there (and the
+// pad takes over the input), the d-pad steps the highlight to "pick up" and
+// A chooses it. SDL drops a joystick's changes while none of the program's
+// windows has the keyboard focus; on the display the window tests share (no
+// window manager) another test's window may have it, so the test lets the
+// pad through in the background.
+TEST_F(ProgramWindow, TheVirtualPadOpensTheWheelOnTheKeyAndPicksItUp) {
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  ASSERT_TRUE(StartProgram());
+  // The program's run loop turns the pads on as it starts; the tests run its
+  // frames one by one and do so themselves.
+  ASSERT_NE(HostGetInputController(), nullptr);
+  HostGetInputController()->SetPadsEnabled(true);
+  const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  SDL_Joystick* pad = SDL_JoystickOpen(device);
+  ASSERT_NE(pad, nullptr) << SDL_GetError();
+  // SDL's virtual controller's buttons: a 0, x 2, d-pad right 14.
+  const auto press = [&](int button) {
+    SDL_JoystickSetVirtualButton(pad, button, 1);
+    Play(2);
+    SDL_JoystickSetVirtualButton(pad, button, 0);
+    Play(2);
+  };
+  PlayIntoTheHall();
+  ASSERT_FALSE(game_->IsClassicShown());
+  auto* overlay = dynamic_cast<UI::VraskOverlay*>(game_->GetTaskRootRef().GetOverlay());
+  ASSERT_NE(overlay, nullptr);
+  ASSERT_TRUE(PlayUntil(
+      [] {
+        const vrask::ClassicActorEntry* ego = vrask::ClassicFrameSnapshot::Latest().FindEgoActor();
+        return ego != nullptr && ego->animationBit1 == 0;
+      },
+      600));
+  const SDL_Point key = WindowPointOver(104, 116);
+  MovePointer(key, key, 1);
+  ASSERT_TRUE(PlayUntil([&] { return overlay->GetHoveredObject() == 100; }, 60));
+
+  press(2);
+  ASSERT_NE(overlay->GetInputMode() & 0x20u, 0u) << "the pad did not take over the input";
+  ASSERT_TRUE(overlay->IsWheelOpen());
+  EXPECT_EQ(overlay->GetWheelObject(), 100);
+  EXPECT_EQ(overlay->GetWheelSlotMask(), (1u << 6) | (1u << 7));
+  for (int step = 0; step < 4 && overlay->GetWheelHighlight() != 7; ++step) {
+    press(14);
+    Play(10);  // held steps come a third of a second apart
+  }
+  ASSERT_EQ(overlay->GetWheelHighlight(), 7);
+  press(0);
+  EXPECT_FALSE(overlay->IsWheelOpen());
+  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300)) << Variables({4, 80, 139, 140});
+  ASSERT_TRUE(PlayUntil([&] { return overlay->GetInventoryEntries().Count() == 1; }, 30));
+  EXPECT_EQ(overlay->GetInventoryEntries()[0].itemKey, 700);
+  SDL_JoystickClose(pad);
+  SDL_JoystickDetachVirtual(device);
 }
 
 // The verb bar with the remastered art: the overlay draws the classic verb
