@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/program_wiring.h"
+#include "app/title_keys_for_tests.h"
 #include "bench/cpu_time_reporter.h"
 #include "game/input/window_settings.h"
 #include "game/shell/sdl_game.h"
@@ -200,8 +201,13 @@ class HallProgram {
       return;
     }
     game_->UseManualClock();
-    // Splash and title, then the hall's data: the remastered look once it has settled.
-    for (int i = 0; i < 3000 && !InTheHall(); ++i) Frame(1.0 / 30.0);
+    // Splash and title (Return every tenth frame while the title waits for
+    // one: "new game" and its questions), then the hall's data: the
+    // remastered look once it has settled.
+    for (int i = 0; i < 3000 && !InTheHall(); ++i) {
+      if (i % 10 == 0 && IsTitleWaitingForReturn(&game_->GetTaskRootRef(), false)) PushReturn();
+      Frame(1.0 / 30.0);
+    }
     if (!InTheHall() || !game_->GetRendering().GetScene() ||
         game_->GetRendering().GetScene()->GetRoomScene() == nullptr) {
       error_ = "the hall was not reached in the remastered look";
@@ -212,6 +218,18 @@ class HallProgram {
   }
   // Never torn down: the GL driver stays loaded until the process ends.
   ~HallProgram() = default;
+
+  static void PushReturn() {
+    SDL_Event event{};
+    event.key.windowID = SDL_GetWindowID(HostGetWindow());
+    event.key.keysym.sym = SDLK_RETURN;
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    SDL_PushEvent(&event);
+    event.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    SDL_PushEvent(&event);
+  }
 
   bool InTheHall() const {
     return game_->GetCurrentRoom() == 1 && !game_->IsArtBlendRunning() && !game_->IsClassicShown() &&

@@ -23,6 +23,8 @@
 #include "classic/engine/vrask_state.h"
 #include "classic/host/classic_frame_snapshot.h"
 #include "classic/host/host_hooks.h"
+#include "game/input/game_input_controller.h"
+#include "game/input/host_input_events.h"
 #include "game/input/window_settings.h"
 #include "game/services/game_scene.h"
 #include "game/shell/game_test_support.h"
@@ -49,6 +51,10 @@ namespace dialog_probe {
 bool ChoiceLine(DialogTask* task, int i, int* x, int* y, std::string* text);
 bool Started(DialogTask* task);
 }  // namespace dialog_probe
+
+namespace verb_bar_probe {
+bool CaptionCell(UI::VraskOverlay* overlay, int verb, float cell[4]);
+}  // namespace verb_bar_probe
 
 namespace {
 
@@ -674,6 +680,141 @@ TEST_F(ProgramWindow, TheVerbWheelPicksUpTheKeyUnderTheDrawnCrosshair) {
   EXPECT_EQ(overlay->GetInventoryEntries()[0].itemKey, 700);
 }
 
+// The same by pad, on SDL's virtual game controller plugged in while the
+// program runs: with the cursor on the key, X opens the wheel there (and the
+// pad takes over the input), the d-pad steps the highlight to "pick up" and
+// A chooses it. SDL drops a joystick's changes while none of the program's
+// windows has the keyboard focus; on the display the window tests share (no
+// window manager) another test's window may have it, so the test lets the
+// pad through in the background.
+TEST_F(ProgramWindow, TheVirtualPadOpensTheWheelOnTheKeyAndPicksItUp) {
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  ASSERT_TRUE(StartProgram());
+  // The program's run loop turns the pads on as it starts; the tests run its
+  // frames one by one and do so themselves.
+  ASSERT_NE(HostGetInputController(), nullptr);
+  HostGetInputController()->SetPadsEnabled(true);
+  const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  SDL_Joystick* pad = SDL_JoystickOpen(device);
+  ASSERT_NE(pad, nullptr) << SDL_GetError();
+  // SDL's virtual controller's buttons: a 0, x 2, d-pad right 14.
+  const auto press = [&](int button) {
+    SDL_JoystickSetVirtualButton(pad, button, 1);
+    Play(2);
+    SDL_JoystickSetVirtualButton(pad, button, 0);
+    Play(2);
+  };
+  PlayIntoTheHall();
+  ASSERT_FALSE(game_->IsClassicShown());
+  auto* overlay = dynamic_cast<UI::VraskOverlay*>(game_->GetTaskRootRef().GetOverlay());
+  ASSERT_NE(overlay, nullptr);
+  ASSERT_TRUE(PlayUntil(
+      [] {
+        const vrask::ClassicActorEntry* ego = vrask::ClassicFrameSnapshot::Latest().FindEgoActor();
+        return ego != nullptr && ego->animationBit1 == 0;
+      },
+      600));
+  const SDL_Point key = WindowPointOver(104, 116);
+  MovePointer(key, key, 1);
+  ASSERT_TRUE(PlayUntil([&] { return overlay->GetHoveredObject() == 100; }, 60));
+
+  press(2);
+  ASSERT_NE(overlay->GetInputMode() & 0x20u, 0u) << "the pad did not take over the input";
+  ASSERT_TRUE(overlay->IsWheelOpen());
+  EXPECT_EQ(overlay->GetWheelObject(), 100);
+  EXPECT_EQ(overlay->GetWheelSlotMask(), (1u << 6) | (1u << 7));
+  for (int step = 0; step < 4 && overlay->GetWheelHighlight() != 7; ++step) {
+    press(14);
+    Play(10);  // held steps come a third of a second apart
+  }
+  ASSERT_EQ(overlay->GetWheelHighlight(), 7);
+  press(0);
+  EXPECT_FALSE(overlay->IsWheelOpen());
+  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300)) << Variables({4, 80, 139, 140});
+  ASSERT_TRUE(PlayUntil([&] { return overlay->GetInventoryEntries().Count() == 1; }, 30));
+  EXPECT_EQ(overlay->GetInventoryEntries()[0].itemKey, 700);
+  SDL_JoystickClose(pad);
+  SDL_JoystickDetachVirtual(device);
+}
+
+// The verb bar with the remastered art: the overlay draws the classic verb
+// area again under the room, a black band with the nine captions in cells
+// over the engine's own verb boxes. The pointer over "pick up" there lights
+// its caption (as the engine lights the verb), a click on it is the engine's
+// verb click, and a click on the key then takes it.
+TEST_F(ProgramWindow, TheVerbBarPicksUpTheKeyWhereItsCaptionIsDrawn) {
+  ASSERT_TRUE(StartProgram());
+  const int width = static_cast<int>(Renderer::GetViewportWidth());
+  const int height = static_cast<int>(Renderer::GetViewportHeight());
+  PlayIntoTheHall();
+  ASSERT_FALSE(game_->IsClassicShown());
+  game_->GetMutableOptions().SetInterfaceFlagA(1);
+  auto* overlay = dynamic_cast<UI::VraskOverlay*>(game_->GetTaskRootRef().GetOverlay());
+  ASSERT_NE(overlay, nullptr);
+  ASSERT_TRUE(PlayUntil(
+      [] {
+        const vrask::ClassicActorEntry* ego = vrask::ClassicFrameSnapshot::Latest().FindEgoActor();
+        return ego != nullptr && ego->animationBit1 == 0;
+      },
+      600));
+  Play(5);  // the play area takes the verb rows in
+  ASSERT_NE(overlay->GetControlMode() & UI::VraskOverlay::kVerbBarMode, 0u);
+  ASSERT_NE(overlay->GetControlMode() & UI::VraskOverlay::kRemasteredArt, 0u);
+  // Where the bar draws "pick up" (verb 9), in window pixels; the engine's box
+  // of that verb (classic 72-88, 152-167) lies in it.
+  float cellRect[4] = {};
+  ASSERT_TRUE(verb_bar_probe::CaptionCell(overlay, 9, cellRect)) << "the verb bar shows no pick-up caption";
+  const struct {
+    float x, y, width, height;
+  } cell{cellRect[0], cellRect[1], cellRect[2], cellRect[3]};
+  const SDL_Point verb = WindowPointOver(80, 159);
+  const auto inCell = [&](int x, int y) {
+    return x >= cell.x && x < cell.x + cell.width && y >= cell.y && y < cell.y + cell.height;
+  };
+  ASSERT_TRUE(inCell(verb.x, verb.y)) << "the engine's pick-up box at " << Text(verb) << " is outside the cell at "
+                                      << cell.x << "," << cell.y << " " << cell.width << "x" << cell.height;
+  // The caption's pixels in the cell, by colour: unlit blue, lit orange; the rest black.
+  struct Counts {
+    int blue = 0, orange = 0, black = 0, other = 0;
+  };
+  const auto count = [&](const std::vector<uint8_t>& pixels) {
+    Counts c;
+    for (int y = static_cast<int>(cell.y) + 1; y < static_cast<int>(cell.y + cell.height) - 1; ++y) {
+      for (int x = static_cast<int>(cell.x) + 1; x < static_cast<int>(cell.x + cell.width) - 1; ++x) {
+        const Rgb p = PixelAt(pixels, width, height, {x, y});
+        if (p.r < 30 && p.g > 40 && p.g < 100 && p.b > 110) ++c.blue;
+        else if (p.r > 230 && p.g > 100 && p.g < 170 && p.b < 70) ++c.orange;
+        else if (p.r < 8 && p.g < 8 && p.b < 8) ++c.black;
+        else ++c.other;
+      }
+    }
+    return c;
+  };
+  const SDL_Point floor = WindowPointOver(40, 130);
+  MovePointer(floor, floor, 1);
+  Play(3);
+  const Counts unlit = count(PlayAndRead(width, height));
+  EXPECT_GT(unlit.blue, 20) << "no blue caption in the pick-up cell";
+  EXPECT_EQ(unlit.orange, 0);
+  EXPECT_GT(unlit.black, unlit.blue) << "the cell's band is not black";
+
+  MovePointer(floor, verb, 5);
+  Play(3);
+  const Counts lit = count(PlayAndRead(width, height));
+  EXPECT_GT(lit.orange, 20) << "the caption under the pointer is not lit";
+  EXPECT_EQ(lit.blue, 0);
+
+  ClickAt(verb);
+  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(139) == 9; }, 30)) << Variables({139, 140});
+  const SDL_Point key = WindowPointOver(104, 116);
+  MovePointer(verb, key, 10);
+  Play(3);
+  ClickAt(key);
+  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300)) << Variables({4, 80, 139, 140});
+  ASSERT_TRUE(PlayUntil([&] { return overlay->GetInventoryEntries().Count() == 1; }, 30));
+  EXPECT_EQ(overlay->GetInventoryEntries()[0].itemKey, 700);
+}
 // "Talk to" the butler brings the engine's three questions; the overlay's
 // dialogue list shows them as lines under the room, and a click on the first
 // line chooses it: the engine's choices go and the ego asks the question.
