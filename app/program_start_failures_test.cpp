@@ -91,7 +91,7 @@ class ScriptedRun : public TestGame {
 struct Outcome {
   bool boxShown = false;
   std::string boxText;
-  int brightPixels = 0;  // white words on the box's dark panel
+  int brightPixels = 0;  // the box's words
   bool fullscreen = true, grabbed = true, relative = true;
   int cursor = SDL_DISABLE;
   bool quitOnAccept = false;
@@ -99,13 +99,17 @@ struct Outcome {
   std::string errors;  // stderr
 };
 
-// Pixels of the middle third of a read-back that are near white.
+// Pixels of the middle third of a read-back in a colour of the box's words:
+// near white (the built-in box's) or the message box's blue, above its
+// button row (a focused button is a box of that blue).
 int CountBrightPixels(const std::vector<uint8_t>& pixels, int width, int height) {
   int bright = 0;
   for (int y = height / 3; y < height * 2 / 3; ++y) {
     for (int x = width / 10; x < width * 9 / 10; ++x) {
       const Rgb c = PixelAt(pixels, width, height, x, y);
-      if (c.r >= 200 && c.g >= 200 && c.b >= 200) ++bright;
+      const bool white = c.r >= 200 && c.g >= 200 && c.b >= 200;
+      const bool blue = y < height * 13 / 20 && c.b >= 200 && c.r <= 60 && c.g >= 90 && c.g <= 150;
+      if (white || blue) ++bright;
     }
   }
   return bright;
@@ -157,7 +161,7 @@ class ProgramStartFailures : public GameWindowTest {
         outcome.boxShown = game.PlayUntil([&] { return game.IsFatalBoxShown(); });
         if (!outcome.boxShown) return;
         outcome.boxText = game.GetFatalText();
-        for (int i = 0; i < 3; ++i) game.Play();  // the box on top of the menu stack, drawn
+        for (int i = 0; i < 15; ++i) game.Play();  // the box on top of the menu stack, faded in
         int width = 0, height = 0;
         SDL_GL_GetDrawableSize(HostGetWindow(), &width, &height);
         std::vector<uint8_t> pixels;

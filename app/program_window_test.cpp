@@ -37,6 +37,7 @@
 #include "scene/scene.h"
 #include "scene/transition_handler.h"
 #include "twodee/sprite_buffer.h"
+#include "ui/menus/message_box_task.h"
 #include "ui/overlay/vrask_overlay.h"
 
 #if ZEMBROLIA_SANITIZE
@@ -55,6 +56,9 @@ bool Started(DialogTask* task);
 namespace verb_bar_probe {
 bool CaptionCell(UI::VraskOverlay* overlay, int verb, float cell[4]);
 }  // namespace verb_bar_probe
+namespace message_box_probe {
+bool FocusedButtonEdge(const UI::MessageBoxTask* box, int i, int* x, int* y);
+}  // namespace message_box_probe
 
 namespace {
 
@@ -1128,6 +1132,51 @@ TEST_F(ProgramWindow, TheTitleMenuShowsItsRoomWithTheFocusedDoorGlowing) {
   EXPECT_TRUE(door.r >= 150 && door.g >= 120) << "door " << Colour(door);
   const Rgb wall = at(1080, 60);
   EXPECT_TRUE(wall.r <= 80 && wall.b >= 50 && wall.b > wall.r) << "wall " << Colour(wall);
+}
+
+// A message box over the title menu in the demo's pictures: its background
+// is the bundle's flat parchment picture, the focused first button a blue box
+// around its caption, and the room outside the box darkened by half.
+TEST_F(ProgramWindow, AMessageBoxDrawsItsPictureOverTheDarkenedTitleRoom) {
+  chooseNewGame_ = false;
+  ASSERT_TRUE(StartProgram());
+  ASSERT_TRUE(PlayUntil(
+      [] {
+        const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+        return menu != nullptr && menu->IsInputEnabled();
+      },
+      900));
+  const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+  const float s = std::min(menu->GetScaleX(), menu->GetScaleY());
+  const float left = (kWidth - 1920.0f * s) / 2.0f, top = (kHeight - 1080.0f * s) / 2.0f;
+  const auto screen = [&](float x, float y) {
+    return SDL_Point{static_cast<int>(left + x * s), static_cast<int>(top + y * s)};
+  };
+  std::vector<uint8_t> pixels;
+  game_->beforePresent = [&] { pixels = ReadBackBuffer(kWidth, kHeight); };
+  Play();
+  ASSERT_FALSE(pixels.empty());
+  const SDL_Point wallAt = screen(1080, 60);  // above the box
+  const Rgb wallBefore = PixelAt(pixels, kWidth, kHeight, wallAt);
+
+  auto* box = dynamic_cast<UI::MessageBoxTask*>(
+      UI::MessageBoxTask::ShowStandard("MENU_QUIT_CONFIRM", 0.0f, 2, nullptr, nullptr, nullptr, 0));
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(PlayUntil([box] { return box->IsInputEnabled(); }, 300));
+  ASSERT_FALSE(box->IsPlain()) << "the box found no picture or no font";
+  Play();
+  game_->beforePresent = nullptr;
+  ASSERT_FALSE(pixels.empty());
+
+  const Rgb paper = PixelAt(pixels, kWidth, kHeight, screen(335 + 40, 129 + 40));
+  EXPECT_TRUE(paper.r >= 200 && paper.g >= 190 && paper.b >= 160 && paper.b < paper.r) << "paper " << Colour(paper);
+  const Rgb wall = PixelAt(pixels, kWidth, kHeight, wallAt);
+  EXPECT_NEAR(wall.b, wallBefore.b / 2, 12) << "wall " << Colour(wallBefore) << " then " << Colour(wall);
+  // The yes button's box, just inside its left edge, half way down.
+  SDL_Point yesAt{};
+  ASSERT_TRUE(message_box_probe::FocusedButtonEdge(box, 0, &yesAt.x, &yesAt.y)) << "yes has no focus";
+  const Rgb blue = PixelAt(pixels, kWidth, kHeight, yesAt);
+  EXPECT_TRUE(blue.b >= 180 && blue.g >= 80 && blue.g <= 160 && blue.r <= 60) << "yes " << Colour(blue);
 }
 
 }  // namespace

@@ -86,7 +86,9 @@ std::string FitSubtitle(const char* text, float progress, const TwoDee::Text::Sp
       break;
     }
   }
-  const uint32_t first = std::min(2 * (at / 2), count - 1);
+  // Past the last line's count (the blanks between lines count only in the
+  // text's length) the last page shows, both its lines.
+  const uint32_t first = std::min(2 * (at / 2), 2 * ((count - 1) / 2));
   const uint32_t last = std::min(first + 1, count - 1);
   const char* begin = lines[first].begin;
   const char* end = lines[last].begin != nullptr ? lines[last].end : lines[first].end;
