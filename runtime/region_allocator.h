@@ -116,8 +116,8 @@ class RegionAllocator {
 
   // The common cases of Allocate and Free (below), and the usable size from the
   // chunk's size word.
-  QON_REGION_UNCHECKED [[gnu::always_inline]] inline void* AllocateFast(size_t n, size_t* chunkSize);
-  QON_REGION_UNCHECKED [[gnu::always_inline]] inline void FreeFast(void* p);
+  [[gnu::always_inline]] QON_REGION_UNCHECKED inline void* AllocateFast(size_t n, size_t* chunkSize);
+  [[gnu::always_inline]] QON_REGION_UNCHECKED inline void FreeFast(void* p);
   QON_REGION_UNCHECKED static uint32_t UsableSizeFromHead(const void* p) {
     if (p == nullptr) return 0;
     const size_t head = static_cast<const size_t*>(p)[-1];  // the chunk's size word, with its in-use bit 2
