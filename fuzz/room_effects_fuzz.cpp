@@ -1,16 +1,21 @@
 // Builds the room effect handlers (animations, transitions, sound nodes,
-// hotspot highlights, palette effects, special subtitles) from fuzzed node
-// payloads and messages over a small room, and runs their updates, the
-// room renderer's queue and draw passes and the subtitles' overlay through
-// the recording GL layer: a payload read past its end, a division by zero
-// that poisons a timer, or an index out of a frame list shows.
+// hotspot highlights, palette effects, special subtitles, point lights,
+// particles, plants, reflections, explosions, volume lighting) from fuzzed
+// node payloads and messages over a small room, and runs their updates, the
+// room renderer's queue and draw passes, the effects handed to composition
+// and the subtitles' overlay through the recording GL layer: a payload read
+// past its end, a division by zero that poisons a timer, an index out of a
+// frame list or a buffer, or an allocation without bound shows.
 //
 // Input: byte 0 switches (classic picture, reveal held, palette flags, user
 // input, highlight switch); byte 1 the frame time; byte 2 a count of room
 // objects, 6 bytes each (number, visible, selectable, state); then records
-// [kind][length][bytes]: kind % 4 is an animation node, a transition node, a
-// sound node or a classic message (its first byte picks type 3, 5, 7 or 8).
-// A node's name-hash word is often swapped for one of the room's lists.
+// [kind][length][bytes]: kind % 11 is an animation node, a transition node,
+// a sound node, a classic message (its first byte picks type 3, 5, 7 or 8),
+// a point-light node, a particle node, a plant node, a reflection node, an
+// explosion node, the volume-lighting settings node (the last one counts) or
+// an actor limb queued every frame (costume, limb, then nine floats).
+// A node's name-hash words are often swapped for one of the room's lists.
 #include <unistd.h>
 
 #include <cstddef>
@@ -35,8 +40,14 @@
 #include "runtime/thread_manager.h"
 #include "scene/animation_handler.h"
 #include "scene/custom_game_state_manager.h"
+#include "scene/effect_object.h"
+#include "scene/explosion_effect_handler.h"
+#include "scene/lighting_handler.h"
 #include "scene/object_highlighting.h"
 #include "scene/palette_effect_handler.h"
+#include "scene/particle_effect_handler.h"
+#include "scene/plant_handler.h"
+#include "scene/reflection_handler.h"
 #include "scene/remaster_resource_types.h"
 #include "scene/room_node_view.h"
 #include "scene/scene2d.h"
@@ -45,6 +56,7 @@
 #include "scene/sfx_nodes_handler.h"
 #include "scene/special_subtitles_handler.h"
 #include "scene/transition_handler.h"
+#include "scene/volume_lighting_handler.h"
 #include "twodee/sprite_buffer.h"
 #include "twodee/text/sprite_font.h"
 #include "twodee/text/test_font.h"
@@ -86,6 +98,9 @@ frames Hotspot_273
 frame 0 0 picture textures/tile.png 0 0 8 8
 frame 10 0 picture textures/tile.png 8 0 8 8
 node GlobalsNode 0 0.5 0 985 0 0 0 0 0 0 0 0 0 0 0 0 0 0x80FF4020
+node VolumeLightingNode 0 0 100.0 500.0
+node VolumeLightingNode 1 0 100.0 100.0
+node VolumeLightingNode 2 0 900.0 300.0
 program true
 program not true
 program state 100
@@ -137,6 +152,15 @@ struct World {
     host.font = font.get();
     host.textBuffer = &text;
     effects.Init(&host);
+    limbTexture = Renderer::GetSurface("textures/tile.png");
+    manager.EnsureLoaded(limbTexture);
+    // The handlers made per input find their shaders and the white mask here.
+    for (const char* name : {PlantHandler::kEffect, ReflectionHandler::kEffect}) {
+      held.push_back(Renderer::GetEffect(name));
+      manager.EnsureLoaded(held.back());
+    }
+    held.push_back(Renderer::GetSurface(ReflectionHandler::kWhiteMask));
+    manager.EnsureLoaded(held.back());
     for (const char* name : kLists) hashes.push_back(qon::HashName(name));
     if (chdir(started.c_str()) != 0) std::abort();
   }
@@ -149,6 +173,8 @@ struct World {
   std::unique_ptr<TwoDee::Text::SpriteFont> font;
   TwoDee::SpriteBuffer text{1024, TwoDee::SpriteBuffer::kSortNone, false, true};
   CustomGameStateManager effects;
+  qon::ResourceHandle limbTexture;
+  std::vector<qon::ResourceHandle> held;
   std::vector<uint32_t> hashes;
 };
 
@@ -163,6 +189,41 @@ struct Reader {
   size_t at = 0;
   bool Has(size_t n) const { return at + n <= size; }
   uint8_t Byte() { return at < size ? data[at++] : 0; }
+};
+
+enum Kind : uint8_t {
+  kAnimation, kTransition, kSound, kMessage, kPointLight, kParticle, kPlant, kReflection, kExplosion,
+  kVolumeSettings, kLimb, kKinds
+};
+
+// Where a kind's payload names frame lists by their name hash.
+std::vector<uint32_t> HashWords(uint8_t kind) {
+  switch (kind) {
+    case kAnimation:
+    case kTransition: return {4};
+    case kParticle: return {60};
+    case kPlant: return {16, 20, 24, 28, 32};
+    default: return {};
+  }
+}
+
+uint32_t NodeType(uint8_t kind) {
+  switch (kind) {
+    case kAnimation: return room_node_types::Animation();
+    case kTransition: return room_node_types::Transition();
+    case kSound: return room_node_types::SFX();
+    case kPointLight: return room_node_types::PointLight();
+    case kParticle: return room_node_types::Particle();
+    case kPlant: return room_node_types::Plant();
+    case kReflection: return room_node_types::Reflection();
+    case kExplosion: return room_node_types::Explosion();
+    default: return room_node_types::VolumeLightingSettings();
+  }
+}
+
+struct Limb {
+  int32_t costume, limb;
+  float v[9];  // left, top, width, height, depth, uMin, vMin, uMax, vMax
 };
 
 }  // namespace
@@ -205,14 +266,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Node payloads and messages; the views point into `payloads`.
   std::vector<std::vector<uint8_t>> payloads;
   payloads.reserve(64);
-  RoomNodeList animations, transitions, sounds;
+  RoomNodeList nodes[kKinds];
   std::vector<vrask::ClassicMessage> messages;
+  std::vector<Limb> limbs;
   while (in.Has(2) && payloads.size() < 64) {
-    const uint8_t kind = in.Byte() % 4;
+    const uint8_t kind = in.Byte() % kKinds;
     const size_t length = std::min<size_t>(in.Byte(), in.size - in.at);
     std::vector<uint8_t> bytes(data + in.at, data + in.at + length);
     in.at += length;
-    if (kind == 3) {
+    if (kind == kMessage) {
       vrask::ClassicMessage message;
       static constexpr int kTypes[] = {3, 5, 7, 8};
       message.type = kTypes[(bytes.empty() ? 0 : bytes[0]) % 4];
@@ -220,35 +282,69 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       messages.push_back(message);
       continue;
     }
-    if (bytes.size() >= 8 && kind != 2 && (bytes[5] & 1) == 0) {
-      qon::StoreLE32(bytes.data() + 4, world.hashes[bytes[4] % world.hashes.size()]);
+    if (kind == kLimb) {
+      bytes.resize(40);
+      Limb limb{bytes[0], static_cast<int8_t>(bytes[1]), {}};
+      for (int i = 0; i < 9; ++i) limb.v[i] = qon::LoadLEFloat(bytes.data() + 4 + 4 * i);
+      limbs.push_back(limb);
+      continue;
+    }
+    for (uint32_t at : HashWords(kind)) {
+      if (bytes.size() >= at + 4 && (bytes[at + 1] & 1) == 0) {
+        qon::StoreLE32(bytes.data() + at, world.hashes[bytes[at] % world.hashes.size()]);
+      }
     }
     payloads.push_back(std::move(bytes));
     const std::vector<uint8_t>& stored = payloads.back();
-    const uint32_t typeId = kind == 0   ? room_node_types::Animation()
-                            : kind == 1 ? room_node_types::Transition()
-                                        : room_node_types::SFX();
-    RoomNodeView view{typeId, static_cast<uint32_t>(payloads.size()), stored.empty() ? nullptr : stored.data(),
+    RoomNodeView view{NodeType(kind), static_cast<uint32_t>(payloads.size()), stored.empty() ? nullptr : stored.data(),
                       static_cast<uint32_t>(stored.size())};
-    (kind == 0 ? animations : kind == 1 ? transitions : sounds).push_back(view);
+    nodes[kind].push_back(view);
   }
 
   CustomGameStateManager& effects = world.effects;
-  effects.RegisterHandler(new AnimationHandler(&effects, animations, 1.0f));
-  effects.RegisterHandler(new TransitionHandler(&effects, transitions, 0.5f));
-  effects.RegisterHandler(new SFXNodesHandler(&effects, sounds));
+  effects.RegisterHandler(new AnimationHandler(&effects, nodes[kAnimation], 1.0f));
+  effects.RegisterHandler(new TransitionHandler(&effects, nodes[kTransition], 0.5f));
+  effects.RegisterHandler(new SFXNodesHandler(&effects, nodes[kSound]));
   effects.RegisterHandler(new ObjectHighlighting(&effects, 32));
   effects.RegisterHandler(new PaletteEffectHandler(&effects, world.host.room, world.scene.get()));
   auto* subtitles = new SpecialSubtitlesHandler(&effects);
   effects.RegisterHandler(subtitles);
+  const float scale = (switches & 1) != 0 ? 0.5f : 1.0f;
+  if (!nodes[kPointLight].empty()) effects.RegisterHandler(new LightingHandler(&effects, nodes[kPointLight], scale));
+  for (const RoomNodeView& node : nodes[kReflection]) {
+    effects.RegisterHandler(new ReflectionHandler(&effects, node, (switches & 2) != 0 ? 23 : 3));
+  }
+  for (const RoomNodeView& node : nodes[kPlant]) effects.RegisterHandler(new PlantHandler(&effects, node, scale));
+  for (const RoomNodeView& node : nodes[kExplosion]) {
+    effects.RegisterHandler(new ExplosionEffectHandler(&effects, node, scale));
+  }
+  if (!nodes[kVolumeSettings].empty()) {
+    effects.RegisterHandler(
+        new VolumeLightingHandler(&effects, world.host.room, "textures/tile.png", nodes[kVolumeSettings].back(), scale));
+  }
+  for (const RoomNodeView& node : nodes[kParticle]) {
+    effects.RegisterHandler(new ParticleEffectHandler(&effects, node, scale));
+  }
 
   static constexpr float kView[2] = {1822.0f, 985.0f};
   world.scene->Update(snapshot);
   for (int frame = 0; frame < 3; ++frame) {
     for (const vrask::ClassicMessage& message : messages) effects.BroadcastMessage(&message);
+    world.host.actorEffect = nullptr;
+    world.host.screenEffect = nullptr;
     effects.Update(seconds);
     world.scene->SetupProjection(kView, seconds, snapshot, &effects);
+    for (const Limb& limb : limbs) {
+      effects.OnActorLimbQueued(limb.costume, limb.limb, qon::Vector2(limb.v[0], limb.v[1]),
+                                qon::Vector2(limb.v[2], limb.v[3]), 0.0f, qon::Vector2(limb.v[5], limb.v[6]),
+                                qon::Vector2(limb.v[7], limb.v[8]), limb.v[4], &world.limbTexture);
+    }
+    effects.OnActorsQueued();
     world.scene->Draw(nullptr, &effects);
+    effects.DrawAfterObjects();  // the frame's second render, with no shapes gathered
+    // What composition does with the effects handed over.
+    if (world.host.actorEffect != nullptr) world.host.actorEffect->Apply();
+    if (world.host.screenEffect != nullptr) world.host.screenEffect->Apply();
     subtitles->DrawOverlay(0);
     world.text.Flush(Renderer::GetDefaultEffect(false, false));
     world.text.Clear();
