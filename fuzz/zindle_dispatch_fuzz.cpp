@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -57,7 +58,17 @@ bool prepareOnce() {
   }
   char pattern[] = "/tmp/zem_zindle_dispatch_XXXXXX";
   const char* folder = mkdtemp(pattern);
-  if (!folder || !zindle_builder::WriteZindleData(data, folder, &error) || chdir(folder) != 0) {
+  if (!folder) {
+    std::fprintf(stderr, "no scratch folder\n");
+    std::abort();
+  }
+  static std::string scratch;
+  scratch = folder;
+  std::atexit([] {  // the run leaves nothing behind
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+  });
+  if (!zindle_builder::WriteZindleData(data, folder, &error) || chdir(folder) != 0) {
     std::fprintf(stderr, "demo not written: %s\n", error.c_str());
     std::abort();
   }
