@@ -38,6 +38,8 @@ fuzz_one() {
   case "$name" in classic_script_fuzz|classic_savegame_load_fuzz) seconds=$(( each * 3 )) ;; esac
   echo "fuzzing $name for ${seconds}s"
   if "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 "$work" >"$logs/$name.log" 2>&1; then
+    # How far it got: the last status line's coverage, features, corpus and speed.
+    echo "$name: $(grep -o 'cov: .*' "$logs/$name.log" | tail -n 1)"
     rm -f "$logs/$name.log"
   else
     touch "$logs/$name.failed"
