@@ -54,7 +54,7 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   cat <<'TEXT'
 Demo: a splash, the title, then the title menu: a room whose objects glow when
 focused. Return chooses the focused one (the new-game door at first); the
-commentary question shows as a parchment panel (Return: the focused yes). The game
+commentary question shows as a parchment panel (Return: the focused button, "No" at first). The game
 starts in the hall (room 1), composed letterboxed in the window; Escape there
 opens the pause menu (Escape again resumes). In the remastered look the overlay
 draws its cursor (orange over a hotspot): a right click (pad: X) on the key or
