@@ -17,8 +17,7 @@ namespace {
 class CutsceneSkipTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const bool memoryUp = qon::MemoryManager::Instance().Initialize(kGlobalRegionBytes);
-    ASSERT_TRUE(memoryUp);
+    ASSERT_TRUE(GlobalMemoryUpForTests());
     game_.CompleteSubsystems();
     vrask::vraskState().host.pendingKey = 0;
   }
@@ -123,8 +122,7 @@ class ScriptedInput : public LeastInput {
 // on top of its menu stack (the title returns only from the game).
 struct EndRoomWorld {
   EndRoomWorld() {
-    static const bool memoryUp = qon::MemoryManager::Instance().Initialize(kGlobalRegionBytes);
-    EXPECT_TRUE(memoryUp);
+    EXPECT_TRUE(GlobalMemoryUpForTests());
     ShellSubsystems subsystems;
     auto scenes = std::make_unique<EndRoomSceneFactory>();
     auto trackers = std::make_unique<RecordingTrackers>();

@@ -47,8 +47,7 @@ class OverlayTasks : public StandInTaskFactory {
 class GameOverlayCalls : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const bool memoryUp = qon::MemoryManager::Instance().Initialize(kGlobalRegionBytes);
-    ASSERT_TRUE(memoryUp);
+    ASSERT_TRUE(GlobalMemoryUpForTests());
     game_ = std::make_unique<TestGame>();
     auto tasks = std::make_unique<OverlayTasks>(game_.get(), &game_->GetTaskRootRef());
     tasks_ = tasks.get();

@@ -80,6 +80,13 @@ inline Rgb PixelAt(const std::vector<uint8_t>& pixels, int width, int height, in
 
 inline constexpr uint32_t kGlobalRegionBytes = 64u * 1024 * 1024;
 
+// The memory system is started once a process, as the program does: a second
+// Initialize would rebuild "Global" under the allocations still living in it.
+inline bool GlobalMemoryUpForTests() {
+  static const bool up = qon::MemoryManager::Instance().Initialize(kGlobalRegionBytes);
+  return up;
+}
+
 // Starts a TestGame in the demo data folder: heaps, window, Init, manual clock.
 class GameWindowTest : public ::testing::Test {
  protected:
@@ -95,8 +102,7 @@ class GameWindowTest : public ::testing::Test {
     setenv("XDG_DATA_HOME", userRoot_.c_str(), 1);
     ASSERT_TRUE(HostWriteSettings(WindowSettings()));
     // "Global" gets its region at once: the test itself allocates from it.
-    static const bool memoryUp = qon::MemoryManager::Instance().Initialize(kGlobalRegionBytes);
-    ASSERT_TRUE(memoryUp);
+    ASSERT_TRUE(GlobalMemoryUpForTests());
   }
 
   static constexpr int kJobEndTicks = 300;

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "game/input/window_settings.h"
+#include "game/shell/game_test_support.h"
 #include "game/shell/least_shell_services.h"
 #include "game/shell/sdl_game.h"
 #include "game/shell/sdl_host.h"
-#include "runtime/memory_manager.h"
 
 namespace {
 
@@ -130,8 +130,7 @@ TEST_F(SdlHostTest, AnUnusablePlacementOpensTheWindowedDefault) {
 }
 
 TEST_F(SdlHostTest, MouseEventsReachTheInputButNotThoseMadeFromTouches) {
-  static const bool memoryUp = qon::MemoryManager::Instance().Initialize(64u * 1024 * 1024);
-  ASSERT_TRUE(memoryUp);
+  ASSERT_TRUE(GlobalMemoryUpForTests());
   ASSERT_TRUE(HostWriteSettings(WindowSettings()));
   ASSERT_TRUE(HostCreateWindow());
   ShellSubsystems subsystems;
