@@ -1,7 +1,6 @@
 #include "ui/menus/save_load_menu_task.h"
 
 #include <cmath>
-#include <cstring>
 #include <ctime>
 
 #include "game/saves/save_manager.h"
@@ -50,6 +49,26 @@ bool IsGameRunning() {
   return menus != nullptr && menus->HasTaskNamed("VraskGameTask");
 }
 
+// The texts are UTF-8: lengths and cuts count characters, never bytes, so a
+// cut never splits one.
+bool IsContinuationByte(char c) { return (static_cast<uint8_t>(c) & 0xC0u) == 0x80u; }
+
+uint32_t CountCharacters(const char* text) {
+  uint32_t count = 0;
+  for (; *text != 0; ++text) count += IsContinuationByte(*text) ? 0 : 1;
+  return count;
+}
+
+// The bytes of the first `characters` characters.
+uint32_t PrefixBytes(const char* text, uint32_t characters) {
+  uint32_t bytes = 0, seen = 0;
+  while (text[bytes] != 0) {
+    if (!IsContinuationByte(text[bytes]) && seen++ == characters) break;
+    ++bytes;
+  }
+  return bytes;
+}
+
 // A finite value in [0, most]; NaN is 0.
 double Bounded(double value, double most) {
   if (!(value > 0.0)) return 0.0;
@@ -90,10 +109,10 @@ void SaveLoadMenuTask::FormatRow(int32_t slot, const saves::SaveSlotInfo& info, 
   }
   qon::FixedString<100>& line1 = out->texts[kNameLeft];
   qon::Format(line1, "{0}:\\> {1}", name, room);
-  if (line1.GetLength() > kLongestRoomLine) {
-    char cut[kCutRoomLine + 4] = {};
-    std::memcpy(cut, line1.CStr(), kCutRoomLine);
-    std::memcpy(cut + kCutRoomLine, "...", 3);
+  if (CountCharacters(line1.CStr()) > kLongestRoomLine) {
+    qon::FixedString<100> cut;
+    cut.Assign(line1.CStr(), static_cast<uint16_t>(PrefixBytes(line1.CStr(), kCutRoomLine)));
+    cut.Append("...");
     line1 = cut;
   }
 

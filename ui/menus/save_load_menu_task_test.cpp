@@ -266,7 +266,8 @@ TEST_F(SaveLoadMenuTest, RowTextsFollowTheSlot) {
   host_.texts = {{"MENU_AUTOSAVE", "Autosave"},        {"MENU_EMPTY", "EMPTY"},
                  {"MENU_PERCENT_COMPLETE", "Complete"}, {"MENU_PLAY_TIME", "Play time"},
                  {"ROOM_NAME_1", "Hall"},               {"ROOM_NAME_3", "Seventeen letters"},
-                 {"ROOM_NAME_4", "The Eighteen Chars"}, {"ROOM_NAME_5", "A room whose name is thirty c."}};
+                 {"ROOM_NAME_4", "The Eighteen Chars"}, {"ROOM_NAME_5", "A room whose name is thirty c."},
+                 {"ROOM_NAME_6", "Gärten vom Schloß"},          {"ROOM_NAME_8", "Große Gärten am Schloß"}};
   const float nan = std::nanf("");
   const struct {
     const char* name;
@@ -291,6 +292,10 @@ TEST_F(SaveLoadMenuTest, RowTextsFollowTheSlot) {
        {"a:\\> The Eighteen C...", "Complete", "Play time", "01/01/1970 00:00", "0%", "00:00:00"}},
       {"a room text of 30", 1, 1, 5, false, 0, 0, 0,
        {"a:\\> A room whose n...", "Complete", "Play time", "01/01/1970 00:00", "0%", "00:00:00"}},
+      {"characters, not bytes: 22 stay whole", 1, 1, 6, false, 0, 0, 0,
+       {"a:\\> Gärten vom Schloß", "Complete", "Play time", "01/01/1970 00:00", "0%", "00:00:00"}},
+      {"characters, not bytes: a cut keeps them whole", 1, 1, 8, false, 0, 0, 0,
+       {"a:\\> Große Gärten a...", "Complete", "Play time", "01/01/1970 00:00", "0%", "00:00:00"}},
       {"a damaged slot", 4, 1, 255, true, 0, 0, 0,
        {"d:\\> 0xDEADC0DE", "Complete", "Play time", "99/99/9999 99:99", "0%", "99:99:99"}},
       {"nonsense numbers show as nothing", 3, 1, 1, false, nan, -2.0f, 0,
