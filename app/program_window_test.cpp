@@ -59,6 +59,11 @@ bool CaptionCell(UI::VraskOverlay* overlay, int verb, float cell[4]);
 namespace message_box_probe {
 bool FocusedButtonEdge(const UI::MessageBoxTask* box, int i, int* x, int* y);
 }  // namespace message_box_probe
+namespace front_menus_probe {
+bool SlotMenuWaits(Task* task, int* mode, std::string* firstLine, float* scale);
+bool BonusMenuWaits(Task* task);
+bool ViewerWaits(Task* task, bool* unlocked, bool* picture);
+}  // namespace front_menus_probe
 
 namespace {
 
@@ -1177,6 +1182,60 @@ TEST_F(ProgramWindow, AMessageBoxDrawsItsPictureOverTheDarkenedTitleRoom) {
   ASSERT_TRUE(message_box_probe::FocusedButtonEdge(box, 0, &yesAt.x, &yesAt.y)) << "yes has no focus";
   const Rgb blue = PixelAt(pixels, kWidth, kHeight, yesAt);
   EXPECT_TRUE(blue.b >= 180 && blue.g >= 80 && blue.g <= 160 && blue.r <= 60) << "yes " << Colour(blue);
+}
+
+// The title's computer opens the load menu and its bonus door the bonus
+// menu, by the keyboard, in the demo's pictures: the terminal is dark green
+// with the first (empty) row lit half green; Return on the bonus menu's
+// concept art opens the viewer, which shows the lock (nothing is unlocked in
+// a new profile). Escape leaves each, back to the title.
+TEST_F(ProgramWindow, TheTitleOpensTheLoadAndBonusMenusByKeyboard) {
+  chooseNewGame_ = false;
+  ASSERT_TRUE(StartProgram());
+  const auto titleWaits = [] {
+    const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+    return menu != nullptr && menu->IsInputEnabled();
+  };
+  ASSERT_TRUE(PlayUntil(titleWaits, 900));
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  for (int i = 0; i < 4; ++i) Press(SDLK_RIGHT);  // bonus, options, quit, load
+  Press(SDLK_RETURN);
+  int mode = -1;
+  std::string firstLine;
+  float s = 0.0f;
+  ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s); }, 300));
+  EXPECT_EQ(mode, 1) << "not the load mode";
+  EXPECT_EQ(firstLine, "Autosave:\\>");
+  const float left = (kWidth - 1920.0f * s) / 2.0f, top = (kHeight - 1080.0f * s) / 2.0f;
+  const auto screen = [&](float x, float y) {
+    return SDL_Point{static_cast<int>(left + x * s), static_cast<int>(top + y * s)};
+  };
+  std::vector<uint8_t> pixels;
+  game_->beforePresent = [&] { pixels = ReadBackBuffer(kWidth, kHeight); };
+  Play();
+  game_->beforePresent = nullptr;
+  ASSERT_FALSE(pixels.empty());
+  const Rgb terminal = PixelAt(pixels, kWidth, kHeight, screen(1700, 1000));
+  EXPECT_TRUE(terminal.g > terminal.r && terminal.g > terminal.b && terminal.g < 80) << "terminal " << Colour(terminal);
+  const Rgb row = PixelAt(pixels, kWidth, kHeight, screen(1200, 300));
+  EXPECT_TRUE(row.g >= 90 && row.r <= 60 && row.b <= 60) << "first row " << Colour(row);
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil(titleWaits, 300));
+  EXPECT_FALSE(menus->HasTaskNamed("Save Load Menu"));
+
+  for (int i = 0; i < 3; ++i) Press(SDLK_LEFT);  // quit, options, bonus
+  Press(SDLK_RETURN);
+  ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::BonusMenuWaits(menus->GetTop()); }, 300));
+  Press(SDLK_RETURN);  // the concept art has the focus
+  bool unlocked = true, picture = false;
+  ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::ViewerWaits(menus->GetTop(), &unlocked, &picture); }, 300));
+  EXPECT_FALSE(unlocked);
+  EXPECT_TRUE(picture) << "no lock picture";
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::BonusMenuWaits(menus->GetTop()); }, 300));
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil(titleWaits, 300));
+  EXPECT_FALSE(menus->HasTaskNamed("Bonus Menu"));
 }
 
 }  // namespace
