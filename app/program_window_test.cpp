@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -1236,6 +1238,45 @@ TEST_F(ProgramWindow, TheTitleOpensTheLoadAndBonusMenusByKeyboard) {
   Press(SDLK_ESCAPE);
   ASSERT_TRUE(PlayUntil(titleWaits, 300));
   EXPECT_FALSE(menus->HasTaskNamed("Bonus Menu"));
+}
+
+// Saving from the pause menu in the hall: right twice from "resume" to the
+// computer, Return; the save menu starts at slot "a", Return saves there. The
+// menu stays open, the slot file is written by the save worker, and the shell
+// refreshes the row, which then names the hall.
+TEST_F(ProgramWindow, APauseMenuSaveShowsTheHallInItsRow) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  ASSERT_TRUE(PlayUntil([&] { return game_->IsSaveAllowed(); }, 100)) << "the hall should allow saving";
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil(
+      [] {
+        const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+        return menu != nullptr && menu->IsPauseMenu() && menu->IsInputEnabled() && menu->IsSaveAllowed();
+      },
+      100));
+  Press(SDLK_RIGHT);  // load
+  Press(SDLK_RIGHT);  // save
+  Press(SDLK_RETURN);
+  int mode = -1;
+  std::string firstLine;
+  float s = 0.0f;
+  ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s); }, 300));
+  EXPECT_EQ(mode, 0) << "not the save mode";
+  EXPECT_EQ(firstLine, "a:\\> [EMPTY]");
+  Press(SDLK_RETURN);
+  // The save worker runs on its own clock: frames with a little real time between them.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool shown = false;
+  while (!shown && std::chrono::steady_clock::now() < end) {
+    Play();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    shown = front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s) && firstLine != "a:\\> [EMPTY]";
+  }
+  EXPECT_TRUE(shown) << "the row was not refreshed: " << firstLine;
+  EXPECT_EQ(firstLine, "a:\\> The hall");
+  EXPECT_TRUE(std::filesystem::exists(userRoot_ + "/Fallowmere/Zembrolia/savegame.001"));
 }
 
 }  // namespace
