@@ -23,6 +23,12 @@ bool SlotMenuWaits(Task* task, int* mode, std::string* firstLine, float* scale) 
   return true;
 }
 
+// The slot shown in the first row of a save and load menu; -1 for another task.
+int SlotMenuTopSlot(Task* task) {
+  auto* menu = dynamic_cast<UI::SaveLoadMenuTask*>(task);
+  return menu != nullptr ? menu->GetTopSlot() : -1;
+}
+
 bool BonusMenuWaits(Task* task) {
   auto* menu = dynamic_cast<UI::BonusMenuTask*>(task);
   return menu != nullptr && menu->IsInputEnabled();

@@ -63,6 +63,7 @@ bool FocusedButtonEdge(const UI::MessageBoxTask* box, int i, int* x, int* y);
 }  // namespace message_box_probe
 namespace front_menus_probe {
 bool SlotMenuWaits(Task* task, int* mode, std::string* firstLine, float* scale);
+int SlotMenuTopSlot(Task* task);
 bool BonusMenuWaits(Task* task);
 bool ViewerWaits(Task* task, bool* unlocked, bool* picture);
 }  // namespace front_menus_probe
@@ -295,6 +296,31 @@ class ProgramWindow : public GameWindowTest {
   }
 
   // From start-up (splash, title) until the game plays in the hall.
+  // The mouse moves to a window point and clicks there.
+  void ClickAtWindowPoint(SDL_Point at) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = SDL_GetWindowID(HostGetWindow());
+    event.motion.which = kTestMouse;
+    event.motion.x = at.x;
+    event.motion.y = at.y;
+    Push(event);
+    Play(2);
+    event = SDL_Event{};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.windowID = SDL_GetWindowID(HostGetWindow());
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = SDL_PRESSED;
+    event.button.clicks = 1;
+    event.button.x = at.x;
+    event.button.y = at.y;
+    Push(event);
+    event.type = SDL_MOUSEBUTTONUP;
+    event.button.state = SDL_RELEASED;
+    Push(event);
+    Play(5);
+  }
+
   void PlayIntoTheHall() {
     // The engine's own word: the snapshot it publishes at the end of each pass.
     ShellSnapshot snapshot;
@@ -1277,6 +1303,35 @@ TEST_F(ProgramWindow, APauseMenuSaveShowsTheHallInItsRow) {
   EXPECT_TRUE(shown) << "the row was not refreshed: " << firstLine;
   EXPECT_EQ(firstLine, "a:\\> The hall");
   EXPECT_TRUE(std::filesystem::exists(userRoot_ + "/Fallowmere/Zembrolia/savegame.001"));
+}
+
+// The mouse in the load menu: a click on the down arrow scrolls the rows by
+// one slot, a click on the back button returns to the title.
+TEST_F(ProgramWindow, TheMouseScrollsTheLoadMenuAndLeavesIt) {
+  chooseNewGame_ = false;
+  ASSERT_TRUE(StartProgram());
+  const auto titleWaits = [] {
+    const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+    return menu != nullptr && menu->IsInputEnabled();
+  };
+  ASSERT_TRUE(PlayUntil(titleWaits, 900));
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  for (int i = 0; i < 4; ++i) Press(SDLK_RIGHT);
+  Press(SDLK_RETURN);
+  int mode = -1;
+  std::string firstLine;
+  float s = 0.0f;
+  ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s); }, 300));
+  const float left = (kWidth - 1920.0f * s) / 2.0f, top = (kHeight - 1080.0f * s) / 2.0f;
+  const auto screen = [&](float x, float y) {
+    return SDL_Point{static_cast<int>(left + x * s), static_cast<int>(top + y * s)};
+  };
+  ASSERT_EQ(front_menus_probe::SlotMenuTopSlot(menus->GetTop()), 0);
+  ClickAtWindowPoint(screen(1378 + 39, 598 + 39));  // the down arrow: 48 + 2 x 15 square
+  EXPECT_EQ(front_menus_probe::SlotMenuTopSlot(menus->GetTop()), 1);
+  ClickAtWindowPoint(screen(529 + 30, 722 + 30));  // the back button
+  ASSERT_TRUE(PlayUntil(titleWaits, 300));
+  EXPECT_FALSE(menus->HasTaskNamed("Save Load Menu"));
 }
 
 }  // namespace
