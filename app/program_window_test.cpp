@@ -1334,4 +1334,60 @@ TEST_F(ProgramWindow, TheMouseScrollsTheLoadMenuAndLeavesIt) {
   EXPECT_FALSE(menus->HasTaskNamed("Save Load Menu"));
 }
 
+// A pad drives the same menus: the d-pad moves along the title's objects and
+// the load menu's rows (down on the third row scrolls), A chooses, B goes back.
+TEST_F(ProgramWindow, APadDrivesTheLoadAndBonusMenus) {
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  chooseNewGame_ = false;
+  ASSERT_TRUE(StartProgram());
+  ASSERT_NE(HostGetInputController(), nullptr);
+  HostGetInputController()->SetPadsEnabled(true);
+  const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  SDL_Joystick* pad = SDL_JoystickOpen(device);
+  ASSERT_NE(pad, nullptr) << SDL_GetError();
+  // SDL's virtual controller's buttons: a 0, b 1, d-pad down 12, left 13, right 14.
+  constexpr int kA = 0, kB = 1, kDown = 12, kLeft = 13, kRight = 14;
+  const auto press = [&](int button) {
+    SDL_JoystickSetVirtualButton(pad, button, 1);
+    Play(2);
+    SDL_JoystickSetVirtualButton(pad, button, 0);
+    Play(4);
+  };
+  const auto titleWaits = [] {
+    const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+    return menu != nullptr && menu->IsInputEnabled();
+  };
+  ASSERT_TRUE(PlayUntil(titleWaits, 900));
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  for (int i = 0; i < 4; ++i) press(kRight);
+  press(kA);
+  int mode = -1;
+  std::string firstLine;
+  float s = 0.0f;
+  ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s); }, 300));
+  EXPECT_EQ(mode, 1);
+  press(kDown);
+  press(kDown);
+  EXPECT_EQ(front_menus_probe::SlotMenuTopSlot(menus->GetTop()), 0) << "scrolled before the third row";
+  press(kDown);
+  EXPECT_EQ(front_menus_probe::SlotMenuTopSlot(menus->GetTop()), 1);
+  press(kB);
+  ASSERT_TRUE(PlayUntil(titleWaits, 300));
+
+  for (int i = 0; i < 3; ++i) press(kLeft);
+  press(kA);
+  ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::BonusMenuWaits(menus->GetTop()); }, 300));
+  press(kA);
+  bool unlocked = true, picture = false;
+  ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::ViewerWaits(menus->GetTop(), &unlocked, &picture); }, 300));
+  press(kB);
+  ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::BonusMenuWaits(menus->GetTop()); }, 300));
+  press(kB);
+  ASSERT_TRUE(PlayUntil(titleWaits, 300));
+  EXPECT_FALSE(menus->HasTaskNamed("Bonus Menu"));
+  SDL_JoystickClose(pad);
+  SDL_JoystickDetachVirtual(device);
+}
+
 }  // namespace
