@@ -56,7 +56,13 @@ Demo: a splash, the title, then the title menu: a room whose objects glow when
 focused. Return chooses the focused one (the new-game door at first); the
 commentary question shows as a parchment panel (Return: the focused button, "No" at first). The game
 starts in the hall (room 1), composed letterboxed in the window; Escape there
-opens the pause menu (Escape again resumes). In the remastered look the overlay
+opens the pause menu (Escape again resumes). On the title the computer (the
+right-most object) opens the load menu, in the pause menu beside it the save
+menu: three slot rows over the eleven slots (arrows or the pad's d-pad move and
+scroll, Return or A or a click chooses, Escape or B goes back); the second door
+opens the bonus menu: the concept art (its viewer pages through the art the
+visited rooms unlocked), the sticky note (developer commentary on or off) and
+back. In the remastered look the overlay
 draws its cursor (orange over a hotspot): a right click (pad: X) on the key or
 the door opens the verb wheel, a click on a verb (pad: stick and A) does it;
 "pick up" on the key puts it in the inventory, whose tab shows at the bottom

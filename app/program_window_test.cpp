@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -59,6 +61,12 @@ bool CaptionCell(UI::VraskOverlay* overlay, int verb, float cell[4]);
 namespace message_box_probe {
 bool FocusedButtonEdge(const UI::MessageBoxTask* box, int i, int* x, int* y);
 }  // namespace message_box_probe
+namespace front_menus_probe {
+bool SlotMenuWaits(Task* task, int* mode, std::string* firstLine, float* scale);
+int SlotMenuTopSlot(Task* task);
+bool BonusMenuWaits(Task* task);
+bool ViewerWaits(Task* task, bool* unlocked, bool* picture);
+}  // namespace front_menus_probe
 
 namespace {
 
@@ -288,6 +296,31 @@ class ProgramWindow : public GameWindowTest {
   }
 
   // From start-up (splash, title) until the game plays in the hall.
+  // The mouse moves to a window point and clicks there.
+  void ClickAtWindowPoint(SDL_Point at) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = SDL_GetWindowID(HostGetWindow());
+    event.motion.which = kTestMouse;
+    event.motion.x = at.x;
+    event.motion.y = at.y;
+    Push(event);
+    Play(2);
+    event = SDL_Event{};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.windowID = SDL_GetWindowID(HostGetWindow());
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = SDL_PRESSED;
+    event.button.clicks = 1;
+    event.button.x = at.x;
+    event.button.y = at.y;
+    Push(event);
+    event.type = SDL_MOUSEBUTTONUP;
+    event.button.state = SDL_RELEASED;
+    Push(event);
+    Play(5);
+  }
+
   void PlayIntoTheHall() {
     // The engine's own word: the snapshot it publishes at the end of each pass.
     ShellSnapshot snapshot;
@@ -1177,6 +1210,184 @@ TEST_F(ProgramWindow, AMessageBoxDrawsItsPictureOverTheDarkenedTitleRoom) {
   ASSERT_TRUE(message_box_probe::FocusedButtonEdge(box, 0, &yesAt.x, &yesAt.y)) << "yes has no focus";
   const Rgb blue = PixelAt(pixels, kWidth, kHeight, yesAt);
   EXPECT_TRUE(blue.b >= 180 && blue.g >= 80 && blue.g <= 160 && blue.r <= 60) << "yes " << Colour(blue);
+}
+
+// The title's computer opens the load menu and its bonus door the bonus
+// menu, by the keyboard, in the demo's pictures: the terminal is dark green
+// with the first (empty) row lit half green; Return on the bonus menu's
+// concept art opens the viewer, which shows the lock (nothing is unlocked in
+// a new profile). Escape leaves each, back to the title.
+TEST_F(ProgramWindow, TheTitleOpensTheLoadAndBonusMenusByKeyboard) {
+  chooseNewGame_ = false;
+  ASSERT_TRUE(StartProgram());
+  const auto titleWaits = [] {
+    const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+    return menu != nullptr && menu->IsInputEnabled();
+  };
+  ASSERT_TRUE(PlayUntil(titleWaits, 900));
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  for (int i = 0; i < 4; ++i) Press(SDLK_RIGHT);  // bonus, options, quit, load
+  Press(SDLK_RETURN);
+  int mode = -1;
+  std::string firstLine;
+  float s = 0.0f;
+  ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s); }, 300));
+  EXPECT_EQ(mode, 1) << "not the load mode";
+  EXPECT_EQ(firstLine, "Autosave:\\>");
+  const float left = (kWidth - 1920.0f * s) / 2.0f, top = (kHeight - 1080.0f * s) / 2.0f;
+  const auto screen = [&](float x, float y) {
+    return SDL_Point{static_cast<int>(left + x * s), static_cast<int>(top + y * s)};
+  };
+  std::vector<uint8_t> pixels;
+  game_->beforePresent = [&] { pixels = ReadBackBuffer(kWidth, kHeight); };
+  Play();
+  game_->beforePresent = nullptr;
+  ASSERT_FALSE(pixels.empty());
+  const Rgb terminal = PixelAt(pixels, kWidth, kHeight, screen(1700, 1000));
+  EXPECT_TRUE(terminal.g > terminal.r && terminal.g > terminal.b && terminal.g < 80) << "terminal " << Colour(terminal);
+  const Rgb row = PixelAt(pixels, kWidth, kHeight, screen(1200, 300));
+  EXPECT_TRUE(row.g >= 90 && row.r <= 60 && row.b <= 60) << "first row " << Colour(row);
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil(titleWaits, 300));
+  EXPECT_FALSE(menus->HasTaskNamed("Save Load Menu"));
+
+  for (int i = 0; i < 3; ++i) Press(SDLK_LEFT);  // quit, options, bonus
+  Press(SDLK_RETURN);
+  ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::BonusMenuWaits(menus->GetTop()); }, 300));
+  Press(SDLK_RETURN);  // the concept art has the focus
+  bool unlocked = true, picture = false;
+  ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::ViewerWaits(menus->GetTop(), &unlocked, &picture); }, 300));
+  EXPECT_FALSE(unlocked);
+  EXPECT_TRUE(picture) << "no lock picture";
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::BonusMenuWaits(menus->GetTop()); }, 300));
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil(titleWaits, 300));
+  EXPECT_FALSE(menus->HasTaskNamed("Bonus Menu"));
+}
+
+// Saving from the pause menu in the hall: right twice from "resume" to the
+// computer, Return; the save menu starts at slot "a", Return saves there. The
+// menu stays open, the slot file is written by the save worker, and the shell
+// refreshes the row, which then names the hall.
+TEST_F(ProgramWindow, APauseMenuSaveShowsTheHallInItsRow) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  ASSERT_TRUE(PlayUntil([&] { return game_->IsSaveAllowed(); }, 100)) << "the hall should allow saving";
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil(
+      [] {
+        const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+        return menu != nullptr && menu->IsPauseMenu() && menu->IsInputEnabled() && menu->IsSaveAllowed();
+      },
+      100));
+  Press(SDLK_RIGHT);  // load
+  Press(SDLK_RIGHT);  // save
+  Press(SDLK_RETURN);
+  int mode = -1;
+  std::string firstLine;
+  float s = 0.0f;
+  ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s); }, 300));
+  EXPECT_EQ(mode, 0) << "not the save mode";
+  EXPECT_EQ(firstLine, "a:\\> [EMPTY]");
+  Press(SDLK_RETURN);
+  // The save worker runs on its own clock: frames with a little real time between them.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool shown = false;
+  while (!shown && std::chrono::steady_clock::now() < end) {
+    Play();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    shown = front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s) && firstLine != "a:\\> [EMPTY]";
+  }
+  EXPECT_TRUE(shown) << "the row was not refreshed: " << firstLine;
+  EXPECT_EQ(firstLine, "a:\\> The hall");
+  EXPECT_TRUE(std::filesystem::exists(userRoot_ + "/Fallowmere/Zembrolia/savegame.001"));
+}
+
+// The mouse in the load menu: a click on the down arrow scrolls the rows by
+// one slot, a click on the back button returns to the title.
+TEST_F(ProgramWindow, TheMouseScrollsTheLoadMenuAndLeavesIt) {
+  chooseNewGame_ = false;
+  ASSERT_TRUE(StartProgram());
+  const auto titleWaits = [] {
+    const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+    return menu != nullptr && menu->IsInputEnabled();
+  };
+  ASSERT_TRUE(PlayUntil(titleWaits, 900));
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  for (int i = 0; i < 4; ++i) Press(SDLK_RIGHT);
+  Press(SDLK_RETURN);
+  int mode = -1;
+  std::string firstLine;
+  float s = 0.0f;
+  ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s); }, 300));
+  const float left = (kWidth - 1920.0f * s) / 2.0f, top = (kHeight - 1080.0f * s) / 2.0f;
+  const auto screen = [&](float x, float y) {
+    return SDL_Point{static_cast<int>(left + x * s), static_cast<int>(top + y * s)};
+  };
+  ASSERT_EQ(front_menus_probe::SlotMenuTopSlot(menus->GetTop()), 0);
+  ClickAtWindowPoint(screen(1378 + 39, 598 + 39));  // the down arrow: 48 + 2 x 15 square
+  EXPECT_EQ(front_menus_probe::SlotMenuTopSlot(menus->GetTop()), 1);
+  ClickAtWindowPoint(screen(529 + 30, 722 + 30));  // the back button
+  ASSERT_TRUE(PlayUntil(titleWaits, 300));
+  EXPECT_FALSE(menus->HasTaskNamed("Save Load Menu"));
+}
+
+// A pad drives the same menus: the d-pad moves along the title's objects and
+// the load menu's rows (down on the third row scrolls), A chooses, B goes back.
+TEST_F(ProgramWindow, APadDrivesTheLoadAndBonusMenus) {
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  chooseNewGame_ = false;
+  ASSERT_TRUE(StartProgram());
+  ASSERT_NE(HostGetInputController(), nullptr);
+  HostGetInputController()->SetPadsEnabled(true);
+  const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  SDL_Joystick* pad = SDL_JoystickOpen(device);
+  ASSERT_NE(pad, nullptr) << SDL_GetError();
+  // SDL's virtual controller's buttons: a 0, b 1, d-pad down 12, left 13, right 14.
+  constexpr int kA = 0, kB = 1, kDown = 12, kLeft = 13, kRight = 14;
+  const auto press = [&](int button) {
+    SDL_JoystickSetVirtualButton(pad, button, 1);
+    Play(2);
+    SDL_JoystickSetVirtualButton(pad, button, 0);
+    Play(4);
+  };
+  const auto titleWaits = [] {
+    const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+    return menu != nullptr && menu->IsInputEnabled();
+  };
+  ASSERT_TRUE(PlayUntil(titleWaits, 900));
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  for (int i = 0; i < 4; ++i) press(kRight);
+  press(kA);
+  int mode = -1;
+  std::string firstLine;
+  float s = 0.0f;
+  ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s); }, 300));
+  EXPECT_EQ(mode, 1);
+  press(kDown);
+  press(kDown);
+  EXPECT_EQ(front_menus_probe::SlotMenuTopSlot(menus->GetTop()), 0) << "scrolled before the third row";
+  press(kDown);
+  EXPECT_EQ(front_menus_probe::SlotMenuTopSlot(menus->GetTop()), 1);
+  press(kB);
+  ASSERT_TRUE(PlayUntil(titleWaits, 300));
+
+  for (int i = 0; i < 3; ++i) press(kLeft);
+  press(kA);
+  ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::BonusMenuWaits(menus->GetTop()); }, 300));
+  press(kA);
+  bool unlocked = true, picture = false;
+  ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::ViewerWaits(menus->GetTop(), &unlocked, &picture); }, 300));
+  press(kB);
+  ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::BonusMenuWaits(menus->GetTop()); }, 300));
+  press(kB);
+  ASSERT_TRUE(PlayUntil(titleWaits, 300));
+  EXPECT_FALSE(menus->HasTaskNamed("Bonus Menu"));
+  SDL_JoystickClose(pad);
+  SDL_JoystickDetachVirtual(device);
 }
 
 }  // namespace

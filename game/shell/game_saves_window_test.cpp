@@ -21,6 +21,8 @@
 #include "game/screen/game_task.h"
 #include "game/shell/game_test_support.h"
 #include "game/shell/save_manager_game_host.h"
+#include "game/tasks/task_stack.h"
+#include "game/tasks/ui_task_interfaces.h"
 #include "game/text/localization_service.h"
 
 namespace {
@@ -179,6 +181,45 @@ TEST_F(GameSaves, TheSavedTextLanguageReachesTheInterfaceTexts) {
   EXPECT_EQ(game_->Subsystems().saves->GetTextLanguage(), 1);
   EXPECT_STREQ(game_->LookupText("MENU_YES"), "Oui");
   EXPECT_FALSE(game_->HasFailedStartup());
+}
+
+// A menu that lists the save slots, counting its refreshes.
+class SlotMenuProbe : public MenuTask, public SlotListMenu {
+ public:
+  explicit SlotMenuProbe(const char* name) : MenuTask(name) {}
+  void RefreshSlots() override { ++refreshes; }
+  int refreshes = 0;
+};
+
+// The save manager's host finds a slot menu on the Game's menu stack by its
+// name and has it refresh at once; a task of that name that lists no slots,
+// or no such task, is left alone.
+TEST_F(GameSaves, TheSaveManagerHostRefreshesAnOpenSlotMenu) {
+  ASSERT_TRUE(StartWithSaves());
+  ASSERT_TRUE(RunUntil([&] { return game_->GetState() == kGameMenus; }));
+  TaskStack* menus = game_->GetTaskRoot()->GetMenuStack();
+  ASSERT_NE(menus, nullptr);
+  GameSaveManagerHost host;
+  EXPECT_FALSE(host.IsSaveLoadMenuOpen());
+  host.OnSlotsChanged();
+
+  auto* probe = new SlotMenuProbe("Save Load Menu");
+  probe->AddRef();
+  ASSERT_EQ(menus->Push(probe), 0);
+  EXPECT_TRUE(host.IsSaveLoadMenuOpen());
+  host.OnSlotsChanged();
+  EXPECT_EQ(probe->refreshes, 1);
+  menus->Remove(probe);
+  ASSERT_FALSE(menus->Contains(probe));
+  EXPECT_FALSE(host.IsSaveLoadMenuOpen());
+  host.OnSlotsChanged();
+  EXPECT_EQ(probe->refreshes, 1);
+  probe->Release();
+
+  auto* other = new Task("Save Load Menu");
+  ASSERT_EQ(menus->Push(other), 0);
+  host.OnSlotsChanged();  // nothing to refresh: no crash, nothing called
+  menus->Remove(other);
 }
 
 }  // namespace

@@ -9,7 +9,23 @@
 #include "game/tasks/message_box.h"
 #include "game/tasks/task.h"
 #include "game/tasks/task_stack.h"
+#include "game/tasks/ui_task_interfaces.h"
 #include "game/text/localization_text.h"
+
+namespace {
+
+// The menus that list the save slots, by task name; each implements SlotListMenu.
+const char* const kSlotListMenus[] = {
+    "Save Load Menu",
+};
+
+TaskStack* MenuStack() {
+  Game* game = Game::Get();
+  GameTask* root = game != nullptr ? game->GetTaskRoot() : nullptr;
+  return root != nullptr ? root->GetMenuStack() : nullptr;
+}
+
+}  // namespace
 
 int32_t GameSaveManagerHost::ShowBox(const char* key, float seconds, bool yesNo, BoxCallback yes, BoxCallback no) {
   Game* game = Game::Get();
@@ -69,6 +85,24 @@ void GameSaveManagerHost::StartEngineLoad(int32_t engineSlot) {
 void GameSaveManagerHost::StartClassicGame() {
   Game* game = Game::Get();
   if (game != nullptr) game->RequestStartClassicGame();
+}
+
+bool GameSaveManagerHost::IsSaveLoadMenuOpen() {
+  const TaskStack* menus = MenuStack();
+  if (menus == nullptr) return false;
+  for (const char* name : kSlotListMenus) {
+    if (menus->HasTaskNamed(name)) return true;
+  }
+  return false;
+}
+
+// The save manager has just read the slots again; the rows follow at once.
+void GameSaveManagerHost::OnSlotsChanged() {
+  const TaskStack* menus = MenuStack();
+  if (menus == nullptr) return;
+  for (const char* name : kSlotListMenus) {
+    if (auto* menu = dynamic_cast<SlotListMenu*>(menus->FindByName(name))) menu->RefreshSlots();
+  }
 }
 
 void GameSaveManagerHost::ApplySettings(const saves::SaveSettingsBlock& block) {

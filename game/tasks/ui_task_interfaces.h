@@ -107,6 +107,18 @@ class SoftPauseMenuTask {
   ~SoftPauseMenuTask() = default;
 };
 
+// What the save manager's host asks of a menu that lists the save slots (the
+// save and load menu, found on the menu stack by its task name), a MenuTask
+// that also implements this. Main thread: the host calls it from the save
+// manager's main-thread queue after the slots were read again.
+class SlotListMenu {
+ public:
+  virtual void RefreshSlots() = 0;  // the rows show the slots as the save manager now holds them
+
+ protected:
+  ~SlotListMenu() = default;
+};
+
 // What the shell asks of a message box ("Message Box"), a task that also
 // implements this. The shell calls it under the message-box lock.
 class MessageBoxTask {

@@ -15,8 +15,10 @@
 #include "twodee/twodee_resources.h"
 #include "twodee/ui/button.h"
 #include "twodee/ui/control.h"
+#include "ui/menus/bonus_menu_task.h"
 #include "ui/menus/menu_environment.h"
 #include "ui/menus/message_box_task.h"
+#include "ui/menus/save_load_menu_task.h"
 
 namespace UI {
 namespace {
@@ -266,7 +268,14 @@ void MainMenuTask::OnObjectClicked(const TwoDee::UI::ControlEventArgs& args) {
   if (args.sender != nullptr) OnAction(args.sender->GetUserTag());
 }
 
-::Task* MainMenuTask::MakeSubMenu(int32_t) { return nullptr; }
+::Task* MainMenuTask::MakeSubMenu(int32_t action) {
+  switch (action) {
+    case kBonus: return new BonusMenuTask(GetContext());
+    case kLoad: return new SaveLoadMenuTask(GetContext(), SaveLoadMenuTask::kLoad);
+    case kSave: return new SaveLoadMenuTask(GetContext(), SaveLoadMenuTask::kSave);
+    default: return nullptr;
+  }
+}
 
 void MainMenuTask::OnAction(int32_t action) {
   if (action_ != kNone || action <= kNone || action > kResume) return;
