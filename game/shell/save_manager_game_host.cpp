@@ -9,6 +9,7 @@
 #include "game/tasks/message_box.h"
 #include "game/tasks/task.h"
 #include "game/tasks/task_stack.h"
+#include "game/tasks/ui_task_interfaces.h"
 #include "game/text/localization_text.h"
 
 int32_t GameSaveManagerHost::ShowBox(const char* key, float seconds, bool yesNo, BoxCallback yes, BoxCallback no) {
@@ -69,6 +70,24 @@ void GameSaveManagerHost::StartEngineLoad(int32_t engineSlot) {
 void GameSaveManagerHost::StartClassicGame() {
   Game* game = Game::Get();
   if (game != nullptr) game->RequestStartClassicGame();
+}
+
+namespace {
+
+constexpr const char* kZindleSaveLoadMenu = "Zindle Save Load Menu";
+
+Task* FindMenu(const char* name) {
+  Game* game = Game::Get();
+  TaskStack* menus = game != nullptr && game->GetTaskRoot() != nullptr ? game->GetTaskRoot()->GetMenuStack() : nullptr;
+  return menus != nullptr ? menus->FindByName(name) : nullptr;
+}
+
+}  // namespace
+
+bool GameSaveManagerHost::IsSaveLoadMenuOpen() { return FindMenu(kZindleSaveLoadMenu) != nullptr; }
+
+void GameSaveManagerHost::OnSlotsChanged() {
+  if (auto* zindle = dynamic_cast<ZindleSlotsMenu*>(FindMenu(kZindleSaveLoadMenu))) zindle->OnSlotsChanged();
 }
 
 void GameSaveManagerHost::ApplySettings(const saves::SaveSettingsBlock& block) {

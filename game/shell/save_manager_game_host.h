@@ -24,8 +24,8 @@ class GameSaveManagerHost : public SaveManagerHost {
   int32_t CurrentRoom() override;
   void StartEngineLoad(int32_t engineSlot) override;
   void StartClassicGame() override;
-  bool IsSaveLoadMenuOpen() override { return false; }  // no save/load menu is built yet
-  void OnSlotsChanged() override {}
+  bool IsSaveLoadMenuOpen() override;  // the Zindle save and load menu is on the menu stack
+  void OnSlotsChanged() override;       // it lists the slots again
   void ApplySettings(const saves::SaveSettingsBlock& block) override;
 
  private:

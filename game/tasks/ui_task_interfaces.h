@@ -90,10 +90,25 @@ class MenuTask : public Task {
   virtual const char* GetBundleName() { return ""; }  // for the message that names it
 };
 
-class ZindleMenuTask : public MenuTask {
+// What the shell asks of the Zindle menu ("Zindle Menu"), a MenuTask that also
+// implements this.
+class ZindleMenuTask {
  public:
-  using MenuTask::MenuTask;
   virtual void SetStopGameOnOpen(int32_t mode) = 0;  // 1 after the game-over box, 0 from back or the engine
+
+ protected:
+  ~ZindleMenuTask() = default;
+};
+
+// What the save manager's host asks of the Zindle save and load menu ("Zindle
+// Save Load Menu"), a MenuTask that also implements this: the slot files
+// changed, list them again. Main thread.
+class ZindleSlotsMenu {
+ public:
+  virtual void OnSlotsChanged() = 0;
+
+ protected:
+  ~ZindleSlotsMenu() = default;
 };
 
 // What the Game asks of the soft pause ("Soft Pause Menu"), a MenuTask that
