@@ -30,7 +30,7 @@ TEST_F(SceneFontsWindow, TheFontTableComesFromTheDirectoryAndTheIndexesGoBeforeT
   ASSERT_NE(GetRootIndexList(), nullptr);
   ASSERT_TRUE(RunUntil([&] { return game_->GetTextFont(7) != nullptr; }, 3000)) << "no font from the directory";
   ASSERT_NE(GetFontDirectory(), nullptr);
-  EXPECT_EQ(GetFontDirectory()->GetEntries().size(), 36u);  // the demo's six faces at six sizes
+  EXPECT_EQ(GetFontDirectory()->GetEntries().size(), 42u);  // the demo's seven faces at six sizes
   for (int32_t entry = 0; entry < 8; ++entry) EXPECT_NE(game_->GetTextFont(entry), nullptr) << entry;
 
   ASSERT_TRUE(game_->Shutdown());
