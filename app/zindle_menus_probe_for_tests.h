@@ -25,6 +25,7 @@ bool RowFocused(Task* menu, int row);
 bool RowFocusable(Task* menu, int row);
 Box Logo(Task* menu);
 void RunAction(Task* menu, int action);
+void ClickRow(Task* menu, int row);  // as the pointer's click on it
 
 // The Zindle save and load menu.
 std::string Label(Task* menu, int row);

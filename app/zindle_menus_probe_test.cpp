@@ -63,6 +63,14 @@ void RunAction(Task* task, int action) {
   if (UI::ZindleMenuTask* menu = Menu(task)) menu->RunAction(action);
 }
 
+void ClickRow(Task* task, int row) {
+  UI::ZindleMenuTask* menu = Menu(task);
+  TwoDee::UI::Button* button = menu != nullptr ? menu->GetRowButton(row) : nullptr;
+  if (button == nullptr) return;
+  TwoDee::UI::ControlEventArgs click{button};
+  button->GetClickedEvent().Raise(click);
+}
+
 std::string Label(Task* task, int row) {
   UI::ZindleSaveLoadMenuTask* menu = SaveLoad(task);
   return menu != nullptr ? menu->GetRowLabel(row)->GetText().CStr() : "";

@@ -30,7 +30,7 @@ using zindle_probe::Box;
 
 // The Zindle menu's rows and actions.
 constexpr int kStartRow = 0, kResumeRow = 1, kSaveRow = 2, kLoadRow = 3, kExitRow = 4, kRowCount = 5;
-constexpr int kLoadAction = 4;
+constexpr int kSaveAction = 3, kLoadAction = 4;
 
 constexpr double kFrameSeconds = 1.0 / 30.0;
 
@@ -125,6 +125,19 @@ class ZindleMenusWindow : public GameWindowTest, public ::testing::WithParamInte
                           3000))
         << "state " << game_->GetState();
     Play(10);
+  }
+
+  void PressKey(SDL_Keycode key) {
+    SDL_Event event{};
+    event.key.windowID = SDL_GetWindowID(HostGetWindow());
+    event.key.keysym.sym = key;
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    SDL_PushEvent(&event);
+    event.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    SDL_PushEvent(&event);
+    Play(3);
   }
 
   TaskStack* Menus() { return game_->GetTaskRootRef().GetMenuStack(); }
@@ -302,6 +315,42 @@ TEST_P(ZindleMenusWindow, TheLoadScreenListsTheSlotsAndALoadClosesBothMenus) {
   zindle->Release();
   unsetenv("TZ");
   tzset();
+}
+
+// "No" to the new-game question (Return on its focused "No") leaves the running game
+// and the menu as they were; Escape on the save screen goes back to the menu,
+// which fades in again and waits; Escape there resumes the game.
+TEST_P(ZindleMenusWindow, NoToTheNewGameQuestionAndBackChangeNothing) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  game_->StartZindleGame();
+  Task* menu = OpenZindleMenu(0);
+  ASSERT_NE(menu, nullptr);
+  zindle_probe::ClickRow(menu, kStartRow);
+  ASSERT_TRUE(PlayUntil([&] { return Menus()->GetTop() != nullptr && Menus()->GetTop() != menu; }, 30));
+  EXPECT_STREQ(Menus()->GetTop()->GetName().CStr(), "Message Box");
+  Play(20);
+  PressKey(SDLK_RETURN);  // the box opens with "No" focused
+  ASSERT_TRUE(PlayUntil([&] { return Menus()->GetTop() == menu && zindle_probe::IsWaiting(menu); }, 100))
+      << "top " << (Menus()->GetTop() ? Menus()->GetTop()->GetName().CStr() : "none") << " count "
+      << Menus()->GetCount() << " opacity " << zindle_probe::Opacity(menu);
+  EXPECT_EQ(zindle_->starts, 1);
+  EXPECT_EQ(zindle_->stops, 0);
+  EXPECT_TRUE(zindle_->running);
+  EXPECT_FLOAT_EQ(zindle_probe::Opacity(menu), 1.0f);
+
+  zindle_probe::RunAction(menu, kSaveAction);
+  ASSERT_TRUE(PlayUntil([&] { return zindle_probe::IsWaiting(SaveLoadMenu()); }, 300));
+  EXPECT_EQ(zindle_probe::Label(SaveLoadMenu(), 0), "a:\\> [Empty]") << "the save screen starts at slot 1";
+  PressKey(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil([&] { return Menus()->GetTop() == menu && zindle_probe::IsWaiting(menu); }, 100));
+  EXPECT_EQ(SaveLoadMenu(), nullptr);
+  const std::vector<uint8_t> pixels = Read();
+  EXPECT_TRUE(IsPaleYellow(Centre(pixels, zindle_probe::RowItem(menu, kResumeRow, 1)))) << "the menu is not drawn again";
+  PressKey(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil([&] { return ZindleMenu() == nullptr; }, 100));
+  EXPECT_TRUE(zindle_->running);
+  EXPECT_EQ(zindle_->stops, 0);
 }
 
 // After the game-over box the menu stops the finished game first (the
