@@ -228,7 +228,6 @@ TEST(ZindleMenu, AfterTheGameOverBoxItStopsTheGameAndShowsThreeRows) {
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(world.host.log, std::vector<std::string>{"stop zindle"});
   EXPECT_EQ(ShownRows(menu), (std::vector<int32_t>{Menu::kStartRow, Menu::kLoadRow, Menu::kExitRow}));
-  // The flag is used up: the next opening of this menu stops nothing.
   EXPECT_TRUE(menu->GetRowButton(Menu::kStartRow)->IsFocused());
 }
 
