@@ -389,6 +389,14 @@ bool SaveManager::RequestZindleLoad(int32_t zindleSlot) {
   return true;
 }
 
+bool SaveManager::GetZindleSlotState(int32_t zindleSlot, int64_t* saveTime) {
+  if (zindleSlot < 0 || zindleSlot >= saves::kGameSlotCount) return false;
+  qon::ScopedLock lock(saveLock_);
+  const saves::ZindleSlotRecord& record = *zindle_[zindleSlot];
+  if (saveTime != nullptr) *saveTime = record.saveTime;
+  return record.InUse();
+}
+
 // The interpreter's own save request. Its flag lives with the interpreter on
 // the main thread, so the main thread's frame looks at it rather than the
 // worker; like every worker step it waits while saving is disabled.

@@ -99,7 +99,7 @@ class SaveManager : public SaveManagerService {
   void RescanSlots();
   bool ReadGameSlotFile(int32_t slot, saves::SaveSlotInfo* dest) override;  // probe, no lock
   bool ReadZindleSlotFile(int32_t slot);                           // probe, no lock
-  void LoadAllZindleSlots(bool report);
+  void LoadAllZindleSlots(bool report) override;
   void QueueZindleSave(int32_t zindleSlot);  // job 3 for slot 100 + n
 
   // --- The Zindle interpreter's saves (main thread) ---
@@ -107,8 +107,9 @@ class SaveManager : public SaveManagerService {
   void SetZindleHooks(ZindleSaveHooks* hooks);
   // The Zindle save menu chose slot n: asks first when the slot holds a game,
   // then has the interpreter save and queues the file's write. True.
-  bool ConfirmOverwrite(int32_t zindleSlot);
-  bool RequestZindleLoad(int32_t zindleSlot);  // the interpreter loads slot n; true
+  bool ConfirmOverwrite(int32_t zindleSlot) override;
+  bool RequestZindleLoad(int32_t zindleSlot) override;  // the interpreter loads slot n; true
+  bool GetZindleSlotState(int32_t zindleSlot, int64_t* saveTime) override;  // under the save lock
   int32_t GetPendingZindleSlot() const { return pendingZindle_.load(); }
   bool IsActionPending() const override { return deferred_.load() != kNoAction; }
 

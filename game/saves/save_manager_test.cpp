@@ -673,3 +673,28 @@ TEST_F(SaveManagerTest, ApplySettingsHandsTheLiveBlockOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// The menus read a Zindle slot's state under the save lock: whether it holds
+// a game and its save time; a slot out of range holds none.
+TEST_F(SaveManagerTest, TheZindleSlotStateIsTheFilesGameAndTime) {
+  Write("savegame.103", ZindleFile(0x44, 1700000000));
+  Write("savegame.104", ZindleFile(0x00, 1600000000));  // a file without a game
+  Make();
+  manager_->LoadAllZindleSlots(false);
+  const struct {
+    int32_t slot;
+    bool used;
+    int64_t time;
+  } cases[] = {{3, true, 1700000000}, {4, false, 1600000000}, {5, false, 0}, {-1, false, -7}, {11, false, -7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slot);
+    int64_t time = -7;
+    EXPECT_EQ(manager_->GetZindleSlotState(c.slot, &time), c.used);
+    EXPECT_EQ(time, c.time);
+  }
+  EXPECT_TRUE(manager_->GetZindleSlotState(3, nullptr)) << "without a place for the time";
+}
+
+}  // namespace

@@ -360,7 +360,7 @@ void GameTask::OpenZindleMenu(int32_t mode) {
   if (IsPausingMenuOpen() || host_->GetGameState() != kRunningState) return;
   if (!cachedZindleMenu_ || !cachedZindleMenu_->IsBundleReady()) return;
   if (overlay_) overlay_->CloseWheelAndInventory(false);
-  cachedZindleMenu_->SetStopGameOnOpen(mode);
+  if (auto* zindleMenu = dynamic_cast<ZindleMenuTask*>(cachedZindleMenu_)) zindleMenu->SetStopGameOnOpen(mode);
   menuStack_->QueuePush(cachedZindleMenu_);
   cachedZindleMenu_ = nullptr;
   PrepareZindleMenu();

@@ -165,7 +165,7 @@ class GameTask {
   TaskStack* nativeMenuStack_ = nullptr;
   TwoDee::SpriteBuffer* mainBuffer_ = nullptr;
   MenuTask* cachedMainMenu_ = nullptr;
-  ZindleMenuTask* cachedZindleMenu_ = nullptr;
+  MenuTask* cachedZindleMenu_ = nullptr;  // implements ZindleMenuTask
 
   UI::StartGameTask* startGame_ = nullptr;  // the pending one, held until the menu stack takes it
   float titleFade_ = 0.0f;

@@ -95,4 +95,10 @@ class GameTaskHost {
   // Frame units (the composed room's) to screen pixels; as they are without frame composition.
   virtual void ProjectToScreen(float* x, float* y) { (void)x, (void)y; }
   virtual float GetInterfaceScale() { return 1.0f; }  // the play area's height over its reference height
+
+  // The earlier game as its menus drive it (nothing without a Game).
+  virtual void StartZindleGame() {}
+  virtual void StopZindleGame(bool resumeClassic) { (void)resumeClassic; }
+  // It plays a cut-scene with its interface off: it cannot be saved.
+  virtual bool IsZindleInCutScene() { return false; }
 };

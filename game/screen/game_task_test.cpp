@@ -119,7 +119,7 @@ class BundleMenuFactory : public StandInTaskFactory {
   MenuTask* CreateMainMenu(TwoDee::SpriteBuffer*, int32_t) override {
     return new BundleMenu("Main Menu", "ui/de.MainMenu", &mainState);
   }
-  ZindleMenuTask* CreateZindleMenu(TwoDee::SpriteBuffer*) override { return nullptr; }
+  MenuTask* CreateZindleMenu(TwoDee::SpriteBuffer*) override { return nullptr; }
   int mainState = BundleMenu::kLoading;
 };
 

@@ -98,7 +98,7 @@ class StandInMainMenu : public ClosingMenu<MenuTask> {
   bool newGameStarted_ = false;
 };
 
-class StandInZindleMenu : public ClosingMenu<ZindleMenuTask> {
+class StandInZindleMenu : public ClosingMenu<MenuTask>, public ZindleMenuTask {
  public:
   explicit StandInZindleMenu(GameTaskHost* host) : ClosingMenu("Zindle Menu", host) {}
   void SetStopGameOnOpen(int32_t mode) override { stopGameOnOpen_ = mode; }
@@ -219,7 +219,7 @@ MenuTask* StandInTaskFactory::CreateMainMenu(TwoDee::SpriteBuffer*, int32_t paus
   return new StandInMainMenu(this, pauseMode);
 }
 
-ZindleMenuTask* StandInTaskFactory::CreateZindleMenu(TwoDee::SpriteBuffer*) { return new StandInZindleMenu(host_); }
+MenuTask* StandInTaskFactory::CreateZindleMenu(TwoDee::SpriteBuffer*) { return new StandInZindleMenu(host_); }
 
 Task* StandInTaskFactory::CreateControlsMenu(TwoDee::SpriteBuffer*, bool) {
   return new ClosingMenu<MenuTask>("Controls Menu", host_);

@@ -30,7 +30,7 @@ class StandInTaskFactory : public TaskFactory {
   DialogTask* CreateDialog(GameplayOverlay*) override { return nullptr; }
   CommentaryTask* CreateCommentary() override { return nullptr; }
   MenuTask* CreateMainMenu(TwoDee::SpriteBuffer* buffer, int32_t pauseMode) override;
-  ZindleMenuTask* CreateZindleMenu(TwoDee::SpriteBuffer* buffer) override;
+  MenuTask* CreateZindleMenu(TwoDee::SpriteBuffer* buffer) override;
   Task* CreateControlsMenu(TwoDee::SpriteBuffer* buffer, bool modeBit) override;
   Task* CreateClassicGameTask(TwoDee::SpriteBuffer* buffer) override;
   MenuTask* CreateSoftPauseMenu(TwoDee::SpriteBuffer* buffer) override;

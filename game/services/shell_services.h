@@ -100,6 +100,12 @@ class SaveManagerService {
   virtual void UpdateMainThread() {}      // each frame: the save worker's work that touches the game
   virtual bool IsActionPending() const { return false; }  // a save waits for the worker's next pass
   virtual bool ReadGameSlotFile(int32_t /*slot*/, saves::SaveSlotInfo* /*dest*/) { return false; }  // a readable save
+  // The earlier game's eleven slots (0 its autosave), as its menus use them.
+  virtual void LoadAllZindleSlots(bool /*report*/) {}   // every slot file there is, read now
+  virtual bool ConfirmOverwrite(int32_t /*zindleSlot*/) { return false; }  // asks when used, then saves
+  virtual bool RequestZindleLoad(int32_t /*zindleSlot*/) { return false; }
+  // True when slot n holds a game, with its save time (seconds since 1970).
+  virtual bool GetZindleSlotState(int32_t /*zindleSlot*/, int64_t* /*saveTime*/) { return false; }
 };
 
 // Localization as the shell uses it.

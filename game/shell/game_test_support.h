@@ -46,6 +46,9 @@ class TestGame : public SdlGame {
     return true;
   }
   int32_t GetClassicShakeOffset() override { return useScriptedShake ? shake : SdlGame::GetClassicShakeOffset(); }
+  // Scripted: the earlier game plays a cut-scene (its menu's save row is dim).
+  bool zindleCutScene = false;
+  bool IsZindleInCutScene() override { return zindleCutScene; }
   // A classic message as the drain hands it over, in a chosen state.
   void DeliverMessage(int32_t state, int32_t type, const uint8_t* payload) {
     state_ = state;

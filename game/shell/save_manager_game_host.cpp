@@ -17,6 +17,7 @@ namespace {
 // The menus that list the save slots, by task name; each implements SlotListMenu.
 const char* const kSlotListMenus[] = {
     "Save Load Menu",
+    "Zindle Save Load Menu",
 };
 
 TaskStack* MenuStack() {

@@ -16,7 +16,6 @@ class GameplayOverlay;
 class MenuTask;
 class SpriteBufferRenderTask;
 class Task;
-class ZindleMenuTask;
 
 namespace TwoDee {
 class SpriteBuffer;
@@ -33,7 +32,8 @@ class TaskFactory {
   virtual DialogTask* CreateDialog(GameplayOverlay* overlay) = 0;
   virtual CommentaryTask* CreateCommentary() = 0;
   virtual MenuTask* CreateMainMenu(TwoDee::SpriteBuffer* buffer, int32_t pauseMode) = 0;  // "Main Menu"
-  virtual ZindleMenuTask* CreateZindleMenu(TwoDee::SpriteBuffer* buffer) = 0;             // "Zindle Menu"
+  // "Zindle Menu": a menu that implements ZindleMenuTask.
+  virtual MenuTask* CreateZindleMenu(TwoDee::SpriteBuffer* buffer) = 0;
   virtual Task* CreateControlsMenu(TwoDee::SpriteBuffer* buffer, bool modeBit) = 0;       // "Controls Menu"
   virtual Task* CreateClassicGameTask(TwoDee::SpriteBuffer* buffer) = 0;                  // "VraskGameTask"
   // "Soft Pause Menu": a menu that implements SoftPauseMenuTask.

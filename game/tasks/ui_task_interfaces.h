@@ -90,10 +90,14 @@ class MenuTask : public Task {
   virtual const char* GetBundleName() { return ""; }  // for the message that names it
 };
 
-class ZindleMenuTask : public MenuTask {
+// What the shell asks of the Zindle menu ("Zindle Menu"), a MenuTask that also
+// implements this.
+class ZindleMenuTask {
  public:
-  using MenuTask::MenuTask;
   virtual void SetStopGameOnOpen(int32_t mode) = 0;  // 1 after the game-over box, 0 from back or the engine
+
+ protected:
+  ~ZindleMenuTask() = default;
 };
 
 // What the Game asks of the soft pause ("Soft Pause Menu"), a MenuTask that

@@ -7,6 +7,7 @@
 #include "ui/menus/message_box_task.h"
 #include "ui/menus/soft_pause_menu_task.h"
 #include "ui/menus/splash_screen_task.h"
+#include "ui/menus/zindle_menu_task.h"
 
 namespace UI {
 
@@ -40,5 +41,7 @@ Task* MenuTaskFactory::CreateMessageBox(const MessageBoxRequest& request, TwoDee
 CommentaryTask* MenuTaskFactory::CreateCommentary() { return new Commentary(); }
 
 Task* MenuTaskFactory::GetActiveMainMenu() { return MainMenuTask::GetActive(); }
+
+::MenuTask* MenuTaskFactory::CreateZindleMenu(TwoDee::SpriteBuffer* buffer) { return new ZindleMenuTask(buffer); }
 
 }  // namespace UI

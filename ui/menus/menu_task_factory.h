@@ -21,6 +21,7 @@ class MenuTaskFactory : public OverlayTaskFactory {
   ::MenuTask* CreateSoftPauseMenu(TwoDee::SpriteBuffer* buffer) override;
   CommentaryTask* CreateCommentary() override;
   Task* GetActiveMainMenu() override;
+  ::MenuTask* CreateZindleMenu(TwoDee::SpriteBuffer* buffer) override;
 };
 
 }  // namespace UI
