@@ -35,7 +35,7 @@ TEST(PresentationResources, TypesAreRegisteredInOrderWithTheAudioTypesBeforeClip
                                             kClassicCreditScriptClass, kFontDirectoryClass}));
   EXPECT_FALSE(manager->MakeKey(qon::String("x"), kClipDataClass).IsNull());
 
-  // The credits types have no loaders yet: their loads fail.
+  // A credits file that is not there fails to load.
   EXPECT_FALSE(manager->EnsureLoaded(manager->GetByClass(kCreditsClass, qon::String("ui/credits/credits.credits.xml"))));
   PumpResourceManager();
   WaitForResourceManagerIdle();
