@@ -74,9 +74,8 @@ class BlockWriter {
   // 2E, the hold in 1/180 s as 24 bits, two blanks without the end marks, 2E 5A 00 00.
   void Hold(float seconds) {
     // Whole seconds, truncated; a value no 32-bit integer holds counts as 0.
-    const int64_t whole = std::isfinite(seconds) && std::fabs(seconds) < 2147483648.0f
-                              ? static_cast<int64_t>(seconds)
-                              : 0;
+    const int64_t whole =
+        std::isfinite(seconds) && std::fabs(seconds) < 2147483648.0f ? static_cast<int64_t>(seconds) : 0;
     const uint32_t ticks = static_cast<uint32_t>(whole * kHoldTicksPerSecond) & 0xFFFFFFu;
     const uint8_t hold[] = {0x2E, static_cast<uint8_t>(ticks), static_cast<uint8_t>(ticks >> 8),
                             static_cast<uint8_t>(ticks >> 16)};
@@ -160,7 +159,8 @@ std::unique_ptr<ClassicCreditScript> ClassicCreditScript::Build(const blob::Ref&
 bool ReadClassicMakerBlock(uint8_t* out) {
   // Only a block already in memory: a read here never makes the engine load.
   if (!vrask::isGlobLoaded(vrask::kResCharset, kClassicMakerCharset)) return false;
-  if (vrask::getGlobSize(vrask::kResCharset, kClassicMakerCharset) < kClassicMakerOffset + ClassicCreditScript::kMakerBytes) {
+  if (vrask::getGlobSize(vrask::kResCharset, kClassicMakerCharset) <
+      kClassicMakerOffset + ClassicCreditScript::kMakerBytes) {
     return false;
   }
   const uint8_t* block = vrask::getGlob(vrask::kResCharset, kClassicMakerCharset);

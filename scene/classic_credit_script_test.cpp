@@ -48,7 +48,9 @@ Bytes Hold(uint32_t seconds) {
 
 uint8_t g_makerFill = 0;
 bool FilledMaker(uint8_t* out) {
-  for (uint32_t i = 0; i < Credits::ClassicCreditScript::kMakerBytes; ++i) out[i] = static_cast<uint8_t>(g_makerFill + i);
+  for (uint32_t i = 0; i < Credits::ClassicCreditScript::kMakerBytes; ++i) {
+    out[i] = static_cast<uint8_t>(g_makerFill + i);
+  }
   return true;
 }
 bool NoMaker(uint8_t*) { return false; }
@@ -184,8 +186,10 @@ TEST(ClassicCreditScript, LoadsAsAResourceUnlessTheMakersBlockIsMissing) {
   qon::ResourceManager& manager = world.world.Manager();
   world.world.WriteFile("ui/credits/plain.credits.xml", credits_testing::CreditsBytes("section hold=1\nline A\n"));
   world.world.WriteFile("ui/credits/maker.credits.xml", credits_testing::CreditsBytes("section\nline MIRALDYNE\n"));
-  qon::ResourceHandle plain = manager.GetByClass(kClassicCreditScriptClass, qon::String("ui/credits/plain.credits.xml"));
-  qon::ResourceHandle maker = manager.GetByClass(kClassicCreditScriptClass, qon::String("ui/credits/maker.credits.xml"));
+  qon::ResourceHandle plain =
+      manager.GetByClass(kClassicCreditScriptClass, qon::String("ui/credits/plain.credits.xml"));
+  qon::ResourceHandle maker =
+      manager.GetByClass(kClassicCreditScriptClass, qon::String("ui/credits/maker.credits.xml"));
   ASSERT_TRUE(manager.EnsureLoaded(plain));
   const auto* script = static_cast<const Credits::ClassicCreditScript*>(plain.Get());
   EXPECT_EQ(script->Size(), 19u + 11u + 18u + 1u);

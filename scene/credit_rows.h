@@ -42,7 +42,7 @@ class ImageRow final : public Row {
 
   uint32_t image = 0;
   uint32_t spriteHash = 0;
-  qon::ResourceHandle sprite;  // found on Measure while the bundle is loaded
+  qon::ResourceHandle sprite;         // found on Measure while the bundle is loaded
   float width = 0.0f, height = 0.0f;  // wanted, virtual units; 0: from the sprite
 };
 

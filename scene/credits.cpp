@@ -24,9 +24,9 @@ namespace {
 
 namespace fmt = credits_format;
 
-constexpr float kLongStepSeconds = 1.0f;      // a longer step counts as one frame
+constexpr float kLongStepSeconds = 1.0f;  // a longer step counts as one frame
 constexpr float kFrameSeconds = 1.0f / 60.0f;
-constexpr float kScrollSeconds = 300.0f;      // every scrolling section rolls its content over this time
+constexpr float kScrollSeconds = 300.0f;  // every scrolling section rolls its content over this time
 
 void MakeLoaded(const qon::ResourceHandle& handle) {
   if (handle.IsNull() || handle.IsReady()) return;

@@ -48,7 +48,8 @@ struct FontDescriptor {
 class Row {
  public:
   virtual ~Row() = default;
-  virtual void Draw(const Credits& credits, const qon::Vector2& base, float alpha, TwoDee::SpriteBuffer* buffer) const = 0;
+  virtual void Draw(const Credits& credits, const qon::Vector2& base, float alpha,
+                    TwoDee::SpriteBuffer* buffer) const = 0;
   virtual void PlaceHorizontally(const Credits& credits, float contentWidth) = 0;
   virtual qon::Vector2 Measure(const Credits& credits) = 0;
 

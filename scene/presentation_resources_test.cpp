@@ -36,7 +36,8 @@ TEST(PresentationResources, TypesAreRegisteredInOrderWithTheAudioTypesBeforeClip
   EXPECT_FALSE(manager->MakeKey(qon::String("x"), kClipDataClass).IsNull());
 
   // A credits file that is not there fails to load.
-  EXPECT_FALSE(manager->EnsureLoaded(manager->GetByClass(kCreditsClass, qon::String("ui/credits/credits.credits.xml"))));
+  EXPECT_FALSE(
+      manager->EnsureLoaded(manager->GetByClass(kCreditsClass, qon::String("ui/credits/credits.credits.xml"))));
   PumpResourceManager();
   WaitForResourceManagerIdle();
   EXPECT_TRUE(DestroyResourceManager());

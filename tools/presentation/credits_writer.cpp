@@ -93,7 +93,10 @@ bool ParseCreditsSource(const std::string& text, CreditsSource* credits, std::st
       credits->fonts.push_back(font);
     } else if (what == "colour") {
       uint32_t colour = 0;
-      if (words.size() != 2 || !ParseU32(words[1].rfind("0x", 0) == 0 ? words[1] : "0x" + words[1], &colour)) return Fail(line, "expected colour <aarrggbb>", error);
+      const bool prefixed = words.size() == 2 && words[1].rfind("0x", 0) == 0;
+      if (words.size() != 2 || !ParseU32(prefixed ? words[1] : "0x" + words[1], &colour)) {
+        return Fail(line, "expected colour <aarrggbb>", error);
+      }
       credits->colours.push_back(colour);
     } else if (what == "image") {
       if (words.size() != 2) return Fail(line, "expected image <bundle name>", error);
@@ -155,7 +158,9 @@ std::vector<uint8_t> WriteCredits(const CreditsSource& credits) {
     w.U32(at + kFontPixels, credits.fonts[i].size);
     w.U32(at + kFontStyle, credits.fonts[i].style);
   }
-  for (size_t i = 0; i < credits.colours.size(); ++i) w.U32(colours + static_cast<uint32_t>(i) * kColourSize, credits.colours[i]);
+  for (size_t i = 0; i < credits.colours.size(); ++i) {
+    w.U32(colours + static_cast<uint32_t>(i) * kColourSize, credits.colours[i]);
+  }
   for (size_t i = 0; i < credits.images.size(); ++i) {
     w.U32(images + static_cast<uint32_t>(i) * kImageSize, qon::HashName(credits.images[i].c_str()));
   }

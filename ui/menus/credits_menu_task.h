@@ -31,9 +31,9 @@ class CreditsMenuTask : public MenuTask {
   int32_t Update(uint32_t ms) override;  // back or the end finish it; then the credits advance
   int32_t Render(uint32_t ms) override;  // black backdrop, the context, the credits
   bool IsSeeThrough() override { return false; }
-  int32_t Activate() override;           // the first time: the roll and the medley start
-  int32_t Start() override;              // loads the credits at once
-  void Stop() override;                  // stops the credits, the TV sound returns
+  int32_t Activate() override;  // the first time: the roll and the medley start
+  int32_t Start() override;     // loads the credits at once
+  void Stop() override;         // stops the credits, the TV sound returns
   bool IsFinished() override { return finished_ != 0; }
 
   // --- Menu ---
