@@ -21,6 +21,7 @@
 #include "scene/credit_rows.h"
 #include "scene/credits_format.h"
 #include "scene/credits_test_support.h"
+#include "scene/font_directory.h"
 #include "scene/index.h"
 #include "scene/presentation_index.h"
 #include "scene/presentation_types.h"
@@ -28,6 +29,7 @@
 #include "tools/presentation/bundle_writer.h"
 #include "tools/remaster/index_source.h"
 #include "twodee/sprite_buffer.h"
+#include "twodee/twodee_resources.h"
 
 namespace {
 
@@ -407,6 +409,32 @@ TEST(CreditsLayout, FontsColoursAndImagesFallBack) {
     EXPECT_TRUE(credits->GetImage(index).IsNull()) << index;
   }
   EXPECT_FLOAT_EQ(credits->GetColour(1).r, 0x40 / 255.0f);
+}
+
+// Fonts are chosen for the screen: the directory's scale is brought up to
+// date before the choice only on a 5:4 screen, always after it, and again at
+// every SetArea.
+TEST(CreditsLayout, FontsFollowTheDirectoryScale) {
+  const struct {
+    uint32_t width, height;
+    const char* builtWith;
+  } cases[] = {{1280, 1024, "fonts/body.font"},  // 5:4: the stale scale of 2 is replaced first
+               {1280, 720, "fonts/big.font"}};   // 16:9: the stale scale still doubles the size
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    CreditsWorld world(c.width, c.height);
+    FontDirectory* directory = GetFontDirectory();
+    ASSERT_NE(directory, nullptr);
+    directory->SetScale(2.0f);
+    auto credits = Build("font 5 20 0\nsection\nline A\n");
+    ASSERT_NE(credits, nullptr);
+    EXPECT_EQ(credits->GetFont(0).GetEntry(), TwoDee::GetFont(c.builtWith).GetEntry());
+    EXPECT_FLOAT_EQ(directory->GetScale(), 1.0f);  // brought up to date after the choice
+    directory->SetScale(2.0f);
+    credits->SetArea(0, 0, 1280, 720);  // chooses again at the screen's own scale
+    EXPECT_EQ(credits->GetFont(0).GetEntry(), TwoDee::GetFont("fonts/body.font").GetEntry());
+    EXPECT_TRUE(credits->GetFont(0).IsReady());
+  }
 }
 
 // --- Pictures ---

@@ -3,6 +3,8 @@
 // directory over the 2D toolkit's test world. Every face 0-3 at size 20 is the
 // test font (twodee/text/test_font.h: line height 20, letters 8 wide advancing
 // 10), so at 1280 x 720 (font scale 1) a text of n letters measures 10n x 20.
+// Face 5 has the same font at size 20 ("fonts/body.font") and a copy of it at
+// size 40 ("fonts/big.font"), to tell which size was chosen.
 
 #include <gtest/gtest.h>
 
@@ -38,9 +40,13 @@ class CreditsWorld {
     std::vector<uint8_t> ftx;
     EXPECT_TRUE(Assets::EncodeFtx(Assets::AssetImage::Solid(80, 40, 0xFFFFFFFF), 1, ftx, error)) << error;
     world.WriteFile("fonts/body.ftx", ftx);
+    world.WriteFile("fonts/big.font", TwoDee::Testing::TestFontFile());
+    world.WriteFile("fonts/big.ftx", ftx);
     std::vector<FontDirectoryEntry> entries;
     EXPECT_TRUE(presentation_tools::ParseFontDirectorySource(
-        "0 0 20 fonts/body.font\n1 0 20 fonts/body.font\n2 0 20 fonts/body.font\n3 0 20 fonts/body.font\n", &entries,
+        "0 0 20 fonts/body.font\n1 0 20 fonts/body.font\n2 0 20 fonts/body.font\n3 0 20 fonts/body.font\n"
+        "5 0 20 fonts/body.font\n5 0 40 fonts/big.font\n",
+        &entries,
         &error)) << error;
     std::vector<uint8_t> directory;
     EXPECT_TRUE(presentation_tools::WriteFontDirectory(entries, &directory, &error)) << error;
