@@ -39,6 +39,8 @@
 #include "scene/scene.h"
 #include "scene/transition_handler.h"
 #include "twodee/sprite_buffer.h"
+#include "ui/menus/credits_menu_task.h"
+#include "ui/menus/main_menu_task.h"
 #include "ui/menus/message_box_task.h"
 #include "ui/overlay/vrask_overlay.h"
 
@@ -1290,7 +1292,7 @@ TEST_F(ProgramWindow, APauseMenuSaveShowsTheHallInItsRow) {
   float s = 0.0f;
   ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s); }, 300));
   EXPECT_EQ(mode, 0) << "not the save mode";
-  EXPECT_EQ(firstLine, "a:\\> [EMPTY]");
+  EXPECT_EQ(firstLine, "a:\\> [Empty]");
   Press(SDLK_RETURN);
   // The save worker runs on its own clock: frames with a little real time between them.
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -1298,7 +1300,7 @@ TEST_F(ProgramWindow, APauseMenuSaveShowsTheHallInItsRow) {
   while (!shown && std::chrono::steady_clock::now() < end) {
     Play();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    shown = front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s) && firstLine != "a:\\> [EMPTY]";
+    shown = front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s) && firstLine != "a:\\> [Empty]";
   }
   EXPECT_TRUE(shown) << "the row was not refreshed: " << firstLine;
   EXPECT_EQ(firstLine, "a:\\> The hall");
@@ -1391,3 +1393,52 @@ TEST_F(ProgramWindow, APadDrivesTheLoadAndBonusMenus) {
 }
 
 }  // namespace
+
+// The demo's credits over the title menu, pushed on its context as the options
+// menu does: after their first fade-in the screen is black but for the title's
+// picture and lines; back ends them without a fade and the title menu is on
+// top again.
+TEST_F(ProgramWindow, TheDemoCreditsRollOverBlackAndBackEndsThem) {
+  chooseNewGame_ = false;
+  ASSERT_TRUE(StartProgram());
+  ASSERT_TRUE(PlayUntil(
+      [] {
+        const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+        return menu != nullptr && menu->IsInputEnabled();
+      },
+      900));
+  UI::MainMenuTask* title = UI::MainMenuTask::GetActive();
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  // Faded out first, as a menu is before it opens the next.
+  title->SetInputEnabled(false);
+  title->StartFadeOut(nullptr, 0.0f, 0.1f);
+  ASSERT_TRUE(PlayUntil([&] { return title->IsFadedOut(); }, 30));
+  ASSERT_TRUE(menus->QueuePush(new UI::CreditsMenuTask(title->GetContext())));
+  ASSERT_TRUE(PlayUntil([&] { return menus->HasTaskNamed(UI::CreditsMenuTask::kName); }, 10));
+  const auto* credits = dynamic_cast<const UI::CreditsMenuTask*>(menus->GetTop());
+  ASSERT_NE(credits, nullptr);
+  ASSERT_NE(credits->GetCredits(), nullptr) << "the demo's credits did not load";
+  Play(60);  // 2 s, 2.7 credit seconds: the first section has faded in
+  std::vector<uint8_t> pixels;
+  game_->beforePresent = [&] { pixels = ReadBackBuffer(kWidth, kHeight); };
+  Play();
+  game_->beforePresent = nullptr;
+  ASSERT_FALSE(pixels.empty());
+  int lit = 0, dark = 0;
+  for (int y = 0; y < kHeight; y += 2) {
+    for (int x = 0; x < kWidth; x += 2) {
+      const Rgb c = ::PixelAt(pixels, kWidth, kHeight, x, y);
+      if (c.r + c.g + c.b <= 24) ++dark;
+      if (c.r >= 150 && c.g >= 100) ++lit;
+    }
+  }
+  const int samples = (kWidth / 2) * (kHeight / 2);
+  EXPECT_GT(dark, samples * 8 / 10) << "the credits' backdrop is black";
+  EXPECT_GT(lit, 50) << "the title's picture and lines show";
+  const Rgb corner = ::PixelAt(pixels, kWidth, kHeight, 4, 4);
+  EXPECT_LE(corner.r + corner.g + corner.b, 24) << "corner " << Colour(corner);
+
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil([&] { return !menus->HasTaskNamed(UI::CreditsMenuTask::kName); }, 10));
+  EXPECT_EQ(menus->GetTop(), static_cast<Task*>(title));
+}

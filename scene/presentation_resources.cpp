@@ -1,11 +1,12 @@
 #include "scene/presentation_resources.h"
 
 #include "platform/thread.h"
-#include "runtime/debug_log.h"
 #include "runtime/resource_manager.h"
 #include "runtime/string.h"
 #include "scene/bundle.h"
+#include "scene/classic_credit_script.h"
 #include "scene/clip_data.h"
+#include "scene/credits.h"
 #include "scene/font_directory.h"
 #include "scene/index.h"
 #include "scene/presentation_types.h"
@@ -14,21 +15,15 @@ namespace {
 
 qon::ResourceManager* g_manager = nullptr;
 
-// Types whose loaders are not built yet: every load fails, as a failed read does.
-void* NotYetLoadable(qon::ResourceManager*, const qon::String* name, qon::ResourceLoadContext*) {
-  qon::DebugLog("presentation resources: %s cannot be loaded by this build\n", name->CStr());
-  return nullptr;
-}
-void FreeNothing(void*) {}
-
 }  // namespace
 
 void RegisterPresentationResourceTypes(qon::ResourceManager* manager, RegisterTypesFn registerAudioDataTypes) {
   if (manager == nullptr) return;
   manager->RegisterType("index", IndexType().GetName(), &LoadIndexResource, &FreeIndexResource);
   manager->RegisterType("bundle", kPresentationBundleClass, &LoadBundleResource, &FreeBundleResource);
-  manager->RegisterType("credits", kCreditsClass, &NotYetLoadable, &FreeNothing);
-  manager->RegisterType("classiccreditscript", kClassicCreditScriptClass, &NotYetLoadable, &FreeNothing);
+  manager->RegisterType("credits", kCreditsClass, &LoadCreditsResource, &FreeCreditsResource);
+  manager->RegisterType("classiccreditscript", kClassicCreditScriptClass, &LoadClassicCreditScriptResource,
+                        &FreeClassicCreditScriptResource);
   manager->RegisterType("fontDirectory", kFontDirectoryClass, &LoadFontDirectoryResource, &FreeFontDirectoryResource);
   if (registerAudioDataTypes != nullptr) registerAudioDataTypes(manager);
   manager->RegisterType("clipdata", kClipDataClass, &LoadClipDataResource, &FreeClipDataResource);

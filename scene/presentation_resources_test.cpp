@@ -35,8 +35,9 @@ TEST(PresentationResources, TypesAreRegisteredInOrderWithTheAudioTypesBeforeClip
                                             kClassicCreditScriptClass, kFontDirectoryClass}));
   EXPECT_FALSE(manager->MakeKey(qon::String("x"), kClipDataClass).IsNull());
 
-  // The credits types have no loaders yet: their loads fail.
-  EXPECT_FALSE(manager->EnsureLoaded(manager->GetByClass(kCreditsClass, qon::String("ui/credits/credits.credits.xml"))));
+  // A credits file that is not there fails to load.
+  EXPECT_FALSE(
+      manager->EnsureLoaded(manager->GetByClass(kCreditsClass, qon::String("ui/credits/credits.credits.xml"))));
   PumpResourceManager();
   WaitForResourceManagerIdle();
   EXPECT_TRUE(DestroyResourceManager());

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/user_language.h"
+#include "runtime/latin1_text.h"
 #include "runtime/string.h"
 
 namespace {
@@ -32,12 +33,6 @@ int EncodeUtf8(uint32_t code, char* bytes) {
   bytes[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
   bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
   return 3;
-}
-
-int LeadingOnes(uint8_t byte) {
-  int n = 0;
-  while (n < 8 && (byte & (0x80u >> n)) != 0) ++n;
-  return n;
 }
 
 }  // namespace
@@ -106,47 +101,7 @@ void ClassicTextToUtf8(const char* text, qon::String& out) {
   buffer[used] = 0;
 }
 
-void Utf8ToLatin1(const char* text, qon::String& out) {
-  out.Clear();
-  if (text == nullptr) return;
-  const size_t length = std::strlen(text);
-  if (length != 0) out.Reserve(std::min<size_t>(length, qon::String::kMaxCapacity));
-  const size_t capacity = out.GetCapacity();
-  size_t used = 0;
-  char* buffer = out.GetWritableBuffer();
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p != 0 && used < capacity) {
-    const uint8_t lead = *p++;
-    uint32_t code = lead;
-    if ((lead & 0xC0) == 0xC0) {
-      const int count = LeadingOnes(lead);
-      code = lead & (0x7Fu >> count);
-      bool truncated = false;
-      for (int k = 1; k < count; ++k) {
-        if (*p == 0) {
-          truncated = true;
-          break;
-        }
-        code = (code << 6) | (*p++ & 0x3Fu);
-      }
-      if (truncated) break;
-    } else if (lead >= 0x80) {
-      code = lead & 0x7F;  // a continuation byte on its own
-    }
-    uint8_t latin;
-    if (code == 0x2122) {
-      latin = 153;
-    } else if (code == 0x2019) {
-      latin = '\'';
-    } else if (code < 256) {
-      latin = static_cast<uint8_t>(code);
-    } else {
-      latin = ' ';
-    }
-    buffer[used++] = static_cast<char>(latin);
-  }
-  buffer[used] = 0;
-}
+void Utf8ToLatin1(const char* text, qon::String& out) { qon::Utf8ToLatin1(text, out); }
 
 void CapitalizeFirstLetter(qon::String& text) {
   const char first = text.CStr()[0];

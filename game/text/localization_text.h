@@ -27,7 +27,8 @@ void ClassicTextToUtf8(const char* text, qon::String& out);
 
 // UTF-8 to Latin-1: U+2122 becomes 153, U+2019 an apostrophe, other code points
 // above 255 a space; a stray continuation byte keeps its low seven bits. A
-// sequence cut short by the end of the text ends the output.
+// sequence cut short by the end of the text ends the output. The runtime's
+// qon::Utf8ToLatin1, which the layers below the shell use too.
 void Utf8ToLatin1(const char* text, qon::String& out);
 
 // Upper-cases the first character when it is 'a' to 'z'.

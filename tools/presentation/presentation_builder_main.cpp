@@ -1,5 +1,5 @@
 // presentation_builder: writes the room presentation's formats from readable sources.
-//   presentation_builder fontdir|clipdata|bundle <source> <output>
+//   presentation_builder fontdir|clipdata|bundle|credits <source> <output>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -8,6 +8,7 @@
 
 #include "tools/presentation/bundle_writer.h"
 #include "tools/presentation/clip_data_writer.h"
+#include "tools/presentation/credits_writer.h"
 #include "tools/presentation/font_directory_writer.h"
 
 namespace {
@@ -28,7 +29,7 @@ bool WriteBytes(const char* path, const std::vector<uint8_t>& bytes) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: presentation_builder fontdir|clipdata|bundle <source> <output>\n");
+  std::fprintf(stderr, "usage: presentation_builder fontdir|clipdata|bundle|credits <source> <output>\n");
   return 2;
 }
 
@@ -56,6 +57,10 @@ int main(int argc, char** argv) {
     presentation_tools::BundleSource bundle;
     built = presentation_tools::ParseBundleSource(source, &bundle, &error);
     if (built) bytes = presentation_tools::WriteBundle(bundle);
+  } else if (command == "credits") {
+    presentation_tools::CreditsSource credits;
+    built = presentation_tools::ParseCreditsSource(source, &credits, &error);
+    if (built) bytes = presentation_tools::WriteCredits(credits);
   } else {
     return Usage();
   }

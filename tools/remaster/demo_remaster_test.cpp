@@ -16,10 +16,15 @@
 #include "render/render_type_descriptors.h"
 #include "render/rnative_surface.h"
 #include "render/texture_cache.h"
+#include "runtime/hash_name.h"
 #include "runtime/resource_blob.h"
 #include "runtime/type_descriptor.h"
 #include "scene/blob_checker.h"
 #include "scene/blob_ref.h"
+#include "scene/bundle.h"
+#include "scene/credit_rows.h"
+#include "scene/credits.h"
+#include "scene/credits_format.h"
 #include "scene/costume.h"
 #include "scene/costume_data.h"
 #include "scene/index.h"
@@ -218,6 +223,40 @@ TEST_F(DemoRemasterTest, TheVerbTableAnswersForEveryClassicObject) {
   EXPECT_EQ(table->GetValue(key, 10), 7);                // in the inventory it starts with "use"
   // The carried key is found by its item key, the picture object 700.
   EXPECT_EQ(table->GetValue(static_cast<uint32_t>(table->FindRow(700)), 10), 7);
+}
+
+}  // namespace
+
+// The credits the options menu opens: the file the credits menu asks for
+// validates, and every picture names a sprite of the title menu's bundle, the
+// one that stays loaded under the options menu.
+namespace {
+
+TEST(DemoCredits, TheCreditsLoadAndTheirPicturesAreTitleMenuSprites) {
+  const std::vector<uint8_t> file = ReadDemoFile("ui/credits/credits.credits.xml");
+  std::string error;
+  std::unique_ptr<Credits::Credits> credits =
+      Credits::Credits::FromBytes(file.data(), static_cast<uint32_t>(file.size()), "credits", &error);
+  ASSERT_NE(credits, nullptr) << error;
+  EXPECT_GE(credits->GetSectionCount(), 3u);
+  const blob::Ref header(file.data(), static_cast<uint32_t>(file.size()), 0);
+  ASSERT_EQ(header.Count(credits_format::kImages), 1u);
+  EXPECT_EQ(header.Word(credits_format::kImages, 0), qon::HashName("MainMenu"));
+  const std::vector<uint8_t> bundleFile = ReadDemoFile("ui/mainmenu.bundle");
+  std::unique_ptr<Bundle> bundle(
+      Bundle::FromBytes(bundleFile.data(), static_cast<uint32_t>(bundleFile.size()), "mainmenu", &error));
+  ASSERT_NE(bundle, nullptr) << error;
+  int pictures = 0;
+  for (uint32_t s = 0; s < credits->GetSectionCount(); ++s) {
+    for (const std::unique_ptr<Credits::Row>& row : credits->GetSection(s).rows) {
+      const auto* picture = dynamic_cast<const Credits::ImageRow*>(row.get());
+      if (picture == nullptr) continue;
+      ++pictures;
+      EXPECT_EQ(picture->image, 0u);
+      EXPECT_NE(bundle->FindSprite(picture->spriteHash), nullptr) << "section " << s;
+    }
+  }
+  EXPECT_GE(pictures, 1);
 }
 
 }  // namespace

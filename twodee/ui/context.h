@@ -31,6 +31,7 @@ class Context {
   void Destroy();
 
   void SetSpriteBuffer(SpriteBuffer* buffer) { spriteBuffer_ = buffer; }
+  SpriteBuffer* GetSpriteBuffer() const { return spriteBuffer_; }  // where Draw draws; null: nowhere
   void Draw();
   // One frame: input (pad to the focused control, one pointer event, the two
   // touch points), auto-focus, then the components.
