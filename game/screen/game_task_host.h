@@ -95,4 +95,19 @@ class GameTaskHost {
   // Frame units (the composed room's) to screen pixels; as they are without frame composition.
   virtual void ProjectToScreen(float* x, float* y) { (void)x, (void)y; }
   virtual float GetInterfaceScale() { return 1.0f; }  // the play area's height over its reference height
+
+  // What the settings menu changes in the Game. SetArtMode switches the look
+  // (the Game keeps the options, the settings block and the audio in step; the
+  // remastered look is refused while the Zindle game runs). ReloadLocalization
+  // builds the localization again in that language in the Game's localization
+  // heap: false when its interface texts did not load (lookups then answer with
+  // their keys). SetTextLanguage tells the save manager and the classic engine.
+  virtual void SetArtMode(bool classic) { (void)classic; }
+  virtual bool IsClassicShown() { return false; }  // the classic look is the one shown
+  virtual void ToggleFullscreen() {}
+  virtual bool ReloadLocalization(int32_t language) {
+    (void)language;
+    return false;
+  }
+  virtual void SetTextLanguage(int32_t language) { (void)language; }
 };

@@ -17,6 +17,7 @@
 #include "twodee/ui/control.h"
 #include "ui/menus/menu_environment.h"
 #include "ui/menus/message_box_task.h"
+#include "ui/menus/options_menu_task.h"
 
 namespace UI {
 namespace {
@@ -266,7 +267,10 @@ void MainMenuTask::OnObjectClicked(const TwoDee::UI::ControlEventArgs& args) {
   if (args.sender != nullptr) OnAction(args.sender->GetUserTag());
 }
 
-::Task* MainMenuTask::MakeSubMenu(int32_t) { return nullptr; }
+::Task* MainMenuTask::MakeSubMenu(int32_t action) {
+  if (action == kOptions) return new OptionsMenuTask(GetContext());
+  return nullptr;
+}
 
 void MainMenuTask::OnAction(int32_t action) {
   if (action_ != kNone || action <= kNone || action > kResume) return;

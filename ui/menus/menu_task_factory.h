@@ -21,6 +21,7 @@ class MenuTaskFactory : public OverlayTaskFactory {
   ::MenuTask* CreateSoftPauseMenu(TwoDee::SpriteBuffer* buffer) override;
   CommentaryTask* CreateCommentary() override;
   Task* GetActiveMainMenu() override;
+  Task* CreateControlsMenu(TwoDee::SpriteBuffer* buffer, bool padFirst) override;  // standalone
 };
 
 }  // namespace UI
