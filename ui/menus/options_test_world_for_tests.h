@@ -85,6 +85,8 @@ struct OptionsHost : FakeGameHost {
 inline void AddOptionsBundles(MenuBundles* bundles) {
   bundles->Add("OptionsMenu", {"background 1024 1024", "how_to_play 400 100", "controls 400 100",
                                "settings 400 100", "credits 400 100", "back 200 80"});
+  bundles->Add("de.OptionsMenu", {"background 1024 1024", "how_to_play 400 100", "controls 400 100",
+                                  "settings 400 100", "credits 400 100", "back 200 80"});
   bundles->Add("SettingsMenu", {"background 1024 800", "line_top 1000 4", "arrow_back 40 40",
                                 "arrow_back_highlight 40 40", "arrow_left 40 60", "arrow_left_highlight 40 60",
                                 "arrow_right 40 60", "arrow_right_highlight 40 60", "slider_bg 500 40", "slider 20 40"});
