@@ -5,7 +5,8 @@
 #include "game/screen/game_task.h"
 #include "game/services/shell_audio.h"
 #include "game/tasks/task_stack.h"
-#include "scene/presentation_resources.h"
+#include "platform/thread.h"
+#include "runtime/resource_manager.h"
 #include "twodee/image.h"
 #include "twodee/twodee_resources.h"
 #include "twodee/ui/button.h"
@@ -25,6 +26,16 @@ qon::Vector2 SizeOf(const qon::ResourceHandle& image) {
   const TwoDee::Image* ready = TwoDee::GetReadyImage(image);
   return ready != nullptr ? qon::Vector2(static_cast<float>(ready->GetWidth()), static_cast<float>(ready->GetHeight()))
                           : qon::Vector2();
+}
+
+// Runs the manager the bundle loads through until no load is pending.
+void WaitForLoads(const qon::ResourceHandle& bundle) {
+  qon::ResourceManager* manager = bundle.GetManager();
+  if (manager == nullptr) return;
+  while (manager->IsLoading()) {
+    manager->Update();
+    platform::YieldThread();
+  }
 }
 
 }  // namespace
@@ -47,7 +58,7 @@ int32_t ControlsMenuTask::Start() {
   // The standalone menu is pushed without the readiness check: its bundle is
   // loaded here. A bundle that cannot load leaves the pages empty (back still
   // works) rather than waiting for ever.
-  if (!IsBundleReady() && !HasBundleFailed()) WaitForResourceManagerIdle();
+  if (!IsBundleReady() && !HasBundleFailed()) WaitForLoads(GetBundle());
   const int32_t result = MenuTask::Start();
   if (result > 0) return result;
   AttachRoot(0.0f);
