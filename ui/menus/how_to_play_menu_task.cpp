@@ -129,13 +129,13 @@ void HowToPlayMenuTask::OnFadeOutDone(const TwoDee::UI::ComponentEventArgs& args
   fadedOut_ = 1;
 }
 
-// The hotspots become focusable before the framework restores the focus, so
-// that the first fade-in focuses back.
+// A focus the framework could not restore yet (the hotspots were not
+// focusable) is taken by the context's next update.
 void HowToPlayMenuTask::SetInputEnabled(bool on) {
+  MenuTask::SetInputEnabled(on);
   if (back_ != nullptr) back_->SetFocusable(on);
   if (left_ != nullptr) left_->SetFocusable(on && page_ > 0);
   if (right_ != nullptr) right_->SetFocusable(on && page_ < kPageCount - 1);
-  MenuTask::SetInputEnabled(on);
 }
 
 int32_t HowToPlayMenuTask::Update(uint32_t ms) {
