@@ -52,9 +52,8 @@ TEST(ControlsMenu, ArrowsTurnThePagesAndHideAtTheEnds) {
     int32_t page;
     bool left, right;
   } steps[] = {
-      {"", 0, false, true},       {"right", 1, true, true}, {"right", 2, true, false},
-      {"right", 2, true, false},  {"left", 1, true, true},  {"left", 0, false, true},
-      {"left", 0, false, true},
+      {"", 0, false, true},    {"right", 1, true, true}, {"right", 2, true, false}, {"right", 2, true, false},
+      {"left", 1, true, true}, {"left", 0, false, true}, {"left", 0, false, true},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(std::string(s.arrow) + " to " + std::to_string(s.page));

@@ -85,9 +85,8 @@ int32_t ControlsMenuTask::Start() {
   TwoDee::UI::Button* arrow = MakeCentredImageButton(GetBundle(), back_.GetBackground(), 0.0f, 0.0f,
                                                      "back_arrow_highlight", "back_arrow", false);
   back_.AddItem({arrow, false});
-  TwoDee::UI::Button* caption =
-      MakeSlotText(GetBundle(), back_.GetBackground(), arrow->GetWidth() + 10.0f, 10.0f, kBackFont, "MENU_BACK", false,
-                   -1.0f);
+  TwoDee::UI::Button* caption = MakeSlotText(GetBundle(), back_.GetBackground(), arrow->GetWidth() + 10.0f, 10.0f,
+                                             kBackFont, "MENU_BACK", false, -1.0f);
   caption->SetTextColor(MenuColours::kMenuBlue);
   back_.AddItem({caption, true});
   back_.GetBackground()->GetClickedEvent().Subscribe(this, &ControlsMenuTask::OnBackClicked);
@@ -111,8 +110,8 @@ void ControlsMenuTask::MakeArrow(ButtonContainer* arrow, const char* focused, co
   TwoDee::UI::Button* image =
       MakeCentredImageButton(GetBundle(), arrow->GetBackground(), 0.0f, 0.0f, focused, plain, false);
   arrow->AddItem({image, false});
-  arrow->GetBackground()->GetClickedEvent().Subscribe(this,
-                                                     right ? &ControlsMenuTask::OnNext : &ControlsMenuTask::OnPrevious);
+  arrow->GetBackground()->GetClickedEvent().Subscribe(
+      this, right ? &ControlsMenuTask::OnNext : &ControlsMenuTask::OnPrevious);
   arrow->GetBackground()->GetFocusChangedEvent().Subscribe(this, &ControlsMenuTask::OnFocusChanged);
   const float x = right ? 1696.0f - image->GetWidth() : 195.0f;
   const float y = std::trunc(540.0f - image->GetHeight() / 2.0f);

@@ -47,7 +47,9 @@ class ControlsMenuTask : public MenuTask {
   int32_t GetPage() const { return page_; }
   int32_t GetAction() const { return action_; }
   bool IsStandalone() const { return standalone_ != 0; }
-  TwoDee::UI::Button* GetPageButton(int32_t page) const { return page >= 0 && page < kPageCount ? pages_[page] : nullptr; }
+  TwoDee::UI::Button* GetPageButton(int32_t page) const {
+    return page >= 0 && page < kPageCount ? pages_[page] : nullptr;
+  }
   ButtonContainer& GetLeftArrow() { return left_; }
   ButtonContainer& GetRightArrow() { return right_; }
   ButtonContainer& GetBack() { return back_; }

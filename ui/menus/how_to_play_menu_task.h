@@ -38,7 +38,9 @@ class HowToPlayMenuTask : public MenuTask {
 
   int32_t GetPage() const { return page_; }
   int32_t GetAction() const { return action_; }
-  TwoDee::UI::Button* GetPageButton(int32_t page) const { return page >= 0 && page < kPageCount ? pages_[page] : nullptr; }
+  TwoDee::UI::Button* GetPageButton(int32_t page) const {
+    return page >= 0 && page < kPageCount ? pages_[page] : nullptr;
+  }
   TwoDee::UI::Button* GetBackHotspot() const { return back_; }
   TwoDee::UI::Button* GetLeftHotspot() const { return left_; }
   TwoDee::UI::Button* GetRightHotspot() const { return right_; }

@@ -58,8 +58,7 @@ class MenuBundles {
   void Mount() {
     std::vector<uint8_t> png;
     std::string error;
-    ASSERT_TRUE(Assets::EncodePng(Assets::AssetImage::Solid(kSheetSize, kSheetSize, 0x808080FFu), png, error))
-        << error;
+    ASSERT_TRUE(Assets::EncodePng(Assets::AssetImage::Solid(kSheetSize, kSheetSize, 0x808080FFu), png, error)) << error;
     world_.WriteFile("textures/menu_sheet.png", png);
     IndexSource index;
     ASSERT_TRUE(ParseIndexSource(index_, &index, &error)) << error;

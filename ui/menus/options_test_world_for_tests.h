@@ -83,23 +83,24 @@ struct OptionsHost : FakeGameHost {
 
 // The screens' sprites: pictures of the sizes given, cut from the sheet.
 inline void AddOptionsBundles(MenuBundles* bundles) {
-  bundles->Add("OptionsMenu", {"background 1024 1024", "how_to_play 400 100", "controls 400 100",
-                               "settings 400 100", "credits 400 100", "back 200 80"});
-  bundles->Add("de.OptionsMenu", {"background 1024 1024", "how_to_play 400 100", "controls 400 100",
-                                  "settings 400 100", "credits 400 100", "back 200 80"});
-  bundles->Add("SettingsMenu", {"background 1024 800", "line_top 1000 4", "arrow_back 40 40",
-                                "arrow_back_highlight 40 40", "arrow_left 40 60", "arrow_left_highlight 40 60",
-                                "arrow_right 40 60", "arrow_right_highlight 40 60", "slider_bg 500 40", "slider 20 40"});
-  bundles->Add("de.SettingsMenu", {"background 1024 800", "line_top 1000 4", "arrow_back 40 40",
-                                   "arrow_back_highlight 40 40", "arrow_left 40 60", "arrow_left_highlight 40 60",
-                                   "arrow_right 40 60", "arrow_right_highlight 40 60", "slider_bg 500 40",
-                                   "slider 20 40"});
+  bundles->Add("OptionsMenu", {"background 1024 1024", "how_to_play 400 100", "controls 400 100", "settings 400 100",
+                               "credits 400 100", "back 200 80"});
+  bundles->Add("de.OptionsMenu", {"background 1024 1024", "how_to_play 400 100", "controls 400 100", "settings 400 100",
+                                  "credits 400 100", "back 200 80"});
+  bundles->Add("SettingsMenu",
+               {"background 1024 800", "line_top 1000 4", "arrow_back 40 40", "arrow_back_highlight 40 40",
+                "arrow_left 40 60", "arrow_left_highlight 40 60", "arrow_right 40 60", "arrow_right_highlight 40 60",
+                "slider_bg 500 40", "slider 20 40"});
+  bundles->Add("de.SettingsMenu",
+               {"background 1024 800", "line_top 1000 4", "arrow_back 40 40", "arrow_back_highlight 40 40",
+                "arrow_left 40 60", "arrow_left_highlight 40 60", "arrow_right 40 60", "arrow_right_highlight 40 60",
+                "slider_bg 500 40", "slider 20 40"});
   bundles->Add("ControlsMenu", {"background 1000 500", "background_ps4 1000 500", "background_zl 1000 500",
                                 "left_arrow 60 100", "left_arrow_highlight 60 100", "right_arrow 60 100",
                                 "right_arrow_highlight 60 100", "back_arrow 50 50", "back_arrow_highlight 50 50"});
-  bundles->Add("HowToPlayMenu", {"background_0 64 64", "background_1 64 64", "background_2 64 64",
-                                 "background_3 64 64", "background_4 64 64", "background_5 64 64",
-                                 "back_highlight 200 100", "left_highlight 200 100", "right_highlight 200 100"});
+  bundles->Add("HowToPlayMenu", {"background_0 64 64", "background_1 64 64", "background_2 64 64", "background_3 64 64",
+                                 "background_4 64 64", "background_5 64 64", "back_highlight 200 100",
+                                 "left_highlight 200 100", "right_highlight 200 100"});
 }
 
 class OptionsWorld {

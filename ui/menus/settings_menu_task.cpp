@@ -73,7 +73,7 @@ int32_t CurrentTextLanguage() {
 // 7 + a language (0-4); anything else English.
 int32_t LanguageChoice(int32_t language) {
   return language >= 0 && language < Localization::kLanguageCount ? SettingsMenuTask::kEnglish + language
-                                                                   : SettingsMenuTask::kEnglish;
+                                                                  : SettingsMenuTask::kEnglish;
 }
 
 // French to Spanish give their language, anything else English.
@@ -330,7 +330,8 @@ void SettingsMenuTask::AddScrollRow(ScrollContainer* row, Page* page, int32_t in
   const qon::ResourceHandle bundle = GetBundle();
   TwoDee::UI::Button* label = MakeCaptionButton(bundle, background_, 383.0f, y, font, labelKey, true, 30.0f);
   AddLayout(LayoutRecord::CaptionOf(label));
-  TwoDee::UI::Button* left = MakeHighlightImageButton(bundle, background_, 741.0f, y, "arrow_left", "arrow_left_highlight");
+  TwoDee::UI::Button* left =
+      MakeHighlightImageButton(bundle, background_, 741.0f, y, "arrow_left", "arrow_left_highlight");
   AddLayout(LayoutRecord::Of(left));
   const float valueX = left->GetX() + left->GetWidth();
   TwoDee::UI::Button* right =
@@ -354,9 +355,9 @@ void SettingsMenuTask::AddSliderRow(SliderContainer* row, Page* page, int32_t in
   AddLayout(LayoutRecord::CaptionOf(label));
   TwoDee::UI::Button* track = MakeCentredImageButton(bundle, background_, 999.0f, y, "slider_bg", nullptr, true);
   AddLayout(LayoutRecord::Of(track));
-  TwoDee::UI::DialSlider* slider = MakeVolumeSlider(
-      bundle, background_, std::trunc(track->GetX() + 20.0f), std::trunc(track->GetY()),
-      std::trunc(track->GetWidth() - 40.0f), std::trunc(track->GetHeight()), "slider", getter());
+  TwoDee::UI::DialSlider* slider =
+      MakeVolumeSlider(bundle, background_, std::trunc(track->GetX() + 20.0f), std::trunc(track->GetY()),
+                       std::trunc(track->GetWidth() - 40.0f), std::trunc(track->GetHeight()), "slider", getter());
   AddLayout(LayoutRecord::Of(slider));
   row->Init(setter, label, slider, track);
   page->controls.PushBack({label, false});
@@ -400,11 +401,11 @@ int32_t SettingsMenuTask::Start() {
   AddLayout(LayoutRecord::Of(line_));
 
   back_.Init(background_, MenuColours::kMenuBlue, MenuColours::kMenuBlue, MenuColours::kMenuDarkBlue, 15);
-  back_.AddItem({MakeCentredImageButton(bundle, back_.GetBackground(), 0.0f, 0.0f, "arrow_back_highlight",
-                                        "arrow_back", false),
-                 false});
-  back_.AddItem({MakeCaptionButton(bundle, back_.GetBackground(), 50.0f, 0.0f, kRowFont, "MENU_BACK", false, 0.0f),
-                 true});
+  back_.AddItem(
+      {MakeCentredImageButton(bundle, back_.GetBackground(), 0.0f, 0.0f, "arrow_back_highlight", "arrow_back", false),
+       false});
+  back_.AddItem(
+      {MakeCaptionButton(bundle, back_.GetBackground(), 50.0f, 0.0f, kRowFont, "MENU_BACK", false, 0.0f), true});
   back_.GetBackground()->GetClickedEvent().Subscribe(this, &SettingsMenuTask::OnBackClicked);
   back_.GetBackground()->GetFocusChangedEvent().Subscribe(this, &SettingsMenuTask::OnBackFocusChanged);
   AddLayouts(back_.Layout(130.0f, 730.0f, ButtonContainer::kTopLeft));
@@ -425,7 +426,8 @@ int32_t SettingsMenuTask::Start() {
   }
 
   const GameOptions* options = Host() != nullptr ? &Host()->GetOptions() : nullptr;
-  const ChoiceKey versions[] = {{kAuto, "MENU_AUTO"}, {kSecondVersion, "MENU_REMASTERED"}, {kFirstVersion, "MENU_CLASSIC"}};
+  const ChoiceKey versions[] = {
+      {kAuto, "MENU_AUTO"}, {kSecondVersion, "MENU_REMASTERED"}, {kFirstVersion, "MENU_CLASSIC"}};
   const ChoiceKey onOff[] = {{kOn, "MENU_ON"}, {kOff, "MENU_OFF"}};
 
   // Features.
@@ -449,8 +451,11 @@ int32_t SettingsMenuTask::Start() {
   AddScrollRow(&rows_[kSubtitlesRow], settings, 0, "MENU_SETTINGS_SUBTITLES", MakeChoices(onOff), kRowFont,
                &OnSubtitlesChanged);
   rows_[kSubtitlesRow].ShowValue(options != nullptr && options->GetSubtitles() != 0 ? kOn : kOff);
-  const ChoiceKey texts[] = {{kEnglish, "MENU_ENGLISH"}, {kFrench, "MENU_FRENCH"}, {kItalian, "MENU_ITALIAN"},
-                             {kGerman, "MENU_GERMAN"},   {kSpanish, "MENU_SPANISH"}};
+  const ChoiceKey texts[] = {{kEnglish, "MENU_ENGLISH"},
+                             {kFrench, "MENU_FRENCH"},
+                             {kItalian, "MENU_ITALIAN"},
+                             {kGerman, "MENU_GERMAN"},
+                             {kSpanish, "MENU_SPANISH"}};
   AddScrollRow(&rows_[kTextLanguageRow], settings, 1, "MENU_SETTINGS_TEXT_LANGUAGE", MakeChoices(texts), kRowFont,
                &OnTextLanguageChanged);
   rows_[kTextLanguageRow].ShowValue(LanguageChoice(CurrentTextLanguage()));
@@ -465,12 +470,10 @@ int32_t SettingsMenuTask::Start() {
   // Volume.
   Page* volume = &pages_[2];
   knob_ = FindSprite("slider");
-  AddSliderRow(&sliders_[kMusicVolumeRow], volume, 0, "MENU_MUSIC_VOLUME", kRowFont, &SetMusicVolume,
-               &GetMusicVolume);
+  AddSliderRow(&sliders_[kMusicVolumeRow], volume, 0, "MENU_MUSIC_VOLUME", kRowFont, &SetMusicVolume, &GetMusicVolume);
   AddSliderRow(&sliders_[kEffectsVolumeRow], volume, 1, "MENU_SFX_VOLUME", kRowFont, &SetEffectsVolume,
                &GetEffectsVolume);
-  AddSliderRow(&sliders_[kVoiceVolumeRow], volume, 2, "MENU_VOICE_VOLUME", kRowFont, &SetVoiceVolume,
-               &GetVoiceVolume);
+  AddSliderRow(&sliders_[kVoiceVolumeRow], volume, 2, "MENU_VOICE_VOLUME", kRowFont, &SetVoiceVolume, &GetVoiceVolume);
 
   Relayout();
   SelectPage(kFeaturesPage);

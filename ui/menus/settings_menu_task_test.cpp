@@ -116,7 +116,8 @@ TEST(SettingsMenu, EachRowChangesTheOptionsTheBlockAndTheAudio) {
            EXPECT_EQ(w.host.audio.GetSfxQuality(), 1);
          }},
         {"MENU_CLASSIC", [](OptionsWorld& w) { EXPECT_EQ(w.host.audio.GetSfxQuality(), 0); }},
-        {"MENU_AUTO", [](OptionsWorld& w) { EXPECT_EQ(w.host.audio.GetSfxQuality(), 0) << "auto in the classic look"; }}}},
+        {"MENU_AUTO",
+         [](OptionsWorld& w) { EXPECT_EQ(w.host.audio.GetSfxQuality(), 0) << "auto in the classic look"; }}}},
       {"verbs", S::kVerbRow, nullptr, "MENU_AUTO",
        {{"MENU_DIAL",
          [](OptionsWorld& w) {
@@ -417,6 +418,63 @@ TEST(SettingsMenu, ATextLanguageChangeRebuildsTheMenuInPlace) {
     world.Frames(20);
     EXPECT_EQ(world.host.Count("reload localization 3"), 1) << "once";
     EXPECT_TRUE((right ? row.GetRight() : row.GetLeft())->IsFocused());
+  }
+}
+
+// The pad's links: down from a tab into its page, along the same arrows of
+// the rows, to back at the bottom and up again; left and right between a
+// row's arrows and between the tabs.
+TEST(SettingsMenu, PadLinksRunThroughThePages) {
+  OptionsWorld world;
+  SettingsMenuTask* menu = OpenSettings(&world);
+  ASSERT_NE(menu, nullptr);
+  using Getter = std::function<TwoDee::UI::Control*(SettingsMenuTask*)>;
+  const auto left = [](int32_t row) -> Getter {
+    return [row](SettingsMenuTask* m) { return m->GetRow(row).GetLeft(); };
+  };
+  const auto right = [](int32_t row) -> Getter {
+    return [row](SettingsMenuTask* m) { return m->GetRow(row).GetRight(); };
+  };
+  const auto tab = [](int32_t page) -> Getter {
+    return [page](SettingsMenuTask* m) { return m->GetTab(page).GetBackground(); };
+  };
+  const auto slider = [](int32_t row) -> Getter {
+    return [row](SettingsMenuTask* m) { return m->GetSliderRow(row).GetSlider(); };
+  };
+  const Getter back = [](SettingsMenuTask* m) { return m->GetBack().GetBackground(); };
+  const struct {
+    const char* name;
+    int32_t page;
+    Getter from;
+    uint32_t direction;
+    Getter to;
+  } cases[] = {
+      {"features tab down", 1, tab(1), TwoDee::UI::kPadDown, left(S::kArtRow)},
+      {"features tab right", 1, tab(1), TwoDee::UI::kPadRight, tab(2)},
+      {"art left arrow right", 1, left(S::kArtRow), TwoDee::UI::kPadRight, right(S::kArtRow)},
+      {"art right arrow left", 1, right(S::kArtRow), TwoDee::UI::kPadLeft, left(S::kArtRow)},
+      {"art right arrow down", 1, right(S::kArtRow), TwoDee::UI::kPadDown, right(S::kMusicRow)},
+      {"art left arrow up", 1, left(S::kArtRow), TwoDee::UI::kPadUp, tab(1)},
+      {"verb left arrow down", 1, left(S::kVerbRow), TwoDee::UI::kPadDown, back},
+      {"back up on the features page", 1, back, TwoDee::UI::kPadUp, left(S::kVerbRow)},
+      {"settings tab down", 2, tab(2), TwoDee::UI::kPadDown, left(S::kSubtitlesRow)},
+      {"settings tab left", 2, tab(2), TwoDee::UI::kPadLeft, tab(1)},
+      {"full screen right arrow down", 2, right(S::kFullscreenRow), TwoDee::UI::kPadDown, back},
+      {"back up on the settings page", 2, back, TwoDee::UI::kPadUp, left(S::kFullscreenRow)},
+      {"volume tab down", 3, tab(3), TwoDee::UI::kPadDown, slider(S::kMusicVolumeRow)},
+      {"music slider down", 3, slider(S::kMusicVolumeRow), TwoDee::UI::kPadDown, slider(S::kEffectsVolumeRow)},
+      {"voice slider down", 3, slider(S::kVoiceVolumeRow), TwoDee::UI::kPadDown, back},
+      {"back up on the volume page", 3, back, TwoDee::UI::kPadUp, slider(S::kVoiceVolumeRow)},
+      {"music slider up", 3, slider(S::kMusicVolumeRow), TwoDee::UI::kPadUp, tab(3)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    menu->SelectPage(c.page);
+    TwoDee::UI::Control* from = c.from(menu);
+    from->SetFocus(true);
+    ASSERT_TRUE(from->IsFocused());
+    world.Press(1u << c.direction);
+    EXPECT_EQ(menu->GetContext()->GetFocusedControl(), c.to(menu));
   }
 }
 
