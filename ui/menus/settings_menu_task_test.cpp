@@ -292,6 +292,8 @@ TEST(SettingsMenu, VolumeSlidersKeepTheirValueInTheBlock) {
     world.Press(kRight);
     EXPECT_EQ(*block[sliderRow], 10.0f);
     EXPECT_EQ(option(), 10.0f);
+    const float heard[] = {world.host.audio.musicVolume, world.host.audio.sfxVolume, world.host.audio.voiceVolume};
+    EXPECT_EQ(heard[sliderRow], 10.0f) << "the audio client hears the new volume";
     world.Press(kLeft);
     EXPECT_EQ(*block[sliderRow], 5.0f);
   }
