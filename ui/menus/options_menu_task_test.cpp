@@ -227,4 +227,14 @@ TEST(OptionsMenu, ATiltedEntryAnswersOnlyInsideItsBand) {
   EXPECT_EQ(menu->GetAction(), OptionsMenuTask::kHowToPlay);
 }
 
+// The pad's activate button chooses the focused entry.
+TEST(OptionsMenu, ThePadChoosesTheFocusedEntry) {
+  OptionsWorld world;
+  OptionsMenuTask* menu = OpenOptions(&world);
+  ASSERT_NE(menu, nullptr);
+  world.Press(1u << TwoDee::UI::kPadDown);
+  world.Press(1u << TwoDee::UI::kPadActivate);
+  EXPECT_EQ(menu->GetAction(), OptionsMenuTask::kControls);
+}
+
 }  // namespace

@@ -480,4 +480,22 @@ TEST(SettingsMenu, PadLinksRunThroughThePages) {
   }
 }
 
+// The pointer: moving over a tab shows its page, a click on a row's arrow
+// steps the row.
+TEST(SettingsMenu, ThePointerPicksAPageAndStepsARow) {
+  OptionsWorld world;
+  SettingsMenuTask* menu = OpenSettings(&world);
+  ASSERT_NE(menu, nullptr);
+  const TwoDee::Rect tab = menu->GetTab(S::kSettingsPage).GetBackground()->GetAbsoluteRect();
+  world.input.Move(tab.x + tab.width / 2.0f, tab.y + tab.height / 2.0f);
+  world.Frames(1);
+  world.input.Clear();
+  world.Frames(1);
+  EXPECT_EQ(menu->GetCurrentPage(), S::kSettingsPage);
+  const TwoDee::Rect arrow = menu->GetRow(S::kSubtitlesRow).GetRight()->GetAbsoluteRect();
+  world.Click(arrow.x + arrow.width / 2.0f, arrow.y + arrow.height / 2.0f);
+  EXPECT_EQ(Shown(menu, S::kSubtitlesRow), "MENU_ON");
+  EXPECT_EQ(world.host.saves.settings.subtitles, 1);
+}
+
 }  // namespace
