@@ -1392,7 +1392,92 @@ TEST_F(ProgramWindow, APadDrivesTheLoadAndBonusMenus) {
   SDL_JoystickDetachVirtual(device);
 }
 
-}  // namespace
+// The menu on top of the stack when it is the one named and waits for input.
+UI::MenuTask* WaitingMenu(Game& game, const char* name) {
+  TaskStack* menus = game.GetTaskRootRef().GetMenuStack();
+  Task* top = menus != nullptr ? menus->GetTop() : nullptr;
+  auto* menu = dynamic_cast<UI::MenuTask*>(top);
+  return menu != nullptr && menu->GetName().GetHash() == qon::HashName(name) && menu->IsInputEnabled() ? menu
+                                                                                                        : nullptr;
+}
+
+// Frames of a scripted run on the test clock, 1/30 s each, until done holds; false after limit.
+bool PlayOn(SdlGame& game, const std::function<bool()>& done, int limit) {
+  for (int i = 0; i < limit && !done(); ++i) {
+    game.AdvanceClock(kFrameSeconds);
+    g_nowMs += 33;
+    game.RunFrame();
+  }
+  return done();
+}
+
+// Title, options and settings driven by the keys as a player does: the
+// music's version chosen in the settings menu is written when the menu is
+// left and comes back at the next start.
+TEST_F(ProgramWindow, ASettingChosenWithTheKeysSurvivesARestart) {
+#if ZEMBROLIA_SANITIZE
+  LeakCheckPausedForTheGlDriver paused;
+#endif
+  uint8_t result = 1;
+  int32_t before = -1, chosen = -1, reread = -1;
+  bool reached = false;
+  std::string stage = "title", topName;
+  {
+    ScriptedRun first(std::move(wiring_.MakeSetup().subsystems), [&](ScriptedRun& game) {
+      game.UseManualClock();
+      const auto press = [&](SDL_Keycode key) {
+        PushKey(key);
+        PlayOn(game, [] { return false; }, 6);
+      };
+      const auto waitFor = [&](const char* name) {
+        return PlayOn(game, [&] { return WaitingMenu(game, name) != nullptr; }, 900);
+      };
+      if (waitFor("Main Menu")) {
+        stage = "options";
+        press(SDLK_RIGHT);  // bonus
+        press(SDLK_RIGHT);  // options
+        press(SDLK_RETURN);
+      }
+      if (waitFor("Options Menu")) {
+        stage = "settings";
+        press(SDLK_DOWN);  // controls
+        press(SDLK_DOWN);  // settings
+        press(SDLK_RETURN);
+      }
+      if (waitFor("Settings Menu")) {
+        stage = "back to the options";
+        before = game.GetOptions().GetMusicMode();
+        press(SDLK_DOWN);  // the art row's left arrow
+        press(SDLK_DOWN);  // the music row's
+        press(SDLK_RETURN);
+        chosen = game.GetOptions().GetMusicMode();
+        press(SDLK_ESCAPE);
+        reached = waitFor("Options Menu");
+      }
+      Task* top = game.GetTaskRootRef().GetMenuStack()->GetTop();
+      topName = top != nullptr ? top->GetName().CStr() : "(none)";
+      game.Close();
+    });
+    RunGame(first, result);
+  }
+  ASSERT_EQ(result, 1) << "the first run failed";
+  ASSERT_TRUE(reached) << "the keys did not lead through the menus and back: waiting for " << stage << " over "
+                       << topName;
+  EXPECT_EQ(before, 0) << "the music follows the look at first";
+  EXPECT_EQ(chosen, 1) << "left from automatic wraps to the classic music";
+  {
+    ScriptedRun second(std::move(wiring_.MakeSetup().subsystems), [&](ScriptedRun& game) {
+      game.UseManualClock();
+      if (PlayOn(game, [&] { return WaitingMenu(game, "Main Menu") != nullptr; }, 900)) {
+        reread = game.GetOptions().GetMusicMode();
+      }
+      game.Close();
+    });
+    RunGame(second, result);
+  }
+  EXPECT_EQ(result, 1) << "the second run failed";
+  EXPECT_EQ(reread, 1);
+}
 
 // The demo's credits over the title menu, pushed on its context as the options
 // menu does: after their first fade-in the screen is black but for the title's
@@ -1442,3 +1527,5 @@ TEST_F(ProgramWindow, TheDemoCreditsRollOverBlackAndBackEndsThem) {
   ASSERT_TRUE(PlayUntil([&] { return !menus->HasTaskNamed(UI::CreditsMenuTask::kName); }, 10));
   EXPECT_EQ(menus->GetTop(), static_cast<Task*>(title));
 }
+
+}  // namespace

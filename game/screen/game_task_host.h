@@ -101,4 +101,19 @@ class GameTaskHost {
   virtual void StopZindleGame(bool resumeClassic) { (void)resumeClassic; }
   // It plays a cut-scene with its interface off: it cannot be saved.
   virtual bool IsZindleInCutScene() { return false; }
+
+  // What the settings menu changes in the Game. SetArtMode switches the look
+  // (the Game keeps the options, the settings block and the audio in step; the
+  // remastered look is refused while the Zindle game runs). ReloadLocalization
+  // builds the localization again in that language in the Game's localization
+  // heap: false when its interface texts did not load (lookups then answer with
+  // their keys). SetTextLanguage tells the save manager and the classic engine.
+  virtual void SetArtMode(bool classic) { (void)classic; }
+  virtual bool IsClassicShown() { return false; }  // the classic look is the one shown
+  virtual void ToggleFullscreen() {}
+  virtual bool ReloadLocalization(int32_t language) {
+    (void)language;
+    return false;
+  }
+  virtual void SetTextLanguage(int32_t language) { (void)language; }
 };

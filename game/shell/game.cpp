@@ -236,6 +236,16 @@ void Game::ReloadTexts(int32_t language) {
   }
 }
 
+bool Game::ReloadLocalization(int32_t language) {
+  const bool loaded = subsystems_.localization->Load(language, &localizationHeap_);
+  // The game plays on with the keys for texts; the player is told on stderr which file failed.
+  if (!loaded) {
+    std::fprintf(stderr, "Localization: %s: %s\n", subsystems_.localization->GetFailedFile(),
+                 subsystems_.localization->GetFailure());
+  }
+  return loaded;
+}
+
 const char* Game::LookupText(const char* key) { return TextOrBuiltIn(key, subsystems_.localization->Lookup(key)); }
 
 int32_t Game::StepOneJob(void* game) { return static_cast<Game*>(game)->StartupStepOne(); }

@@ -91,7 +91,7 @@ class Game : public GameTaskHost, public GameRenderingHost {
 
   // --- Host slots (Game's own versions do nothing) ---
   virtual bool IsSoftPauseWanted() { return false; }
-  virtual void ToggleFullscreen() {}
+  void ToggleFullscreen() override {}
   virtual void AfterFullscreenToggle() {}
   virtual void OnFrameUpdated() {}
   virtual void ReapplyDisplay() {}
@@ -187,7 +187,7 @@ class Game : public GameTaskHost, public GameRenderingHost {
   bool CheckRoomChange();
   void SetRoomData(const qon::ResourceHandle& room);
   static int32_t LoadRoomJob(void* game);
-  void SetArtMode(bool classic);
+  void SetArtMode(bool classic) override;
   void ApplyArtMode();
   void UpdateArtBlend();
   bool IsRoomArtClassicOnly();
@@ -228,7 +228,10 @@ class Game : public GameTaskHost, public GameRenderingHost {
   // --- Other accessors ---
   float GetBlendedValue() const;
   void SetUserState(int32_t state);
-  void SetTextLanguage(int32_t language);
+  void SetTextLanguage(int32_t language) override;
+  // The settings menu's language change: the localization again, in the
+  // localization heap; false when its interface texts did not load.
+  bool ReloadLocalization(int32_t language) override;
   void LoadFonts();
   void ReleaseFonts();
   const qon::ResourceHandle& GetFont(int index) const { return fonts_[index]; }

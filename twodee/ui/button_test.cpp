@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
 
 #include "twodee/ui/button.h"
 #include "twodee/ui/navigation.h"
@@ -259,6 +260,77 @@ TEST_F(ButtonTest, ARotatedButtonTurnsThePointerAboutItsHitAreasCentre) {
   EXPECT_TRUE(r->IsFocused());
   Ui().Click(55, 50);
   EXPECT_EQ(clicks.clicks, 1);
+}
+
+
+// With angle 0, factors 1 and no offsets a rotated button answers the pointer
+// exactly where a plain button of the same rectangle does.
+TEST_F(ButtonTest, ARotatedButtonWithoutTurnActsLikeAPlainButton) {
+  const float points[][2] = {{10, 20},  {9.9f, 20}, {60, 40},  {109.9f, 59.9f}, {110.5f, 40},
+                             {60, 60.5f}, {60, 19},  {0, 0},    {200, 200},      {10.1f, 59.5f}};
+  bool plainHits[10] = {}, plainClicks[10] = {};
+  for (const bool rotated : {false, true}) {
+    for (const auto& p : points) {
+      SCOPED_TRACE(std::string(rotated ? "rotated " : "plain ") + std::to_string(p[0]) + "," + std::to_string(p[1]));
+      Button* b = rotated ? RotatedButton::Create() : Button::Create();
+      b->SetRect(10, 20, 100, 40);
+      b->SetParent(Root());
+      b->GetClickedEvent().Subscribe(&clicks, &ClickCounter::On);
+      Button* other = MakeButton(0, 300, 10, 10, Root());
+      other->SetFocus(true);
+      const int before = clicks.clicks;
+      Ui().Hover(p[0], p[1]);
+      const bool hit = b->IsFocused();
+      Ui().Click(p[0], p[1]);
+      const bool clicked = clicks.clicks > before;
+      // The plain button's answers are the reference.
+      const int index = static_cast<int>(&p - points);
+      if (!rotated) {
+        plainHits[index] = hit;
+        plainClicks[index] = clicked;
+      } else {
+        EXPECT_EQ(hit, plainHits[index]);
+        EXPECT_EQ(clicked, plainClicks[index]);
+      }
+      b->DestroyTree();
+      other->DestroyTree();
+    }
+  }
+  EXPECT_TRUE(plainHits[0]);
+  EXPECT_FALSE(plainHits[8]);
+}
+
+// A list entry tilted by 15 degrees with a hit band of half its height: the
+// picture's top-left and bottom-right corners lie outside the band and miss;
+// its middle and points along the tilted band (up to the right) answer.
+TEST_F(ButtonTest, ATiltedHalfHeightBandMissesThePicturesCorners) {
+  const float kPiF = std::numbers::pi_v<float>;
+  const struct {
+    float x, y;
+    bool hit;
+  } points[] = {
+      {4, 4, false},   {396, 96, false},  // the picture's corners
+      {200, 50, true},                     // the middle
+      {300, 25, true},  {100, 75, true},   // along the tilt
+      {300, 70, false}, {100, 30, false},  // across it
+  };
+  for (const auto& p : points) {
+    SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+    RotatedButton* r = RotatedButton::Create();
+    r->SetRect(0, 0, 400, 100);
+    r->SetParent(Root());
+    r->SetHitScale(qon::Vector2(1.0f, 0.5f));
+    r->SetHitRotation(qon::Rotation2(15.0f * kPiF / 180.0f));
+    r->GetClickedEvent().Subscribe(&clicks, &ClickCounter::On);
+    Button* other = MakeButton(0, 300, 10, 10, Root());
+    other->SetFocus(true);
+    const int before = clicks.clicks;
+    Ui().Hover(p.x, p.y);
+    Ui().Click(p.x, p.y);
+    EXPECT_EQ(clicks.clicks > before, p.hit);
+    r->DestroyTree();
+    other->DestroyTree();
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "ui/menus/bonus_menu_task.h"
 #include "ui/menus/menu_environment.h"
 #include "ui/menus/message_box_task.h"
+#include "ui/menus/options_menu_task.h"
 #include "ui/menus/save_load_menu_task.h"
 
 namespace UI {
@@ -271,6 +272,7 @@ void MainMenuTask::OnObjectClicked(const TwoDee::UI::ControlEventArgs& args) {
 ::Task* MainMenuTask::MakeSubMenu(int32_t action) {
   switch (action) {
     case kBonus: return new BonusMenuTask(GetContext());
+    case kOptions: return new OptionsMenuTask(GetContext());
     case kLoad: return new SaveLoadMenuTask(GetContext(), SaveLoadMenuTask::kLoad);
     case kSave: return new SaveLoadMenuTask(GetContext(), SaveLoadMenuTask::kSave);
     default: return nullptr;

@@ -2,6 +2,7 @@
 
 #include "game/input/game_input_controller.h"
 #include "ui/menus/commentary.h"
+#include "ui/menus/controls_menu_task.h"
 #include "ui/menus/main_menu_task.h"
 #include "ui/menus/menu_environment.h"
 #include "ui/menus/message_box_task.h"
@@ -43,5 +44,9 @@ CommentaryTask* MenuTaskFactory::CreateCommentary() { return new Commentary(); }
 Task* MenuTaskFactory::GetActiveMainMenu() { return MainMenuTask::GetActive(); }
 
 ::MenuTask* MenuTaskFactory::CreateZindleMenu(TwoDee::SpriteBuffer* buffer) { return new ZindleMenuTask(buffer); }
+
+Task* MenuTaskFactory::CreateControlsMenu(TwoDee::SpriteBuffer* buffer, bool padFirst) {
+  return new ControlsMenuTask(buffer, padFirst);
+}
 
 }  // namespace UI

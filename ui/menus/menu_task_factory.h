@@ -22,6 +22,7 @@ class MenuTaskFactory : public OverlayTaskFactory {
   CommentaryTask* CreateCommentary() override;
   Task* GetActiveMainMenu() override;
   ::MenuTask* CreateZindleMenu(TwoDee::SpriteBuffer* buffer) override;
+  Task* CreateControlsMenu(TwoDee::SpriteBuffer* buffer, bool padFirst) override;  // standalone
 };
 
 }  // namespace UI
