@@ -38,6 +38,9 @@ class GameTaskHost {
   virtual bool IsClassicEnteringRoom() = 0;  // a room entry is in progress
   virtual bool IsZindleGameActive() = 0;
   virtual bool IsZindleGameOver() = 0;
+  // The earlier game starts, or stops (the classic game resumed when asked).
+  virtual void StartZindleGame() {}
+  virtual void StopZindleGame(bool resumeClassic) { (void)resumeClassic; }
   virtual ClassicSnapshotFacts GetSnapshotFacts() = 0;
   virtual bool GetControlsModeBit() = 0;     // bit 5 of the input controller's mode word
   virtual ShellAudio* GetAudio() = 0;        // never null (a silent client at least)

@@ -172,8 +172,8 @@ class Game : public GameTaskHost, public GameRenderingHost {
   bool IsClassicFiberWaiting() override;
   void PumpClassicTimer();
   bool IsZindleGameActive() override;
-  void StartZindleGame();
-  void StopZindleGame(bool resumeClassic);
+  void StartZindleGame() override;
+  void StopZindleGame(bool resumeClassic) override;
   const uint16_t* GetZindlePixels() const;  // the last Zindle frame in 5:6:5, null before the first
   bool IsGameplayInputAllowed();
   void SetGameplayActive(bool active) override;
