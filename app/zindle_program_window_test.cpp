@@ -232,10 +232,12 @@ TEST_F(ZindleProgramWindow, TheCabinetPlaysTheEarlierGameAndLeavesForTheHallInIt
   ASSERT_GT(sampled, 200);
   EXPECT_GE(shown * 100 / sampled, 95) << shown << " of " << sampled << " points show the interpreter's colour";
 
-  // The cottage is quiet (the hall's music has faded out); the door's tune
-  // comes through the interpreter's PCM stream into the mixer, pulled here
-  // beside the output device. Then the meadow: the interpreter's room change,
-  // kept as savegame.100.
+  // The cottage is quiet once the hall's music has faded out (half a second
+  // of the mixer's clock, pulled here at once); the door's tune comes through
+  // the interpreter's PCM stream into the mixer, pulled here beside the output
+  // device. Then the meadow: the interpreter's room change, kept as
+  // savegame.100.
+  PullLoudness(36000);
   const float quiet = PullLoudness(9600);
   float loudest = 0.0f;
   const std::string autosave = userRoot_ + "/Fallowmere/Zembrolia/savegame.100";
