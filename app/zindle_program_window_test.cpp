@@ -10,8 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <memory>
 #include <vector>
@@ -20,10 +21,13 @@
 #include "app/title_keys_for_tests.h"
 #include "audio/orvel_client_impl.h"
 #include "game/input/window_settings.h"
+#include "game/saves/save_records.h"
 #include "game/shell/game_test_support.h"
 #include "game/tasks/task_stack.h"
 #include "runtime/countdown_timer.h"
 #include "zindle/host_interface.h"
+#include "zindle/save_stream.h"
+#include "zindle/zindle_format.h"
 #include "zindle/zindle_state.h"
 
 namespace {
@@ -160,6 +164,24 @@ class ZindleProgramWindow : public GameWindowTest {
     return loudest;
   }
 
+  // The room (variable 4) of the game a Zindle slot file holds; -1 when it holds none.
+  static int SavedRoom(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() != saves::kZindleSlotSize) return -1;
+    auto record = std::make_unique<saves::ZindleSlotRecord>();
+    saves::DecodeZindleSlot(bytes.data(), record.get());
+    std::vector<uint8_t> image(record->image, record->image + saves::kZindleImageSize);
+    for (uint8_t& b : image) b ^= zindle::fmt::kDataKey;
+    const size_t length = image[0] | (image[1] << 8);
+    auto game = std::make_unique<zindle::SavedGame>();
+    if (length > image.size() ||
+        !zindle::ZindleReadSaveImage(image.data(), length, zindle::zs().index.roomCount, game.get(), nullptr)) {
+      return -1;
+    }
+    return game->vars[4];
+  }
+
   bool IsMenuOpen(const char* name) {
     TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
     return menus != nullptr && menus->HasTaskNamed(name);
@@ -250,7 +272,8 @@ TEST_F(ZindleProgramWindow, TheCabinetPlaysTheEarlierGameAndLeavesForTheHallInIt
       << "the ego never left the cottage";
   EXPECT_LT(quiet, 0.001f);
   EXPECT_GT(loudest, 0.01f) << "the door's tune was not heard";
-  ASSERT_TRUE(PlayUntil([&] { return std::filesystem::exists(autosave); }, 300)) << "no " << autosave;
+  ASSERT_TRUE(PlayUntil([&] { return SavedRoom(autosave) == 2; }, 300))
+      << autosave << " does not hold the meadow: room " << SavedRoom(autosave);
 
   // Back opens the menu over the running game; back there leaves it.
   Press(SDLK_ESCAPE);
