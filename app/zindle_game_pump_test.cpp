@@ -145,6 +145,18 @@ TEST_F(ZindleDemoGame, TheDemosGameOverOpensTheBoxOnceAndStopsTheSteps) {
   for (int i = 0; i < 30; ++i) Frame();
   EXPECT_EQ(InterpreterFrames(), frames) << "stepped after the game was over";
   EXPECT_EQ(factory_->texts.size(), 1u);
+
+  // The box's answer opens the Zindle menu, which stops the finished game;
+  // accept there starts a new one, which plays from its start.
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  ASSERT_TRUE(RunUntil([&] { return menus->HasTaskNamed("Zindle Menu"); }, 10));
+  EXPECT_FALSE(game_->IsZindleGameActive());
+  static_cast<LeastInput*>(game_->Subsystems().input.get())->PressAccept();
+  ASSERT_TRUE(RunUntil([&] { return game_->IsZindleGameActive() && !menus->HasTaskNamed("Zindle Menu"); }, 10));
+  EXPECT_FALSE(game_->IsZindleGameOver());
+  ASSERT_TRUE(PlayInterpreterFrames(10));
+  EXPECT_EQ(Variable(4), 1) << "the new game starts in the cottage";
+  EXPECT_EQ(Variable(200), 0);
 }
 
 // Any message box holds the interpreter back while it is open, and it goes
