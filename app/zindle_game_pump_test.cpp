@@ -247,4 +247,19 @@ TEST_F(ZindleDemoGame, ASaveDuringACutSceneWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(UserFile("savegame.103")));
 }
 
+// Once the earlier game has stopped, a save asked of it (a menu left open)
+// runs no frame and writes nothing.
+TEST_F(ZindleDemoGame, ASaveAfterTheGameStoppedWritesNothing) {
+  StartAndPlay(true);
+  SaveManager* saves = Saves();
+  ASSERT_TRUE(PlayInterpreterFrames(20));
+  game_->StopZindleGame(true);
+  const uint32_t frames = InterpreterFrames();
+  EXPECT_TRUE(saves->ConfirmOverwrite(2));
+  EXPECT_EQ(InterpreterFrames(), frames);
+  EXPECT_FALSE(saves->GetZindleSlot(2).InUse());
+  for (int i = 0; i < 30; ++i) Frame();
+  EXPECT_FALSE(std::filesystem::exists(UserFile("savegame.102")));
+}
+
 }  // namespace
