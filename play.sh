@@ -48,7 +48,7 @@ TEXT
 fi
 
 cmake -S . -B build/play -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build/play -j "$(nproc)" --target zembrolia vrask_runner demo_data zem_demo_assets zem_demo_font demo_archive zem_demo_audio
+cmake --build build/play -j "$(nproc)" --target zembrolia vrask_runner demo_data zem_demo_assets zem_demo_font demo_archive zem_demo_audio zindle_demo_data
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   cat <<'TEXT'
@@ -71,6 +71,10 @@ lines under the room. The keys still work: "p" and a click on the key take it;
 "g" and a click on the door lead into the garden; "l" look at, "t" talk to, "u"
 use. F1 switches between the classic and the remastered look, Alt+Return
 between fullscreen and a window.
+"u" and a click on the arcade cabinet by the hall's left wall open the earlier
+game's menu (for now without pictures): Return starts the Zindle demo in the
+window (its keys and clicks go to it, its tunes play); Escape there opens that
+menu again, where Return resumes and Escape goes back to the hall.
 The demo's "h" (its keys) and F5 (its options screen) are not among the keys
 the game passes on to the engine. Close the window to leave.
 TEXT

@@ -8,6 +8,7 @@
 #include "audio/orvel_shell_audio.h"
 #include "game/input/game_input_controller.h"
 #include "game/saves/platform_services_block.h"
+#include "game/saves/save_manager.h"
 #include "game/screen/remastered_scene.h"
 #include "game/shell/game_input_host.h"
 #include "game/shell/game_trackers.h"
@@ -23,6 +24,7 @@
 #include "scene/remaster_resource_types.h"
 #include "scene/room_asset_cache.h"
 #include "ui/menus/menu_task_factory.h"
+#include "zindle/host/zindle_interpreter_service.h"
 
 namespace {
 
@@ -99,6 +101,11 @@ ProgramSetup ProgramWiring::MakeSetup() {
   // storage service of the platform services block.
   auto platform = std::make_unique<PlatformServicesBlock>();
   setup.subsystems.saves = MakeGameSaveManager(platform.get());
+  // The earlier game runs on the Zindle interpreter; the save manager asks it
+  // for its saves through the service's hooks.
+  auto zindle = std::make_unique<ZindleInterpreterService>();
+  zindle->RegisterSaveHooks(static_cast<SaveManager*>(setup.subsystems.saves.get()));
+  setup.subsystems.zindle = std::move(zindle);
   setup.subsystems.platform = std::move(platform);
   setup.subsystems.makeTasks = &MakeTasks;
   setup.subsystems.audio = std::make_unique<ProgramAudio>();

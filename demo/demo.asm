@@ -456,8 +456,20 @@ done:
   end_script
 end
 
-; Sentence script: l0 verb, l1 object, l2 second object.
+; Sentence script: l0 verb, l1 object, l2 second object. The arcade cabinet
+; (105) answers every verb with its own code.
 script 3 room=1
+  push l1
+  push 105
+  eq
+  jz not_cabinet
+  push 0
+  push 105
+  push l0
+  push 0
+  start_object
+  end_script
+not_cabinet:
   push l0
   push 9
   eq

@@ -68,6 +68,7 @@ void playTalkSounds() {
 void finishSaveAndLoad() {
   HostState& h = zs().host;
   if (h.saveDone) {
+    if (h.saveResult == 0) ++h.savesWritten;
     // Only a save that was written asks the host to keep slot 0.
     if (h.saveLoadSlot == 0 && h.saveResult == 0) ZindleRaiseSaveRequest();
     h.saveRequested = 0;

@@ -141,6 +141,16 @@ void ZindleClearPendingRequests() {
   h.saveLoadSlot = 0;
 }
 
+void ZindleCancelSaveRequest() {
+  if (detail::g_state) zs().host.saveRequested = 0;
+}
+
+bool ZindleIsSaveRequestPending() { return detail::g_state && zs().host.saveRequested != 0; }
+
+uint32_t ZindleSavesWritten() { return detail::g_state ? zs().host.savesWritten : 0; }
+
+bool ZindleIsInCutscene() { return detail::g_state && zs().host.inCutscene != 0; }
+
 void ZindleYield() {
   if (qon::Job::GetCurrent().GetState() != 0) qon::Job::Yield();
 }

@@ -41,6 +41,10 @@ ZindleTimerHooks ZindleGetTimerHooks();
 void ZindleRequestSave(int slot);   // the save runs in the next frame (or in a ZindleFrame run at once)
 void ZindleRequestLoad(int slot);
 void ZindleClearPendingRequests();  // the save and load requests and their slot
+void ZindleCancelSaveRequest();     // a requested save that has not run yet will not run
+bool ZindleIsSaveRequestPending();
+uint32_t ZindleSavesWritten();      // saves written whole since the interpreter's state was made
+bool ZindleIsInCutscene();
 
 // --- The interpreter's own ---
 bool ZindleFrame();              // false once the interpreter has quit

@@ -347,6 +347,7 @@ struct HostState {
   uint32_t loadRequested = 0;
   uint32_t saveDone = 0;
   uint16_t saveResult = 0;         // what the last save reported (0 saved, 2 the stream did not open)
+  uint32_t savesWritten = 0;       // saves that reported 0 (the host tells a save that ran by it)
   uint32_t loadDone = 0;
   uint32_t inCutscene = 0;
   uint32_t cursorVisible = 0;

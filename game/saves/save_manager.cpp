@@ -38,6 +38,7 @@ SaveManager::SaveManager(SaveManagerHost* host, saves::SaveStorage* storage) : h
   }
   slotBuffer_ = std::make_unique<saves::SlotReadBuffers>();
   slotWrite_.resize(saves::kGameSlotSize);
+  zindleCapture_.resize(saves::kZindleImageSize * saves::kGameSlotCount);
   const int32_t language = host_->DefaultTextLanguage();
   saves::ResetSettings(&live_, language);
   saves::ResetSettings(&stagingSettings_, language);
@@ -366,20 +367,29 @@ void SaveManager::OnZindleOverwriteNo() {
   if (SaveManager* self = Get()) self->pendingZindle_.store(0);
 }
 
-// Main thread: the interpreter writes its image into the slot's record through
-// its save stream during the frame run here; the worker then writes the file.
+// Main thread: the interpreter writes its image through its save stream during
+// the frame run here; only when that frame really saved does the image reach
+// the slot's record and the worker write the file. A frame that did not save
+// (a cut-scene, or a game that does not fit) leaves the slot, its file and
+// its time as they were.
 void SaveManager::SaveZindleConfirmed() {
   const int32_t slot = pendingZindle_.load();
+  pendingZindle_.store(0);
+  bool saved = false;
+  if (zindleHooks_ != nullptr) {
+    zindleHooks_->RequestSave(slot);
+    saved = zindleHooks_->RunFrame();
+  }
+  if (!saved) {
+    qon::DebugLog("SaveManager: the Zindle game did not save into slot %d; the slot stays as it was\n", slot);
+    return;
+  }
+  CommitZindleCapture(slot);
   {
     qon::ScopedLock lock(saveLock_);
     savingBox_ = host_->ShowBox("MENU_INGAME_SAVE_GAMESAVINGSHORT", kSavingBoxSeconds, false, nullptr, nullptr);
   }
-  if (zindleHooks_ != nullptr) {
-    zindleHooks_->RequestSave(slot);
-    zindleHooks_->RunFrame();
-  }
   QueueZindleSave(slot);
-  pendingZindle_.store(0);
 }
 
 bool SaveManager::RequestZindleLoad(int32_t zindleSlot) {
@@ -402,6 +412,7 @@ bool SaveManager::GetZindleSlotState(int32_t zindleSlot, int64_t* saveTime) {
 // worker; like every worker step it waits while saving is disabled.
 void SaveManager::CheckZindleAutosave() {
   if (zindleHooks_ == nullptr || enabled_.load() == 0 || !zindleHooks_->HasAutosaveRequest()) return;
+  CommitZindleCapture(0);
   QueueZindleSave(0);  // with the save indicator
   zindleHooks_->ClearAutosaveRequest();
 }
@@ -887,10 +898,25 @@ bool SaveManager::GameStreamBuffer(int slot, char** buffer, uint32_t* size) {
   return true;
 }
 
+// The interpreter never reaches a live record: every open gets the slot's
+// capture buffer, filled from the record under the lock, and what it writes
+// there reaches the record whole once the save is known to have run
+// (CommitZindleCapture), while the worker may be copying records for a write.
 bool SaveManager::ZindleStreamBuffer(int slot, char** buffer, uint32_t* size) {
   SaveManager* self = Get();
   if (self == nullptr || slot < 0 || slot >= saves::kGameSlotCount) return false;
-  *buffer = reinterpret_cast<char*>(self->zindle_[slot]->image);
+  uint8_t* capture = self->ZindleCapture(slot);
+  {
+    qon::ScopedLock lock(self->saveLock_);
+    std::memcpy(capture, self->zindle_[slot]->image, saves::kZindleImageSize);
+  }
+  *buffer = reinterpret_cast<char*>(capture);
   *size = static_cast<uint32_t>(saves::kZindleImageSize);
   return true;
+}
+
+void SaveManager::CommitZindleCapture(int32_t slot) {
+  if (slot < 0 || slot >= saves::kGameSlotCount) return;
+  qon::ScopedLock lock(saveLock_);
+  std::memcpy(zindle_[slot]->image, ZindleCapture(slot), saves::kZindleImageSize);
 }

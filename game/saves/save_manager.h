@@ -106,7 +106,8 @@ class SaveManager : public SaveManagerService {
   // The interpreter hands in its side once it runs; null: no Zindle saves.
   void SetZindleHooks(ZindleSaveHooks* hooks);
   // The Zindle save menu chose slot n: asks first when the slot holds a game,
-  // then has the interpreter save and queues the file's write. True.
+  // then has the interpreter save and, when that frame saved, queues the
+  // file's write. True.
   bool ConfirmOverwrite(int32_t zindleSlot) override;
   bool RequestZindleLoad(int32_t zindleSlot) override;  // the interpreter loads slot n; true
   bool GetZindleSlotState(int32_t zindleSlot, int64_t* saveTime) override;  // under the save lock
@@ -165,6 +166,8 @@ class SaveManager : public SaveManagerService {
   void FinishSaveJob();  // the pass's step for a finished save job
   void SaveZindleConfirmed();
   void CheckZindleAutosave();
+  uint8_t* ZindleCapture(int32_t slot) { return zindleCapture_.data() + slot * saves::kZindleImageSize; }
+  void CommitZindleCapture(int32_t slot);  // main thread: the slot's capture into its record, under the lock
   void PostToMain(std::function<void()> work);
   void PostDeferredCallback(std::function<void()> callback);
   void BeginSave();
@@ -208,6 +211,8 @@ class SaveManager : public SaveManagerService {
   std::unique_ptr<saves::SlotReadBuffers> slotBuffer_;
   std::vector<uint8_t> slotWrite_;
   uint8_t zindleBuffer_[saves::kZindleSlotSize] = {};
+  // The interpreter's save streams, one image per Zindle slot (main thread only).
+  std::vector<uint8_t> zindleCapture_;
   const saves::StorageReadRequest* activeRead_ = nullptr;  // the read whose completion is awaited
   uint64_t ActiveReadSize() const { return activeRead_ != nullptr ? activeRead_->fileSize : 0; }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -82,17 +83,21 @@ class RecordingZindle : public ZindleSaveHooks {
     calls.push_back("request save " + std::to_string(slot));
     requested = slot;
   }
-  void RunFrame() override {
+  bool RunFrame() override {
     calls.push_back("frame");
-    if (requested < 0) return;
+    if (requested < 0) return false;
     char name[32];
     std::snprintf(name, sizeof(name), "SAVE_ZL:%d", requested);
+    const int32_t slot = requested;
     requested = -1;
+    if (!writes) return false;
     ClassicFileHandle* stream = ClassicFileShim::Open(name, 1);
-    if (stream == nullptr) return;
+    if (stream == nullptr) return false;
     const uint8_t image[3] = {imageMark, 0x2B, 0x2C};
     ClassicFileShim::Write(image, sizeof(image), stream);
     ClassicFileShim::Close(stream);
+    if (duringFrame) duringFrame(slot);
+    return saves;
   }
   bool HasAutosaveRequest() override { return autosave; }
   void ClearAutosaveRequest() override {
@@ -105,6 +110,9 @@ class RecordingZindle : public ZindleSaveHooks {
   int32_t requested = -1;
   bool autosave = false;
   uint8_t imageMark = 0x7A;
+  bool writes = true;  // false: the frame never reaches the save (a cut-scene)
+  bool saves = true;   // false: the save reports failure (the game did not fit)
+  std::function<void(int32_t slot)> duringFrame;  // after the image went into the stream
 };
 
 class SaveManagerTest : public ::testing::Test {
@@ -617,6 +625,76 @@ TEST_F(SaveManagerTest, AUsedZindleSlotAsksFirstAndAnsweredNoStaysAsItWas) {
   EXPECT_EQ(zindle.calls, (Calls{"request save 6", "frame"}));
   Pass();
   EXPECT_EQ(Read("savegame.106")[saves::kZindleImage], 0x7A);
+}
+
+// A frame that did not save (a cut-scene holds the request back, or the save
+// reports failure after writing part of its image) writes nothing: the slot
+// keeps its image and its time in memory and on disk, and no saving box shows.
+TEST_F(SaveManagerTest, AZindleSaveWhoseFrameDidNotSaveLeavesTheSlotAsItWas) {
+  struct Case {
+    const char* name;
+    bool writes, saves;
+  };
+  for (const Case& c : {Case{"a cut-scene: the save never runs", false, true},
+                        Case{"the save reports failure after writing", true, false}}) {
+    SCOPED_TRACE(c.name);
+    const Bytes old = ZindleFile(0x11, 1700000000);
+    Write("savegame.106", old);
+    Make();
+    RecordingZindle zindle;
+    zindle.writes = c.writes;
+    zindle.saves = c.saves;
+    manager_->SetZindleHooks(&zindle);
+    manager_->LoadAllZindleSlots(false);
+    ASSERT_TRUE(manager_->ConfirmOverwrite(6));
+    host_.lastYes();
+    EXPECT_EQ(zindle.calls, (Calls{"request save 6", "frame"}));
+    EXPECT_EQ(manager_->GetPendingZindleSlot(), 0);
+    Pass();
+    Pass();
+    EXPECT_EQ(Read("savegame.106"), old);
+    EXPECT_EQ(manager_->GetZindleSlot(6).image[0], 0x11);
+    EXPECT_EQ(manager_->GetZindleSlot(6).saveTime, 1700000000);
+    EXPECT_FALSE(HasCall("box MENU_INGAME_SAVE_GAMESAVINGSHORT 60"));
+    manager_->SetZindleHooks(nullptr);
+    manager_.reset();
+    host_.calls.clear();
+  }
+}
+
+// The interpreter writes into a stream of its own, never into the live slot
+// record the worker copies for a write: while its frame runs the record still
+// holds the old game, and the new image reaches it whole once the frame saved.
+// The interpreter's own autosave into slot 0 goes the same way.
+TEST_F(SaveManagerTest, TheInterpretersImageReachesTheSlotRecordOnlyWholeAfterItsFrame) {
+  Write("savegame.103", ZindleFile(0x11, 1700000000));
+  Make();
+  RecordingZindle zindle;
+  manager_->SetZindleHooks(&zindle);
+  manager_->LoadAllZindleSlots(false);
+  std::vector<uint8_t> seen;
+  zindle.duringFrame = [&](int32_t slot) {
+    qon::ScopedLock lock(manager_->GetSaveLock());
+    const saves::ZindleSlotRecord& record = manager_->GetZindleSlot(slot);
+    seen.assign(record.image, record.image + 3);
+  };
+  ASSERT_TRUE(manager_->ConfirmOverwrite(3));
+  host_.lastYes();
+  EXPECT_EQ(seen, (std::vector<uint8_t>{0x11, 0, 0})) << "the record changed while the interpreter wrote";
+  const saves::ZindleSlotRecord& record = manager_->GetZindleSlot(3);
+  EXPECT_EQ(std::vector<uint8_t>(record.image, record.image + 3), (std::vector<uint8_t>{0x7A, 0x2B, 0x2C}));
+
+  seen.clear();
+  zindle.imageMark = 0x5E;
+  zindle.RequestSave(0);
+  zindle.RunFrame();  // the interpreter's own save in one of its frames
+  EXPECT_EQ(seen, (std::vector<uint8_t>{0, 0, 0}));
+  EXPECT_FALSE(manager_->GetZindleSlot(0).InUse()) << "before the interpreter asked to keep it";
+  zindle.autosave = true;
+  manager_->UpdateMainThread();
+  EXPECT_EQ(manager_->GetZindleSlot(0).image[0], 0x5E);
+  Pass();
+  EXPECT_EQ(Read("savegame.100")[saves::kZindleImage], 0x5E);
 }
 
 TEST_F(SaveManagerTest, TheInterpretersOwnSaveRequestWritesZindleSlotZeroWithoutARefresh) {

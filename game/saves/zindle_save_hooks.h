@@ -13,7 +13,10 @@ class ZindleSaveHooks {
   // The player chose Zindle slot n: the interpreter saves into it on its next frame.
   virtual void RequestSave(int32_t slot) = 0;
   // One frame of the interpreter, so that a requested save happens at once.
-  virtual void RunFrame() = 0;
+  // True when the requested save was written whole in it; false when it did
+  // not run (a cut-scene, a game too large for the slot): the request is
+  // dropped then and nothing reached the slot.
+  virtual bool RunFrame() = 0;
   // The interpreter's own save (its autosave into Zindle slot 0), raised
   // after it wrote its image through "SAVE_ZL:0".
   virtual bool HasAutosaveRequest() = 0;

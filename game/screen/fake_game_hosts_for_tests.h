@@ -63,6 +63,14 @@ class FakeGameHost : public GameTaskHost, public GameRenderingHost {
   bool IsClassicEnteringRoom() override { return enteringRoom; }
   bool IsZindleGameActive() override { return zindleActive; }
   bool IsZindleGameOver() override { return zindleOver; }
+  void StartZindleGame() override {
+    log.push_back("start zindle");
+    zindleActive = true;
+  }
+  void StopZindleGame(bool resumeClassic) override {
+    log.push_back(resumeClassic ? "stop zindle, resume classic" : "stop zindle");
+    zindleActive = false;
+  }
   ClassicSnapshotFacts GetSnapshotFacts() override { return facts; }
   bool GetControlsModeBit() override { return false; }
   ShellAudio* GetAudio() override { return &audio; }

@@ -38,6 +38,9 @@ class GameTaskHost {
   virtual bool IsClassicEnteringRoom() = 0;  // a room entry is in progress
   virtual bool IsZindleGameActive() = 0;
   virtual bool IsZindleGameOver() = 0;
+  // The earlier game starts, or stops (the classic game resumed when asked).
+  virtual void StartZindleGame() {}
+  virtual void StopZindleGame(bool resumeClassic) { (void)resumeClassic; }
   virtual ClassicSnapshotFacts GetSnapshotFacts() = 0;
   virtual bool GetControlsModeBit() = 0;     // bit 5 of the input controller's mode word
   virtual ShellAudio* GetAudio() = 0;        // never null (a silent client at least)
@@ -96,10 +99,7 @@ class GameTaskHost {
   virtual void ProjectToScreen(float* x, float* y) { (void)x, (void)y; }
   virtual float GetInterfaceScale() { return 1.0f; }  // the play area's height over its reference height
 
-  // The earlier game as its menus drive it (nothing without a Game).
-  virtual void StartZindleGame() {}
-  virtual void StopZindleGame(bool resumeClassic) { (void)resumeClassic; }
-  // It plays a cut-scene with its interface off: it cannot be saved.
+  // The earlier game plays a cut-scene with its interface off: it cannot be saved.
   virtual bool IsZindleInCutScene() { return false; }
 
   // What the settings menu changes in the Game. SetArtMode switches the look

@@ -98,10 +98,32 @@ class StandInMainMenu : public ClosingMenu<MenuTask> {
   bool newGameStarted_ = false;
 };
 
+// The earlier game's menu without its pictures: opened after the game-over
+// box it stops the game first. Accept resumes the running game or starts a
+// new one; back leaves the earlier game for the classic one.
 class StandInZindleMenu : public ClosingMenu<MenuTask>, public ZindleMenuTask {
  public:
   explicit StandInZindleMenu(GameTaskHost* host) : ClosingMenu("Zindle Menu", host) {}
   void SetStopGameOnOpen(int32_t mode) override { stopGameOnOpen_ = mode; }
+  int32_t Start() override {
+    if (stopGameOnOpen_ != 0) {
+      stopGameOnOpen_ = 0;
+      host_->StopZindleGame(false);
+    }
+    return 0;
+  }
+  int32_t Update(uint32_t) override {
+    if (closed_) return 0;
+    const MenuButtons buttons = host_->GetMenuButtons();
+    if (buttons.accept) {
+      closed_ = true;
+      if (!host_->IsZindleGameActive()) host_->StartZindleGame();
+    } else if (buttons.back) {
+      closed_ = true;
+      host_->StopZindleGame(true);
+    }
+    return 0;
+  }
 
  private:
   int32_t stopGameOnOpen_ = 0;

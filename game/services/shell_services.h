@@ -178,6 +178,9 @@ class ZindleService {
   virtual int16_t GetSpeed() = 0;
   virtual void StepAndCopyFrame(ZindleFrame* frame) = 0;  // one scheduler pass, then the frame
   virtual void ClearPendingRequests() = 0;
+  // The game is in one of its cut-scenes: a save would not run now (the Zindle
+  // menu dims its save row).
+  virtual bool IsInCutScene() { return false; }
 };
 
 // The input controller as the shell drives it.

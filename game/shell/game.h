@@ -174,6 +174,7 @@ class Game : public GameTaskHost, public GameRenderingHost {
   bool IsZindleGameActive() override;
   void StartZindleGame() override;
   void StopZindleGame(bool resumeClassic) override;
+  bool IsZindleInCutScene() override;
   const uint16_t* GetZindlePixels() const;  // the last Zindle frame in 5:6:5, null before the first
   bool IsGameplayInputAllowed();
   void SetGameplayActive(bool active) override;

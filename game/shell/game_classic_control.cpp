@@ -15,9 +15,9 @@
 #include "game/screen/stand_in_tasks.h"
 #include "game/services/game_scene.h"
 #include "game/services/shell_audio.h"
+#include "game/shell/zindle_frame_565.h"
 #include "game/tasks/task_stack.h"
 #include "game/tasks/ui_task_interfaces.h"
-#include "runtime/colour.h"
 
 namespace {
 
@@ -27,7 +27,6 @@ constexpr int kMinZindleSpeed = 4;
 constexpr int kClassicCameraMargin = 10;
 constexpr int kSaveBlockRoom = 12;
 constexpr int kSaveBlockScript = 15;
-constexpr int kZindlePixels = 320 * 200;
 constexpr int kStopPassLimit = 100000;
 
 vrask::HostState& ClassicHost() { return vrask::vraskState().host; }
@@ -188,6 +187,8 @@ void Game::PumpClassicTimer() {
 
 bool Game::IsZindleGameActive() { return subsystems_.zindle->IsRunning(); }
 
+bool Game::IsZindleInCutScene() { return IsZindleGameActive() && subsystems_.zindle->IsInCutScene(); }
+
 bool Game::IsZindleGameOver() { return subsystems_.zindle->IsGameOver(); }
 
 void Game::PumpZindleTimer() {
@@ -208,7 +209,7 @@ void Game::PumpZindleTimer() {
     return;
   }
   if (zindleFrame_ == nullptr) zindleFrame_ = new ZindleFrame;
-  if (zindlePixels_ == nullptr) zindlePixels_ = new uint16_t[kZindlePixels]();
+  if (zindlePixels_ == nullptr) zindlePixels_ = new uint16_t[kZindleFramePixels]();
   zindle.StepAndCopyFrame(zindleFrame_);
   if (zindle.IsGameOver()) {
     MessageBoxRequest box;
@@ -217,9 +218,7 @@ void Game::PumpZindleTimer() {
     box.first = &ZindleGameOverBoxClosed;
     taskRoot_.ShowMessageBox(box);
   }
-  uint16_t table[256];
-  for (int i = 0; i < 256; ++i) table[i] = qon::PackRGB565(zindleFrame_->palette[i]);
-  for (int i = 0; i < kZindlePixels; ++i) zindlePixels_[i] = table[zindleFrame_->screen[i]];
+  ConvertZindleFrameTo565(*zindleFrame_, zindlePixels_);
 }
 
 void Game::StartZindleGame() {

@@ -213,8 +213,8 @@ TEST_F(DemoRemasterTest, TheVerbTableAnswersForEveryClassicObject) {
       Table::FromBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), "hints/objects.table.csv", &error);
   ASSERT_TRUE(table) << error;
   ASSERT_EQ(table->GetColumnCount(), 11u);
-  for (int32_t object : {100, 101, 102, 103, 104, 700}) EXPECT_GE(table->FindRow(object), 0) << object;
-  EXPECT_EQ(table->FindRow(105), -1);
+  for (int32_t object : {100, 101, 102, 103, 104, 105, 700}) EXPECT_GE(table->FindRow(object), 0) << object;
+  EXPECT_EQ(table->FindRow(106), -1);
   const int32_t key = table->FindRow(100);
   uint32_t count = 0;
   const uint32_t* words = nullptr;

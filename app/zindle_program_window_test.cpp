@@ -1,0 +1,301 @@
+// The earlier game in the program, as a player reaches it (under Xvfb): the
+// classic demo's arcade cabinet opens the Zindle menu, which starts the Zindle
+// demo; its cottage shows in the window as the interpreter draws it; back
+// opens the menu again, which leaves for the classic game in the look it had.
+// The Game gets everything ProgramWiring hands it; the player's keys and
+// clicks go in through SDL's queue.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <memory>
+#include <vector>
+
+#include "app/program_wiring.h"
+#include "app/title_keys_for_tests.h"
+#include "audio/orvel_client_impl.h"
+#include "game/input/window_settings.h"
+#include "game/saves/save_records.h"
+#include "game/shell/game_test_support.h"
+#include "game/tasks/task_stack.h"
+#include "runtime/countdown_timer.h"
+#include "zindle/host_interface.h"
+#include "zindle/save_stream.h"
+#include "zindle/zindle_format.h"
+#include "zindle/zindle_state.h"
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 30.0;
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+
+uint32_t g_nowMs = 1000;
+uint32_t TestNowMs() { return g_nowMs; }
+
+void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+
+// Only the test's own pointer motions reach the program (window tests share one display).
+constexpr Uint32 kTestMouse = 0x7E57;
+int OnlyTheTestsMotions(void*, SDL_Event* event) {
+  return event->type == SDL_MOUSEMOTION && event->motion.which != kTestMouse ? 0 : 1;
+}
+
+void PushKey(SDL_Keycode key) {
+  SDL_Event event{};
+  event.key.windowID = SDL_GetWindowID(HostGetWindow());
+  event.key.keysym.sym = key;
+  event.type = SDL_KEYDOWN;
+  event.key.state = SDL_PRESSED;
+  Push(event);
+  event.type = SDL_KEYUP;
+  event.key.state = SDL_RELEASED;
+  Push(event);
+}
+
+// A 5:6:5 pixel widened to 8 bits a channel, as the picture shows it.
+Rgb Widen(uint16_t pixel) {
+  const int r = pixel >> 11, g = (pixel >> 5) & 0x3F, b = pixel & 0x1F;
+  return {(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)};
+}
+
+bool Near(Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8; }
+
+class ZindleProgramWindow : public GameWindowTest {
+ protected:
+  void SetUp() override {
+    GameWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(HostWriteSettings({kWidth, kHeight, WindowSettings::kCentred, WindowSettings::kCentred, 0, 0}));
+    qon::CountdownTimer::SetClockForTesting(&TestNowMs);
+  }
+  void TearDown() override {
+    GameWindowTest::TearDown();
+    qon::CountdownTimer::SetClockForTesting(nullptr);
+  }
+
+  ::testing::AssertionResult StartProgram() {
+    ::testing::AssertionResult started = Start(std::move(wiring_.MakeSetup().subsystems));
+    SDL_SetEventFilter(&OnlyTheTestsMotions, nullptr);
+    return started;
+  }
+
+  // Frames of the program's own run loop; on the title Return is pressed
+  // every tenth frame while it waits for one (a new game).
+  void Play(int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+      if (IsTitleWaitingForReturn(&game_->GetTaskRootRef(), false) && ++titleFrames_ % 10 == 0) PushKey(SDLK_RETURN);
+      game_->AdvanceClock(kFrameSeconds);
+      g_nowMs += 33;
+      game_->RunFrame();
+    }
+  }
+
+  bool PlayUntil(const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit && !done(); ++i) Play();
+    return done();
+  }
+
+  void Press(SDL_Keycode key) {
+    PushKey(key);
+    Play(5);
+  }
+
+  void PlayIntoTheHall() {
+    ShellSnapshot snapshot;
+    ASSERT_TRUE(PlayUntil(
+        [&] {
+          return game_->ReadLatestSnapshot(&snapshot) && snapshot.ready && snapshot.room == 1 &&
+                 game_->GetCurrentRoom() == 1 && !game_->IsArtBlendRunning();
+        },
+        3000))
+        << "state " << game_->GetState();
+    ASSERT_TRUE(PlayUntil([&] { return game_->GetState() == kGameRunning; }, 3000));
+    Play(10);
+  }
+
+  // The window point over a point of the classic screen (320 x 200).
+  SDL_Point WindowPointOver(int x, int y) const {
+    const float* screen = game_->GetPlayAreaScreenRect();
+    const float* classic = game_->GetPlayAreaClassicRect();
+    return {static_cast<int>(screen[0] + (x + 0.5f - classic[0]) * screen[2] / classic[2]),
+            static_cast<int>(screen[1] + (y + 0.5f - classic[1]) * screen[3] / classic[3])};
+  }
+
+  // The mouse moves over classic point (x, y) and clicks there.
+  void ClickOn(int x, int y) {
+    const SDL_Point at = WindowPointOver(x, y);
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = SDL_GetWindowID(HostGetWindow());
+    event.motion.which = kTestMouse;
+    event.motion.x = at.x;
+    event.motion.y = at.y;
+    Push(event);
+    Play(2);
+    event = SDL_Event{};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.windowID = SDL_GetWindowID(HostGetWindow());
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = SDL_PRESSED;
+    event.button.clicks = 1;
+    event.button.x = at.x;
+    event.button.y = at.y;
+    Push(event);
+    event.type = SDL_MOUSEBUTTONUP;
+    event.button.state = SDL_RELEASED;
+    Push(event);
+    Play(5);
+  }
+
+  // The loudest sample of `frames` stereo frames pulled from the program's mixer.
+  static float PullLoudness(uint32_t frames) {
+    auto* client = static_cast<OrvelClientImpl*>(GetAudioClient());
+    std::vector<float> samples(static_cast<size_t>(frames) * 2);
+    client->Mixer().Mix(samples.data(), frames);
+    float loudest = 0.0f;
+    for (float v : samples) loudest = std::max(loudest, std::fabs(v));
+    return loudest;
+  }
+
+  // The room (variable 4) of the game a Zindle slot file holds; -1 when it holds none.
+  static int SavedRoom(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() != saves::kZindleSlotSize) return -1;
+    auto record = std::make_unique<saves::ZindleSlotRecord>();
+    saves::DecodeZindleSlot(bytes.data(), record.get());
+    std::vector<uint8_t> image(record->image, record->image + saves::kZindleImageSize);
+    for (uint8_t& b : image) b ^= zindle::fmt::kDataKey;
+    const size_t length = image[0] | (image[1] << 8);
+    auto game = std::make_unique<zindle::SavedGame>();
+    if (length > image.size() ||
+        !zindle::ZindleReadSaveImage(image.data(), length, zindle::zs().index.roomCount, game.get(), nullptr)) {
+      return -1;
+    }
+    return game->vars[4];
+  }
+
+  bool IsMenuOpen(const char* name) {
+    TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+    return menus != nullptr && menus->HasTaskNamed(name);
+  }
+
+  ProgramWiring wiring_;
+  int titleFrames_ = 0;
+};
+
+// The cabinet, the menu, the cottage on screen as the interpreter drew it, its
+// tones in the mixer, the autosave of its room change; back and out to the
+// hall in the remastered look it had.
+TEST_F(ZindleProgramWindow, TheCabinetPlaysTheEarlierGameAndLeavesForTheHallInItsLook) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  ASSERT_FALSE(game_->IsClassicShown()) << "the hall starts in the remastered look";
+
+  // "u" (use) and a click on the arcade cabinet: its code asks for the menu.
+  Press('u');
+  ClickOn(36, 88);
+  ASSERT_TRUE(PlayUntil([&] { return IsMenuOpen("Zindle Menu"); }, 300)) << "no Zindle menu";
+  EXPECT_FALSE(game_->IsZindleGameActive());
+  Press(SDLK_RETURN);  // start
+  ASSERT_TRUE(PlayUntil([&] { return game_->IsZindleGameActive() && !IsMenuOpen("Zindle Menu"); }, 100));
+  EXPECT_TRUE(game_->IsClassicShown()) << "the earlier game shows through the classic picture";
+
+  // The cottage: what the window shows is the interpreter's screen, through
+  // its palette, in 5:6:5.
+  ASSERT_TRUE(PlayUntil([] { return zindle::zs().host.frames >= 30; }, 600));
+  std::vector<uint8_t> window;
+  std::vector<uint16_t> uploaded;
+  game_->beforePresent = [&] {
+    window = ReadBackBuffer(kWidth, kHeight);
+    const uint16_t* pixels = game_->GetZindlePixels();
+    if (pixels != nullptr) uploaded.assign(pixels, pixels + 320 * 200);
+  };
+  const std::vector<uint16_t> before(game_->GetZindlePixels(), game_->GetZindlePixels() + 320 * 200);
+  Play();
+  game_->beforePresent = nullptr;
+  ASSERT_EQ(uploaded.size(), 320u * 200u);
+  auto record = std::make_unique<zindle::ZindleFrameRecord>();
+  zindle::ZindleCopyFrame(record->words, &record->cursorVisible, record->screen, record->palette);
+  int differing = 0;
+  for (int i = 0; i < 320 * 200; ++i) {
+    const uint32_t rgb = record->palette[record->screen[i]];
+    const uint16_t own =
+        static_cast<uint16_t>((((rgb >> 16) & 0xFF) >> 3) << 11 | (((rgb >> 8) & 0xFF) >> 2) << 5 | (rgb & 0xFF) >> 3);
+    if (uploaded[i] != own) ++differing;
+  }
+  EXPECT_EQ(differing, 0) << "the uploaded frame is not the interpreter's own";
+  // Points inside runs of one colour (3 x 3 classic pixels) show that colour
+  // in the window, from this frame's picture or the one before.
+  int sampled = 0, shown = 0;
+  for (int y = 4; y < 196; y += 6) {
+    for (int x = 4; x < 316; x += 6) {
+      bool flat = true;
+      for (int dy = -1; dy <= 1 && flat; ++dy) {
+        for (int dx = -1; dx <= 1 && flat; ++dx) {
+          flat = uploaded[(y + dy) * 320 + x + dx] == uploaded[y * 320 + x] &&
+                 before[(y + dy) * 320 + x + dx] == before[y * 320 + x];
+        }
+      }
+      if (!flat) continue;
+      ++sampled;
+      const SDL_Point at = WindowPointOver(x, y);
+      const Rgb seen = PixelAt(window, kWidth, kHeight, at.x, at.y);
+      if (Near(seen, Widen(uploaded[y * 320 + x])) || Near(seen, Widen(before[y * 320 + x]))) ++shown;
+    }
+  }
+  ASSERT_GT(sampled, 200);
+  EXPECT_GE(shown * 100 / sampled, 95) << shown << " of " << sampled << " points show the interpreter's colour";
+
+  // The cottage is quiet once the hall's music has faded out (half a second
+  // of the mixer's clock, pulled here at once); the door's tune comes through
+  // the interpreter's PCM stream into the mixer, pulled here beside the output
+  // device. Then the meadow: the interpreter's room change, kept as
+  // savegame.100.
+  PullLoudness(36000);
+  const float quiet = PullLoudness(9600);
+  float loudest = 0.0f;
+  const std::string autosave = userRoot_ + "/Fallowmere/Zembrolia/savegame.100";
+  ASSERT_TRUE(PlayUntil(
+      [&] {
+        loudest = std::max(loudest, PullLoudness(1600));
+        return zindle::zs().scripts.vars[4] == 2;
+      },
+      3000))
+      << "the ego never left the cottage";
+  EXPECT_LT(quiet, 0.001f);
+  EXPECT_GT(loudest, 0.01f) << "the door's tune was not heard";
+  ASSERT_TRUE(PlayUntil([&] { return SavedRoom(autosave) == 2; }, 300))
+      << autosave << " does not hold the meadow: room " << SavedRoom(autosave);
+
+  // Back opens the menu over the running game; back there leaves it.
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil([&] { return IsMenuOpen("Zindle Menu"); }, 100)) << "back did not open the Zindle menu";
+  EXPECT_TRUE(game_->IsZindleGameActive());
+  const uint32_t frames = zindle::zs().host.frames;
+  Play(10);
+  EXPECT_EQ(zindle::zs().host.frames, frames) << "the earlier game ran under its menu";
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil([&] { return !game_->IsZindleGameActive() && !IsMenuOpen("Zindle Menu"); }, 100));
+  EXPECT_FALSE(game_->IsClassicShown()) << "the remastered look is back";
+  EXPECT_EQ(game_->GetOptions().GetRemasteredArt(), 1);
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  ASSERT_NE(menus->GetTop(), nullptr);
+  EXPECT_STREQ(menus->GetTop()->GetName().CStr(), "VraskGameTask");
+  // The classic game goes on.
+  ShellSnapshot snapshot;
+  ASSERT_TRUE(game_->ReadLatestSnapshot(&snapshot));
+  const int32_t passes = snapshot.frameCounter;
+  Play(30);
+  ASSERT_TRUE(game_->ReadLatestSnapshot(&snapshot));
+  EXPECT_GT(snapshot.frameCounter, passes);
+}
+
+}  // namespace
