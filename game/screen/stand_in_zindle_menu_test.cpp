@@ -32,9 +32,11 @@ TEST(StandInZindleMenu, StartsResumesOrLeavesTheEarlierGame) {
     FakeGameHost host;
     host.zindleActive = c.running;
     StandInTaskFactory factory(&host, nullptr);
-    ZindleMenuTask* menu = factory.CreateZindleMenu(nullptr);
+    MenuTask* menu = factory.CreateZindleMenu(nullptr);
     ASSERT_NE(menu, nullptr);
-    menu->SetStopGameOnOpen(c.stopOnOpen);
+    auto* zindleMenu = dynamic_cast<ZindleMenuTask*>(menu);
+    ASSERT_NE(zindleMenu, nullptr);
+    zindleMenu->SetStopGameOnOpen(c.stopOnOpen);
     menu->Start();
     menu->Update(16);
     EXPECT_FALSE(menu->IsFinished()) << "nothing pressed yet";

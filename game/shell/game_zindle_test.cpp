@@ -32,8 +32,10 @@ class TestZindle : public ZindleService {
     if (steps == gameOverAtStep) gameOver = true;
   }
   void ClearPendingRequests() override { ++clears; }
+  bool IsInCutScene() override { return cutScene; }
 
   bool running = false;
+  bool cutScene = false;
   bool gameOver = false;
   int16_t speed = 2;
   int steps = 0;
@@ -120,6 +122,17 @@ TEST_F(ZindleGame, StoppingRestoresTheRemasteredLookAndClearsTheRequests) {
   EXPECT_FALSE(game_->IsClassicShown());
   EXPECT_EQ(game_->GetOptions().GetRemasteredArt(), 1);
   EXPECT_EQ(zindle_->clears, 1);
+}
+
+// The Zindle menu dims its save row by the interpreter's cut-scene, and only
+// while the earlier game runs.
+TEST_F(ZindleGame, TheCutSceneIsTheInterpretersWhileItsGameRuns) {
+  StartAndPlay();
+  EXPECT_FALSE(game_->Game::IsZindleInCutScene());
+  zindle_->cutScene = true;
+  EXPECT_TRUE(game_->Game::IsZindleInCutScene());
+  game_->StopZindleGame(true);
+  EXPECT_FALSE(game_->Game::IsZindleInCutScene()) << "a stopped game plays no cut-scene";
 }
 
 }  // namespace
