@@ -19,6 +19,7 @@
 
 #include "app/program_wiring.h"
 #include "app/title_keys_for_tests.h"
+#include "app/zindle_menus_probe_for_tests.h"
 #include "audio/orvel_client_impl.h"
 #include "game/input/window_settings.h"
 #include "game/saves/save_records.h"
@@ -182,6 +183,14 @@ class ZindleProgramWindow : public GameWindowTest {
     return game->vars[4];
   }
 
+  // The Zindle menu's rows, top to bottom when the earlier game runs.
+  static constexpr int kStartRow = 0, kResumeRow = 1, kExitRow = 4;
+
+  Task* ZindleMenu() {
+    TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+    return menus != nullptr ? menus->FindByName("Zindle Menu") : nullptr;
+  }
+
   bool IsMenuOpen(const char* name) {
     TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
     return menus != nullptr && menus->HasTaskNamed(name);
@@ -202,10 +211,11 @@ TEST_F(ZindleProgramWindow, TheCabinetPlaysTheEarlierGameAndLeavesForTheHallInIt
   // "u" (use) and a click on the arcade cabinet: its code asks for the menu.
   Press('u');
   ClickOn(36, 88);
-  ASSERT_TRUE(PlayUntil([&] { return IsMenuOpen("Zindle Menu"); }, 300)) << "no Zindle menu";
+  ASSERT_TRUE(PlayUntil([&] { return zindle_probe::IsWaiting(ZindleMenu()); }, 300)) << "no Zindle menu";
   EXPECT_FALSE(game_->IsZindleGameActive());
-  Press(SDLK_RETURN);  // start
-  ASSERT_TRUE(PlayUntil([&] { return game_->IsZindleGameActive() && !IsMenuOpen("Zindle Menu"); }, 100));
+  EXPECT_TRUE(zindle_probe::RowFocused(ZindleMenu(), kStartRow));
+  Press(SDLK_RETURN);  // start, after the menu's fade-out
+  ASSERT_TRUE(PlayUntil([&] { return game_->IsZindleGameActive() && !IsMenuOpen("Zindle Menu"); }, 300));
   EXPECT_TRUE(game_->IsClassicShown()) << "the earlier game shows through the classic picture";
 
   // The cottage: what the window shows is the interpreter's screen, through
@@ -275,15 +285,18 @@ TEST_F(ZindleProgramWindow, TheCabinetPlaysTheEarlierGameAndLeavesForTheHallInIt
   ASSERT_TRUE(PlayUntil([&] { return SavedRoom(autosave) == 2; }, 300))
       << autosave << " does not hold the meadow: room " << SavedRoom(autosave);
 
-  // Back opens the menu over the running game; back there leaves it.
+  // Back opens the menu over the running game, on resume; its exit row leaves it.
   Press(SDLK_ESCAPE);
-  ASSERT_TRUE(PlayUntil([&] { return IsMenuOpen("Zindle Menu"); }, 100)) << "back did not open the Zindle menu";
+  ASSERT_TRUE(PlayUntil([&] { return zindle_probe::IsWaiting(ZindleMenu()); }, 300)) << "back did not open the Zindle menu";
   EXPECT_TRUE(game_->IsZindleGameActive());
+  EXPECT_TRUE(zindle_probe::RowFocused(ZindleMenu(), kResumeRow));
   const uint32_t frames = zindle::zs().host.frames;
   Play(10);
   EXPECT_EQ(zindle::zs().host.frames, frames) << "the earlier game ran under its menu";
-  Press(SDLK_ESCAPE);
-  ASSERT_TRUE(PlayUntil([&] { return !game_->IsZindleGameActive() && !IsMenuOpen("Zindle Menu"); }, 100));
+  for (int i = 0; i < 3; ++i) Press(SDLK_DOWN);  // save, load, exit
+  ASSERT_TRUE(zindle_probe::RowFocused(ZindleMenu(), kExitRow));
+  Press(SDLK_RETURN);
+  ASSERT_TRUE(PlayUntil([&] { return !game_->IsZindleGameActive() && !IsMenuOpen("Zindle Menu"); }, 300));
   EXPECT_FALSE(game_->IsClassicShown()) << "the remastered look is back";
   EXPECT_EQ(game_->GetOptions().GetRemasteredArt(), 1);
   TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
