@@ -56,7 +56,10 @@ Demo: a splash, the title, then the title menu: a room whose objects glow when
 focused. Return chooses the focused one (the new-game door at first); the
 commentary question shows as a parchment panel (Return: the focused button, "No" at first). The game
 starts in the hall (room 1), composed letterboxed in the window; Escape there
-opens the pause menu (Escape again resumes). On the title the computer (the
+opens the pause menu (Escape again resumes). On the title the first poster
+(right twice) opens the options: how to play, controls, settings (three pages:
+look and music, languages and full screen, volumes; kept at the next start)
+and the credits. The computer (the
 right-most object) opens the load menu, in the pause menu beside it the save
 menu: three slot rows over the eleven slots (arrows or the pad's d-pad move and
 scroll, Return or A or a click chooses, Escape or B goes back); the second door
@@ -72,9 +75,10 @@ lines under the room. The keys still work: "p" and a click on the key take it;
 use. F1 switches between the classic and the remastered look, Alt+Return
 between fullscreen and a window.
 "u" and a click on the arcade cabinet by the hall's left wall open the earlier
-game's menu (for now without pictures): Return starts the Zindle demo in the
-window (its keys and clicks go to it, its tunes play); Escape there opens that
-menu again, where Return resumes and Escape goes back to the hall.
+game's menu: Return on "Start" starts the Zindle demo in the window (its keys
+and clicks go to it, its tunes play); Escape there opens that menu again
+(resume, save, load, exit): save and load list the autosave and slots a-j,
+exit goes back to the hall.
 The demo's "h" (its keys) and F5 (its options screen) are not among the keys
 the game passes on to the engine. Close the window to leave.
 TEXT
