@@ -22,12 +22,6 @@ constexpr int32_t kArrowMargin = 15;
 
 ShellAudio* Audio() { return GetMenuEnvironment().GetAudio(); }
 
-qon::Vector2 SizeOf(const qon::ResourceHandle& image) {
-  const TwoDee::Image* ready = TwoDee::GetReadyImage(image);
-  return ready != nullptr ? qon::Vector2(static_cast<float>(ready->GetWidth()), static_cast<float>(ready->GetHeight()))
-                          : qon::Vector2();
-}
-
 // Runs the manager the bundle loads through until no load is pending.
 void WaitForLoads(const qon::ResourceHandle& bundle) {
   qon::ResourceManager* manager = bundle.GetManager();
@@ -69,7 +63,7 @@ int32_t ControlsMenuTask::Start() {
     picture->SetFocusable(false);
     const qon::ResourceHandle image = FindSprite(kPageSprites[page]);
     picture->SetImage(image);
-    const qon::Vector2 size = SizeOf(image);
+    const qon::Vector2 size = ImageSize(image);
     // Centred on the reference frame.
     AddLayout(LayoutRecord::At(picture, (kReferenceWidth - size.x) / 2.0f, (kReferenceHeight - size.y) / 2.0f, size.x,
                                size.y));

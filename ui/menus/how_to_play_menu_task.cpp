@@ -8,6 +8,7 @@
 #include "twodee/twodee_resources.h"
 #include "twodee/ui/button.h"
 #include "ui/menus/button_container.h"
+#include "ui/menus/menu_button_makers.h"
 #include "ui/menus/menu_environment.h"
 
 namespace UI {
@@ -18,12 +19,6 @@ constexpr uint32_t kPreviousActions = (1u << 3) | (1u << 12) | (1u << 14);
 constexpr uint32_t kNextActions = (1u << 1) | (1u << 13) | (1u << 15);
 
 ShellAudio* Audio() { return GetMenuEnvironment().GetAudio(); }
-
-qon::Vector2 SizeOf(const qon::ResourceHandle& image) {
-  const TwoDee::Image* ready = TwoDee::GetReadyImage(image);
-  return ready != nullptr ? qon::Vector2(static_cast<float>(ready->GetWidth()), static_cast<float>(ready->GetHeight()))
-                          : qon::Vector2();
-}
 
 }  // namespace
 
@@ -65,7 +60,7 @@ TwoDee::UI::Button* HowToPlayMenuTask::MakeHotspot(
   const qon::ResourceHandle picture = FindSprite(sprite);
   hotspot->SetFocusedImage(picture);
   hotspot->GetClickedEvent().Subscribe(this, handler);
-  const qon::Vector2 size = SizeOf(picture);
+  const qon::Vector2 size = ImageSize(picture);
   AddLayout(LayoutRecord::At(hotspot, x, y, size.x, size.y));
   return hotspot;
 }

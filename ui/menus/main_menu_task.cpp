@@ -16,6 +16,7 @@
 #include "twodee/ui/button.h"
 #include "twodee/ui/control.h"
 #include "ui/menus/bonus_menu_task.h"
+#include "ui/menus/menu_button_makers.h"
 #include "ui/menus/menu_environment.h"
 #include "ui/menus/message_box_task.h"
 #include "ui/menus/options_menu_task.h"
@@ -53,12 +54,6 @@ ShellAudio* Audio() { return GetMenuEnvironment().GetAudio(); }
 GameTaskHost* Host() { return GetMenuEnvironment().host; }
 GameTask* Root() { return GetMenuEnvironment().root; }
 
-qon::Vector2 SizeOf(const qon::ResourceHandle& image) {
-  const TwoDee::Image* ready = TwoDee::GetReadyImage(image);
-  return ready != nullptr ? qon::Vector2(static_cast<float>(ready->GetWidth()), static_cast<float>(ready->GetHeight()))
-                          : qon::Vector2();
-}
-
 }  // namespace
 
 MainMenuTask::MainMenuTask(TwoDee::SpriteBuffer* buffer, int32_t pauseFlag)
@@ -81,11 +76,7 @@ int32_t MainMenuTask::Start() {
   g_active = this;
   MenuTask::Start();
   AttachRoot(0.0f);
-  background_ = TwoDee::UI::Button::Create();
-  background_->SetFocusable(false);
-  background_->SetImage(FindSprite("background"));
-  background_->SetParent(GetRoot());
-  AddLayout(LayoutRecord::At(background_, 0.0f, 0.0f, kReferenceWidth, kReferenceHeight));
+  background_ = MakeFullScreenBackground();
 
   // In the table's order: children draw in creation order, the foreground last.
   CreateRoomButton(kNewGame, 361, 95, "new_game_glow", 0, 1, 1, 0, 0);
@@ -130,7 +121,7 @@ TwoDee::UI::RotatedButton* MainMenuTask::CreateRoomButton(int32_t action, float 
     objects_[action] = button;
   }
   button->GetFocusChangedEvent().Subscribe(this, &MainMenuTask::OnButtonFocusChanged);
-  const qon::Vector2 size = SizeOf(picture);
+  const qon::Vector2 size = ImageSize(picture);
   AddLayout(LayoutRecord::At(button, x, y, size.x, size.y));
   return button;
 }
@@ -150,7 +141,7 @@ TwoDee::UI::Button* MainMenuTask::CreateImage(float x, float y, const char* spri
   const qon::ResourceHandle picture = FindSprite(sprite);
   image->SetImage(picture);
   image->SetDisabledImage(picture);
-  const qon::Vector2 size = SizeOf(picture);
+  const qon::Vector2 size = ImageSize(picture);
   AddLayout(LayoutRecord::At(image, x, y, size.x, size.y));
   return image;
 }

@@ -18,12 +18,6 @@ qon::ResourceHandle Sprite(const qon::ResourceHandle& bundle, const char* name) 
   return loaded != nullptr ? loaded->Find(name) : qon::ResourceHandle();
 }
 
-qon::Vector2 ImageSize(const qon::ResourceHandle& image) {
-  const TwoDee::Image* ready = TwoDee::GetReadyImage(image);
-  return ready != nullptr ? qon::Vector2(static_cast<float>(ready->GetWidth()), static_cast<float>(ready->GetHeight()))
-                          : qon::Vector2();
-}
-
 TwoDee::UI::Button* NewButton(TwoDee::UI::Control* parent) {
   TwoDee::UI::Button* button = TwoDee::UI::Button::Create();
   button->SetParent(parent);
@@ -43,6 +37,12 @@ qon::Vector2 SetCaption(TwoDee::UI::Button* button, const MenuTask::FontSpec& sp
 }
 
 }  // namespace
+
+qon::Vector2 ImageSize(const qon::ResourceHandle& image) {
+  const TwoDee::Image* ready = TwoDee::GetReadyImage(image);
+  return ready != nullptr ? qon::Vector2(static_cast<float>(ready->GetWidth()), static_cast<float>(ready->GetHeight()))
+                          : qon::Vector2();
+}
 
 TwoDee::UI::Button* MakeImageButton(qon::ResourceHandle bundle, TwoDee::UI::Control* parent, float x, float y,
                                     const char* image, const char* disabledImage) {

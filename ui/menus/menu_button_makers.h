@@ -8,6 +8,7 @@
 
 #include "runtime/colour.h"
 #include "runtime/resource_handle.h"
+#include "runtime/vector2.h"
 #include "ui/menus/menu_task.h"
 
 namespace TwoDee::UI {
@@ -17,6 +18,9 @@ class DialSlider;
 }  // namespace TwoDee::UI
 
 namespace UI {
+
+// An image's size in texels once it is ready; (0, 0) before.
+qon::Vector2 ImageSize(const qon::ResourceHandle& image);
 
 // Image and (when named) disabled image; the image's size.
 TwoDee::UI::Button* MakeImageButton(qon::ResourceHandle bundle, TwoDee::UI::Control* parent, float x, float y,

@@ -157,6 +157,15 @@ void MenuTask::AttachRoot(float opacity) {
   root_->SetOpacity(opacity);
 }
 
+TwoDee::UI::Button* MenuTask::MakeFullScreenBackground() {
+  TwoDee::UI::Button* background = TwoDee::UI::Button::Create();
+  background->SetFocusable(false);
+  background->SetImage(FindSprite("background"));
+  background->SetParent(GetRoot());
+  AddLayout(LayoutRecord::At(background, 0.0f, 0.0f, kReferenceWidth, kReferenceHeight));
+  return background;
+}
+
 // --- Frame ---
 
 int32_t MenuTask::Update(uint32_t ms) {

@@ -134,6 +134,9 @@ class MenuTask : public ::MenuTask {
   void SetDefaultFocus(TwoDee::UI::Control* control) { defaultFocus_ = control; }
   TwoDee::SpriteBuffer* GetSpriteBuffer() const { return buffer_; }
   void AttachRoot(float opacity);  // under the context's root control
+  // The bundle's "background" on a non-focusable button under the root,
+  // laid out over the whole reference frame.
+  TwoDee::UI::Button* MakeFullScreenBackground();
 
  private:
   void OnFadeDone(const TwoDee::UI::ComponentEventArgs& args);

@@ -9,6 +9,7 @@
 #include "ui/menus/controls_menu_task.h"
 #include "ui/menus/credits_menu_link.h"
 #include "ui/menus/how_to_play_menu_task.h"
+#include "ui/menus/menu_button_makers.h"
 #include "ui/menus/menu_environment.h"
 #include "ui/menus/settings_menu_task.h"
 
@@ -39,12 +40,6 @@ float DegreesToRadians(float degrees) { return degrees * kPi / 180.0f; }
 ShellAudio* Audio() { return GetMenuEnvironment().GetAudio(); }
 GameTask* Root() { return GetMenuEnvironment().root; }
 
-qon::Vector2 SizeOf(const qon::ResourceHandle& image) {
-  const TwoDee::Image* ready = TwoDee::GetReadyImage(image);
-  return ready != nullptr ? qon::Vector2(static_cast<float>(ready->GetWidth()), static_cast<float>(ready->GetHeight()))
-                          : qon::Vector2();
-}
-
 }  // namespace
 
 OptionsMenuTask::OptionsMenuTask(TwoDee::UI::Context* parentContext)
@@ -62,11 +57,7 @@ int32_t OptionsMenuTask::Start() {
   const int32_t result = MenuTask::Start();
   if (result > 0) return result;
   AttachRoot(0.0f);
-  background_ = TwoDee::UI::Button::Create();
-  background_->SetParent(GetRoot());
-  background_->SetFocusable(false);
-  background_->SetImage(FindSprite("background"));
-  AddLayout(LayoutRecord::At(background_, 0.0f, 0.0f, kReferenceWidth, kReferenceHeight));
+  background_ = MakeFullScreenBackground();
   for (const Entry& entry : kEntries) {
     CreateButton(entry.action, entry.x, entry.y, entry.sprite, entry.degrees, entry.heightFactor);
   }
@@ -104,7 +95,7 @@ TwoDee::UI::RotatedButton* OptionsMenuTask::CreateButton(int32_t action, float x
   button->SetUserTag(action);
   button->GetClickedEvent().Subscribe(this, &OptionsMenuTask::OnButtonClicked);
   button->GetFocusChangedEvent().Subscribe(this, &OptionsMenuTask::OnButtonFocusChanged);
-  const qon::Vector2 size = SizeOf(picture);
+  const qon::Vector2 size = ImageSize(picture);
   AddLayout(LayoutRecord::At(button, x, y, size.x, size.y));
   buttons_[action] = button;
   return button;

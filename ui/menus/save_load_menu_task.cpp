@@ -164,12 +164,7 @@ int32_t SaveLoadMenuTask::Start() {
   AttachRoot(0.0f);
   const qon::ResourceHandle& bundle = GetBundle();
 
-  background_ = TwoDee::UI::Button::Create();
-  background_->SetParent(GetRoot());
-  background_->SetFocusable(false);
-  background_->SetImage(FindSprite("background"));
-  background_->SetRect(0.0f, 0.0f, kReferenceWidth, kReferenceHeight);
-  AddLayout(LayoutRecord::Of(background_));
+  background_ = MakeFullScreenBackground();
 
   line_ = MakeImageButton(bundle, background_, 494, 190, "dotted_line", nullptr);
   AddLayout(LayoutRecord::Of(line_));

@@ -82,12 +82,6 @@ int32_t LanguageOf(int32_t value) {
                                                                                    : 0;
 }
 
-qon::Vector2 SizeOf(const qon::ResourceHandle& image) {
-  const TwoDee::Image* ready = TwoDee::GetReadyImage(image);
-  return ready != nullptr ? qon::Vector2(static_cast<float>(ready->GetWidth()), static_cast<float>(ready->GetHeight()))
-                          : qon::Vector2();
-}
-
 bool IsPointerHeld() {
   const MenuEnvironment& environment = GetMenuEnvironment();
   return environment.controller != nullptr && environment.controller->IsMouseButtonDown();
@@ -394,7 +388,7 @@ int32_t SettingsMenuTask::Start() {
   background_->SetFocusable(false);
   const qon::ResourceHandle picture = FindSprite("background");
   background_->SetImage(picture);
-  const qon::Vector2 size = SizeOf(picture);
+  const qon::Vector2 size = ImageSize(picture);
   AddLayout(LayoutRecord::At(background_, 230.0f, 65.0f, size.x, size.y));
 
   line_ = MakeCentredImageButton(bundle, background_, 100.0f, 210.0f, "line_top", nullptr, false);
@@ -526,7 +520,7 @@ void SettingsMenuTask::Stop() {
 void SettingsMenuTask::Relayout() {
   MenuTask::Relayout();
   const float s = std::min(GetScaleX(), GetScaleY());
-  const qon::Vector2 knob = SizeOf(knob_);
+  const qon::Vector2 knob = ImageSize(knob_);
   for (SliderContainer& row : sliders_) {
     if (row.GetSlider() != nullptr) row.GetSlider()->SetKnobSize(knob.x * s, knob.y * s);
   }

@@ -59,11 +59,7 @@ int32_t ZindleMenuTask::Start() {
   if (const int32_t result = MenuTask::Start(); result != 0) return result;
   AttachRoot(0.0f);
 
-  background_ = TwoDee::UI::Button::Create();
-  background_->SetFocusable(false);
-  background_->SetImage(FindSprite("background"));
-  background_->SetParent(GetRoot());
-  AddLayout(LayoutRecord::At(background_, 0.0f, 0.0f, kReferenceWidth, kReferenceHeight));
+  background_ = MakeFullScreenBackground();
 
   logo_ = MakeImageButton(GetBundle(), background_, 719.0f, 178.0f, "logo", nullptr);
   logo_->SetDisabledImageColor(MenuColours::kTransparent);

@@ -126,11 +126,7 @@ int32_t ZindleSaveLoadMenuTask::Start() {
   autosave_ = Index::Find("Autosave", true);
   AttachRoot(0.0f);
 
-  background_ = TwoDee::UI::Button::Create();
-  background_->SetFocusable(false);
-  background_->SetImage(FindSprite("background"));
-  background_->SetParent(GetRoot());
-  AddLayout(LayoutRecord::At(background_, 0.0f, 0.0f, kReferenceWidth, kReferenceHeight));
+  background_ = MakeFullScreenBackground();
 
   dottedLine_ = MakeImageButton(GetBundle(), background_, 590.0f, 271.0f, "dotted_line", nullptr);
   AddLayout(LayoutRecord::Of(dottedLine_));
