@@ -8,13 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <string>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "app/program_wiring.h"
@@ -184,11 +186,40 @@ class ZindleProgramWindow : public GameWindowTest {
   }
 
   // The Zindle menu's rows, top to bottom when the earlier game runs.
-  static constexpr int kStartRow = 0, kResumeRow = 1, kExitRow = 4;
+  static constexpr int kStartRow = 0, kResumeRow = 1, kSaveRow = 2, kLoadRow = 3, kExitRow = 4;
+
+  Task* SaveLoadMenu() {
+    TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+    return menus != nullptr ? menus->FindByName("Zindle Save Load Menu") : nullptr;
+  }
+
+  // Frames with a little real time between them, for the save worker's own clock.
+  bool PlayUntilInRealTime(const std::function<bool()>& done, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      Play();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+
+  // From the hall: the cabinet, the menu, Return on start; true once the earlier game runs.
+  bool StartTheEarlierGame() {
+    Press('u');
+    ClickOn(36, 88);
+    if (!PlayUntil([&] { return zindle_probe::IsWaiting(ZindleMenu()); }, 300)) return false;
+    Press(SDLK_RETURN);
+    return PlayUntil([&] { return game_->IsZindleGameActive() && !IsMenuOpen("Zindle Menu"); }, 300);
+  }
 
   Task* ZindleMenu() {
     TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
     return menus != nullptr ? menus->FindByName("Zindle Menu") : nullptr;
+  }
+
+  std::string TopName() {
+    Task* top = game_->GetTaskRootRef().GetMenuStack()->GetTop();
+    return top != nullptr ? top->GetName().CStr() : "(none)";
   }
 
   bool IsMenuOpen(const char* name) {
@@ -309,6 +340,64 @@ TEST_F(ZindleProgramWindow, TheCabinetPlaysTheEarlierGameAndLeavesForTheHallInIt
   Play(30);
   ASSERT_TRUE(game_->ReadLatestSnapshot(&snapshot));
   EXPECT_GT(snapshot.frameCounter, passes);
+}
+
+// Saving and loading through the earlier game's own menus, by the keys: the
+// cottage saved into slot a, the game played on into the meadow, then slot a
+// loaded over it (after the question a running game asks) puts the ego back
+// in the cottage with both menus closed.
+TEST_F(ZindleProgramWindow, SlotASavesTheCottageAndLoadingItBringsItBack) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  ASSERT_TRUE(StartTheEarlierGame());
+  ASSERT_TRUE(PlayUntil([] { return zindle::zs().host.frames >= 30; }, 600));
+  ASSERT_EQ(zindle::zs().scripts.vars[4], 1) << "not in the cottage";
+
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil([&] { return zindle_probe::IsWaiting(ZindleMenu()); }, 300));
+  Press(SDLK_DOWN);
+  ASSERT_TRUE(zindle_probe::RowFocused(ZindleMenu(), kSaveRow)) << "the save row is not focusable";
+  Press(SDLK_RETURN);
+  ASSERT_TRUE(PlayUntil([&] { return zindle_probe::IsWaiting(SaveLoadMenu()); }, 300)) << "no save screen";
+  EXPECT_EQ(zindle_probe::Label(SaveLoadMenu(), 0), "a:\\> [Empty]");
+  zindle_probe::FocusLine(SaveLoadMenu(), 0);
+  Press(SDLK_RETURN);
+  const std::string slotA = userRoot_ + "/Fallowmere/Zembrolia/savegame.101";
+  ASSERT_TRUE(PlayUntilInRealTime([&] { return zindle_probe::Label(SaveLoadMenu(), 0) == "a:\\> SAVEGAME._A_"; }, 10))
+      << "the line did not follow the save: " << zindle_probe::Label(SaveLoadMenu(), 0);
+  EXPECT_EQ(SavedRoom(slotA), 1) << slotA << " does not hold the cottage";
+  // The saving box goes once the write is done.
+  ASSERT_TRUE(PlayUntilInRealTime([&] { return TopName() == "Zindle Save Load Menu"; }, 10)) << "top " << TopName();
+
+  // Back to the menu, resume, and on into the meadow.
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil([&] { return zindle_probe::IsWaiting(ZindleMenu()); }, 300))
+      << "top " << TopName() << ", save screen " << (SaveLoadMenu() != nullptr) << " waiting "
+      << zindle_probe::IsWaiting(SaveLoadMenu());
+  Press(SDLK_ESCAPE);  // resumes the running game
+  ASSERT_TRUE(PlayUntil([&] { return !IsMenuOpen("Zindle Menu"); }, 300));
+  ASSERT_TRUE(PlayUntil([] { return zindle::zs().scripts.vars[4] == 2; }, 3000)) << "the ego never left the cottage";
+
+  // Load slot a: the running game asks first; "No" is focused, left is "Yes".
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil([&] { return zindle_probe::IsWaiting(ZindleMenu()); }, 300));
+  Press(SDLK_DOWN);
+  Press(SDLK_DOWN);
+  ASSERT_TRUE(zindle_probe::RowFocused(ZindleMenu(), kLoadRow));
+  Press(SDLK_RETURN);
+  ASSERT_TRUE(PlayUntil([&] { return zindle_probe::IsWaiting(SaveLoadMenu()); }, 300)) << "no load screen";
+  EXPECT_EQ(zindle_probe::Label(SaveLoadMenu(), 1), "a:\\> SAVEGAME._A_");
+  zindle_probe::FocusLine(SaveLoadMenu(), 1);
+  Press(SDLK_RETURN);
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  ASSERT_TRUE(PlayUntil([&] { return menus->HasTaskNamed("Message Box"); }, 60)) << "no question";
+  Play(20);
+  Press(SDLK_LEFT);
+  Press(SDLK_RETURN);
+  ASSERT_TRUE(PlayUntil([&] { return !IsMenuOpen("Zindle Save Load Menu") && !IsMenuOpen("Zindle Menu"); }, 300))
+      << "the menus stayed open";
+  EXPECT_TRUE(game_->IsZindleGameActive());
+  EXPECT_TRUE(PlayUntil([] { return zindle::zs().scripts.vars[4] == 1; }, 60)) << "the cottage did not come back";
 }
 
 }  // namespace

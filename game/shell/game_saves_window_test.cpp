@@ -222,4 +222,26 @@ TEST_F(GameSaves, TheSaveManagerHostRefreshesAnOpenSlotMenu) {
   menus->Remove(other);
 }
 
+// A box closed before the frame that pushes it (a write quicker than that
+// frame) closes all the same, and one already on the stack closes too.
+TEST_F(GameSaves, TheSaveManagerHostClosesABoxStillWaitingToBePushed) {
+  ASSERT_TRUE(StartWithSaves());
+  ASSERT_TRUE(RunUntil([&] { return game_->GetState() == kGameMenus; }));
+  TaskStack* menus = game_->GetTaskRoot()->GetMenuStack();
+  ASSERT_NE(menus, nullptr);
+  GameSaveManagerHost host;
+  const int32_t queued = host.ShowBox("MENU_INGAME_SAVE_GAMESAVINGSHORT", 60.0f, false, nullptr, nullptr);
+  ASSERT_NE(queued, 0);
+  ASSERT_FALSE(menus->HasTaskNamed("Message Box")) << "the box is still in the queue";
+  host.CloseBox(queued);
+  Frame(1.0 / 30.0);
+  EXPECT_TRUE(RunUntil([&] { return !menus->HasTaskNamed("Message Box") && menus->GetQueuedCount() == 0; }, 100))
+      << "the queued box stayed up";
+
+  const int32_t shown = host.ShowBox("MENU_INGAME_SAVE_GAMESAVINGSHORT", 60.0f, false, nullptr, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return menus->HasTaskNamed("Message Box"); }, 100));
+  host.CloseBox(shown);
+  EXPECT_TRUE(RunUntil([&] { return !menus->HasTaskNamed("Message Box"); }, 100));
+}
+
 }  // namespace

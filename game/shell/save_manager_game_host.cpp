@@ -49,10 +49,11 @@ void GameSaveManagerHost::CloseBox(int32_t id) {
   if (found == boxes_.end()) return;
   Task* box = found->second;
   boxes_.erase(found);
+  // Closed wherever it is: on the stack, or still queued when the write was
+  // quicker than the frame that pushes it (removing it from the stack alone
+  // then missed it, and it stayed up for its whole time).
   Game* game = Game::Get();
-  if (game != nullptr && game->GetTaskRoot() != nullptr && game->GetTaskRoot()->GetMenuStack() != nullptr) {
-    game->GetTaskRoot()->GetMenuStack()->Remove(box);  // 0 when it already closed itself
-  }
+  if (game != nullptr && game->GetTaskRoot() != nullptr) game->GetTaskRoot()->CloseMessageBox(box);
   box->Release();
 }
 
