@@ -1528,4 +1528,39 @@ TEST_F(ProgramWindow, TheDemoCreditsRollOverBlackAndBackEndsThem) {
   EXPECT_EQ(menus->GetTop(), static_cast<Task*>(title));
 }
 
+// The options screen's last entry, by the keys: its credits roll, and Escape
+// brings the options screen back, waiting for the keys again.
+TEST_F(ProgramWindow, TheOptionsCreditsEntryRollsTheCreditsAndEscapeComesBack) {
+  chooseNewGame_ = false;
+  ASSERT_TRUE(StartProgram());
+  ASSERT_TRUE(PlayUntil(
+      [] {
+        const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+        return menu != nullptr && menu->IsInputEnabled();
+      },
+      900));
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  const auto optionsWait = [&] {
+    auto* top = dynamic_cast<UI::MenuTask*>(menus->GetTop());
+    return top != nullptr && top->GetName().GetHash() == qon::HashName("Options Menu") && top->IsInputEnabled();
+  };
+  Press(SDLK_RIGHT);  // bonus
+  Press(SDLK_RIGHT);  // options
+  Press(SDLK_RETURN);
+  ASSERT_TRUE(PlayUntil(optionsWait, 300)) << "no options screen";
+  for (int i = 0; i < 3; ++i) Press(SDLK_DOWN);  // controls, settings, credits
+  Press(SDLK_RETURN);
+  ASSERT_TRUE(PlayUntil([&] { return menus->GetTop() != nullptr && menus->GetTop()->GetName().GetHash() ==
+                                                                      qon::HashName(UI::CreditsMenuTask::kName); },
+                        300))
+      << "the credits did not open";
+  const auto* credits = dynamic_cast<const UI::CreditsMenuTask*>(menus->GetTop());
+  ASSERT_NE(credits, nullptr);
+  EXPECT_NE(credits->GetCredits(), nullptr) << "the demo's credits did not load";
+  Play(30);
+  Press(SDLK_ESCAPE);
+  EXPECT_TRUE(PlayUntil(optionsWait, 300)) << "the options screen did not come back";
+  EXPECT_FALSE(menus->HasTaskNamed(UI::CreditsMenuTask::kName));
+}
+
 }  // namespace
