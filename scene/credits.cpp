@@ -236,7 +236,7 @@ std::unique_ptr<Credits> Credits::Build(const blob::Ref& header) {
     const float virtualHeight = TwoDee::GetVirtualHeight();
     const float aspect = virtualHeight != 0.0f ? TwoDee::GetVirtualWidth() / virtualHeight : 0.0f;
     if (aspect > 1.24f && aspect < 1.26f) directory->UpdateScale();
-    for (uint32_t f = 0; f < fontCount; ++f) credits->fonts_[f] = FindFont(*directory, credits->fontDescriptors_[f]);
+    credits->FindFonts();
     directory->UpdateScale();
   }
 

@@ -106,7 +106,7 @@ class Credits {
   // validation: texts copied (as Latin-1), fonts found and loaded, pictures
   // looked up. Keeps no pointer into the block.
   static std::unique_ptr<Credits> Build(const blob::Ref& header);
-  // Validates a copy of the bytes first; null with the fault in error.
+  // Validates the bytes first; null with the fault in error.
   static std::unique_ptr<Credits> FromBytes(const uint8_t* data, uint32_t size, const char* file, std::string* error);
 
   void Start();

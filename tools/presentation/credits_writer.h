@@ -5,7 +5,7 @@
 //   colour <aarrggbb>                          the colours (hex), in index order
 //   image <bundle name>                        the pictures' bundles, in index order
 //   section [align=top|centre|bottom] [delay=S] [hold=S] [next=S] [scroll=0|1]
-//           [fadein=cut|linear:S] [fadeout=cut|linear:S]
+//           [fadein=cut:S|linear:S] [fadeout=cut:S|linear:S]
 //   line <text|-> [options]                    a text line of the last section
 //   pair <left|-> <right|-> [options]          a text pair
 //   picture <image> <sprite name> [options]    a picture of that image's bundle

@@ -61,11 +61,8 @@ int32_t CreditsMenuTask::Update(uint32_t ms) {
     SetInputEnabled(false);
     return 0;
   }
-  if (IsInputEnabled() && IsBackPressed() && finished_ == 0) {
-    finished_ = 1;
-    SetInputEnabled(false);
-  }
-  if (credits->GetCurrentSection() == -1 && finished_ == 0) {
+  const bool back = IsInputEnabled() && IsBackPressed();
+  if (finished_ == 0 && (back || credits->GetCurrentSection() == -1)) {
     finished_ = 1;
     SetInputEnabled(false);
   }
