@@ -209,6 +209,14 @@ void SetLabelLit(TwoDee::UI::Button* label, bool lit) {
   label->SetImageColor(lit ? MenuColours::kMenuBlue : MenuColours::kTransparent);
 }
 
+// A row's control gained or lost the focus: its label lights with it, with a sound on gaining.
+void OnRowFocusChanged(TwoDee::UI::Button* label, const TwoDee::UI::ControlEventArgs& args) {
+  if (args.sender == nullptr) return;
+  const bool gained = args.sender->IsFocused();
+  SetLabelLit(label, gained);
+  if (gained) Audio()->PlaySfx("UI_Highlight_Default");
+}
+
 }  // namespace
 
 // --- ScrollContainer ---
@@ -252,10 +260,7 @@ void SettingsMenuTask::ScrollContainer::Previous(const TwoDee::UI::ControlEventA
 void SettingsMenuTask::ScrollContainer::Next(const TwoDee::UI::ControlEventArgs&) { Step(1); }
 
 void SettingsMenuTask::ScrollContainer::OnFocusChanged(const TwoDee::UI::ControlEventArgs& args) {
-  if (args.sender == nullptr) return;
-  const bool gained = args.sender->IsFocused();
-  SetLabelLit(label_, gained);
-  if (gained) Audio()->PlaySfx("UI_Highlight_Default");
+  OnRowFocusChanged(label_, args);
 }
 
 void SettingsMenuTask::ScrollContainer::ShowValue(int32_t value) {
@@ -293,10 +298,7 @@ void SettingsMenuTask::SliderContainer::OnValueChanged(const TwoDee::UI::Control
 }
 
 void SettingsMenuTask::SliderContainer::OnFocusChanged(const TwoDee::UI::ControlEventArgs& args) {
-  if (args.sender == nullptr) return;
-  const bool gained = args.sender->IsFocused();
-  SetLabelLit(label_, gained);
-  if (gained) Audio()->PlaySfx("UI_Highlight_Default");
+  OnRowFocusChanged(label_, args);
 }
 
 void SettingsMenuTask::SliderContainer::Forget() { label_ = track_ = nullptr, slider_ = nullptr; }
