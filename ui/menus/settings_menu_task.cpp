@@ -361,16 +361,14 @@ void SettingsMenuTask::AddSliderRow(SliderContainer* row, Page* page, int32_t in
   page->sliders.PushBack({slider, true});
 }
 
-void SettingsMenuTask::MakeTab(ButtonContainer* tab, const char* key, const FontSpec& font, bool plain) {
+void SettingsMenuTask::MakeTab(ButtonContainer* tab, const char* key, const FontSpec& font) {
   tab->Init(background_, MenuColours::kMenuBlue, MenuColours::kMenuBlue, MenuColours::kMenuDarkBlue, 30);
   const qon::ResourceHandle bundle = GetBundle();
   tab->AddDecoration(MakeColourBox(bundle, tab->GetBackground(), 0.0f, 0.0f, 0.0f, 0.0f, MenuColours::kTransparent,
                                    MenuColours::kMenuBlue));
-  if (!plain) {
-    // The inside, leaving a 10-unit frame.
-    tab->AddDecoration(MakeColourBox(bundle, tab->GetBackground(), 10.0f, 10.0f, 10.0f, 10.0f,
-                                     MenuColours::kTransparent, MenuColours::kMenuDarkBlue));
-  }
+  // The inside, leaving a 10-unit frame.
+  tab->AddDecoration(MakeColourBox(bundle, tab->GetBackground(), 10.0f, 10.0f, 10.0f, 10.0f, MenuColours::kTransparent,
+                                   MenuColours::kMenuDarkBlue));
   tab->AddItem({MakeCaptionButton(bundle, tab->GetBackground(), 0.0f, 0.0f, font, key, false, 0.0f), true});
 }
 
@@ -413,7 +411,7 @@ int32_t SettingsMenuTask::Start() {
   const float lineWidth = std::trunc(line_->GetWidth());
   const float tabX[3] = {lineX, lineX + lineWidth / 2.0f, lineX + lineWidth};
   for (int32_t i = 0; i < 3; ++i) {
-    MakeTab(&tabs_[i], tabKeys[i], kTabFont, false);
+    MakeTab(&tabs_[i], tabKeys[i], kTabFont);
     tabs_[i].GetBackground()->SetUserTag(i + 1);
     tabs_[i].GetBackground()->GetFocusChangedEvent().Subscribe(this, &SettingsMenuTask::OnTabFocusChanged);
     AddLayouts(tabs_[i].Layout(tabX[i], lineY + 10.0f, anchors[i]));
