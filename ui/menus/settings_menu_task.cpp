@@ -22,6 +22,7 @@
 #include "twodee/ui/dial_slider.h"
 #include "ui/menus/menu_button_makers.h"
 #include "ui/menus/menu_environment.h"
+#include "ui/menus/options_menu_task.h"
 
 namespace UI {
 namespace {
@@ -57,7 +58,7 @@ TaskStack* Menus() {
 
 ::Task* FindOptionsMenu() {
   TaskStack* menus = Menus();
-  return menus != nullptr ? menus->FindByName("Options Menu") : nullptr;
+  return menus != nullptr ? menus->FindByName(OptionsMenuTask::kName) : nullptr;
 }
 
 bool IsClassicShown() {
