@@ -262,7 +262,6 @@ TEST_F(ButtonTest, ARotatedButtonTurnsThePointerAboutItsHitAreasCentre) {
   EXPECT_EQ(clicks.clicks, 1);
 }
 
-
 // With angle 0, factors 1 and no offsets a rotated button answers the pointer
 // exactly where a plain button of the same rectangle does.
 TEST_F(ButtonTest, ARotatedButtonWithoutTurnActsLikeAPlainButton) {

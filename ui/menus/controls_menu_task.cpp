@@ -12,6 +12,7 @@
 #include "twodee/ui/button.h"
 #include "ui/menus/menu_button_makers.h"
 #include "ui/menus/menu_environment.h"
+#include "ui/menus/options_menu_task.h"
 
 namespace UI {
 namespace {
@@ -160,7 +161,7 @@ void ControlsMenuTask::RunAction(int32_t action) {
     // The options menu fades back in while this one fades out.
     const GameTask* root = GetMenuEnvironment().root;
     TaskStack* menus = root != nullptr ? root->GetMenuStack() : nullptr;
-    if (::Task* options = menus != nullptr ? menus->FindByName("Options Menu") : nullptr) options->Activate();
+    if (::Task* options = menus != nullptr ? menus->FindByName(OptionsMenuTask::kName) : nullptr) options->Activate();
   }
   SetInputEnabled(false);
   StartFadeOut(nullptr, 0.0f, kFadeSecondsPerUnit);

@@ -1,5 +1,7 @@
 #include "ui/menus/options_menu_task.h"
 
+#include <numbers>
+
 #include "game/screen/game_task.h"
 #include "game/services/shell_audio.h"
 #include "runtime/rotation2.h"
@@ -16,7 +18,6 @@
 namespace UI {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kTvVolume = 0.25f;  // the menu TV's sound while the options show
 constexpr float kTvSeconds = 0.25f;
 
@@ -35,7 +36,7 @@ constexpr Entry kEntries[] = {
     {OptionsMenuTask::kHowToPlay, "how_to_play", 774, 420, 15, 0.5f},
 };
 
-float DegreesToRadians(float degrees) { return degrees * kPi / 180.0f; }
+float DegreesToRadians(float degrees) { return degrees * std::numbers::pi_v<float> / 180.0f; }
 
 ShellAudio* Audio() { return GetMenuEnvironment().GetAudio(); }
 GameTask* Root() { return GetMenuEnvironment().root; }

@@ -22,6 +22,7 @@
 #include "twodee/ui/dial_slider.h"
 #include "ui/menus/menu_button_makers.h"
 #include "ui/menus/menu_environment.h"
+#include "ui/menus/options_menu_task.h"
 
 namespace UI {
 namespace {
@@ -57,7 +58,7 @@ TaskStack* Menus() {
 
 ::Task* FindOptionsMenu() {
   TaskStack* menus = Menus();
-  return menus != nullptr ? menus->FindByName("Options Menu") : nullptr;
+  return menus != nullptr ? menus->FindByName(OptionsMenuTask::kName) : nullptr;
 }
 
 bool IsClassicShown() {
@@ -209,6 +210,14 @@ void SetLabelLit(TwoDee::UI::Button* label, bool lit) {
   label->SetImageColor(lit ? MenuColours::kMenuBlue : MenuColours::kTransparent);
 }
 
+// A row's control gained or lost the focus: its label lights with it, with a sound on gaining.
+void OnRowFocusChanged(TwoDee::UI::Button* label, const TwoDee::UI::ControlEventArgs& args) {
+  if (args.sender == nullptr) return;
+  const bool gained = args.sender->IsFocused();
+  SetLabelLit(label, gained);
+  if (gained) Audio()->PlaySfx("UI_Highlight_Default");
+}
+
 }  // namespace
 
 // --- ScrollContainer ---
@@ -252,10 +261,7 @@ void SettingsMenuTask::ScrollContainer::Previous(const TwoDee::UI::ControlEventA
 void SettingsMenuTask::ScrollContainer::Next(const TwoDee::UI::ControlEventArgs&) { Step(1); }
 
 void SettingsMenuTask::ScrollContainer::OnFocusChanged(const TwoDee::UI::ControlEventArgs& args) {
-  if (args.sender == nullptr) return;
-  const bool gained = args.sender->IsFocused();
-  SetLabelLit(label_, gained);
-  if (gained) Audio()->PlaySfx("UI_Highlight_Default");
+  OnRowFocusChanged(label_, args);
 }
 
 void SettingsMenuTask::ScrollContainer::ShowValue(int32_t value) {
@@ -293,10 +299,7 @@ void SettingsMenuTask::SliderContainer::OnValueChanged(const TwoDee::UI::Control
 }
 
 void SettingsMenuTask::SliderContainer::OnFocusChanged(const TwoDee::UI::ControlEventArgs& args) {
-  if (args.sender == nullptr) return;
-  const bool gained = args.sender->IsFocused();
-  SetLabelLit(label_, gained);
-  if (gained) Audio()->PlaySfx("UI_Highlight_Default");
+  OnRowFocusChanged(label_, args);
 }
 
 void SettingsMenuTask::SliderContainer::Forget() { label_ = track_ = nullptr, slider_ = nullptr; }
@@ -359,16 +362,14 @@ void SettingsMenuTask::AddSliderRow(SliderContainer* row, Page* page, int32_t in
   page->sliders.PushBack({slider, true});
 }
 
-void SettingsMenuTask::MakeTab(ButtonContainer* tab, const char* key, const FontSpec& font, bool plain) {
+void SettingsMenuTask::MakeTab(ButtonContainer* tab, const char* key, const FontSpec& font) {
   tab->Init(background_, MenuColours::kMenuBlue, MenuColours::kMenuBlue, MenuColours::kMenuDarkBlue, 30);
   const qon::ResourceHandle bundle = GetBundle();
   tab->AddDecoration(MakeColourBox(bundle, tab->GetBackground(), 0.0f, 0.0f, 0.0f, 0.0f, MenuColours::kTransparent,
                                    MenuColours::kMenuBlue));
-  if (!plain) {
-    // The inside, leaving a 10-unit frame.
-    tab->AddDecoration(MakeColourBox(bundle, tab->GetBackground(), 10.0f, 10.0f, 10.0f, 10.0f,
-                                     MenuColours::kTransparent, MenuColours::kMenuDarkBlue));
-  }
+  // The inside, leaving a 10-unit frame.
+  tab->AddDecoration(MakeColourBox(bundle, tab->GetBackground(), 10.0f, 10.0f, 10.0f, 10.0f, MenuColours::kTransparent,
+                                   MenuColours::kMenuDarkBlue));
   tab->AddItem({MakeCaptionButton(bundle, tab->GetBackground(), 0.0f, 0.0f, font, key, false, 0.0f), true});
 }
 
@@ -411,7 +412,7 @@ int32_t SettingsMenuTask::Start() {
   const float lineWidth = std::trunc(line_->GetWidth());
   const float tabX[3] = {lineX, lineX + lineWidth / 2.0f, lineX + lineWidth};
   for (int32_t i = 0; i < 3; ++i) {
-    MakeTab(&tabs_[i], tabKeys[i], kTabFont, false);
+    MakeTab(&tabs_[i], tabKeys[i], kTabFont);
     tabs_[i].GetBackground()->SetUserTag(i + 1);
     tabs_[i].GetBackground()->GetFocusChangedEvent().Subscribe(this, &SettingsMenuTask::OnTabFocusChanged);
     AddLayouts(tabs_[i].Layout(tabX[i], lineY + 10.0f, anchors[i]));

@@ -167,7 +167,7 @@ class SettingsMenuTask : public MenuTask {
                     const qon::Array<Choice>& choices, const FontSpec& font, ScrollContainer::Callback callback);
   void AddSliderRow(SliderContainer* row, Page* page, int32_t index, const char* labelKey, const FontSpec& font,
                     SliderContainer::Setter setter, float (*getter)());
-  void MakeTab(ButtonContainer* tab, const char* key, const FontSpec& font, bool plain);
+  void MakeTab(ButtonContainer* tab, const char* key, const FontSpec& font);
   void SetNavigationLinks();
   void OnTabFocusChanged(const TwoDee::UI::ControlEventArgs& args);
   void OnBackClicked(const TwoDee::UI::ControlEventArgs& args);
