@@ -169,7 +169,7 @@ void ZindleInit() {
     s.scripts.random = 38733;
     // Sound: sound 0 is the built-in silent sound; the tick drives the pacing.
     ZindleSetTickCallback(&ZindleTimerTick, 240);
-    ZindleStartToneStream(kSnapshotSeconds);  // a restart keeps the stream already running
+    ZindleStartToneStream();  // a restart keeps the stream already running
     s.sound = SoundQueueState{};
     s.host.ticks = 0;
     s.scripts.vars[6] = 32767;

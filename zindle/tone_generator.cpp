@@ -38,7 +38,6 @@ struct ToneState {
   // The fill's own.
   Voice voices[kVoices];
   uint32_t rate = 48000;
-  double step = kSnapshotSeconds;
   uint32_t noise = 0x1234567u;
   bool streaming = false;
 };
@@ -88,7 +87,7 @@ void ZindleFillAudio(void* samples, uint32_t bytes) {
         if (count == 0) break;  // nothing ever queued: silence
         if (j >= count) underrun = true;
         const Snapshot& snap = t.ring[(tail + (j < count ? j : count - 1)) % kToneSnapshots];
-        v.samplesLeft += static_cast<int64_t>(t.rate * 65536.0 * t.step);
+        v.samplesLeft += static_cast<int64_t>(t.rate * 65536.0 * kSnapshotSeconds);
         const uint16_t frequency = snap.frequency[k];
         v.halfPeriod = frequency != 0 ? static_cast<uint32_t>(static_cast<uint64_t>(t.rate) * 32768u / frequency) : 1000u * 65536u;
         v.amplitude = frequency != 0 ? snap.amplitude[k] : 0;
@@ -112,9 +111,8 @@ void ZindleFillAudio(void* samples, uint32_t bytes) {
   }
 }
 
-bool ZindleStartToneStream(double step) {
+bool ZindleStartToneStream() {
   ToneState& t = tone();
-  t.step = step;
   if (!t.streaming) t.streaming = hostStartPcmStream(&ZindleFillAudio);
   return t.streaming;
 }
@@ -132,7 +130,6 @@ void ZindleResetTone(uint32_t rate) {
   t.tail.store(0);
   for (Voice& v : t.voices) v = Voice{};
   t.rate = rate;
-  t.step = kSnapshotSeconds;
 }
 
 int ZindleToneQueued() { return static_cast<int>(tone().head.load() - tone().tail.load()); }

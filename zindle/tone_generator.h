@@ -16,7 +16,7 @@ inline constexpr double kSnapshotSeconds = 0.004224844533096432;
 
 void ZindleQueueToneSnapshot();                        // the tick's step; nothing when 1,024 wait
 void ZindleFillAudio(void* samples, uint32_t bytes);   // the stream's fill: every byte, 0 is silence
-bool ZindleStartToneStream(double step);               // registers the fill with the audio stream
+bool ZindleStartToneStream();                          // registers the fill with the audio stream
 void ZindleStopToneStream();                           // no fill runs once it returns
 void ZindleResetTone(uint32_t rate = 48000);           // empties the ring and the voices (not while a stream runs)
 int ZindleToneQueued();

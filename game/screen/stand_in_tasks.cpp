@@ -1,19 +1,14 @@
 #include "game/screen/stand_in_tasks.h"
 
-#include <algorithm>
 #include <memory>
-#include <string>
 
 #include "game/screen/game_task.h"
 #include "game/screen/game_task_host.h"
 #include "game/screen/least_message_box.h"
 #include "game/tasks/task_stack.h"
 #include "game/tasks/ui_task_interfaces.h"
-#include "render/render_device.h"
 #include "runtime/resource_handle.h"
 #include "twodee/sprite_buffer.h"
-#include "twodee/text/sprite_font.h"
-#include "twodee/text/text_layout.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "tools/classic/option_numbers.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace option_numbers {
@@ -10,6 +11,16 @@ bool ParseInt(const std::string& text, int* value) {
   const long v = std::strtol(text.c_str(), &end, 0);
   if (*end != 0) return false;
   *value = static_cast<int>(v);
+  return true;
+}
+
+bool ParseNumberInRange(const std::string& text, long low, long high, long* value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 0);
+  if (errno != 0 || *end != 0 || v < low || v > high) return false;
+  *value = v;
   return true;
 }
 

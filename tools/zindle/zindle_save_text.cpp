@@ -1,12 +1,12 @@
 #include "tools/zindle/zindle_save_text.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <sstream>
 
+#include "tools/classic/option_numbers.h"
 #include "zindle/save_stream.h"
 #include "zindle/zindle_format.h"
 
@@ -25,16 +25,6 @@ struct Record {
   std::vector<uint8_t> data;  // block bytes 4 onward
   uint8_t use = 0;
 };
-
-bool number(const std::string& text, long low, long high, long* value) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 0);
-  if (errno != 0 || *end != 0 || v < low || v > high) return false;
-  *value = v;
-  return true;
-}
 
 // Splits "a b key=value "quoted text"" into words; quotes keep blanks.
 std::vector<std::string> words(const std::string& line) {
@@ -90,7 +80,7 @@ class Parser {
   template <typename T>
   bool Set(const std::vector<std::string>& w, size_t at, long low, long high, T* out, std::string* why) {
     long v = 0;
-    if (w.size() != at + 1 || !number(w[at], low, high, &v)) {
+    if (w.size() != at + 1 || !option_numbers::ParseNumberInRange(w[at], low, high, &v)) {
       *why = "'" + w[0] + "' takes a number from " + std::to_string(low) + " to " + std::to_string(high);
       return false;
     }
@@ -100,7 +90,7 @@ class Parser {
   template <typename T>
   bool Indexed(const std::vector<std::string>& w, int count, long high, T* table, std::string* why) {
     long n = 0;
-    if (w.size() != 3 || !number(w[1], 0, count - 1, &n)) {
+    if (w.size() != 3 || !option_numbers::ParseNumberInRange(w[1], 0, count - 1, &n)) {
       *why = "'" + w[0] + "' takes an index below " + std::to_string(count) + " and a value";
       return false;
     }
@@ -114,9 +104,9 @@ class Parser {
       const std::string key = w[i].substr(0, eq);
       const std::string value = eq == std::string::npos ? "" : w[i].substr(eq + 1);
       long v = 0;
-      if (auto b = bytes.find(key); b != bytes.end() && number(value, 0, 255, &v)) {
+      if (auto b = bytes.find(key); b != bytes.end() && option_numbers::ParseNumberInRange(value, 0, 255, &v)) {
         *b->second = static_cast<uint8_t>(v);
-      } else if (auto wd = wordsByName.find(key); wd != wordsByName.end() && number(value, 0, 0xFFFF, &v)) {
+      } else if (auto wd = wordsByName.find(key); wd != wordsByName.end() && option_numbers::ParseNumberInRange(value, 0, 0xFFFF, &v)) {
         *wd->second = static_cast<uint16_t>(v);
       } else if (!Extra(key, value)) {
         *why = "'" + w[0] + "': '" + w[i] + "' is not one of its fields or out of range";
@@ -136,7 +126,7 @@ class Parser {
     std::string item;
     while (std::getline(in, item, ',')) {
       long v = 0;
-      if (!number(item, 0, 255, &v)) return false;
+      if (!option_numbers::ParseNumberInRange(item, 0, 255, &v)) return false;
       list.push_back(static_cast<uint8_t>(v));
     }
     if (list.size() != it->second.second) return false;
@@ -144,7 +134,7 @@ class Parser {
     return true;
   }
   bool Record(const std::vector<std::string>& w, int count, long* n, std::string* why) {
-    if (w.size() < 2 || !number(w[1], 0, count - 1, n)) {
+    if (w.size() < 2 || !option_numbers::ParseNumberInRange(w[1], 0, count - 1, n)) {
       *why = "'" + w[0] + "' takes a number below " + std::to_string(count);
       return false;
     }
@@ -178,8 +168,8 @@ class Parser {
     r.type = type;
     long n = 0, object = 0;
     const bool strings = type == zindle::kSavedStrings;
-    if (w.size() != (strings ? 3u : 4u) || !number(w[1], 0, strings ? zindle::kStringEntries - 1 : zindle::kInventorySlots - 1, &n) ||
-        (!strings && !number(w[2], 0, 0xFFFF, &object))) {
+    if (w.size() != (strings ? 3u : 4u) || !option_numbers::ParseNumberInRange(w[1], 0, strings ? zindle::kStringEntries - 1 : zindle::kInventorySlots - 1, &n) ||
+        (!strings && !option_numbers::ParseNumberInRange(w[2], 0, 0xFFFF, &object))) {
       *why = strings ? "'string' takes an entry and a quoted text" : "'inventory' takes a slot, an object and hex bytes";
       return false;
     }
@@ -196,7 +186,7 @@ class Parser {
       }
       for (size_t i = 0; i < data.size(); i += 2) {
         long v = 0;
-        if (!number("0x" + data.substr(i, 2), 0, 255, &v)) {
+        if (!option_numbers::ParseNumberInRange("0x" + data.substr(i, 2), 0, 255, &v)) {
           *why = "'inventory': '" + data.substr(i, 2) + "' is not a hex byte";
           return false;
         }
@@ -211,7 +201,7 @@ class Parser {
     static const std::map<std::string, uint8_t> kTypes = {{"room", zindle::kSavedRoomAge}, {"costume", zindle::kSavedCostumeUse}, {"script", zindle::kSavedScriptUse}, {"sound", zindle::kSavedSoundUse}};
     long n = 0, use = 0;
     auto type = w.size() == 4 ? kTypes.find(w[1]) : kTypes.end();
-    if (type == kTypes.end() || !number(w[2], 0, 255, &n) || !number(w[3], 0, 255, &use)) {
+    if (type == kTypes.end() || !option_numbers::ParseNumberInRange(w[2], 0, 255, &n) || !option_numbers::ParseNumberInRange(w[3], 0, 255, &use)) {
       *why = "'use' takes room, costume, script or sound, a number and a use byte";
       return false;
     }
@@ -257,11 +247,11 @@ bool WriteSaveFromText(const std::string& text, std::vector<uint8_t>* image, std
     long at = 0, value = 0;
     bool ok = true;
     if (w[0] == "poke") {
-      ok = w.size() == 3 && number(w[1], 0, 65535, &at) && number(w[2], 0, 255, &value);
+      ok = w.size() == 3 && option_numbers::ParseNumberInRange(w[1], 0, 65535, &at) && option_numbers::ParseNumberInRange(w[2], 0, 255, &value);
       if (ok) pokes.emplace_back(static_cast<size_t>(at), static_cast<uint8_t>(value));
       why = "'poke' takes an offset and a byte";
     } else if (w[0] == "length") {
-      ok = w.size() == 2 && number(w[1], 0, 65535, &length);
+      ok = w.size() == 2 && option_numbers::ParseNumberInRange(w[1], 0, 65535, &length);
       why = "'length' takes a number up to 65535";
     } else {
       ok = parser.Line(w, &why);

@@ -1,25 +1,16 @@
 #include "tools/zindle/zindle_sound_text.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <sstream>
+
+#include "tools/classic/option_numbers.h"
 
 namespace zindle_builder {
 
 namespace {
 
 constexpr int kDataStart = 22;  // record offset of the first channel's data
-
-bool number(const std::string& text, long low, long high, long* value) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 0);
-  if (errno != 0 || *end != 0 || v < low || v > high) return false;
-  *value = v;
-  return true;
-}
 
 std::vector<std::string> split(const std::string& text, char by) {
   std::vector<std::string> out;
@@ -48,7 +39,7 @@ bool noteKey(const std::string& text, long* key) {
     ++at;
   }
   long octave = 0;
-  if (!number(text.substr(at), 0, 9, &octave)) return false;
+  if (!option_numbers::ParseNumberInRange(text.substr(at), 0, 9, &octave)) return false;
   *key = octave * 12 + semitone;
   return *key < 127;
 }
@@ -89,9 +80,9 @@ bool channel(const std::string& text, int base, std::vector<uint8_t>* out, std::
     }
     if (w.empty()) continue;
     const std::string& op = w[0];
-    if (op == "envelope" && w.size() == 2 && number(w[1], 0, 14, &a)) {
+    if (op == "envelope" && w.size() == 2 && option_numbers::ParseNumberInRange(w[1], 0, 14, &a)) {
       out->insert(out->end(), {0xF8, static_cast<uint8_t>(2 * a)});
-    } else if (op == "vibrato" && w.size() == 2 && number(w[1], 0, 4, &a)) {
+    } else if (op == "vibrato" && w.size() == 2 && option_numbers::ParseNumberInRange(w[1], 0, 4, &a)) {
       out->insert(out->end(), {0xF9, static_cast<uint8_t>(4 * a)});
     } else if (op == "clear" && w.size() == 1) {
       out->push_back(0xFA);
@@ -101,23 +92,23 @@ bool channel(const std::string& text, int base, std::vector<uint8_t>* out, std::
       out->push_back(0xFC);
       jumps.push_back({out->size(), -1, w[1]});
       put16(0);
-    } else if (op == "target" && w.size() == 2 && number(w[1], 0, 3, &a)) {
+    } else if (op == "target" && w.size() == 2 && option_numbers::ParseNumberInRange(w[1], 0, 3, &a)) {
       out->push_back(0xFD);
       put16(a * 50);
     } else if (op == "loop" && w.size() == 3 && fieldCodes().count(w[1])) {
       out->insert(out->end(), {0xFE, static_cast<uint8_t>(fieldCodes().at(w[1]))});
       jumps.push_back({out->size(), here + 4, w[2]});
       put16(0);
-    } else if (op == "set" && w.size() == 3 && fieldCodes().count(w[1]) && number(w[2], -32768, 65535, &a)) {
+    } else if (op == "set" && w.size() == 3 && fieldCodes().count(w[1]) && option_numbers::ParseNumberInRange(w[2], -32768, 65535, &a)) {
       out->insert(out->end(), {0xFF, static_cast<uint8_t>(fieldCodes().at(w[1]))});
       put16(a);
     } else if (op == "end" && w.size() == 1) {
       out->insert(out->end(), {0xFF, 0, 0, 0});
-    } else if (op == "notes" && w.size() >= 3 && number(w[1], 0, 31, &a)) {
+    } else if (op == "notes" && w.size() >= 3 && option_numbers::ParseNumberInRange(w[1], 0, 31, &a)) {
       size_t first = 2;
       long record = 0;
       if (w[2].rfind("on=", 0) == 0) {
-        if (!number(w[2].substr(3), 0, 3, &record)) {
+        if (!option_numbers::ParseNumberInRange(w[2].substr(3), 0, 3, &record)) {
           *why = "'" + w[2] + "': notes play on records 0-3";
           return false;
         }

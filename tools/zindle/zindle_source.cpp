@@ -1,10 +1,10 @@
 #include "tools/zindle/zindle_source.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "tools/classic/option_numbers.h"
 #include "tools/classic/source_line_tokens.h"
 #include "tools/zindle/zindle_sound_text.h"
 
@@ -17,11 +17,8 @@ namespace {
 using Token = source_tokens::Token;
 
 bool parseNumber(const std::string& text, int* value) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long parsed = std::strtol(text.c_str(), &end, 0);
-  if (errno != 0 || *end != 0 || parsed < -100000 || parsed > 100000) return false;
+  long parsed = 0;
+  if (!option_numbers::ParseNumberInRange(text, -100000, 100000, &parsed)) return false;
   *value = static_cast<int>(parsed);
   return true;
 }
