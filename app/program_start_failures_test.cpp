@@ -18,6 +18,7 @@
 
 #include "app/program_wiring.h"
 #include "app/title_keys_for_tests.h"
+#include "app/window_keys_for_tests.h"
 #include "game/screen/start_game_task.h"
 #include "game/shell/game_test_support.h"
 #include "game/shell/program_entry.h"
@@ -40,18 +41,6 @@ constexpr int kFrameLimit = 1200;  // splash, title and the hall's load take abo
 
 uint32_t g_nowMs = 1000;
 uint32_t TestNowMs() { return g_nowMs; }
-
-void PushKey(SDL_Keycode key) {
-  SDL_Event event{};
-  event.key.windowID = SDL_GetWindowID(HostGetWindow());
-  event.key.keysym.sym = key;
-  event.type = SDL_KEYDOWN;
-  event.key.state = SDL_PRESSED;
-  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-  event.type = SDL_KEYUP;
-  event.key.state = SDL_RELEASED;
-  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
 
 // The program's Game whose run loop is the test's script.
 class ScriptedRun : public TestGame {

@@ -8,18 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/program_wiring.h"
 #include "app/title_keys_for_tests.h"
+#include "app/window_keys_for_tests.h"
 #include "classic/engine/variables.h"
 #include "classic/engine/verb_ops.h"
 #include "classic/engine/vrask_state.h"
@@ -137,29 +136,6 @@ class OutsideClient {
 // --- Pushed input ---
 
 void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
-
-// The pointer motions a test pushes come from this mouse. Window tests share
-// one X display, and its one pointer is moved by the other tests' programs
-// too (each warps it to its own cursor): only the test's own motions may
-// reach the program, or its cursor would jump to where another program put
-// the pointer.
-constexpr Uint32 kTestMouse = 0x7E57;
-int OnlyTheTestsMotions(void*, SDL_Event* event) {
-  return event->type == SDL_MOUSEMOTION && event->motion.which != kTestMouse ? 0 : 1;
-}
-
-void PushKey(SDL_Keycode key, uint16_t mod = KMOD_NONE) {
-  SDL_Event event{};
-  event.key.windowID = SDL_GetWindowID(HostGetWindow());
-  event.key.keysym.sym = key;
-  event.key.keysym.mod = mod;
-  event.type = SDL_KEYDOWN;
-  event.key.state = SDL_PRESSED;
-  Push(event);
-  event.type = SDL_KEYUP;
-  event.key.state = SDL_RELEASED;
-  Push(event);
-}
 
 void PushClose() {
   SDL_Event event{};
@@ -1295,13 +1271,10 @@ TEST_F(ProgramWindow, APauseMenuSaveShowsTheHallInItsRow) {
   EXPECT_EQ(firstLine, "a:\\> [Empty]");
   Press(SDLK_RETURN);
   // The save worker runs on its own clock: frames with a little real time between them.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  bool shown = false;
-  while (!shown && std::chrono::steady_clock::now() < end) {
-    Play();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    shown = front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s) && firstLine != "a:\\> [Empty]";
-  }
+  const bool shown = PlayInRealTimeUntil(
+      [&] { Play(); },
+      [&] { return front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s) && firstLine != "a:\\> [Empty]"; },
+      10);
   EXPECT_TRUE(shown) << "the row was not refreshed: " << firstLine;
   EXPECT_EQ(firstLine, "a:\\> The hall");
   EXPECT_TRUE(std::filesystem::exists(userRoot_ + "/Fallowmere/Zembrolia/savegame.001"));

@@ -17,6 +17,7 @@
 #include "app/program_wiring.h"
 #include "app/zindle_menus_probe_for_tests.h"
 #include "app/title_keys_for_tests.h"
+#include "app/window_keys_for_tests.h"
 #include "game/saves/save_manager.h"
 #include "game/saves/save_records.h"
 #include "game/shell/game_test_support.h"
@@ -99,17 +100,7 @@ class ZindleMenusWindow : public GameWindowTest, public ::testing::WithParamInte
 
   void Play(int frames = 1) {
     for (int i = 0; i < frames; ++i) {
-      if (IsTitleWaitingForReturn(&game_->GetTaskRootRef(), false) && ++titleFrames_ % 10 == 0) {
-        SDL_Event event{};
-        event.key.windowID = SDL_GetWindowID(HostGetWindow());
-        event.key.keysym.sym = SDLK_RETURN;
-        event.type = SDL_KEYDOWN;
-        event.key.state = SDL_PRESSED;
-        SDL_PushEvent(&event);
-        event.type = SDL_KEYUP;
-        event.key.state = SDL_RELEASED;
-        SDL_PushEvent(&event);
-      }
+      if (IsTitleWaitingForReturn(&game_->GetTaskRootRef(), false) && ++titleFrames_ % 10 == 0) PushKey(SDLK_RETURN);
       game_->AdvanceClock(kFrameSeconds);
       g_nowMs += 33;
       game_->RunFrame();
@@ -128,15 +119,7 @@ class ZindleMenusWindow : public GameWindowTest, public ::testing::WithParamInte
   }
 
   void PressKey(SDL_Keycode key) {
-    SDL_Event event{};
-    event.key.windowID = SDL_GetWindowID(HostGetWindow());
-    event.key.keysym.sym = key;
-    event.type = SDL_KEYDOWN;
-    event.key.state = SDL_PRESSED;
-    SDL_PushEvent(&event);
-    event.type = SDL_KEYUP;
-    event.key.state = SDL_RELEASED;
-    SDL_PushEvent(&event);
+    PushKey(key);
     Play(3);
   }
 

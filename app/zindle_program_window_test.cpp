@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -16,11 +15,11 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/program_wiring.h"
 #include "app/title_keys_for_tests.h"
+#include "app/window_keys_for_tests.h"
 #include "app/zindle_menus_probe_for_tests.h"
 #include "audio/orvel_client_impl.h"
 #include "game/input/window_settings.h"
@@ -43,24 +42,6 @@ uint32_t g_nowMs = 1000;
 uint32_t TestNowMs() { return g_nowMs; }
 
 void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
-
-// Only the test's own pointer motions reach the program (window tests share one display).
-constexpr Uint32 kTestMouse = 0x7E57;
-int OnlyTheTestsMotions(void*, SDL_Event* event) {
-  return event->type == SDL_MOUSEMOTION && event->motion.which != kTestMouse ? 0 : 1;
-}
-
-void PushKey(SDL_Keycode key) {
-  SDL_Event event{};
-  event.key.windowID = SDL_GetWindowID(HostGetWindow());
-  event.key.keysym.sym = key;
-  event.type = SDL_KEYDOWN;
-  event.key.state = SDL_PRESSED;
-  Push(event);
-  event.type = SDL_KEYUP;
-  event.key.state = SDL_RELEASED;
-  Push(event);
-}
 
 // A 5:6:5 pixel widened to 8 bits a channel, as the picture shows it.
 Rgb Widen(uint16_t pixel) {
@@ -195,12 +176,7 @@ class ZindleProgramWindow : public GameWindowTest {
 
   // Frames with a little real time between them, for the save worker's own clock.
   bool PlayUntilInRealTime(const std::function<bool()>& done, int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-      Play();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
+    return PlayInRealTimeUntil([&] { Play(); }, done, seconds);
   }
 
   // From the hall: the cabinet, the menu, Return on start; true once the earlier game runs.
