@@ -1,6 +1,7 @@
 #include "ui/menus/menu_environment.h"
 
 #include "game/input/game_input_controller.h"
+#include "game/screen/game_task.h"
 #include "game/screen/game_task_host.h"
 #include "game/services/shell_audio.h"
 #include "twodee/ui/ui_input.h"
@@ -30,6 +31,8 @@ ShellAudio* MenuEnvironment::GetAudio() const {
   ShellAudio* audio = host != nullptr ? host->GetAudio() : nullptr;
   return audio != nullptr ? audio : &silent;
 }
+
+TaskStack* MenuEnvironment::GetMenuStack() const { return root != nullptr ? root->GetMenuStack() : nullptr; }
 
 const MenuEnvironment& GetMenuEnvironment() { return g_environment; }
 void SetMenuEnvironment(const MenuEnvironment& environment) { g_environment = environment; }

@@ -11,6 +11,7 @@ class GameInputController;
 class GameTask;
 class GameTaskHost;
 class ShellAudio;
+class TaskStack;
 
 namespace TwoDee::UI {
 class InputSource;
@@ -31,6 +32,7 @@ struct MenuEnvironment {
   uint32_t GetInputMode() const;              // the controller's mode word, else inputMode
   uint32_t GetPressedButtons() const;         // the frame's pressed set, 0 without input
   ShellAudio* GetAudio() const;               // never null: a silent client at least
+  TaskStack* GetMenuStack() const;            // the root's menu stack; null without a root
 };
 
 const MenuEnvironment& GetMenuEnvironment();

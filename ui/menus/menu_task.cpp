@@ -368,7 +368,7 @@ void MenuTask::PushNextTask() {
   if (nextTask_ == nullptr) return;
   ::Task* task = nextTask_;
   nextTask_ = nullptr;
-  TaskStack* menus = GetMenuEnvironment().root != nullptr ? GetMenuEnvironment().root->GetMenuStack() : nullptr;
+  TaskStack* menus = GetMenuEnvironment().GetMenuStack();
   if (menus != nullptr) {
     menus->QueuePush(task);
   } else {
