@@ -4,6 +4,7 @@
 #include "game/screen/game_task.h"
 #include "game/screen/game_task_host.h"
 #include "game/services/shell_audio.h"
+#include "render/render_device.h"
 #include "twodee/ui/ui_input.h"
 
 namespace UI {
@@ -33,6 +34,14 @@ ShellAudio* MenuEnvironment::GetAudio() const {
 }
 
 TaskStack* MenuEnvironment::GetMenuStack() const { return root != nullptr ? root->GetMenuStack() : nullptr; }
+
+DisplayRect MenuEnvironment::GetDisplayRect() const {
+  if (root != nullptr) return root->GetDisplayRect();
+  DisplayRect display;
+  display.width = static_cast<float>(Renderer::GetViewportWidth());
+  display.height = static_cast<float>(Renderer::GetViewportHeight());
+  return display;
+}
 
 const MenuEnvironment& GetMenuEnvironment() { return g_environment; }
 void SetMenuEnvironment(const MenuEnvironment& environment) { g_environment = environment; }

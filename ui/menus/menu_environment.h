@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+struct DisplayRect;
 class GameInputController;
 class GameTask;
 class GameTaskHost;
@@ -33,6 +34,7 @@ struct MenuEnvironment {
   uint32_t GetPressedButtons() const;         // the frame's pressed set, 0 without input
   ShellAudio* GetAudio() const;               // never null: a silent client at least
   TaskStack* GetMenuStack() const;            // the root's menu stack; null without a root
+  DisplayRect GetDisplayRect() const;         // the root's display rectangle, else the whole viewport
 };
 
 const MenuEnvironment& GetMenuEnvironment();
