@@ -20,24 +20,28 @@ const char* const kSlotListMenus[] = {
     "Zindle Save Load Menu",
 };
 
-TaskStack* MenuStack() {
+GameTask* Root() {
   Game* game = Game::Get();
-  GameTask* root = game != nullptr ? game->GetTaskRoot() : nullptr;
+  return game != nullptr ? game->GetTaskRoot() : nullptr;
+}
+
+TaskStack* MenuStack() {
+  GameTask* root = Root();
   return root != nullptr ? root->GetMenuStack() : nullptr;
 }
 
 }  // namespace
 
 int32_t GameSaveManagerHost::ShowBox(const char* key, float seconds, bool yesNo, BoxCallback yes, BoxCallback no) {
-  Game* game = Game::Get();
-  if (game == nullptr || game->GetTaskRoot() == nullptr) return 0;
+  GameTask* root = Root();
+  if (root == nullptr) return 0;
   MessageBoxRequest request;
   request.text = key;
   request.seconds = seconds;
   request.kind = yesNo ? MessageBoxRequest::kYesNo : MessageBoxRequest::kNoButtons;
   request.first = yes;
   request.second = no;
-  Task* box = game->GetTaskRoot()->ShowMessageBox(request);
+  Task* box = root->ShowMessageBox(request);
   if (box == nullptr) return 0;
   box->AddRef();
   boxes_[++nextBox_] = box;
@@ -52,8 +56,7 @@ void GameSaveManagerHost::CloseBox(int32_t id) {
   // Closed wherever it is: on the stack, or still queued when the write was
   // quicker than the frame that pushes it (removing it from the stack alone
   // then missed it, and it stayed up for its whole time).
-  Game* game = Game::Get();
-  if (game != nullptr && game->GetTaskRoot() != nullptr) game->GetTaskRoot()->CloseMessageBox(box);
+  if (GameTask* root = Root()) root->CloseMessageBox(box);
   box->Release();
 }
 

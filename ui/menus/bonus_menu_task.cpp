@@ -5,11 +5,11 @@
 #include "game/screen/game_task_host.h"
 #include "game/services/shell_audio.h"
 #include "game/services/shell_services.h"
-#include "twodee/image.h"
 #include "twodee/twodee_resources.h"
 #include "twodee/ui/button.h"
 #include "ui/menus/button_container.h"
 #include "ui/menus/concept_art_menu_task.h"
+#include "ui/menus/menu_button_makers.h"
 #include "ui/menus/menu_environment.h"
 
 namespace UI {
@@ -78,10 +78,8 @@ TwoDee::UI::RotatedButton* BonusMenuTask::MakeHotspot(Handler handler, float x, 
   const qon::ResourceHandle picture = FindSprite(sprite);
   hotspot->SetFocusedImage(picture);
   if (handler != nullptr) hotspot->GetClickedEvent().Subscribe(this, handler);
-  const TwoDee::Image* image = TwoDee::GetReadyImage(picture);
-  const float width = image != nullptr ? static_cast<float>(image->GetWidth()) : 0.0f;
-  const float height = image != nullptr ? static_cast<float>(image->GetHeight()) : 0.0f;
-  AddLayout(LayoutRecord::At(hotspot, x, y, width, height));
+  const qon::Vector2 size = ImageSize(picture);
+  AddLayout(LayoutRecord::At(hotspot, x, y, size.x, size.y));
   return hotspot;
 }
 

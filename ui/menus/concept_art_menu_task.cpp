@@ -215,8 +215,7 @@ void ConceptArtMenuTask::RunAction(int32_t action) {
   action_ = action;
   Audio()->PlaySfx("UI_Select_Options");
   // The bonus menu starts to brighten while this fades.
-  GameTask* root = GetMenuEnvironment().root;
-  TaskStack* menus = root != nullptr ? root->GetMenuStack() : nullptr;
+  TaskStack* menus = GetMenuEnvironment().GetMenuStack();
   if (Task* bonus = menus != nullptr ? menus->FindByName("Bonus Menu") : nullptr) bonus->Activate();
   SetInputEnabled(false);
   StartFadeOut(nullptr, 0.0f, kFadeSecondsPerUnit);

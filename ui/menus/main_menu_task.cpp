@@ -62,8 +62,8 @@ MainMenuTask::MainMenuTask(TwoDee::SpriteBuffer* buffer, int32_t pauseFlag)
 MainMenuTask* MainMenuTask::GetActive() { return g_active; }
 
 bool MainMenuTask::IsGameRunning() {
-  const GameTask* root = Root();
-  return root != nullptr && root->GetMenuStack() != nullptr && root->GetMenuStack()->HasTaskNamed("VraskGameTask");
+  const TaskStack* menus = GetMenuEnvironment().GetMenuStack();
+  return menus != nullptr && menus->HasTaskNamed("VraskGameTask");
 }
 
 TwoDee::UI::RotatedButton* MainMenuTask::GetObject(int32_t action) const {

@@ -1,8 +1,10 @@
 #include "ui/menus/menu_environment.h"
 
 #include "game/input/game_input_controller.h"
+#include "game/screen/game_task.h"
 #include "game/screen/game_task_host.h"
 #include "game/services/shell_audio.h"
+#include "render/render_device.h"
 #include "twodee/ui/ui_input.h"
 
 namespace UI {
@@ -29,6 +31,16 @@ ShellAudio* MenuEnvironment::GetAudio() const {
   static SilentShellAudio silent;
   ShellAudio* audio = host != nullptr ? host->GetAudio() : nullptr;
   return audio != nullptr ? audio : &silent;
+}
+
+TaskStack* MenuEnvironment::GetMenuStack() const { return root != nullptr ? root->GetMenuStack() : nullptr; }
+
+DisplayRect MenuEnvironment::GetDisplayRect() const {
+  if (root != nullptr) return root->GetDisplayRect();
+  DisplayRect display;
+  display.width = static_cast<float>(Renderer::GetViewportWidth());
+  display.height = static_cast<float>(Renderer::GetViewportHeight());
+  return display;
 }
 
 const MenuEnvironment& GetMenuEnvironment() { return g_environment; }

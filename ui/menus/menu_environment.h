@@ -7,10 +7,12 @@
 
 #include <cstdint>
 
+struct DisplayRect;
 class GameInputController;
 class GameTask;
 class GameTaskHost;
 class ShellAudio;
+class TaskStack;
 
 namespace TwoDee::UI {
 class InputSource;
@@ -31,6 +33,8 @@ struct MenuEnvironment {
   uint32_t GetInputMode() const;              // the controller's mode word, else inputMode
   uint32_t GetPressedButtons() const;         // the frame's pressed set, 0 without input
   ShellAudio* GetAudio() const;               // never null: a silent client at least
+  TaskStack* GetMenuStack() const;            // the root's menu stack; null without a root
+  DisplayRect GetDisplayRect() const;         // the root's display rectangle, else the whole viewport
 };
 
 const MenuEnvironment& GetMenuEnvironment();

@@ -37,13 +37,7 @@ int32_t CurrentLanguage() {
   return localization != nullptr ? localization->GetTextLanguage() : 0;
 }
 
-DisplayRect CurrentDisplay() {
-  if (const GameTask* root = GetMenuEnvironment().root) return root->GetDisplayRect();
-  DisplayRect display;
-  display.width = static_cast<float>(Renderer::GetViewportWidth());
-  display.height = static_cast<float>(Renderer::GetViewportHeight());
-  return display;
-}
+DisplayRect CurrentDisplay() { return GetMenuEnvironment().GetDisplayRect(); }
 
 bool IsActionPressed(uint32_t action) { return ((GetMenuEnvironment().GetPressedButtons() >> action) & 1u) != 0; }
 
@@ -368,7 +362,7 @@ void MenuTask::PushNextTask() {
   if (nextTask_ == nullptr) return;
   ::Task* task = nextTask_;
   nextTask_ = nullptr;
-  TaskStack* menus = GetMenuEnvironment().root != nullptr ? GetMenuEnvironment().root->GetMenuStack() : nullptr;
+  TaskStack* menus = GetMenuEnvironment().GetMenuStack();
   if (menus != nullptr) {
     menus->QueuePush(task);
   } else {

@@ -8,12 +8,12 @@
 #include "platform/thread.h"
 #include "render/render_device.h"
 #include "runtime/resource_manager.h"
-#include "twodee/image.h"
 #include "twodee/sprite_buffer.h"
 #include "twodee/text/sprite_font.h"
 #include "twodee/twodee_resources.h"
 #include "twodee/ui/button.h"
 #include "twodee/ui/context.h"
+#include "ui/menus/menu_button_makers.h"
 #include "ui/menus/menu_environment.h"
 
 namespace UI {
@@ -120,10 +120,8 @@ void MessageBoxTask::BuildControls() {
   background_->SetFocusable(false);
   background_->SetImage(picture);
   background_->SetParent(GetRoot());
-  const TwoDee::Image* image = TwoDee::GetReadyImage(picture);
-  const float width = image != nullptr ? static_cast<float>(image->GetWidth()) : 0.0f;
-  const float height = image != nullptr ? static_cast<float>(image->GetHeight()) : 0.0f;
-  AddLayout(LayoutRecord::At(background_, kBackgroundX, kBackgroundY, width, height));
+  const qon::Vector2 size = ImageSize(picture);
+  AddLayout(LayoutRecord::At(background_, kBackgroundX, kBackgroundY, size.x, size.y));
 
   text_ = CreateTextButton(background_, kTextX, kTextY, font_, textKey_, kTextWidth, 0.0f, 2, 0);
   AddLayout(LayoutRecord::CaptionOf(text_));

@@ -39,10 +39,7 @@ constexpr double kLargestPercent = 999999.0;
 ShellAudio* Audio() { return GetMenuEnvironment().GetAudio(); }
 const char* kSelectSound = "UI_Highlight_LoadGame_Select";
 
-TaskStack* MenuStack() {
-  GameTask* root = GetMenuEnvironment().root;
-  return root != nullptr ? root->GetMenuStack() : nullptr;
-}
+TaskStack* MenuStack() { return GetMenuEnvironment().GetMenuStack(); }
 
 bool IsGameRunning() {
   const TaskStack* menus = MenuStack();

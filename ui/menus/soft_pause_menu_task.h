@@ -26,7 +26,6 @@ class SoftPauseMenuTask : public MenuTask, public ::SoftPauseMenuTask {
 
   bool IsLongPause() override { return pausedSeconds_ > kLongPauseSeconds; }
   void RequestClose() override { finished_ = 1; }
-  float GetPausedSeconds() const { return pausedSeconds_; }
 
  protected:
   ~SoftPauseMenuTask() override = default;

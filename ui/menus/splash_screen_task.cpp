@@ -23,13 +23,7 @@ namespace {
 constexpr int32_t kPadA = 0;
 constexpr int32_t kPadStart = 5;
 
-DisplayRect CurrentDisplay() {
-  if (const GameTask* root = GetMenuEnvironment().root) return root->GetDisplayRect();
-  DisplayRect display;
-  display.width = static_cast<float>(Renderer::GetViewportWidth());
-  display.height = static_cast<float>(Renderer::GetViewportHeight());
-  return display;
-}
+DisplayRect CurrentDisplay() { return GetMenuEnvironment().GetDisplayRect(); }
 
 // A's or Start's press on any of the pads this frame.
 bool WasPadButtonPressed() {
