@@ -116,6 +116,13 @@ void runCommands(SoundChannel& channel) {
   const uint32_t size = ZindleBlockSize(block);
   const uint8_t* b = ZindleBlock(block);
   SoundChannel* target = &channel;
+  // Clearing a record clears its position, but the running channel reads on
+  // from where it is: only another channel's record starts over.
+  const auto clearTarget = [&] {
+    const uint16_t reading = channel.position;
+    clearChannel(*target);
+    if (target == &channel) channel.position = reading;
+  };
   bool past = false;
   auto next = [&]() -> uint8_t {
     if (channel.position >= size) {
@@ -145,7 +152,7 @@ void runCommands(SoundChannel& channel) {
         }
         break;
       }
-      case 0xFA: clearChannel(*target); break;
+      case 0xFA: clearTarget(); break;
       case 0xFB: channel.position = q.returnPosition; break;
       case 0xFC: {
         const uint16_t to = word();
@@ -157,7 +164,7 @@ void runCommands(SoundChannel& channel) {
         const uint16_t record = static_cast<uint16_t>(word() / 50);
         if (record >= kSoundChannels) return brokenChannel(channel, "0xFD names a record above 3");
         target = &q.channels[record];
-        clearChannel(*target);
+        clearTarget();
         break;
       }
       case 0xFE: {

@@ -134,6 +134,7 @@ TEST(ZindleSequencer, BrokenDataEndsTheChannelWithADebugLine) {
   };
   const Case cases[] = {
       {"note group for record 4", {0x8C, 0x80 | 24}, "above 3"},
+      {"0xFD for record 4", {0xFD, 200, 0}, "above 3"},
       {"0xFD for record 5", {0xFD, 250, 0}, "above 3"},
       {"a call past the block", {0xFC, 0x00, 0x40}, "outside its block"},
       {"the data runs out", {0xF8}, "outside its block"},
@@ -147,6 +148,31 @@ TEST(ZindleSequencer, BrokenDataEndsTheChannelWithADebugLine) {
       ticks(2);
       EXPECT_EQ(zs().sound.playing, 0);
       EXPECT_TRUE(zindle_test::AnyDebugLineHas(c.line));
+    }));
+  }
+}
+
+TEST(ZindleSequencer, ClearingTheRunningChannelsRecordKeepsItReadingWhereItIs) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> data;
+  };
+  // Each clears a record, then plays key 0 for code 9 (8 ticks) on channel 0.
+  const Case cases[] = {
+      {"0xFA", {0xFA, 0x09, 0x80, 0xFF, 0x00, 0x00, 0x00}},
+      {"0xFD naming the running channel", {0xFD, 0, 0, 0x09, 0x80, 0xFF, 0x00, 0x00, 0x00}},
+      {"0xFD naming channel 3", {0xFD, 150, 0, 0x09, 0x80, 0xFF, 0x00, 0x00, 0x00}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(run([&c] {
+      putSound(7, 10, {c.data});
+      zindle::ZindleStartSound(7);
+      ticks(1);
+      EXPECT_EQ(zs().sound.playing, 7);
+      EXPECT_EQ(field(0, zindle::kFieldCountdown), 8);
+      EXPECT_EQ(field(0, zindle::kFieldPitch), 65472);
+      EXPECT_EQ(zs().sequencer.channels[0].position, 22 + 3 + (c.data[0] == 0xFD ? 2 : 0)) << "after the note";
     }));
   }
 }
