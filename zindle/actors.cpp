@@ -60,12 +60,12 @@ void ZindlePutActor(int actor, int x, int y, int room) {
   if (room == s.room.requested && s.room.loaded != 0) ZindleActorEnters(actor);
 }
 
-void ZindleActorEnters(int actor) {
+namespace {
+
+// Puts the actor into slot k of the loaded room at its stored position, as
+// entering does; the costume's use count is the caller's.
+void seat(int actor, int k) {
   ZindleState& s = zs();
-  if (s.room.loaded == 0 || actor < 0 || actor >= kActors) return;
-  int k = 0;
-  while (k < kActorSlots && s.actorSlots[k].actor != kNoSlot) ++k;
-  if (k == kActorSlots) ZindleFatalError(kErrorNoActorSlot);
   Actor& a = s.actors[actor];
   ActorSlot& slot = s.actorSlots[k];
   slot = ActorSlot{};
@@ -80,11 +80,7 @@ void ZindleActorEnters(int actor) {
   slot.depth = ZindleBoxDepth(fitted.box);
   slot.moving = 0;
   slot.cue = 0;
-  if (a.costume >= 1 && a.costume <= fmt::kMaxCostume) {
-    ZindleLoadCostume(a.costume);
-    uint8_t& use = s.tables.costumeUse[a.costume];
-    use = static_cast<uint8_t>((use & 0x80) | ((use + 1) & 0x7F));
-  }
+  if (a.costume >= 1 && a.costume <= fmt::kMaxCostume) ZindleLoadCostume(a.costume);
   for (Limb& limb : slot.limbs) limb = Limb{};
   ZindleSetAnimation(k, a.facing + 4);
   ZindleSetAnimation(k, a.facing + 8);
@@ -94,6 +90,37 @@ void ZindleActorEnters(int actor) {
     slot.turnTarget = a.facing;
     slot.moving |= 0x80;
   }
+}
+
+}  // namespace
+
+void ZindleActorEnters(int actor) {
+  ZindleState& s = zs();
+  if (s.room.loaded == 0 || actor < 0 || actor >= kActors) return;
+  int k = 0;
+  while (k < kActorSlots && s.actorSlots[k].actor != kNoSlot) ++k;
+  if (k == kActorSlots) ZindleFatalError(kErrorNoActorSlot);
+  const uint8_t costume = s.actors[actor].costume;
+  if (costume >= 1 && costume <= fmt::kMaxCostume) {
+    uint8_t& use = s.tables.costumeUse[costume];
+    use = static_cast<uint8_t>((use & 0x80) | ((use + 1) & 0x7F));
+  }
+  seat(actor, k);
+}
+
+void ZindleSeatActorsAfterLoad() {
+  ZindleState& s = zs();
+  for (ActorSlot& slot : s.actorSlots) slot = ActorSlot{};
+  for (int actor = 0; actor < kActors; ++actor) {
+    Actor& a = s.actors[actor];
+    if (a.slot == kNoSlot) continue;
+    if (s.room.loaded == 0) {
+      a.slot = kNoSlot;  // no room to stand in: it enters with the next one
+    } else {
+      seat(actor, a.slot);
+    }
+  }
+  s.view.previousCentre = kForceRedraw;
 }
 
 void ZindleActorLeaves(int actor) {

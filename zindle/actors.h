@@ -14,6 +14,11 @@ namespace zindle {
 void ZindlePutActor(int actor, int x, int y, int room);
 void ZindleActorEnters(int actor);   // fatal error 1 when all four slots are taken
 void ZindleActorLeaves(int actor);
+// After a saved game is put in place: the four slots hold exactly the actors
+// whose records name a slot, each at its stored position as if it had just
+// entered (costume use counts come from the save). Without a loaded room no
+// actor keeps a slot.
+void ZindleSeatActorsAfterLoad();
 void ZindleWalkActor(int actor, int x, int y, int facing);  // facing 255: any
 void ZindleActorsStep();             // once a frame
 void ZindleWalkStep(int slot);

@@ -347,6 +347,7 @@ bool ZindleReadSaveImage(const uint8_t* bytes, size_t size, int roomEntries, Sav
   }
   for (uint8_t& flags : g->objectFlags) flags = r.Byte();
   for (uint16_t& v : g->vars) v = r.Word();
+  bool slotTaken[kActorSlots] = {};
   for (int i = 0; i < kActors; ++i) {
     Actor& a = g->actors[i];
     a.facing = r.Byte();
@@ -367,6 +368,10 @@ bool ZindleReadSaveImage(const uint8_t* bytes, size_t size, int roomEntries, Sav
     }
     if (!isSlotOrNone(a.slot, kActorSlots) || a.costume > fmt::kMaxCostume) {
       return refuse(why, "actor %d: slot or costume outside its table", i);
+    }
+    if (a.slot != kNoSlot) {
+      if (slotTaken[a.slot]) return refuse(why, "actor %d: slot %d already holds another actor", i, a.slot);
+      slotTaken[a.slot] = true;
     }
   }
   for (uint8_t& alias : g->alias) alias = r.Byte();
@@ -461,6 +466,7 @@ void ZindleApplySavedGame(const SavedGame& g, const uint8_t* bytes) {
   for (uint8_t disk = '0'; disk <= '9'; ++disk) {
     for (const SavedUse& use : g.uses) loadAndStoreUse(use, diskOf(use) == disk);
   }
+  ZindleSeatActorsAfterLoad();
 }
 
 }  // namespace zindle

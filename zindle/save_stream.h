@@ -85,7 +85,7 @@ std::vector<uint8_t> ZindleBuildSaveImage();
 bool ZindleReadSaveImage(const uint8_t* bytes, size_t size, int roomEntries, SavedGame* game, std::string* why);
 
 // Puts a checked game into the state: frees what a load replaces, restores the
-// fields, rebuilds the blocks from `bytes` and loads the resources disk by disk.
+// fields, rebuilds the blocks from `bytes` and loads the resources disk by disk, then seats the actors that name a slot.
 void ZindleApplySavedGame(const SavedGame& game, const uint8_t* bytes);
 
 }  // namespace zindle

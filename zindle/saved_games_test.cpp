@@ -9,8 +9,10 @@
 
 #include "classic/host/classic_file_shim.h"
 #include "tools/zindle/zindle_test_data.h"
+#include "zindle/actors.h"
 #include "zindle/data_files.h"
 #include "zindle/data_heap.h"
+#include "zindle/rooms.h"
 #include "zindle/save_stream.h"
 #include "zindle/verbs.h"
 #include "zindle/zindle_state.h"
@@ -225,6 +227,44 @@ TEST_F(ZindleSavedGames, ASaveThenALoadRestoresTheGame) {
   }));
 }
 
+TEST_F(ZindleSavedGames, AfterALoadTheSlotsHoldExactlyTheActorsOfTheSavedRoom) {
+  ASSERT_TRUE(run([] {
+    zindle::ZindleState& s = zs();
+    zindle::ZindleEnterRoom(1);
+    ASSERT_EQ(s.room.loaded, 1);
+    zindle::ZindlePutActor(3, 10, 55, 1);  // slot 0
+    zindle::ZindlePutActor(4, 12, 55, 1);  // slot 1, left again
+    zindle::ZindlePutActor(5, 20, 50, 1);  // slot 2
+    zindle::ZindlePutActor(4, 12, 55, 0);
+    ASSERT_EQ(zindle::ZindleSaveGame(4), 0);
+
+    // After the save two more actors enter and actor 3 moves.
+    zindle::ZindlePutActor(6, 5, 50, 1);
+    zindle::ZindlePutActor(7, 6, 50, 1);
+    zindle::ZindlePutActor(3, 30, 60, 1);
+    ASSERT_EQ(zindle::ZindleLoadGame(4), 3);
+
+    const int slotActors[zindle::kActorSlots] = {3, zindle::kNoSlot, 5, zindle::kNoSlot};
+    for (int k = 0; k < zindle::kActorSlots; ++k) EXPECT_EQ(s.actorSlots[k].actor, slotActors[k]) << "slot " << k;
+    struct Seated {
+      int actor, slot, x, y;
+    };
+    const Seated seated[] = {{3, 0, 10, 55}, {4, zindle::kNoSlot, 12, 55}, {5, 2, 20, 50},
+                             {6, zindle::kNoSlot, 0, 0}, {7, zindle::kNoSlot, 0, 0}};
+    for (const Seated& a : seated) {
+      EXPECT_EQ(s.actors[a.actor].slot, a.slot) << "actor " << a.actor;
+      if (a.slot == zindle::kNoSlot) continue;
+      EXPECT_EQ(zindle::ZindleActorColumn(a.actor), a.x) << "actor " << a.actor;
+      EXPECT_EQ(zindle::ZindleActorRow(a.actor), a.y) << "actor " << a.actor;
+    }
+    // The two free slots take two actors (a fifth would be a fatal error).
+    zindle::ZindlePutActor(6, 5, 50, 1);
+    zindle::ZindlePutActor(7, 6, 50, 1);
+    EXPECT_EQ(s.actors[6].slot, 1);
+    EXPECT_EQ(s.actors[7].slot, 3);
+  }));
+}
+
 // A version-0 stream from a version-1 image: actor records of 11 bytes, two
 // bytes after the elevation and no colour remap.
 std::vector<uint8_t> toVersion0(const std::vector<uint8_t>& image) {
@@ -279,6 +319,7 @@ TEST_F(ZindleSavedGames, ACorruptStreamIsRefusedAndTheGameIsUntouched) {
       {"override slot 20", [](std::vector<uint8_t>& b) { b[14] = 20; }},
       {"actor in slot 4", [](std::vector<uint8_t>& b) { b[1311] = 4; }},
       {"actor costume 41", [](std::vector<uint8_t>& b) { b[1313] = 41; }},
+      {"two actors in slot 2", [](std::vector<uint8_t>& b) { b[1311 + 4 * 25] = 2, b[1311 + 9 * 25] = 2; }},
       {"current slot 20", [](std::vector<uint8_t>& b) { b[2130] = 20; }},
       {"script slot of kind 5", [](std::vector<uint8_t>& b) { b[2133] = 2, b[2137] = 5; }},
       {"verb slot of kind 9", [](std::vector<uint8_t>& b) { b[2297] = 9; }},
