@@ -106,7 +106,10 @@ void opFollowActor() {
   const uint16_t actor = ZindleFetchByteOrVar(0x80);
   const uint8_t before = s.view.followed;
   ZindleFollowActor(actor);
-  if (s.view.followed != before) ZindleRedrawVerbs();
+  if (s.view.followed != before) {
+    s.inventoryScroll = 0;  // another actor's inventory starts at its top
+    ZindleRedrawVerbs();
+  }
   ZindleReloadPc();
 }
 

@@ -161,6 +161,45 @@ TEST(ZindleVerbs, TheInventoryScrollStaysEvenAndNeverGoesBelowZero) {
   }));
 }
 
+TEST(ZindleVerbs, FollowingAnotherActorBringsTheInventoryScrollBackToTheTop) {
+  // Script 1 follows actor v102 whenever v101 is set.
+  RunningZindle z(BuildGame(zindle_test::kOneRoomSource, std::string(zindle_test::kSaveScripts) + R"(
+script 1 file=1
+  set v25, 0
+  set v0, 1
+  actor-room 1, 1
+  actor-room 2, 1
+  enter-room 1
+  follow 1
+loop:
+  yield
+  if-not-zero v101, @loop
+  follow v102
+  set v101, 0
+  jump @loop
+end
+)"));
+  z.Frames(2);
+  zindle::ZindleState& s = zs();
+  ASSERT_EQ(s.view.followed, 1);
+  giveItems(7);
+  s.input.interfaceFlags = 0x40;
+  struct Step {
+    int follow;
+    int scroll;  // after the follow, from a scroll of 4
+  };
+  const Step steps[] = {{1, 4}, {2, 0}, {2, 4}, {1, 0}};
+  for (const Step& st : steps) {
+    s.inventoryScroll = 4;
+    s.scripts.vars[102] = static_cast<uint16_t>(st.follow);
+    s.scripts.vars[101] = 1;
+    z.Frames(1);
+    ASSERT_EQ(z.Var(101), 0);
+    EXPECT_EQ(s.view.followed, st.follow);
+    EXPECT_EQ(s.inventoryScroll, st.scroll) << "following actor " << st.follow;
+  }
+}
+
 // Runs one frame's input step with this key posted (and the mouse at 0, 100).
 void typeKey(int key) {
   vrask::hostPostKey(key);
