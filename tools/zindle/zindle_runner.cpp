@@ -211,8 +211,12 @@ bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* opti
 }
 
 int RunZindle(const RunnerOptions& options, std::ostream& out) {
-  // Screenshots are written relative to where the runner was started.
+  // The runner works inside the data folder: every path it was given
+  // (screenshots, the tone file, the saves folder) counts from where it was started.
   const std::filesystem::path started = std::filesystem::current_path();
+  const auto fromStart = [&started](const std::string& path) {
+    return std::filesystem::path(path).is_absolute() ? std::filesystem::path(path) : started / path;
+  };
   std::error_code failed;
   std::filesystem::current_path(options.dataFolder, failed);
   if (failed) {
@@ -220,7 +224,7 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
     return 1;
   }
   slots() = Slots{};
-  slots().folder = options.savesFolder;
+  if (!options.savesFolder.empty()) slots().folder = fromStart(options.savesFolder).string();
   printer().out = &out;
   printer().frame = 0;
   vrask::ClassicMessageRing::CreateAll();
@@ -305,9 +309,7 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
     }
     for (const Injection& injection : options.injections) {
       if (injection.frame != frame || injection.kind != Injection::kScreenshot) continue;
-      const std::filesystem::path path = std::filesystem::path(injection.path).is_absolute()
-                                             ? std::filesystem::path(injection.path)
-                                             : started / injection.path;
+      const std::filesystem::path path = fromStart(injection.path);
       out << "frame " << frame << " screenshot " << path.string() << (screenshot(*record, path.string()) ? "" : " FAILED")
           << "\n";
     }
@@ -324,8 +326,7 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
   vrask::ClassicMessageRing::Drain(printMessage, &out);
   ClassicFileShim::SetSaveStreamCallbacks(nullptr, nullptr);
   if (!options.wavPath.empty()) {
-    const std::filesystem::path path =
-        std::filesystem::path(options.wavPath).is_absolute() ? std::filesystem::path(options.wavPath) : started / options.wavPath;
+    const std::filesystem::path path = fromStart(options.wavPath);
     size_t loud = 0;
     for (int8_t v : tone) loud += v != 0 ? 1 : 0;
     out << "tone " << tone.size() << " samples, " << loud << " not silent, " << path.string()

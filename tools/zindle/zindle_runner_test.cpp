@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -112,6 +113,36 @@ TEST(ZindleRunner, PlaysTheDemoToItsEndWithVerbsASaveALoadAndTheTune) {
   size_t loud = 0;
   for (size_t i = 44; i < wav.size(); ++i) loud += static_cast<uint8_t>(wav[i]) != 128 ? 1 : 0;
   EXPECT_GT(loud, 10000u) << "the door's tune is heard";
+}
+
+TEST(ZindleRunner, ARelativeSavesFolderCountsFromWhereTheRunnerStarted) {
+  zindle_test::ScopedFolder data;
+  data.Write(zindle_test::BuildGame(zindle_test::kOneRoomSource, std::string(zindle_test::kSaveScripts) + R"(
+script 1 file=1
+  set v25, 0
+  enter-room 1
+loop:
+  yield
+  jump @loop
+end
+)"));
+  zindle_test::ScopedFolder started;  // the working folder from here on
+  std::filesystem::create_directory(started.Path("saves"));
+  zindle_runner::RunnerOptions options;
+  options.dataFolder = data.Path("");
+  options.savesFolder = "saves";
+  options.frames = 3;
+  std::ostringstream first;
+  EXPECT_EQ(zindle_runner::RunZindle(options, first), 0);
+  EXPECT_NE(first.str().find("autosave requested written"), std::string::npos) << first.str();
+  const std::string slot = readFile(started.Path("saves/savegame.100"));
+  ASSERT_EQ(slot.size(), 8192u) << "the room's autosave is in the saves folder";
+  // A second run reads the slot back from there.
+  options.injections.push_back({zindle_runner::Injection::kLoad, 2, 0, 0, ""});
+  options.variables = {250};
+  std::ostringstream second;
+  EXPECT_EQ(zindle_runner::RunZindle(options, second), 0);
+  EXPECT_NE(second.str().find("frame 2 vars v250=3"), std::string::npos) << "loaded: " << second.str();
 }
 
 TEST(ZindleRunner, ReportsAFatalErrorAndExitsWithOne) {
