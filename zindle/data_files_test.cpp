@@ -206,11 +206,17 @@ TEST_F(DataFiles, AnEntryNamingNoFileLoadsNothingAndItsScriptSlotIsFreed) {
 
 TEST_F(DataFiles, ARoomWithoutAnIndexEntryIsFatalError14) {
   IndexImage index;
-  index.rooms = 3;
+  index.rooms = 3;  // entries 0 to 2
   folder_.WriteScrambled(0, index.Bytes());
-  EXPECT_FALSE(Run([] { zindle::ZindleLoadRoom(5); }));
-  EXPECT_EQ(zs().host.lastError, zindle::kErrorBadData);
-  EXPECT_TRUE(zindle_test::AnyDebugLineHas("room 5"));
+  for (const int room : {0, 3, 5}) {
+    SCOPED_TRACE(room);
+    zindle_test::DebugLines().clear();
+    EXPECT_FALSE(Run([room] { zindle::ZindleLoadRoom(room); }));
+    EXPECT_EQ(zs().host.lastError, zindle::kErrorBadData);
+    EXPECT_TRUE(zindle_test::AnyDebugLineHas("room " + std::to_string(room) + ": no index entry"));
+    zindle::ZindleResetRecord();
+    zs().host.debugLine = &zindle_test::KeepDebugLine;
+  }
 }
 
 TEST_F(DataFiles, NumbersPastTheTablesAreFatalError14) {

@@ -47,6 +47,28 @@ TEST_F(DataHeap, AOneByteRequestTakesEightBytes) {
   EXPECT_EQ(zindle::ZindleBlockSize(zindle::ZindleAlloc(9)), 16u);
 }
 
+// A rest of 8 bytes or more stays a free block of its own; less goes with
+// the block taken.
+TEST_F(DataHeap, ARestOfEightBytesStaysFree) {
+  struct Case {
+    uint32_t request, blockSize, freeBytes;
+    int freeBlocks;
+  };
+  const Case cases[] = {{56, 56, 8, 1}, {49, 56, 8, 1}, {48, 48, 16, 1}, {57, 64, 0, 0}, {64, 64, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    zindle::ZindleHeapInit(64);
+    const uint32_t block = zindle::ZindleAlloc(c.request);
+    ASSERT_NE(block, 0u);
+    EXPECT_EQ(zindle::ZindleBlockSize(block), c.blockSize);
+    EXPECT_EQ(zindle::ZindleFreeBytes(), c.freeBytes);
+    EXPECT_EQ(zindle::ZindleFreeBlockCount(), c.freeBlocks);
+    if (c.freeBytes == 8) {
+      EXPECT_NE(zindle::ZindleAlloc(1), 0u) << "the 8 bytes left serve a request";
+    }
+  }
+}
+
 TEST_F(DataHeap, ARequestTooLargeForABlockSizeFails) {
   zindle::ZindleHeapInit(0);
   EXPECT_EQ(zindle::ZindleAlloc(65529), 0u);

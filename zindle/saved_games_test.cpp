@@ -14,6 +14,7 @@
 #include "zindle/data_heap.h"
 #include "zindle/rooms.h"
 #include "zindle/save_stream.h"
+#include "zindle/sound_queue.h"
 #include "zindle/verbs.h"
 #include "zindle/zindle_state.h"
 
@@ -325,9 +326,12 @@ TEST_F(ZindleSavedGames, ACorruptStreamIsRefusedAndTheGameIsUntouched) {
       {"verb slot of kind 9", [](std::vector<uint8_t>& b) { b[2297] = 9; }},
       {"string block with check byte 1", [](std::vector<uint8_t>& b) { b[2487 + 4] = 1; }},
       {"string block for the view entry", [](std::vector<uint8_t>& b) { b[2488] = 52; }},
+      {"string block for entry 61, past the table", [](std::vector<uint8_t>& b) { b[2488] = 61; }},
       {"string block longer than the stream", [](std::vector<uint8_t>& b) { b[2490] = 0xF0; }},
       {"unknown record type", [](std::vector<uint8_t>& b) { b[b.size() - 4] = 9; }},
       {"use record for room 61", [](std::vector<uint8_t>& b) { b[b.size() - 4] = 3, b[b.size() - 3] = 61; }},
+      {"use record for the room one past the index",
+       [](std::vector<uint8_t>& b) { b[b.size() - 4] = 3, b[b.size() - 3] = static_cast<uint8_t>(zs().index.roomCount); }},
       {"bytes after the end marker", [](std::vector<uint8_t>& b) { b.push_back(0), b.push_back(0), b[0] = static_cast<uint8_t>(b.size()), b[1] = static_cast<uint8_t>(b.size() >> 8); }},
   };
   for (const Case& c : cases) {
@@ -349,6 +353,73 @@ TEST_F(ZindleSavedGames, ACorruptStreamIsRefusedAndTheGameIsUntouched) {
       EXPECT_TRUE(zindle_test::AnyDebugLineHas("refused"));
     }));
   }
+}
+
+// The last string entry (60) and the room just below the index's count are
+// the table's own: they load back.
+TEST_F(ZindleSavedGames, TheLastStringEntryAndTheLastIndexedRoomLoadBack) {
+  ASSERT_TRUE(run([] {
+    zindle::ZindleState& s = zs();
+    makeString(60, "last");
+    const int lastRoom = s.index.roomCount - 1;
+    ASSERT_GE(lastRoom, 1);
+    zindle::ZindleLoadRoom(lastRoom);
+    s.tables.roomAge[lastRoom] = 0x80;
+    ASSERT_EQ(zindle::ZindleSaveGame(3), 0);
+    makeString(60, "other");
+    ASSERT_EQ(zindle::ZindleLoadGame(3), 3);
+    EXPECT_EQ(stringOf(60), "last");
+    EXPECT_EQ(s.tables.roomAge[lastRoom], 0x80);
+  }));
+}
+
+// Use records load their resources disk by disk, '0' to '9' all included.
+TEST_F(ZindleSavedGames, ResourcesOnEveryDiskLoadAgain) {
+  for (const char disk : {'0', '1', '9'}) {
+    SCOPED_TRACE(std::string("disk ") + disk);
+    const std::string source = std::string("objects 200\nroom 1 width=320 disk=") + disk + R"(
+paint 1 fill=1
+box 1 0 top=48 bottom=63 top-left=0 top-right=39 bottom-left=0 bottom-right=39
+)";
+    const auto data = BuildGame(source, std::string(zindle_test::kSaveScripts) + "script 5 file=1\n  end-script\nend\n");
+    ASSERT_TRUE(zindle_test::RunOnData(data, [disk] {
+      zindle_test::PrepareWithoutScripts();
+      zindle::ZindleState& s = zs();
+      ASSERT_EQ(s.index.roomDisk[1], disk);
+      s.tables.scriptUse[5] = 0x81;
+      ASSERT_EQ(zindle::ZindleSaveGame(2), 0);
+      if (s.tables.scripts[5] != 0) {
+        zindle::ZindleFree(s.tables.scripts[5]);
+        s.tables.scripts[5] = 0;
+      }
+      ASSERT_EQ(zindle::ZindleLoadGame(2), 3);
+      EXPECT_NE(s.tables.scripts[5], 0u) << "script 5 was not loaded again";
+      EXPECT_EQ(s.tables.scriptUse[5], 0x81);
+    }));
+  }
+}
+
+// A load stops every sound: what played, what was queued.
+TEST_F(ZindleSavedGames, ALoadStopsTheSounds) {
+  ASSERT_TRUE(run([] {
+    zindle::ZindleState& s = zs();
+    ASSERT_EQ(zindle::ZindleSaveGame(1), 0);
+    // Sound 7: priority 10, one long note on channel 0.
+    const std::vector<uint8_t> sound = {0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 22, 0, 0, 0, 0, 0, 0, 0,
+                                        0x13, 0x80 | 24, 0xFF, 0x00, 0x00, 0x00};
+    const uint32_t block = zindle::ZindleAllocOrPurge(static_cast<uint32_t>(sound.size()));
+    std::memcpy(zindle::ZindleBlock(block) + 4, sound.data() + 4, sound.size() - 4);
+    zindle::ZindleBlock(block)[2] = zindle::kSoundBlock;
+    zindle::ZindleBlock(block)[3] = 7;
+    s.tables.sounds[7] = block;
+    zindle::ZindleStartSound(7);
+    zindle::ZindleQueueSound(7);
+    ASSERT_EQ(s.sound.playing, 7);
+    ASSERT_EQ(s.sound.length, 1);
+    ASSERT_EQ(zindle::ZindleLoadGame(1), 3);
+    EXPECT_EQ(s.sound.playing, 0);
+    EXPECT_EQ(s.sound.length, 0);
+  }));
 }
 
 TEST_F(ZindleSavedGames, AGameTooLargeForTheSlotWritesNothing) {
