@@ -101,6 +101,41 @@ TEST(ClassicCreditScript, EightPairsHoldBeforeTheFifthToEighthAndAfterTheLast) {
   EXPECT_EQ(Script(source), expected);
 }
 
+// Three pairs and some right texts alone bring the counter to 9 + n before a
+// fourth pair: it holds first only when the counter would pass 13, so a
+// counter that reaches 13 exactly does not.
+TEST(ClassicCreditScript, APairHoldsFirstOnlyWhenTheCounterWouldPassThirteen) {
+  struct Case {
+    int rights;  // right texts alone before the fourth pair
+    bool holds;
+  };
+  const Case cases[] = {{0, false}, {1, false}, {2, true}, {3, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rights);
+    std::string source = "section hold=2\n";
+    Bytes expected = Header();
+    for (int i = 0; i < 3; ++i) {
+      const std::string left = "L" + std::to_string(i), right = "R" + std::to_string(i);
+      source += "pair " + left + " " + right + "\n";
+      if (i > 0) Append(expected, Blank());
+      Append(expected, Text(left, 5, i == 0));
+      Append(expected, Text(right, 13));
+    }
+    for (int i = 0; i < c.rights; ++i) {
+      source += "pair - S" + std::to_string(i) + "\n";
+      Append(expected, Text("S" + std::to_string(i), 13));
+    }
+    source += "pair L3 R3\n";
+    if (c.holds) Append(expected, Hold(2));
+    Append(expected, Blank());
+    Append(expected, Text("L3", 5));
+    Append(expected, Text("R3", 13));
+    Append(expected, Hold(2));
+    expected.push_back(0xA0);
+    EXPECT_EQ(Script(source), expected);
+  }
+}
+
 // A pair followed by a line with a left text only takes that text into its
 // item (no hold); the joined line itself writes nothing, having no line text.
 // Lines, right texts alone and sections without entries.
