@@ -123,10 +123,13 @@ int32_t Dialog::Start() {
 }
 
 void Dialog::Stop() {
-  upArrow_ = downArrow_ = background_ = bullet_ = nullptr;
-  if (root_ != nullptr) root_->DestroyTree();
+  // The tree's teardown unfocuses its controls: their handlers must already
+  // see a stopped list.
+  TwoDee::UI::Control* root = root_;
   root_ = nullptr;
+  upArrow_ = downArrow_ = background_ = bullet_ = nullptr;
   for (TwoDee::UI::Button*& button : choiceButtons_) button = nullptr;
+  if (root != nullptr) root->DestroyTree();
   if (displayHandler_ != nullptr && overlay_ != nullptr && overlay_->GetHost() != nullptr) {
     overlay_->GetHost()->RemoveDisplayHandler(displayHandler_);
   }
