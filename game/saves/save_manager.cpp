@@ -118,6 +118,11 @@ void SaveManager::SetTextLanguage(int32_t language) {
   live_.textLanguage = language;
 }
 
+void SaveManager::ChangeLiveSettings(const std::function<void(saves::SaveSettingsBlock&)>& change) {
+  qon::ScopedLock lock(saveLock_);
+  change(live_);
+}
+
 void SaveManager::SetRemasteredArt(uint8_t remastered) {
   qon::ScopedLock lock(saveLock_);
   live_.remasteredArt = remastered;

@@ -119,6 +119,7 @@ class SaveManager : public SaveManagerService {
   bool IsSlotDamaged(int32_t slot) const { return damaged_[Clamp(slot)]; }
   const saves::ZindleSlotRecord& GetZindleSlot(int32_t slot) const { return *zindle_[Clamp(slot)]; }
   saves::SaveSettingsBlock* GetLiveSettings() override { return &live_; }
+  void ChangeLiveSettings(const std::function<void(saves::SaveSettingsBlock&)>& change) override;  // under the save lock
   saves::SaveSlotInfo* GetRunningSlotInfo() override { return &running_; }
   uint32_t GetFailedSaveCount() const { return failedSaves_.load(); }
 

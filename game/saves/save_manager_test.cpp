@@ -452,6 +452,84 @@ TEST_F(SaveManagerTest, ADamagedOrEmptySlotCannotBeLoaded) {
   EXPECT_EQ(Read("savegame.008"), cut);
 }
 
+// Slots outside 0 to 10 are no slots: a save asked for one shows nothing,
+// captures nothing and writes nothing.
+TEST_F(SaveManagerTest, ASaveIntoASlotOutsideTheElevenIsIgnored) {
+  Make();
+  for (const int32_t slot : {-1, 11, 12}) {
+    SCOPED_TRACE(slot);
+    manager_->RequestSave(slot);
+    Pass();
+    Pass();
+    EXPECT_TRUE(host_.calls.empty());
+    EXPECT_EQ(host_.indicators, 0);
+    EXPECT_FALSE(manager_->IsActionPending());
+    EXPECT_FALSE(fs::exists(File("savegame.011")));
+  }
+  EXPECT_EQ(manager_->GetCurrentSlot(), 0);
+}
+
+// A damaged slot shows as used; saving over it (yes to the question) makes
+// it a slot like any other, which loads.
+TEST_F(SaveManagerTest, ADamagedSlotSavedOverBecomesLoadable) {
+  Bytes bad = SlotFile(0x31, 40);
+  qon::StoreLE32(bad.data(), 9);
+  Write("savegame.007", bad);
+  Make();
+  manager_->RescanSlots();
+  ASSERT_TRUE(manager_->IsSlotDamaged(7));
+  ASSERT_FALSE(manager_->TryLoadSlotIntoEngine(7));
+  host_.menuOpen = false;  // no rescan after the save: the write itself must mend the slot
+  manager_->RequestSave(7);
+  ASSERT_TRUE(HasCall("box MENU_SAVESLOT_OVERWRITE 0"));
+  host_.lastYes();
+  Pass();
+  Pass();
+  EXPECT_EQ(Read("savegame.007")[353], 8) << "written through the engine's \"SAVE:Slot8\"";
+  EXPECT_FALSE(manager_->IsSlotDamaged(7));
+  EXPECT_NE(manager_->GetSlot(7).info.room, saves::kDamagedRoom);
+  EXPECT_TRUE(manager_->TryLoadSlotIntoEngine(7));
+  EXPECT_TRUE(HasCall("engine load 8"));
+}
+
+// A written user slot refreshes the open save and load menu; the autosave
+// into slot 0 does not (nor does its rescan run).
+TEST_F(SaveManagerTest, OnlyAUserSaveRefreshesTheOpenMenu) {
+  struct Case {
+    int32_t slot;
+    bool refreshes;
+  };
+  Make();
+  for (const Case c : {Case{0, false}, Case{1, true}, Case{10, true}}) {
+    SCOPED_TRACE(c.slot);
+    host_.calls.clear();
+    if (c.slot == 0) {
+      manager_->Autosave();
+    } else {
+      manager_->RequestSave(c.slot);
+    }
+    for (int i = 0; i < 4; ++i) Pass();
+    char name[32];
+    std::snprintf(name, sizeof(name), "savegame.%03d", c.slot);
+    ASSERT_TRUE(fs::exists(File(name)));
+    EXPECT_EQ(HasCall("slots changed"), c.refreshes);
+  }
+}
+
+// The interpreter's save streams are its slots 0 to 10 ("SAVE_ZL:n"); any
+// other number opens nothing.
+TEST_F(SaveManagerTest, TheZindleSaveStreamsAreSlotsZeroToTen) {
+  Make();
+  for (const int slot : {-1, 0, 10, 11}) {
+    SCOPED_TRACE(slot);
+    char name[32];
+    std::snprintf(name, sizeof(name), "SAVE_ZL:%d", slot);
+    ClassicFileHandle* stream = ClassicFileShim::Open(name, 0);
+    EXPECT_EQ(stream != nullptr, slot >= 0 && slot <= 10);
+    if (stream != nullptr) ClassicFileShim::Close(stream);
+  }
+}
+
 TEST_F(SaveManagerTest, AnOldSlotsZindlePartIsWrittenAsItsOwnFileOnRescan) {
   Bytes v6 = SlotFile(0x41, 12);
   qon::StoreLE32(v6.data(), 6);
@@ -741,6 +819,23 @@ TEST_F(SaveManagerTest, NothingIsWrittenWhileDisabled) {
   EXPECT_TRUE(host_.calls.empty());
   EXPECT_FALSE(fs::exists(File("global.gsv")));
   EXPECT_FALSE(fs::exists(File("savegame.002")));
+}
+
+// The menus change the live block while the worker may be copying it for a
+// write: the change runs under the save lock.
+TEST_F(SaveManagerTest, ALiveSettingsChangeRunsUnderTheSaveLock) {
+  Make();
+  bool lockedOut = false;
+  manager_->ChangeLiveSettings([&](saves::SaveSettingsBlock& live) {
+    live.musicVolume = 35.0f;
+    std::thread other([&] {
+      lockedOut = !manager_->GetSaveLock().TryEnter();
+      if (!lockedOut) manager_->GetSaveLock().Leave();
+    });
+    other.join();
+  });
+  EXPECT_TRUE(lockedOut) << "another thread could take the save lock during the change";
+  EXPECT_EQ(manager_->GetLiveSettings()->musicVolume, 35.0f);
 }
 
 TEST_F(SaveManagerTest, ApplySettingsHandsTheLiveBlockOver) {

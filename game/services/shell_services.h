@@ -11,6 +11,7 @@
 // Everything here is called on the main thread.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "game/services/game_scene.h"
@@ -95,6 +96,12 @@ class SaveManagerService {
   // The records the progress and achievement trackers keep their data in; null: nothing is tracked.
   virtual saves::SaveSlotInfo* GetRunningSlotInfo() { return nullptr; }
   virtual saves::SaveSettingsBlock* GetLiveSettings() { return nullptr; }
+  // Changes the live settings block's fields: the save worker copies the block
+  // while it writes it, so the change runs under the save lock. Nothing
+  // without a block.
+  virtual void ChangeLiveSettings(const std::function<void(saves::SaveSettingsBlock&)>& change) {
+    if (saves::SaveSettingsBlock* live = GetLiveSettings()) change(*live);
+  }
   virtual void QueueWriteSettings() {}  // the profile changed
   virtual void Autosave() {}            // the percent complete rose and saving is allowed
   virtual void UpdateMainThread() {}      // each frame: the save worker's work that touches the game

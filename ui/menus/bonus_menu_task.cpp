@@ -114,9 +114,7 @@ void BonusMenuTask::RunAction(int32_t action) {
   if (action == kCommentary) {
     const bool on = !IsCommentaryOn();
     if (GameOptions* options = host != nullptr ? host->GetWritableOptions() : nullptr) options->SetCommentary(on ? 1 : 0);
-    if (saves::SaveSettingsBlock* live = saves != nullptr ? saves->GetLiveSettings() : nullptr) {
-      live->commentary = on ? 1 : 0;
-    }
+    if (saves != nullptr) saves->ChangeLiveSettings([on](saves::SaveSettingsBlock& live) { live.commentary = on ? 1 : 0; });
     SetCommentaryLook(on);
     action_ = kNone;  // in place: input stays on, nothing fades
     return;

@@ -28,6 +28,7 @@
 #include "ui/menus/main_menu_task.h"
 #include "ui/menus/save_load_menu_task.h"
 #include "ui/menus/menus_test_world_for_tests.h"
+#include "ui/menus/settings_saves_for_tests.h"
 
 namespace {
 
@@ -58,38 +59,11 @@ class ArtTrackers : public TrackerService {
   bool newArt = false;
 };
 
-class SettingsSaves : public SaveManagerService {
- public:
-  RunningGameRecord& GetRunningGame() override { return record; }
-  bool Create() override { return true; }
-  void Destroy() override {}
-  void ResetSettings() override {}
-  int32_t GetTextLanguage() override { return 0; }
-  void SetTextLanguage(int32_t) override {}
-  void SetRemasteredArt(uint8_t) override {}
-  void SetEnabled(uint8_t) override {}
-  bool IsIdle() override { return true; }
-  bool AreSavesAllowed() override { return true; }
-  int32_t GetCurrentSlot() override { return 0; }
-  void LoadSlotIntoEngine(int32_t) override {}
-  void ResetCurrentSlot() override {}
-  saves::SaveSettingsBlock* GetLiveSettings() override { return &settings; }
-  void QueueWriteSettings() override {
-    ++writes;
-    writtenCommentary = settings.commentary;
-  }
-
-  RunningGameRecord record;
-  saves::SaveSettingsBlock settings;
-  int writes = 0;
-  int writtenCommentary = -1;
-};
-
 struct BonusHost : FakeGameHost {
   GameOptions* GetWritableOptions() override { return &options; }
   SaveManagerService* GetSaveManager() override { return &saves; }
   TrackerService* GetTrackers() override { return &trackers; }
-  SettingsSaves saves;
+  menus_testing::SettingsSaves saves;
   ArtTrackers trackers;
 };
 
@@ -358,12 +332,12 @@ TEST_F(BonusMenuTest, TheStickyNoteTogglesTheCommentaryAndLeavingWritesItOnce) {
   EXPECT_EQ(host_.options.GetCommentary(), 0);
   EXPECT_EQ(bonus->GetBackground()->GetImage().GetEntry(), off.GetEntry());
   bonus->RunAction(UI::BonusMenuTask::kCommentary);
-  EXPECT_EQ(host_.saves.writes, 0) << "written before leaving";
+  EXPECT_EQ(host_.saves.settingsWrites, 0) << "written before leaving";
   Press(1u << 5);
   Press(1u << 5);
   Frames(40);
-  EXPECT_EQ(host_.saves.writes, 1);
-  EXPECT_EQ(host_.saves.writtenCommentary, 1);
+  EXPECT_EQ(host_.saves.settingsWrites, 1);
+  EXPECT_EQ(host_.saves.written.commentary, 1);
   EXPECT_FALSE(root_.GetMenuStack()->HasTaskNamed("Bonus Menu"));
 }
 

@@ -358,7 +358,7 @@ void MainMenuTask::StoreCommentaryChoice(bool on) {
   if (host == nullptr) return;
   if (GameOptions* options = host->GetWritableOptions()) options->SetCommentary(on ? 1 : 0);
   if (SaveManagerService* saves = host->GetSaveManager()) {
-    if (saves::SaveSettingsBlock* live = saves->GetLiveSettings()) live->commentary = on ? 1 : 0;
+    saves->ChangeLiveSettings([on](saves::SaveSettingsBlock& live) { live.commentary = on ? 1 : 0; });
     saves->QueueWriteSettings();
   }
 }

@@ -11,33 +11,17 @@
 #include "game/saves/save_records.h"
 #include "game/services/shell_services.h"
 #include "ui/menus/menus_test_world_for_tests.h"
+#include "ui/menus/settings_saves_for_tests.h"
 
 namespace {
 
-class FakeSaves : public SaveManagerService {
+// The settings the menus change, a running game's record and an autosave.
+class FakeSaves : public menus_testing::SettingsSaves {
  public:
-  RunningGameRecord& GetRunningGame() override { return record; }
-  bool Create() override { return true; }
-  void Destroy() override {}
-  void ResetSettings() override {}
-  int32_t GetTextLanguage() override { return 0; }
-  void SetTextLanguage(int32_t) override {}
-  void SetRemasteredArt(uint8_t) override {}
-  void SetEnabled(uint8_t) override {}
-  bool IsIdle() override { return true; }
-  bool AreSavesAllowed() override { return true; }
-  int32_t GetCurrentSlot() override { return 0; }
-  void LoadSlotIntoEngine(int32_t) override {}
-  void ResetCurrentSlot() override {}
   saves::SaveSlotInfo* GetRunningSlotInfo() override { return &running; }
-  saves::SaveSettingsBlock* GetLiveSettings() override { return &settings; }
-  void QueueWriteSettings() override { ++settingsWrites; }
   bool ReadGameSlotFile(int32_t slot, saves::SaveSlotInfo*) override { return slot == 0 && autosave; }
 
-  RunningGameRecord record;
   saves::SaveSlotInfo running;
-  saves::SaveSettingsBlock settings;
-  int settingsWrites = 0;
   bool autosave = false;
 };
 

@@ -10,38 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "game/saves/save_records.h"
-#include "game/services/shell_services.h"
 #include "game/text/localization.h"
 #include "render/render_device.h"
 #include "twodee/ui/control.h"
 #include "ui/menus/menu_bundles_for_tests.h"
 #include "ui/menus/menus_test_world_for_tests.h"
+#include "ui/menus/settings_saves_for_tests.h"
 
 namespace menus_testing {
-
-class SettingsSaves : public SaveManagerService {
- public:
-  RunningGameRecord& GetRunningGame() override { return record; }
-  bool Create() override { return true; }
-  void Destroy() override {}
-  void ResetSettings() override {}
-  int32_t GetTextLanguage() override { return settings.textLanguage; }
-  void SetTextLanguage(int32_t language) override { settings.textLanguage = language; }
-  void SetRemasteredArt(uint8_t remastered) override { settings.remasteredArt = remastered; }
-  void SetEnabled(uint8_t) override {}
-  bool IsIdle() override { return true; }
-  bool AreSavesAllowed() override { return true; }
-  int32_t GetCurrentSlot() override { return 0; }
-  void LoadSlotIntoEngine(int32_t) override {}
-  void ResetCurrentSlot() override {}
-  saves::SaveSettingsBlock* GetLiveSettings() override { return &settings; }
-  void QueueWriteSettings() override { ++settingsWrites; }
-
-  RunningGameRecord record;
-  saves::SaveSettingsBlock settings;
-  int settingsWrites = 0;
-};
 
 struct OptionsHost : FakeGameHost {
   OptionsHost() { options.SetAudio(&audio); }
@@ -51,7 +27,7 @@ struct OptionsHost : FakeGameHost {
   void SetArtMode(bool classic) override {
     log.push_back(classic ? "art classic" : "art remastered");
     options.SetRemasteredArt(classic ? 0 : 1);
-    saves.settings.remasteredArt = classic ? 0 : 1;
+    saves.SetRemasteredArt(classic ? 0 : 1);
     classicShown = classic;
   }
   void ToggleFullscreen() override {

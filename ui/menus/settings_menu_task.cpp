@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "game/input/game_input_controller.h"
 #include "game/saves/game_options.h"
@@ -44,11 +45,11 @@ GameOptions* Options() {
   return host != nullptr ? host->GetWritableOptions() : nullptr;
 }
 
-// The save manager's live settings block, written to storage when the menu is left.
-saves::SaveSettingsBlock* Block() {
+// Changes the save manager's live settings block (written to storage when the
+// menu is left) under the save lock.
+void ChangeBlock(const std::function<void(saves::SaveSettingsBlock&)>& change) {
   GameTaskHost* host = Host();
-  SaveManagerService* saves = host != nullptr ? host->GetSaveManager() : nullptr;
-  return saves != nullptr ? saves->GetLiveSettings() : nullptr;
+  if (SaveManagerService* saves = host != nullptr ? host->GetSaveManager() : nullptr) saves->ChangeLiveSettings(change);
 }
 
 TaskStack* Menus() {
@@ -101,7 +102,7 @@ void OnArtChanged(int32_t value) {
 void OnMusicChanged(int32_t value) {
   if (value < 0 || value > GameOptions::kRemastered) return;
   if (GameOptions* options = Options()) options->SetMusicMode(value);
-  if (saves::SaveSettingsBlock* block = Block()) block->musicMode = value;
+  ChangeBlock([&](saves::SaveSettingsBlock& block) { block.musicMode = value; });
   const int32_t quality = GameOptions::QualityFor(value, IsClassicShown());
   Audio()->StoreMusicQuality(quality);
   Audio()->SetMusicQuality(quality);
@@ -110,7 +111,7 @@ void OnMusicChanged(int32_t value) {
 void OnSfxChanged(int32_t value) {
   if (value < 0 || value > GameOptions::kRemastered) return;
   if (GameOptions* options = Options()) options->SetSfxMode(value);
-  if (saves::SaveSettingsBlock* block = Block()) block->effectsMode = value;
+  ChangeBlock([&](saves::SaveSettingsBlock& block) { block.effectsMode = value; });
   Audio()->StoreSfxQuality(GameOptions::QualityFor(value, IsClassicShown()));
 }
 
@@ -124,16 +125,16 @@ void OnVerbChanged(int32_t value) {
     options->SetInterfaceFlagA(a);
     options->SetInterfaceFlagB(b);
   }
-  if (saves::SaveSettingsBlock* block = Block()) {
-    block->verbBarRemastered = a;
-    block->verbBarClassic = b;
-  }
+  ChangeBlock([&](saves::SaveSettingsBlock& block) {
+    block.verbBarRemastered = a;
+    block.verbBarClassic = b;
+  });
 }
 
 void OnSubtitlesChanged(int32_t value) {
   const uint8_t on = value == SettingsMenuTask::kOn ? 1 : 0;
   if (GameOptions* options = Options()) options->SetSubtitles(on);
-  if (saves::SaveSettingsBlock* block = Block()) block->subtitles = on;
+  ChangeBlock([&](saves::SaveSettingsBlock& block) { block.subtitles = on; });
 }
 
 // The menu notices the new language in its next update and rebuilds itself.
@@ -143,13 +144,13 @@ void OnTextLanguageChanged(int32_t value) {
     host->ReloadLocalization(language);
     host->SetTextLanguage(language);
   }
-  if (saves::SaveSettingsBlock* block = Block()) block->textLanguage = language;
+  ChangeBlock([&](saves::SaveSettingsBlock& block) { block.textLanguage = language; });
 }
 
 void OnVoiceLanguageChanged(int32_t value) {
   const int32_t language = LanguageOf(value);
   if (GameOptions* options = Options()) options->SetVoiceLanguage(language);
-  if (saves::SaveSettingsBlock* block = Block()) block->voiceLanguage = language;
+  ChangeBlock([&](saves::SaveSettingsBlock& block) { block.voiceLanguage = language; });
 }
 
 // The window mode is the display's, never the block's.
@@ -162,17 +163,17 @@ void OnFullscreenChanged(int32_t value) {
 // The options store 0 for 5 or less; the block keeps the slider's value.
 void SetMusicVolume(float value) {
   if (GameOptions* options = Options()) options->SetMusicVolume(value);
-  if (saves::SaveSettingsBlock* block = Block()) block->musicVolume = value;
+  ChangeBlock([&](saves::SaveSettingsBlock& block) { block.musicVolume = value; });
 }
 
 void SetEffectsVolume(float value) {
   if (GameOptions* options = Options()) options->SetEffectsVolume(value);
-  if (saves::SaveSettingsBlock* block = Block()) block->effectsVolume = value;
+  ChangeBlock([&](saves::SaveSettingsBlock& block) { block.effectsVolume = value; });
 }
 
 void SetVoiceVolume(float value) {
   if (GameOptions* options = Options()) options->SetVoiceVolume(value);
-  if (saves::SaveSettingsBlock* block = Block()) block->voiceVolume = value;
+  ChangeBlock([&](saves::SaveSettingsBlock& block) { block.voiceVolume = value; });
 }
 
 float GetMusicVolume() { return Host() != nullptr ? Host()->GetOptions().GetMusicVolume() : 100.0f; }
@@ -639,6 +640,9 @@ int32_t SettingsMenuTask::Update(uint32_t ms) {
   } else if ((pressed & kPageRightActions) != 0) {
     if (currentPage_ > 0 && currentPage_ < kVolumePage) SelectPage(currentPage_ + 1);
   }
+  // Once the menu leaves, its settings write is queued: a slider still held
+  // must not change a volume the write no longer carries.
+  if (action_ != 0) return 0;
   const float seconds = static_cast<float>(ms) * 0.001f;
   const bool held = IsPointerHeld();
   for (SliderContainer& row : sliders_) {

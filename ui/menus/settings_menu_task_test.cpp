@@ -319,6 +319,35 @@ TEST(SettingsMenu, AHeldSliderMovesSeventyFiveUnitsASecond) {
   EXPECT_NEAR(world.host.saves.settings.musicVolume, 37.5f, 0.01f);
 }
 
+// Back while a direction is still held: the write is queued with the volume
+// of that moment, and the slider moves no more while the menu fades out.
+TEST(SettingsMenu, ASliderHeldThroughBackStopsWhenTheWriteIsQueued) {
+  OptionsWorld world;
+  UI::MenuEnvironment environment = UI::GetMenuEnvironment();
+  environment.inputMode = GameInputController::kPadMode;
+  UI::SetMenuEnvironment(environment);
+  world.host.options.SetMusicVolume(0);
+  SettingsMenuTask* menu = OpenSettings(&world);
+  ASSERT_NE(menu, nullptr);
+  menu->AddRef();  // read after the stack lets it go
+  menu->SelectPage(S::kVolumePage);
+  TwoDee::UI::DialSlider* slider = menu->GetSliderRow(S::kMusicVolumeRow).GetSlider();
+  ASSERT_TRUE(slider->SetFocus(true));
+  world.input.held = kRight;
+  world.Frames(10, 25);
+  world.input.pressed = 1u << 5;  // back, the direction still held
+  world.Frames(1, 25);
+  world.input.pressed = 0;
+  ASSERT_EQ(world.host.saves.settingsWrites, 1);
+  const float written = world.host.saves.written.musicVolume;
+  EXPECT_GT(written, 0.0f);
+  world.Frames(10, 25);  // still held while the menu fades out
+  world.input.Clear();
+  EXPECT_EQ(world.host.saves.settings.musicVolume, written) << "the volume moved after the write was queued";
+  EXPECT_EQ(world.host.options.GetMusicVolume(), written);
+  menu->Release();
+}
+
 // Page actions 12 and 14 go a page left, 13 and 15 a page right, without
 // wrapping, with input on or off.
 TEST(SettingsMenu, PageActionsMoveBetweenPagesWithoutWrapping) {
