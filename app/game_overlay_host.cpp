@@ -72,7 +72,7 @@ void* GameOverlayHost::AddDisplayHandler(void (*callback)(void*), void* user) {
   TwoDee::UI::Event<void>* event = game != nullptr ? game->GetDisplayChangedEvent() : nullptr;
   if (event == nullptr || callback == nullptr) return nullptr;
   auto* hook = new DisplayHook{callback, user, nullptr, event};
-  hook->handler = event->Add(hook, &DisplayHook::Fire);
+  hook->handler = event->Subscribe(hook, &DisplayHook::Fire);
   hooks_.push_back(hook);
   return hook;
 }
@@ -83,7 +83,7 @@ void GameOverlayHost::RemoveDisplayHandler(void* token) {
   DisplayHook* hook = *it;
   hooks_.erase(it);
   Game* game = Game::Get();
-  if (game != nullptr && game->GetDisplayChangedEvent() == hook->event) hook->event->Remove(hook->handler);
+  if (game != nullptr && game->GetDisplayChangedEvent() == hook->event) hook->event->RemoveFromChain(hook->handler);
   delete hook;
 }
 

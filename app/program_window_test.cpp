@@ -29,8 +29,8 @@
 #include "game/input/window_settings.h"
 #include "game/services/game_scene.h"
 #include "game/shell/game_test_support.h"
-#include "game/shell/scene_effect_handlers.h"
 #include "game/shell/program_entry.h"
+#include "game/shell/scene_effect_handlers.h"
 #include "render/render_device.h"
 #include "runtime/countdown_timer.h"
 #include "scene/animation_handler.h"
@@ -38,9 +38,15 @@
 #include "scene/scene.h"
 #include "scene/transition_handler.h"
 #include "twodee/sprite_buffer.h"
+#include "twodee/ui/button.h"
+#include "ui/menus/bonus_menu_task.h"
+#include "ui/menus/concept_art_menu_task.h"
 #include "ui/menus/credits_menu_task.h"
 #include "ui/menus/main_menu_task.h"
 #include "ui/menus/message_box_task.h"
+#include "ui/menus/save_load_menu_task.h"
+#include "ui/overlay/classic_verb_bar.h"
+#include "ui/overlay/dialog_task.h"
 #include "ui/overlay/vrask_overlay.h"
 
 #if ZEMBROLIA_SANITIZE
@@ -51,22 +57,101 @@
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 
+// What the tests read of the dialogue list, the verb bar, a message box and
+// the save and load, bonus and concept-art menus.
 namespace dialog_probe {
-bool ChoiceLine(DialogTask* task, int i, int* x, int* y, std::string* text);
-bool Started(DialogTask* task);
+
+// The window point in the middle of choice line i and its text; false when the
+// list is not UI::Dialog, did not start or the line is hidden.
+bool ChoiceLine(DialogTask* task, int i, int* x, int* y, std::string* text) {
+  auto* dialog = dynamic_cast<UI::Dialog*>(task);
+  if (dialog == nullptr || dialog->GetRoot() == nullptr || i < 0 || i >= UI::Dialog::kLines) return false;
+  TwoDee::UI::Button* line = dialog->GetChoiceButton(i);
+  if (!line->IsVisible()) return false;
+  const auto rect = line->GetAbsoluteRect();
+  *x = static_cast<int>(rect.x + rect.width / 2);
+  *y = static_cast<int>(rect.y + rect.height / 2);
+  *text = line->GetText().CStr();
+  return true;
+}
+
+bool Started(DialogTask* task) {
+  auto* dialog = dynamic_cast<UI::Dialog*>(task);
+  return dialog != nullptr && dialog->GetRoot() != nullptr;
+}
+
 }  // namespace dialog_probe
 
 namespace verb_bar_probe {
-bool CaptionCell(UI::VraskOverlay* overlay, int verb, float cell[4]);
+
+// The window rectangle (x, y, width, height) of the caption cell of classic
+// verb `verb`; false when the bar or that caption is not shown.
+bool CaptionCell(UI::VraskOverlay* overlay, int verb, float cell[4]) {
+  UI::ClassicUIWidget* bar = overlay != nullptr ? overlay->GetVerbBarWidget() : nullptr;
+  if (bar == nullptr || !bar->IsVisible()) return false;
+  for (int i = 0; i < UI::ClassicUIWidget::kVerbs; ++i) {
+    UI::ClassicUIVerbButton* button = bar->GetVerbButton(i);
+    if (button->verbId != verb) continue;
+    if (!button->IsVisible()) return false;
+    const TwoDee::Rect rect = button->GetAbsoluteRect();
+    cell[0] = rect.x, cell[1] = rect.y, cell[2] = rect.width, cell[3] = rect.height;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace verb_bar_probe
+
 namespace message_box_probe {
-bool FocusedButtonEdge(const UI::MessageBoxTask* box, int i, int* x, int* y);
+
+// The window point just inside the left edge of button i, half way down;
+// false when there is no such button or it does not have the focus.
+bool FocusedButtonEdge(const UI::MessageBoxTask* box, int i, int* x, int* y) {
+  const TwoDee::UI::Button* button = box != nullptr ? box->GetButton(i) : nullptr;
+  if (button == nullptr || !button->IsFocused()) return false;
+  const auto rect = button->GetAbsoluteRect();
+  *x = static_cast<int>(rect.x + 2.0f);
+  *y = static_cast<int>(rect.y + rect.height / 2.0f);
+  return true;
+}
+
 }  // namespace message_box_probe
+
 namespace front_menus_probe {
-bool SlotMenuWaits(Task* task, int* mode, std::string* firstLine, float* scale);
-int SlotMenuTopSlot(Task* task);
-bool BonusMenuWaits(Task* task);
-bool ViewerWaits(Task* task, bool* unlocked, bool* picture);
+
+// The task is a save and load menu waiting for a choice: its mode, the first
+// row's first line and its layout scale.
+bool SlotMenuWaits(Task* task, int* mode, std::string* firstLine, float* scale) {
+  auto* menu = dynamic_cast<UI::SaveLoadMenuTask*>(task);
+  if (menu == nullptr || !menu->IsInputEnabled()) return false;
+  *mode = menu->GetMode();
+  const TwoDee::UI::Button* line = menu->GetRow(0).texts[UI::SaveLoadMenuTask::kNameLeft];
+  *firstLine = line != nullptr ? line->GetText().CStr() : "";
+  *scale = std::min(menu->GetScaleX(), menu->GetScaleY());
+  return true;
+}
+
+// The slot shown in the first row of a save and load menu; -1 for another task.
+int SlotMenuTopSlot(Task* task) {
+  auto* menu = dynamic_cast<UI::SaveLoadMenuTask*>(task);
+  return menu != nullptr ? menu->GetTopSlot() : -1;
+}
+
+bool BonusMenuWaits(Task* task) {
+  auto* menu = dynamic_cast<UI::BonusMenuTask*>(task);
+  return menu != nullptr && menu->IsInputEnabled();
+}
+
+// The task is the concept-art viewer waiting: whether it shows real art, and
+// whether its picture has an image.
+bool ViewerWaits(Task* task, bool* unlocked, bool* picture) {
+  auto* viewer = dynamic_cast<UI::ConceptArtMenuTask*>(task);
+  if (viewer == nullptr || !viewer->IsInputEnabled()) return false;
+  *unlocked = viewer->IsShowingUnlocked();
+  *picture = viewer->GetPicture() != nullptr && !viewer->GetPicture()->GetImage().IsNull();
+  return true;
+}
+
 }  // namespace front_menus_probe
 
 namespace {

@@ -1,12 +1,14 @@
 #pragma once
-// Test helper: what the Zindle menus' window tests read of the two menus and
-// do to them (app/zindle_menus_probe_test.cpp), in types free of the UI
-// toolkit. Rectangles are in window pixels; rows and actions are the menus'
-// own numbers.
+// Test helper (header-only): what the Zindle menus' window tests read of the
+// two menus and do to them. Rectangles are in window pixels; rows and actions
+// are the menus' own numbers.
 
 #include <string>
 
-class Task;
+#include "twodee/ui/button.h"
+#include "twodee/ui/control.h"
+#include "ui/menus/zindle_menu_task.h"
+#include "ui/menus/zindle_save_load_menu_task.h"
 
 namespace zindle_probe {
 
@@ -15,24 +17,94 @@ struct Box {
   bool exists = false;
 };
 
-bool IsWaiting(Task* menu);  // faded in, input on
-float Opacity(Task* menu);   // the menu's root; 0 without one
+namespace detail {
 
-// The Zindle menu.
-Box Row(Task* menu, int row);
-Box RowItem(Task* menu, int row, int item);  // 0 the caption, 1 the arrow
-bool RowFocused(Task* menu, int row);
-bool RowFocusable(Task* menu, int row);
-Box Logo(Task* menu);
-void RunAction(Task* menu, int action);
-void ClickRow(Task* menu, int row);  // as the pointer's click on it
+inline UI::ZindleMenuTask* Menu(Task* task) { return dynamic_cast<UI::ZindleMenuTask*>(task); }
+inline UI::ZindleSaveLoadMenuTask* SaveLoad(Task* task) { return dynamic_cast<UI::ZindleSaveLoadMenuTask*>(task); }
 
-// The Zindle save and load menu.
-std::string Label(Task* menu, int row);
-std::string Date(Task* menu, int row);
-Box Line(Task* menu, int row);
-void FocusLine(Task* menu, int row);
-void ChooseLine(Task* menu, int row);
-bool HasAutosaveBundle(Task* menu);
+inline Box BoxOf(const TwoDee::UI::Control* control) {
+  if (control == nullptr) return Box{};
+  const auto r = control->GetAbsoluteRect();
+  return Box{r.x, r.y, r.width, r.height, true};
+}
+
+}  // namespace detail
+
+inline bool IsWaiting(Task* task) {
+  if (UI::ZindleMenuTask* menu = detail::Menu(task)) return menu->IsInputEnabled();
+  if (UI::ZindleSaveLoadMenuTask* menu = detail::SaveLoad(task)) return menu->IsInputEnabled();
+  return false;
+}
+
+inline float Opacity(Task* task) {
+  auto* menu = dynamic_cast<UI::MenuTask*>(task);
+  return menu != nullptr && menu->GetRoot() != nullptr ? menu->GetRoot()->GetOpacity() : 0.0f;
+}
+
+inline Box Row(Task* task, int row) {
+  UI::ZindleMenuTask* menu = detail::Menu(task);
+  return menu != nullptr ? detail::BoxOf(menu->GetRowButton(row)) : Box{};
+}
+
+inline Box RowItem(Task* task, int row, int item) {
+  UI::ZindleMenuTask* menu = detail::Menu(task);
+  if (menu == nullptr || menu->GetRowButton(row) == nullptr) return Box{};
+  return detail::BoxOf(menu->GetRow(row).GetItem(static_cast<uint32_t>(item)).control);
+}
+
+inline bool RowFocused(Task* task, int row) {
+  UI::ZindleMenuTask* menu = detail::Menu(task);
+  return menu != nullptr && menu->GetRowButton(row) != nullptr && menu->GetRowButton(row)->IsFocused();
+}
+
+inline bool RowFocusable(Task* task, int row) {
+  UI::ZindleMenuTask* menu = detail::Menu(task);
+  return menu != nullptr && menu->GetRowButton(row) != nullptr && menu->GetRowButton(row)->IsFocusable();
+}
+
+inline Box Logo(Task* task) {
+  UI::ZindleMenuTask* menu = detail::Menu(task);
+  return menu != nullptr ? detail::BoxOf(menu->GetLogo()) : Box{};
+}
+
+inline void RunAction(Task* task, int action) {
+  if (UI::ZindleMenuTask* menu = detail::Menu(task)) menu->RunAction(action);
+}
+
+inline void ClickRow(Task* task, int row) {
+  UI::ZindleMenuTask* menu = detail::Menu(task);
+  TwoDee::UI::Button* button = menu != nullptr ? menu->GetRowButton(row) : nullptr;
+  if (button == nullptr) return;
+  TwoDee::UI::ControlEventArgs click{button};
+  button->GetClickedEvent().Raise(click);
+}
+
+inline std::string Label(Task* task, int row) {
+  UI::ZindleSaveLoadMenuTask* menu = detail::SaveLoad(task);
+  return menu != nullptr ? menu->GetRowLabel(row)->GetText().CStr() : "";
+}
+
+inline std::string Date(Task* task, int row) {
+  UI::ZindleSaveLoadMenuTask* menu = detail::SaveLoad(task);
+  return menu != nullptr ? menu->GetRowDate(row)->GetText().CStr() : "";
+}
+
+inline Box Line(Task* task, int row) {
+  UI::ZindleSaveLoadMenuTask* menu = detail::SaveLoad(task);
+  return menu != nullptr ? detail::BoxOf(menu->GetRowButton(row)) : Box{};
+}
+
+inline void FocusLine(Task* task, int row) {
+  if (UI::ZindleSaveLoadMenuTask* menu = detail::SaveLoad(task)) menu->GetRowButton(row)->SetFocus(true);
+}
+
+inline void ChooseLine(Task* task, int row) {
+  if (UI::ZindleSaveLoadMenuTask* menu = detail::SaveLoad(task)) menu->ChooseRow(row);
+}
+
+inline bool HasAutosaveBundle(Task* task) {
+  UI::ZindleSaveLoadMenuTask* menu = detail::SaveLoad(task);
+  return menu != nullptr && menu->HasAutosaveBundle();
+}
 
 }  // namespace zindle_probe

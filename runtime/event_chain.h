@@ -1,118 +1,71 @@
 #pragma once
-// Events with a chain of handlers, shared by the tweak variables and the UI
-// toolkit. An event holds the head of a singly linked chain; subscribing puts
-// a new handler at the head, so the newest handler runs first. Each handler
-// owns the rest of the chain after it: deleting a handler deletes its tail.
+// TwoDee::UI::Event: the one event type of the program, shared by the tweak
+// variables, the Game's display-changed event and the UI toolkit's controls.
+// An event holds a singly linked chain of handlers; subscribing puts a new
+// handler at the head, so the newest handler runs first. The event owns its
+// handlers: destroying it frees them all.
+//
+// A handler may remove itself or any other handler while the event is being
+// raised: a removed handler is skipped from then on and freed once the
+// outermost raise has returned.
 //
 // Event<T> passes one argument of type T (usually a const reference to an
-// argument record); Event<void> passes none.
+// argument record); Event<void> passes none. RaiseScope is an object held for
+// the length of every raise (the toolkit's keeps controls a handler destroys
+// readable until the raise returns); by default nothing. Main thread only,
+// unless every subscribe, remove and raise of one event holds one lock.
 
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 namespace TwoDee::UI {
 
 namespace Internal {
 
+struct NoRaiseScope {};
+
 template <typename T>
 class EventHandler {
  public:
   using Args = T;
 
-  explicit EventHandler(EventHandler* next) : next_(next) {}
-  virtual ~EventHandler() { delete next_; }  // deletes the rest of the chain
+  EventHandler() = default;
+  virtual ~EventHandler() = default;
   EventHandler(const EventHandler&) = delete;
   EventHandler& operator=(const EventHandler&) = delete;
 
-  virtual void Invoke(T args) { InvokeNext(std::forward<T>(args)); }
+  virtual void Invoke(T args) = 0;
 
-  EventHandler* GetNext() const { return next_; }
-  bool IsBusy() const { return busy_ != 0; }  // true while the call runs down the chain after this handler
+  EventHandler* GetNext() const { return next; }
 
-  // Unlinks and deletes `handler` from the chain starting at `head`; returns the new head.
-  // A handler that is not in the chain leaves it unchanged.
-  static EventHandler* RemoveFromChain(EventHandler* head, EventHandler* handler) {
-    if (head == nullptr) {
-      return nullptr;
-    }
-    if (head == handler) {
-      EventHandler* next = head->next_;
-      head->next_ = nullptr;
-      delete head;
-      return next;
-    }
-    head->next_ = RemoveFromChain(head->next_, handler);
-    return head;
-  }
-
- protected:
-  void InvokeNext(T args) {
-    if (next_ != nullptr) {
-      busy_ = 1;
-      next_->Invoke(std::forward<T>(args));
-      busy_ = 0;
-    }
-  }
-
- private:
-  EventHandler* next_;
-  uint8_t busy_ = 0;
+  EventHandler* next = nullptr;
+  bool removed = false;  // unlinked while its event was being raised
 };
 
 template <>
 class EventHandler<void> {
  public:
-  explicit EventHandler(EventHandler* next) : next_(next) {}
-  virtual ~EventHandler() { delete next_; }
+  EventHandler() = default;
+  virtual ~EventHandler() = default;
   EventHandler(const EventHandler&) = delete;
   EventHandler& operator=(const EventHandler&) = delete;
 
-  virtual void Invoke() { InvokeNext(); }
+  virtual void Invoke() = 0;
 
-  EventHandler* GetNext() const { return next_; }
-  bool IsBusy() const { return busy_ != 0; }
+  EventHandler* GetNext() const { return next; }
 
-  static EventHandler* RemoveFromChain(EventHandler* head, EventHandler* handler) {
-    if (head == nullptr) {
-      return nullptr;
-    }
-    if (head == handler) {
-      EventHandler* next = head->next_;
-      head->next_ = nullptr;
-      delete head;
-      return next;
-    }
-    head->next_ = RemoveFromChain(head->next_, handler);
-    return head;
-  }
-
- protected:
-  void InvokeNext() {
-    if (next_ != nullptr) {
-      busy_ = 1;
-      next_->Invoke();
-      busy_ = 0;
-    }
-  }
-
- private:
-  EventHandler* next_;
-  uint8_t busy_ = 0;
+  EventHandler* next = nullptr;
+  bool removed = false;
 };
 
-// Calls owner->member(args), then passes the call down the chain.
+// Calls owner->member(args).
 template <typename Owner, typename T>
-class MemberFunctionEventHandler : public EventHandler<T> {
+class MemberFunctionEventHandler final : public EventHandler<T> {
  public:
   using Member = void (Owner::*)(T);
-
-  MemberFunctionEventHandler(EventHandler<T>* next, Owner* owner, Member member)
-      : EventHandler<T>(next), owner_(owner), member_(member) {}
-
-  void Invoke(T args) override {
-    (owner_->*member_)(args);
-    this->InvokeNext(std::forward<T>(args));
-  }
+  MemberFunctionEventHandler(Owner* owner, Member member) : owner_(owner), member_(member) {}
+  void Invoke(T args) override { (owner_->*member_)(std::forward<T>(args)); }
 
  private:
   Owner* owner_;
@@ -120,17 +73,11 @@ class MemberFunctionEventHandler : public EventHandler<T> {
 };
 
 template <typename Owner>
-class MemberFunctionEventHandler<Owner, void> : public EventHandler<void> {
+class MemberFunctionEventHandler<Owner, void> final : public EventHandler<void> {
  public:
   using Member = void (Owner::*)();
-
-  MemberFunctionEventHandler(EventHandler<void>* next, Owner* owner, Member member)
-      : EventHandler<void>(next), owner_(owner), member_(member) {}
-
-  void Invoke() override {
-    (owner_->*member_)();
-    InvokeNext();
-  }
+  MemberFunctionEventHandler(Owner* owner, Member member) : owner_(owner), member_(member) {}
+  void Invoke() override { (owner_->*member_)(); }
 
  private:
   Owner* owner_;
@@ -139,40 +86,105 @@ class MemberFunctionEventHandler<Owner, void> : public EventHandler<void> {
 
 }  // namespace Internal
 
-template <typename T>
+template <typename T, typename RaiseScope = Internal::NoRaiseScope>
 class Event {
  public:
   using Handler = Internal::EventHandler<T>;
 
   Event() = default;
-  ~Event() { delete head_; }  // the whole chain goes with the event
+  ~Event() { Clear(); }
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
 
-  // Prepends a handler calling owner->member; returns it as the token for Remove.
+  // Becomes the head of the chain; the returned handler identifies it for RemoveFromChain.
   template <typename Owner, typename Member>
-  Handler* Add(Owner* owner, Member member) {
-    head_ = new Internal::MemberFunctionEventHandler<Owner, T>(head_, owner, member);
-    return head_;
+  Handler* Subscribe(Owner* owner, Member member) {
+    Handler* handler = new Internal::MemberFunctionEventHandler<Owner, T>(owner, member);
+    handler->next = head_;
+    head_ = handler;
+    return handler;
   }
-  void Remove(Handler* handler) { head_ = Handler::RemoveFromChain(head_, handler); }  // deletes it
+
+  // Unlinks and frees one handler of this chain (after the raise, when one
+  // runs). False when the handler is not in the chain (null included).
+  bool RemoveFromChain(Handler* handler) {
+    if (handler == nullptr) return false;
+    for (Handler** link = &head_; *link != nullptr; link = &(*link)->next) {
+      if (*link != handler || handler->removed) continue;
+      if (raising_ > 0) {
+        handler->removed = true;  // the running raise may be standing on it
+        purge_ = true;
+      } else {
+        *link = handler->next;
+        delete handler;
+      }
+      return true;
+    }
+    return false;
+  }
+
+  // Frees every handler; during a raise they are skipped and freed after it.
   void Clear() {
-    delete head_;
-    head_ = nullptr;
-  }
-
-  bool HasHandlers() const { return head_ != nullptr; }
-  Handler* GetHead() const { return head_; }
-
-  template <typename... A>
-  void Raise(A&&... args) {  // newest handler first
-    if (head_ != nullptr) {
-      head_->Invoke(std::forward<A>(args)...);
+    if (raising_ > 0) {
+      for (Handler* h = head_; h != nullptr; h = h->next) h->removed = true;
+      purge_ = true;
+      return;
+    }
+    while (head_ != nullptr) {
+      Handler* next = head_->next;
+      delete head_;
+      head_ = next;
     }
   }
 
+  bool HasHandlers() const {
+    for (const Handler* h = head_; h != nullptr; h = h->next) {
+      if (!h->removed) return true;
+    }
+    return false;
+  }
+  Handler* GetHead() const { return head_; }
+
+  // Calls the handlers newest first.
+  template <typename U = T>
+    requires(!std::is_void_v<U>)
+  void Raise(std::type_identity_t<U> args) {
+    RaiseAll(args);
+  }
+  template <typename U = T>
+    requires std::is_void_v<U>
+  void Raise() {
+    RaiseAll();
+  }
+
  private:
+  template <typename... A>
+  void RaiseAll(A&... args) {
+    if (head_ == nullptr) return;
+    [[maybe_unused]] RaiseScope scope;
+    ++raising_;
+    for (Handler* h = head_; h != nullptr; h = h->next) {
+      if (!h->removed) h->Invoke(args...);
+    }
+    if (--raising_ == 0 && purge_) Purge();
+  }
+
+  void Purge() {
+    purge_ = false;
+    for (Handler** link = &head_; *link != nullptr;) {
+      Handler* h = *link;
+      if (h->removed) {
+        *link = h->next;
+        delete h;
+      } else {
+        link = &h->next;
+      }
+    }
+  }
+
   Handler* head_ = nullptr;
+  uint32_t raising_ = 0;
+  bool purge_ = false;
 };
 
 }  // namespace TwoDee::UI

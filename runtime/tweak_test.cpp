@@ -20,7 +20,7 @@ struct ChangeLog {
 TEST(TweakInt, PendingValueStepsWithinBoundsAndAppliesOnlyOnApply) {
   TweakInt tweak("Test.Delay", 0, 300, 300, 100);
   ChangeLog log;
-  tweak.GetChangeEvent().Add(&log, &ChangeLog::OnChange);
+  tweak.GetChangeEvent().Subscribe(&log, &ChangeLog::OnChange);
 
   for (int i = 0; i < 4; ++i) tweak.Decrement();
   EXPECT_EQ(tweak.GetPending(), 0);  // clamped at min

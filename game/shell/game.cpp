@@ -270,14 +270,14 @@ void* Game::AddDisplayChangedHandler(void (*fn)(void* data), void* data) {
   TwoDee::UI::Event<void>* event = GetDisplayChangedEvent();
   if (event == nullptr || fn == nullptr) return nullptr;
   auto* hook = new DisplayHook{fn, data, nullptr};
-  hook->handler = event->Add(hook, &DisplayHook::Call);
+  hook->handler = event->Subscribe(hook, &DisplayHook::Call);
   return hook;
 }
 
 void Game::RemoveDisplayChangedHandler(void* token) {
   auto* hook = static_cast<DisplayHook*>(token);
   if (hook == nullptr) return;
-  if (TwoDee::UI::Event<void>* event = GetDisplayChangedEvent()) event->Remove(hook->handler);
+  if (TwoDee::UI::Event<void>* event = GetDisplayChangedEvent()) event->RemoveFromChain(hook->handler);
   delete hook;
 }
 

@@ -116,12 +116,12 @@ void SdlGame::ReapplyDisplay() {
 
 void SdlGame::SubscribeDisplayChanged() {
   if (subscribed_ != nullptr) return;  // one handler: a second one would only repeat the work
-  subscribed_ = displayChanged_.Add(this, &SdlGame::OnDisplayChanged);
+  subscribed_ = displayChanged_.Subscribe(this, &SdlGame::OnDisplayChanged);
 }
 
 void SdlGame::UnsubscribeDisplayChanged() {
   if (subscribed_ == nullptr) return;
-  displayChanged_.Remove(subscribed_);
+  displayChanged_.RemoveFromChain(subscribed_);
   subscribed_ = nullptr;
 }
 

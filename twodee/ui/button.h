@@ -74,7 +74,7 @@ class Button : public Control {
   void SetTextShadowOffset(const qon::Vector2& offset) { textShadowOffset_ = offset; }
   const qon::Vector2& GetTextShadowOffset() const { return textShadowOffset_; }
 
-  Event<const ControlEventArgs&>& GetClickedEvent() { return clicked_; }
+  ControlEvent<const ControlEventArgs&>& GetClickedEvent() { return clicked_; }
 
  protected:
   Button() = default;
@@ -109,7 +109,7 @@ class Button : public Control {
   bool useStoredLayout_ = false;
   bool textShadow_ = true;
   bool selectable_ = true;
-  Event<const ControlEventArgs&> clicked_;
+  ControlEvent<const ControlEventArgs&> clicked_;
 };
 
 // A button whose hit area is its rectangle scaled about the centre, moved and

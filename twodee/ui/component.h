@@ -26,15 +26,15 @@ class Component {
   Control* GetOwner() const { return owner_; }
   bool IsFinished() const { return finished_; }
   void SetFinished(bool finished);  // raises Finished when it becomes set
-  Event<const ComponentEventArgs&>& GetFinishedEvent() { return finishedEvent_; }
+  ControlEvent<const ComponentEventArgs&>& GetFinishedEvent() { return finishedEvent_; }
 
  private:
   friend class ComponentList;
   Control* owner_;
   bool finished_ = false;
   bool stopped_ = false;  // removed during a pass: skipped, freed after it
-  Event<const ComponentEventArgs&> unusedEvent_;
-  Event<const ComponentEventArgs&> finishedEvent_;
+  ControlEvent<const ComponentEventArgs&> unusedEvent_;
+  ControlEvent<const ComponentEventArgs&> finishedEvent_;
 };
 
 class ComponentList {

@@ -97,13 +97,13 @@ class Control {
   int32_t GetUserTag() const { return userTag_; }
   void SetUserTag(int32_t tag) { userTag_ = tag; }
 
-  Event<const ControlEventArgs&>& GetRectChangedEvent() { return rectChanged_; }
-  Event<const ControlEventArgs&>& GetParentChangedEvent() { return parentChanged_; }
-  Event<const ControlEventArgs&>& GetFocusChangedEvent() { return focusChanged_; }
-  Event<const ControlEventArgs&>& GetVisibilityChangedEvent() { return visibilityChanged_; }
-  Event<const MouseEventArgs&>& GetMouseEvent() { return mouse_; }
-  Event<PadEventArgs&>& GetPadEvent() { return pad_; }
-  Event<const ControlEventArgs&>& GetDestroyingEvent() { return destroying_; }
+  ControlEvent<const ControlEventArgs&>& GetRectChangedEvent() { return rectChanged_; }
+  ControlEvent<const ControlEventArgs&>& GetParentChangedEvent() { return parentChanged_; }
+  ControlEvent<const ControlEventArgs&>& GetFocusChangedEvent() { return focusChanged_; }
+  ControlEvent<const ControlEventArgs&>& GetVisibilityChangedEvent() { return visibilityChanged_; }
+  ControlEvent<const MouseEventArgs&>& GetMouseEvent() { return mouse_; }
+  ControlEvent<PadEventArgs&>& GetPadEvent() { return pad_; }
+  ControlEvent<const ControlEventArgs&>& GetDestroyingEvent() { return destroying_; }
 
   // Calls fn(child) for each child in list order until it answers true (the
   // result). A child list changed by fn ends the walk at the change.
@@ -151,13 +151,13 @@ class Control {
   bool destroyed_ = false;
   float opacity_ = 1.0f;
   float inheritedOpacity_ = 1.0f;
-  Event<const ControlEventArgs&> rectChanged_;
-  Event<const ControlEventArgs&> parentChanged_;
-  Event<const ControlEventArgs&> focusChanged_;
-  Event<const ControlEventArgs&> visibilityChanged_;
-  Event<const MouseEventArgs&> mouse_;
-  Event<PadEventArgs&> pad_;
-  Event<const ControlEventArgs&> destroying_;
+  ControlEvent<const ControlEventArgs&> rectChanged_;
+  ControlEvent<const ControlEventArgs&> parentChanged_;
+  ControlEvent<const ControlEventArgs&> focusChanged_;
+  ControlEvent<const ControlEventArgs&> visibilityChanged_;
+  ControlEvent<const MouseEventArgs&> mouse_;
+  ControlEvent<PadEventArgs&> pad_;
+  ControlEvent<const ControlEventArgs&> destroying_;
   Control* firstChild_ = nullptr;
   Control* previousSibling_ = this;
   Control* nextSibling_ = this;

@@ -135,7 +135,7 @@ struct Counter {
 };
 
 TEST(EventTest, HandlersRunNewestFirstAndRemovingTheHeadLeavesTheOlderOne) {
-  Event<const ControlEventArgs&> event;
+  ControlEvent<const ControlEventArgs&> event;
   Counter counter;
   auto* older = event.Subscribe(&counter, &Counter::First);
   auto* newer = event.Subscribe(&counter, &Counter::Second);

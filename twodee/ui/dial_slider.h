@@ -58,8 +58,8 @@ class DialSlider : public Control {
   void SetFocusable(bool focusable) { focusable_ = focusable; }
   bool IsPointerHeld() const { return pointerHeld_; }
 
-  Event<const ControlEventArgs&>& GetActivatedEvent() { return activated_; }
-  Event<const ControlEventArgs&>& GetValueChangedEvent() { return valueChanged_; }
+  ControlEvent<const ControlEventArgs&>& GetActivatedEvent() { return activated_; }
+  ControlEvent<const ControlEventArgs&>& GetValueChangedEvent() { return valueChanged_; }
 
  protected:
   DialSlider() = default;
@@ -90,8 +90,8 @@ class DialSlider : public Control {
   float minimum_ = 0.0f;
   float maximum_ = 100.0f;
   float step_ = 1.0f;
-  Event<const ControlEventArgs&> activated_;
-  Event<const ControlEventArgs&> valueChanged_;
+  ControlEvent<const ControlEventArgs&> activated_;
+  ControlEvent<const ControlEventArgs&> valueChanged_;
   BoundsMargins clickMargins_;
   BoundsMargins hoverMargins_;
   bool heldRepeat_ = false;

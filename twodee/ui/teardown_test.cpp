@@ -20,9 +20,9 @@ using Testing::Probe;
 using Log = std::vector<std::string>;
 
 struct SelfRemover {
-  Event<const ControlEventArgs&>* event = nullptr;
-  Event<const ControlEventArgs&>::Handler* mine = nullptr;
-  Event<const ControlEventArgs&>::Handler* other = nullptr;
+  ControlEvent<const ControlEventArgs&>* event = nullptr;
+  ControlEvent<const ControlEventArgs&>::Handler* mine = nullptr;
+  ControlEvent<const ControlEventArgs&>::Handler* other = nullptr;
   std::vector<std::string> calls;
   void RemoveMine(const ControlEventArgs&) {
     calls.push_back("mine");
@@ -35,7 +35,7 @@ struct SelfRemover {
 };
 
 TEST(EventTeardownTest, AHandlerMayRemoveItselfOrAHandlerNotYetRun) {
-  Event<const ControlEventArgs&> event;
+  ControlEvent<const ControlEventArgs&> event;
   SelfRemover r;
   r.event = &event;
   r.other = event.Subscribe(&r, &SelfRemover::Other);

@@ -81,7 +81,7 @@ class ButtonContainer {
   TwoDee::UI::Button* background_ = nullptr;
   qon::Array<Item> items_;
   qon::Array<TwoDee::UI::Button*> decorations_;
-  TwoDee::UI::Event<const TwoDee::UI::ControlEventArgs&>::Handler* focusHook_ = nullptr;
+  TwoDee::UI::ControlEvent<const TwoDee::UI::ControlEventArgs&>::Handler* focusHook_ = nullptr;
   qon::Colour captionColour_;
   qon::Colour focusedCaptionColour_;
   int32_t margin_ = 0;
