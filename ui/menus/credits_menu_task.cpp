@@ -72,13 +72,7 @@ int32_t CreditsMenuTask::Update(uint32_t ms) {
 
 int32_t CreditsMenuTask::Render(uint32_t ms) {
   TwoDee::SpriteBuffer* buffer = GetContext() != nullptr ? GetContext()->GetSpriteBuffer() : nullptr;
-  // The menu has no buffer of its own: its black backdrop goes under the context's drawing.
-  if (buffer != nullptr) {
-    const float w = static_cast<float>(Renderer::GetViewportWidth());
-    const float h = static_cast<float>(Renderer::GetViewportHeight());
-    buffer->AddSprite(0, 0, w, h, 0.0f, 0, 0, 1, 1, 0, 0, 0, 1, qon::ResourceHandle());
-  }
-  MenuTask::Render(ms);
+  MenuTask::Render(ms);  // the black backdrop and the context's tree
   if (const Credits::Credits* credits = GetCredits(); credits != nullptr && buffer != nullptr) credits->Draw(buffer);
   return 0;
 }

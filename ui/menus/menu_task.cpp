@@ -194,12 +194,16 @@ void MenuTask::UpdatePadNavigation() {
 }
 
 int32_t MenuTask::Render(uint32_t) {
-  if (DrawsBackdrop() && buffer_ != nullptr) {
+  if (context_ == nullptr) return 0;
+  // The backdrop goes where the context draws: a menu that shares its opener's
+  // context has no buffer of its own.
+  TwoDee::SpriteBuffer* buffer = context_->GetSpriteBuffer();
+  if (DrawsBackdrop() && buffer != nullptr) {
     const float w = static_cast<float>(Renderer::GetViewportWidth());
     const float h = static_cast<float>(Renderer::GetViewportHeight());
-    buffer_->AddSprite(0, 0, w, h, 0.0f, 0, 0, 1, 1, 0, 0, 0, 1, qon::ResourceHandle());
+    buffer->AddSprite(0, 0, w, h, 0.0f, 0, 0, 1, 1, 0, 0, 0, 1, qon::ResourceHandle());
   }
-  if (context_ != nullptr) context_->Draw();
+  context_->Draw();
   return 0;
 }
 

@@ -5,6 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "render/gl_test_context.h"
+#include "render/render_device.h"
+#include "render/render_resources.h"
+#include "render/render_state.h"
+#include "twodee/sprite_buffer.h"
+#include "twodee/twodee_test_world.h"
 #include "twodee/ui/button.h"
 #include "twodee/ui/control.h"
 #include "twodee/ui/fade.h"
@@ -15,10 +21,12 @@ namespace {
 
 using menus_testing::MenuWorld;
 
-// A menu without sprites that records when its fades end.
+// A menu without sprites that records when its fades end: on a context of its
+// own (drawing into `buffer` when given) or on an opener's.
 class ProbeMenu : public UI::MenuTask {
  public:
-  ProbeMenu() : UI::MenuTask("Probe Menu", nullptr, nullptr, nullptr, false) {}
+  explicit ProbeMenu(TwoDee::UI::Context* opener = nullptr, TwoDee::SpriteBuffer* buffer = nullptr)
+      : UI::MenuTask("Probe Menu", nullptr, opener, buffer, false) {}
   int32_t Start() override {
     UI::MenuTask::Start();
     AttachRoot(0.0f);
@@ -204,6 +212,44 @@ TEST_F(ProbeFixture, TheNextTaskIsPushedWhenAskedAndReleasedByStop) {
   EXPECT_TRUE(gone) << "Stop kept its hold on the next task";
   EXPECT_GT(host.pointerRefreshes, refreshes);
   menu->Start();  // the stack stops it again when the tree goes
+}
+
+// Drawn on a real GL context over a red frame: a menu opened over another
+// with the opener's context draws the black backdrop into the context's
+// buffer, under the opener's controls, as a menu with a context of its own does.
+TEST(MenuTaskBackdrop, AMenuOnItsOpenersContextDrawsTheBackdropUnderTheTree) {
+  ZEM_REQUIRE_GL();
+  TwoDee::Testing::TestWorld gl(true);
+  ASSERT_TRUE(gl.Ready());
+  TwoDee::Testing::PixelTarget target(64, 36);
+  MenuWorld world(64, 36);
+  TwoDee::SpriteBuffer buffer(64, 0, false, true);  // empty again after each flush
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "on the opener's context" : "on its own context");
+    auto* opener = new ProbeMenu(nullptr, &buffer);
+    ASSERT_EQ(world.Menus()->Push(opener), 0);
+    // The opener's one control: a green box in the top left corner.
+    TwoDee::UI::Button* box = TwoDee::UI::Button::Create();
+    box->SetRect(0, 0, 16, 9);
+    box->SetImageColor(0.0f, 1.0f, 0.0f, 1.0f);
+    box->SetParent(opener->GetRoot());
+    opener->GetRoot()->SetOpacity(1.0f);
+    UI::MenuTask* drawn = opener;
+    if (shared) {
+      drawn = new ProbeMenu(opener->GetContext(), nullptr);
+      ASSERT_EQ(world.Menus()->Push(drawn), 0);
+    }
+    Renderer::SetClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    Renderer::ApplyRenderState(true);
+    Renderer::Clear();
+    ASSERT_EQ(target.Pixel(40, 20), (std::vector<int>{255, 0, 0, 255}));
+    drawn->Render(16);
+    buffer.Flush(Renderer::GetDefaultEffect(false, true));
+    const std::vector<int> outside = target.Pixel(40, 20);
+    EXPECT_EQ(outside, (std::vector<int>{0, 0, 0, 255})) << "no backdrop: " << outside[0] << "," << outside[1];
+    EXPECT_EQ(target.Pixel(4, 4)[1], 255) << "the opener's control is drawn over it";
+    while (!world.Menus()->IsEmpty()) world.Menus()->Pop();
+  }
 }
 
 }  // namespace
