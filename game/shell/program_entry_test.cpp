@@ -1,14 +1,20 @@
 // The program entry end to end: exit statuses and what is (not) made on the
 // way. Each test runs the whole entry once: thread and memory managers up and
-// down, as the executable does (ctest gives every test its own process).
+// down and SDL started and stopped, as the executable does. That needs a
+// process with none of them up yet: ctest gives every test its own, and when
+// the whole test program runs (the window tests before keep SDL and the
+// managers until the process ends) each entry test runs again alone in a
+// fresh process of this program.
 #include "game/shell/program_entry.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +27,8 @@
 #include "game/saves/save_storage.h"
 #include "game/shell/least_shell_services.h"
 #include "game/shell/sdl_host.h"
+#include "runtime/memory_manager.h"
+#include "runtime/thread_manager.h"
 
 namespace {
 
@@ -41,7 +49,34 @@ class ClosingInput : public LeastInput {
 
 const char* const kArguments[] = {"zembrolia", "--DisableFMODDSP"};
 
+constexpr const char* kAloneVariable = "ZEM_PROGRAM_ENTRY_ALONE";
+
+// When an earlier test of this process left SDL, the memory manager or the
+// thread manager up, runs the calling test again alone in a fresh process of
+// this program and fails unless that run passes; true then (the caller
+// returns). False in a process fit for the entry.
+bool RanAloneInAFreshProcess() {
+  const bool leftUp = SDL_WasInit(0) != 0 || HostGetWindow() != nullptr || qon::MemoryManager::Instance().IsUp() ||
+                      qon::ThreadManager::Instance().IsInitialized();
+  if (!leftUp || std::getenv(kAloneVariable) != nullptr) return false;
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv(kAloneVariable, "1", 1);
+    execl("/proc/self/exe", "zem_game_shell_tests", filter.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = -1;
+  EXPECT_GT(child, 0) << "fork failed";
+  if (child > 0) waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the test alone in a fresh process failed";
+  return true;
+}
+
 TEST(ProgramEntry, ARefusedHeapRegionMakesNoWindowAndExitsWith255) {
+  if (RanAloneInAFreshProcess()) return;
   ProgramSetup setup;
   setup.heaps.globalRegion = 0xFFFFFFFFu;  // more than a 32-bit region can hold: the system refuses it
   EXPECT_EQ(RunProgram(2, kArguments, std::move(setup)), 255);
@@ -52,6 +87,7 @@ TEST(ProgramEntry, ARefusedHeapRegionMakesNoWindowAndExitsWith255) {
 // Run where no display exists (a text console, ssh without X): SDL falls back on
 // a driver that shows nothing. The program says so and ends at once.
 TEST(ProgramEntry, WithoutADisplayTheProgramSaysSoAndEndsWith255) {
+  if (RanAloneInAFreshProcess()) return;
   const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
   std::vector<std::pair<std::string, std::string>> saved;
   for (const char* name : names) {
@@ -93,6 +129,7 @@ TEST(ProgramEntry, OnlyADriverAskedForByNameMayShowNothing) {
 // A file-size limit (ulimit -f) below a save's size: the write fails and is
 // answered as a failed save, the old file stays, and the program lives on.
 TEST(ProgramEntry, AWritePastTheFileSizeLimitFailsLikeAnyFailedSave) {
+  if (RanAloneInAFreshProcess()) return;
   ProgramSetup setup;
   setup.heaps.globalRegion = 0xFFFFFFFFu;  // the program ends at once, after its preparation
   ASSERT_EQ(RunProgram(2, kArguments, std::move(setup)), 255);
@@ -133,6 +170,7 @@ TEST(ProgramEntry, AWritePastTheFileSizeLimitFailsLikeAnyFailedSave) {
 }
 
 TEST(ProgramEntry, ClosingTheWindowEndsTheProgramWithStatus0) {
+  if (RanAloneInAFreshProcess()) return;
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY";
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   ASSERT_EQ(chdir(ZEM_DEMO_DATA_DIR), 0);
@@ -145,6 +183,7 @@ TEST(ProgramEntry, ClosingTheWindowEndsTheProgramWithStatus0) {
 }
 
 TEST(ProgramEntry, AContextThatCannotBeMadeEndsStartUpWithStatus255) {
+  if (RanAloneInAFreshProcess()) return;
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY";
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   // Mesa then offers nothing newer than OpenGL 2.1: no 3.0 core context.
