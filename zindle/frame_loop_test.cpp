@@ -33,6 +33,36 @@ TEST(ZindleFrameLoop, DelayZeroRunsOneFramePerPassWithoutTicks) {
   EXPECT_EQ(z.Var(100), 6);
 }
 
+// A start begins a game of its own: frames count from it, and a save or load
+// asked of the game stopped before does not run in it; one asked before the
+// start (a load chosen in the menu) does.
+TEST(ZindleFrameLoop, AStartCountsItsOwnFramesAndRunsOnlyItsOwnRequests) {
+  RunningZindle z(BuildGame(zindle_test::kOneRoomSource, countingGame(0)));
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(z.Pass(0));
+  zindle::HostState& host = zindle::zs().host;
+  ASSERT_GE(host.frames, 5u);
+  struct Case {
+    const char* what;
+    bool save;
+    bool beforeStop;  // asked of the game that then stops
+  };
+  const Case cases[] = {{"a save asked of the stopped game", true, true},
+                        {"a load asked of the stopped game", false, true},
+                        {"a load asked before the start", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto ask = [&c] { c.save ? zindle::ZindleRequestSave(3) : zindle::ZindleRequestLoad(3); };
+    if (c.beforeStop) ask();
+    zindle::ZindleStop();
+    if (!c.beforeStop) ask();
+    zindle::ZindleStart();
+    EXPECT_EQ(host.frames, 0u);
+    EXPECT_EQ(host.saveRequested, 0u);
+    EXPECT_EQ(host.loadRequested, c.beforeStop ? 0u : 1u);
+    zindle::ZindleClearPendingRequests();
+  }
+}
+
 TEST(ZindleFrameLoop, AFrameWaitsForFourTicksPerUnitOfDelay) {
   RunningZindle z(BuildGame(zindle_test::kOneRoomSource, countingGame(2)));
   ASSERT_TRUE(z.Pass(4));  // 4 ticks: one unit of two

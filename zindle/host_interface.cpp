@@ -51,6 +51,7 @@ void ZindleStart() {
   ZindleState& s = ZindleCreateState();
   s.host.gameOver = 0;
   s.host.saveRequest = 0;
+  s.host.frames = 0;  // counted from this start (a save or load the host asked for before it stays)
   ZindleInit();
   Fiber& f = fiber();
   if (!f.manager.IsInitialized()) f.manager.Initialize();
@@ -73,6 +74,11 @@ void ZindleStop() {
   ZindleRunGuarded([] { ZindleShutdown(); });
   ZindleRunGuarded([] { ZindleRelease(); });
   s.host.running = false;
+  // A save or load asked of this game and not run ends with it: the next
+  // start must not run it into a game of its own.
+  s.host.saveRequested = s.host.loadRequested = 0;
+  s.host.saveDone = s.host.loadDone = 0;
+  s.host.inCutscene = 0;
 }
 
 bool ZindleIsRunning() { return detail::g_state && zs().host.running; }

@@ -113,7 +113,12 @@ void ZindleFillAudio(void* samples, uint32_t bytes) {
 
 bool ZindleStartToneStream() {
   ToneState& t = tone();
-  if (!t.streaming) t.streaming = hostStartPcmStream(&ZindleFillAudio);
+  if (!t.streaming) {
+    // Snapshots a stopped stream left behind (or that no stream took) are not
+    // this stream's sound: it starts from an empty ring.
+    ZindleResetTone(t.rate);
+    t.streaming = hostStartPcmStream(&ZindleFillAudio);
+  }
   return t.streaming;
 }
 

@@ -26,6 +26,24 @@ std::vector<int8_t> pull(uint32_t count) {
   return samples;
 }
 
+// Snapshots a stopped stream left in the ring (nothing took them) are not the
+// next stream's: a stream starts from an empty ring.
+TEST(ZindleToneGenerator, AStreamStartsFromAnEmptyRing) {
+  queueVoice0(0, 0);
+  ASSERT_TRUE(zindle::ZindleStartToneStream());
+  queueVoice0(200, 300);
+  ASSERT_EQ(zindle::ZindleToneQueued(), 300);
+  zindle::ZindleStopToneStream();
+  EXPECT_EQ(zindle::ZindleToneQueued(), 300) << "stopping leaves the ring to the next start";
+  ASSERT_TRUE(zindle::ZindleStartToneStream());
+  EXPECT_EQ(zindle::ZindleToneQueued(), 0);
+  queueVoice0(200, 5);
+  EXPECT_TRUE(zindle::ZindleStartToneStream()) << "a running stream keeps its ring";
+  EXPECT_EQ(zindle::ZindleToneQueued(), 5);
+  zindle::ZindleStopToneStream();
+  zindle::ZindleResetTone();
+}
+
 TEST(ZindleToneGenerator, AVoicePlaysASquareWaveOfItsHalfPeriod) {
   zindle::ZindleResetTone(48000);
   queueVoice0(100, 20);  // 111843 / 100 = 1118 Hz: a half-period of 48000 / 2236 = 21.47 samples
