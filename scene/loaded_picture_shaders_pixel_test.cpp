@@ -141,6 +141,7 @@ class LoadedPictureShadersPixelTest : public ::testing::Test {
       SetVector(effect, "FadeInParameters", {0.0f, 0.0f});
       SetVector(effect, "FadeOutParameters", {0.0f, 0.0f});
       effect->SetTexture(qon::HashName("ReflectionMask"), Record(mask));
+      SetVector(effect, "MaskPlacement", {0.0f, 0.0f, 0.5f, 0.5f});  // the mask's middle everywhere
     } else if (name == "shaders/volume_lighting.fx") {
       effect->SetTexture(qon::HashName("VolumeTexture"), Record(volume));
       SetVector(effect, "VolumePlacement", {0.0f, 0.0f, 0.5f, 0.5f});  // the texture's middle everywhere

@@ -1,7 +1,7 @@
 // Reflections drawn by the room renderer into a 1822 x 985 target on a real
 // GL context (Xvfb with Mesa in the test run) and read back: the room's
 // reflection mask decides how much of the actor shows mirrored under his
-// feet.
+// feet, and the mask lies over the room, so it scrolls with it.
 //
 // A 1822-pixel picture spans 320 classic units across and 985 pixels 144
 // down; in a 1822 x 985 view a picture pixel of the unscrolled room lands on
@@ -16,6 +16,8 @@
 #include "scene/effect_handler_test_fixture.h"
 #include "scene/reflection_handler.h"
 #include "scene/scene2d.h"
+#include "tools/assets/asset_image.h"
+#include "tools/assets/png_file.h"
 
 namespace {
 
@@ -115,6 +117,37 @@ TEST_F(ReflectionPixelTest, TheMaskSetsHowMuchOfTheActorIsReflected) {
     ASSERT_NO_FATAL_FAILURE(Enter(c.room, c.name, 1));
     const std::vector<int> pixel = UnderTheFeet(240, 0);
     for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(pixel[ch], c.level, 6) << c.name << " channel " << ch;
+  }
+}
+
+// A room two screens wide whose mask reflects only in its right half (room
+// units 320-640). Wherever the camera stands, an actor there is reflected
+// and one in the left half is not.
+TEST_F(ReflectionPixelTest, TheMaskScrollsWithTheRoom) {
+  Assets::AssetImage mask = Assets::AssetImage::Solid(64, 16, 0x000000FF);
+  for (uint32_t y = 0; y < 16; ++y) {
+    for (uint32_t x = 32; x < 64; ++x) {
+      uint8_t* p = &mask.rgba[(y * 64 + x) * 4];
+      p[0] = p[1] = p[2] = 0xFF;
+    }
+  }
+  std::vector<uint8_t> png;
+  std::string error;
+  ASSERT_TRUE(Assets::EncodePng(mask, png, error)) << error;
+  ASSERT_TRUE(scene_test::WriteBytes(ReflectionHandler::MaskName(27, "terrace"), png));
+  ASSERT_NO_FATAL_FAILURE(Enter(27, "terrace", 2));
+  struct Case {
+    int16_t x;
+    int32_t camera;
+    int level;
+  };
+  const Case cases[] = {{240, 0, 0}, {240, 160, 0}, {400, 160, 255}, {400, 320, 255}, {560, 320, 255}};
+  for (const Case& c : cases) {
+    const std::vector<int> pixel = UnderTheFeet(c.x, c.camera);
+    for (int ch = 0; ch < 3; ++ch) {
+      EXPECT_NEAR(pixel[ch], c.level, 6) << "the actor at " << c.x << ", the camera at " << c.camera << ", channel "
+                                         << ch;
+    }
   }
 }
 
