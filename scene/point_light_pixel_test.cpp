@@ -35,18 +35,6 @@ node GlobalsNode 0 0.4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0x000000FF
 node PointLightNode 0 0 1367.0 650.0 200.0 150.0 500.0 0.0 0xFFFFFFFF 0xFFFFFFFF 0 1.0
 )";
 
-// One white limb 60 x 300 picture pixels standing on the actor's feet.
-constexpr const char* kEgo = R"(
-costume ego
-scale 5.7002 6.8403
-limb 0
-atlas white.png
-picture 0 0 0 60 300
-group 3 15
-track 0
-frame 0 -30 -300
-)";
-
 // A black room two screens wide (640 classic units over 3644 pixels) with the
 // ambient level of 0.4 and one white light at picture x `lightX`, as above.
 std::string WideRoom(int number, float lightX) {
@@ -67,8 +55,7 @@ class PointLightPixelTest : public scene_test::EffectHandlerTest {
     ASSERT_NO_FATAL_FAILURE(MakeWorld(true));
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(scene_test::WriteSolidPng("textures/black.png", 16, 16, 0x000000FF));
-    ASSERT_TRUE(scene_test::WriteSolidPng("costumes/white.png", 64, 512, 0xFFFFFFFF));
-    ASSERT_NO_FATAL_FAILURE(AddCostume(1, "ego", kEgo));
+    ASSERT_NO_FATAL_FAILURE(AddWhiteLimbEgo(1));
     ASSERT_NO_FATAL_FAILURE(UseRoom(kRoom));
     Renderer::SetWindowedViewport({1822, 985, 4, 0});
     target_ = std::make_unique<Renderer::RNativeRenderTarget>(

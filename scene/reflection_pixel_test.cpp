@@ -33,18 +33,6 @@ std::string Room(int number, const std::string& name, int screens) {
          width + " 985\nnode ReflectionNode 0 0 0 0 130.0 0.0 0xFFFFFFFF 0.0 0.0 0.0 0.0\n";
 }
 
-// One white limb 60 x 300 picture pixels standing on the actor's feet.
-constexpr const char* kEgo = R"(
-costume ego
-scale 5.7002 6.8403
-limb 0
-atlas white.png
-picture 0 0 0 60 300
-group 3 15
-track 0
-frame 0 -30 -300
-)";
-
 class ReflectionPixelTest : public scene_test::EffectHandlerTest {
  protected:
   void SetUp() override {
@@ -52,8 +40,7 @@ class ReflectionPixelTest : public scene_test::EffectHandlerTest {
     ASSERT_NO_FATAL_FAILURE(MakeWorld(true));
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(scene_test::WriteSolidPng("textures/black.png", 16, 16, 0x000000FF));
-    ASSERT_TRUE(scene_test::WriteSolidPng("costumes/white.png", 64, 512, 0xFFFFFFFF));
-    ASSERT_NO_FATAL_FAILURE(AddCostume(1, "ego", kEgo));
+    ASSERT_NO_FATAL_FAILURE(AddWhiteLimbEgo(1));
     target_ = std::make_unique<TwoDee::Testing::PixelTarget>(1822, 985);
   }
   void TearDown() override {
