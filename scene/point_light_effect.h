@@ -8,10 +8,11 @@
 // ambient level plus the lightmap. Main thread only.
 //
 // Coordinate space: the lights are in the room's scaled pixels, which are the
-// frame's pixels while the room is not scrolled (the scroll position, added to
-// a pixel's x, is kept for that and stays 0). The limb shapes are drawn with
-// the projection the actors are drawn with, so the lightmap and the frame share
-// their pixels.
+// frame's pixels while the room is not scrolled; the scroll position (how far
+// the room has moved left in the frame, which the lighting handler takes from
+// the camera) is added to a pixel's x to reach them. The limb shapes are drawn
+// with the projection the actors are drawn with, so the lightmap and the frame
+// share their pixels.
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,7 @@
 // The point lights drawn on a real GL context (Xvfb with Mesa in the test
 // run) into a 1822 x 985 scene target and read back: an actor near a light
-// is brighter than one away from it, which shows the room's ambient level.
+// is brighter than one away from it, which shows the room's ambient level,
+// and the lights stay where they are in the room when it scrolls.
 //
 // With a 1822 x 985 picture over a 320 x 144 room in a 1822 x 985 view, a
 // picture pixel lands on the same target pixel (to within one).
@@ -34,17 +35,18 @@ node GlobalsNode 0 0.4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0x000000FF
 node PointLightNode 0 0 1367.0 650.0 200.0 150.0 500.0 0.0 0xFFFFFFFF 0xFFFFFFFF 0 1.0
 )";
 
-// One white limb 60 x 300 picture pixels standing on the actor's feet.
-constexpr const char* kEgo = R"(
-costume ego
-scale 5.7002 6.8403
-limb 0
-atlas white.png
-picture 0 0 0 60 300
-group 3 15
-track 0
-frame 0 -30 -300
+// A black room two screens wide (640 classic units over 3644 pixels) with the
+// ambient level of 0.4 and one white light at picture x `lightX`, as above.
+std::string WideRoom(int number, float lightX) {
+  return "room " + std::to_string(number) + R"( gallery
+picture 3644 985
+classic 640 144
+background 3644 985
+part 0 0 textures/black.png 0 0 3644 985
+node GlobalsNode 0 0.4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0x000000FF
+node PointLightNode 0 0 )" + std::to_string(lightX) + R"( 650.0 200.0 150.0 500.0 0.0 0xFFFFFFFF 0xFFFFFFFF 0 1.0
 )";
+}
 
 class PointLightPixelTest : public scene_test::EffectHandlerTest {
  protected:
@@ -53,8 +55,7 @@ class PointLightPixelTest : public scene_test::EffectHandlerTest {
     ASSERT_NO_FATAL_FAILURE(MakeWorld(true));
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(scene_test::WriteSolidPng("textures/black.png", 16, 16, 0x000000FF));
-    ASSERT_TRUE(scene_test::WriteSolidPng("costumes/white.png", 64, 512, 0xFFFFFFFF));
-    ASSERT_NO_FATAL_FAILURE(AddCostume(1, "ego", kEgo));
+    ASSERT_NO_FATAL_FAILURE(AddWhiteLimbEgo(1));
     ASSERT_NO_FATAL_FAILURE(UseRoom(kRoom));
     Renderer::SetWindowedViewport({1822, 985, 4, 0});
     target_ = std::make_unique<Renderer::RNativeRenderTarget>(
@@ -62,6 +63,17 @@ class PointLightPixelTest : public scene_test::EffectHandlerTest {
     scene_ = std::make_unique<Scene2d>(host_.room, costumes_.get());
     host_.scene = scene_.get();
     Snapshot().presentationRoom = 7;
+    manager_.BuildRoomHandlers(host_.room, scene_.get());
+  }
+  // Enters another room as the Game does: a new scene, the handlers built.
+  void Enter(int number, const std::string& source) {
+    manager_.ClearHandlers();
+    host_.scene = nullptr;
+    scene_.reset();
+    ASSERT_NO_FATAL_FAILURE(UseRoom(source, "room" + std::to_string(number)));
+    Snapshot().presentationRoom = number;
+    scene_ = std::make_unique<Scene2d>(host_.room, costumes_.get());
+    host_.scene = scene_.get();
     manager_.BuildRoomHandlers(host_.room, scene_.get());
   }
   void TearDown() override {
@@ -121,6 +133,41 @@ TEST_F(PointLightPixelTest, AnActorNearTheLightIsBrighterThanTheAmbientLevel) {
   Frame();
   const std::vector<int> again = Pixel(1367, 650);
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(again[c], near[c], 2) << c;
+}
+
+// In the wide room a light lights the actor under it wherever the camera
+// stands: the scrolled room's light at picture x 3189 stands over frame x
+// 1367 once the camera has moved a screen (320 units, 1822 pixels) right, and
+// the light at 1367 has left the frame then. The actor's classic x is the
+// frame's 1367 in each case: 240, or 560 with the camera scrolled.
+TEST_F(PointLightPixelTest, TheLightsMoveWithTheRoomAsItScrolls) {
+  struct Case {
+    float lightX;
+    int32_t camera;  // classic units the room has scrolled
+    bool lit;
+  };
+  const Case cases[] = {{1367.0f, 0, true}, {3189.0f, 320, true}, {1367.0f, 320, false}, {3189.0f, 0, false}};
+  int number = 20;
+  for (const Case& c : cases) {
+    const std::string what = "light at " + std::to_string(static_cast<int>(c.lightX)) + ", camera " +
+                             std::to_string(c.camera);
+    ASSERT_NO_FATAL_FAILURE(Enter(number, WideRoom(number, c.lightX))) << what;
+    ++number;
+    Snapshot().cameraX = c.camera + 160;  // the engine's camera is the view's centre
+    Snapshot().actors.Clear();
+    Snapshot().actors.PushBack(MakeActor(2, 1, static_cast<int16_t>(240 + c.camera), 130));
+    Frame();
+    Frame();
+    const std::vector<int> actor = Pixel(1367, 650);
+    for (int ch = 0; ch < 3; ++ch) {
+      if (c.lit) {
+        EXPECT_GT(actor[ch], 102 + 60) << what << ": lit, channel " << ch;
+      } else {
+        EXPECT_NEAR(actor[ch], 102, 8) << what << ": ambient 0.4 only, channel " << ch;
+      }
+    }
+    EXPECT_EQ(Pixel(1300, 650), (std::vector<int>{0, 0, 0})) << what << ": the room beside the actor";
+  }
 }
 
 }  // namespace
