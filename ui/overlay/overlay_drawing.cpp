@@ -209,6 +209,14 @@ bool VraskOverlay::MeasureBubble(const char* text, float layoutWidth, float* wid
   return lines.Count() > 0;
 }
 
+void VraskOverlay::BubbleMargins(float textWidth, float textHeight, float* mx, float* my) const {
+  // The background reaches a quarter of the text's size beyond the text on
+  // every side (DrawBubble); the whole bubble keeps 2.5 % of the screen from
+  // the screen's edges.
+  *mx = 0.025f * (dialogArea_.maxX - dialogArea_.minX) + textWidth / 4.0f;
+  *my = 0.025f * (dialogArea_.maxY - dialogArea_.minY) + textHeight / 4.0f;
+}
+
 void VraskOverlay::DrawBubble(float left, float top, float width, float height, const char* text, float layoutWidth,
                               float alpha, float backgroundAlpha) {
   const TwoDee::Text::SpriteFont* font = TwoDee::GetReadyFont(sentenceFont_);
@@ -241,7 +249,8 @@ void VraskOverlay::DrawWheelLabel(float x, float y, float width, float height, u
   const float layoutWidth = 0.45f * dialogWidth;
   float W = 0.0f, H = 0.0f;
   if (!MeasureBubble(text, layoutWidth, &W, &H)) return;
-  const float mx = 0.025f * dialogWidth, my = 0.025f * (dialogArea_.maxY - dialogArea_.minY);
+  float mx = 0.0f, my = 0.0f;
+  BubbleMargins(W, H, &mx, &my);
   TwoDee::Rect r(x, y, width, height);
   if ((flags & TwoDee::kAnchorTop) != 0) r.y -= H;
   qon::Vector2 at = TwoDee::GetAnchoredPosition(r, -W / 2.0f, 0.0f, flags);  // centred above the square
@@ -263,7 +272,8 @@ void VraskOverlay::DrawSentenceLabel(float x, float y, float offset, const char*
   const float layoutWidth = 0.4f * dialogWidth;
   float W = 0.0f, H = 0.0f;
   if (!MeasureBubble(text, layoutWidth, &W, &H)) return;
-  const float mx = 0.025f * dialogWidth, my = 0.025f * (dialogArea_.maxY - dialogArea_.minY);
+  float mx = 0.0f, my = 0.0f;
+  BubbleMargins(W, H, &mx, &my);
   const float minY = dialogArea_.minY + my, maxY = dialogArea_.maxY - my - H;
   const float left = std::min(std::max(x - W / 2.0f, dialogArea_.minX + mx), dialogArea_.maxX - mx - W);
   float top = offset < 0.0f ? y + offset - H : y + offset + H;
