@@ -90,10 +90,10 @@ cat <<'TEXT'
 No display: the demo plays headless. The boot script defines the classic verbs
 2-10 ("Go through" is 2, key g; "Pick up" is 9, key p) and enters the hall (room 1). The
 runner then plays as a player would: frame 4 presses "p", frame 5 clicks on the
-key (object 100), frame 20 presses "g", frame 21 clicks on the door (object
+key (object 100), frame 25 presses "g", frame 26 clicks on the door (object
 101). The game's input script turns each verb and click into a sentence, and
-its sentence script picks the key up and leads the ego through the door into
-the garden (room 2).
+its sentence script walks the ego to the object first: he picks the key up
+(it leaves the floor) and goes through the door into the garden (room 2).
 Variables: v4 current room, v80 owner of the key (1 = the ego), v139 selected
 verb, v81 hall entry code ran, v82 hall exit code ran, v83 garden entry code ran.
 Messages: 0 verbs changed, 6 script started (script 2 input, 3 sentence),
@@ -106,13 +106,15 @@ to 90, the garden's speed to three quarters). The key plays a digital effect
 (sound 3, which the audio client never hears of: the "sound ... plays" lines
 watch the sound system itself), the door a MIDI effect (sound 26, a cue that
 plays an effect in the remastered sound).
-Sentence line: "sentence" lines show the verb chosen and the object clicked.
-Talk and saves: "talk" lines show what the ego says on taking the key; frame 12
+Sentence line: "sentence" lines show the verb chosen and the object under the
+pointer (the sentence's object follows the pointer; once a sentence has run its
+verb is gone again).
+Talk and saves: "talk" lines show what the ego says on taking the key; frame 20
 saves slot 3 while that line shows (command 0, result 201, written to a file),
-frame 30 loads it back (command 1, result 203): the ego is in the hall again.
+frame 60 loads it back (command 1, result 203): the ego is in the hall again.
 TEXT
 saves=$(mktemp -d)
 trap 'rm -rf "$saves"' EXIT
-build/play/tools/vrask_runner/vrask_runner build/play/demo-data --frames 40 \
-  --key 4:112 --click 5:104,116 --key 20:103 --click 21:296,116 --vars 4,80,139,81,82,83 \
-  --command 12:0,3 --command 30:1,3 --saves "$saves"
+build/play/tools/vrask_runner/vrask_runner build/play/demo-data --frames 70 \
+  --key 4:112 --click 5:104,116 --key 25:103 --click 26:296,116 --vars 4,80,139,81,82,83 \
+  --command 20:0,3 --command 60:1,3 --saves "$saves"

@@ -655,6 +655,67 @@ TEST_P(ProgramKeyClick, AClickWhereTheKeyIsDrawnPicksItUp) {
       << Text({engine.mouseX, engine.mouseY});
 }
 
+// The key a player picks up leaves the room in either look: the ego first
+// walks to it (he stands at x 150 when the player clicks, the key's approach
+// point is x 104), then it is no longer drawn on the floor, and in the classic
+// look the classic inventory beside its arrows shows the key's item picture
+// (white, at classic (192, 152), 16 x 8). His line on taking it has a voice:
+// with the subtitles off its text does not show.
+TEST_P(ProgramKeyClick, APickedUpKeyLeavesTheFloorForTheInventory) {
+  const KeyClickCase& look = GetParam();
+  ASSERT_TRUE(HostWriteSettings({1280, 720, WindowSettings::kCentred, WindowSettings::kCentred, 0,
+                                 static_cast<uint8_t>(look.fullscreen ? 1 : 0)}));
+  ASSERT_TRUE(StartProgram());
+  const int width = static_cast<int>(Renderer::GetViewportWidth());
+  const int height = static_cast<int>(Renderer::GetViewportHeight());
+  if (look.fullscreen && (width != 1920 || height != 1080)) {
+    GTEST_SKIP() << "the display is " << width << "x" << height << ", not 1920x1080";
+  }
+  PlayIntoTheHall();
+  ASSERT_EQ(game_->GetCurrentRoom(), 1) << "the hall's remastered data did not load";
+  const auto egoX = [] {
+    const vrask::ClassicActorEntry* ego = vrask::ClassicFrameSnapshot::Latest().FindEgoActor();
+    return ego != nullptr ? static_cast<int>(ego->x) : -1;
+  };
+  ASSERT_TRUE(PlayUntil([&] { return egoX() == 150; }, 600)) << "the ego is at x " << egoX();
+  if (look.classicLook) {
+    PushKey(SDLK_F1);
+    ASSERT_TRUE(PlayUntil([&] { return game_->IsClassicShown() && !game_->IsArtBlendRunning(); }, 100));
+  }
+  const SDL_Point corner = WindowPointOver(0, 0);
+  MovePointer(corner, corner, 1);
+  Play(5);
+  ASSERT_GT(DrawnKey(PlayAndRead(width, height), width, height, look.classicLook).w, 0) << "no key on the floor";
+
+  Press('p');
+  const SDL_Point key = WindowPointOver(104, 116);
+  MovePointer(corner, key, 20);
+  Play(3);
+  ClickAt(key);
+  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300)) << Variables({4, 80, 139, 140});
+  EXPECT_NEAR(egoX(), 104, 4) << "the ego took the key from where he stood";
+  // His voiced line plays; with the subtitles off (the first start's setting) it shows no text.
+  Play(2);
+  EXPECT_EQ(Variables({25, 60}), "v25=1 v60=0") << "the ego speaks in the voice-only mode";
+  EXPECT_EQ(vrask::ClassicFrameSnapshot::Latest().TalkTextCount(), 0);
+  MovePointer(key, corner, 5);
+  Play(10);
+  const std::vector<uint8_t> pixels = PlayAndRead(width, height);
+  const SDL_Rect left = DrawnKey(pixels, width, height, look.classicLook);
+  EXPECT_EQ(left.w, 0) << "a key is still drawn at " << Text({left.x, left.y}) << " size " << left.w << "x" << left.h;
+  if (look.classicLook) {
+    int white = 0, all = 0;
+    for (int y = 152; y < 160; ++y) {
+      for (int x = 192; x < 208; ++x, ++all) {
+        const Rgb c = PixelAt(pixels, width, height, WindowPointOver(x, y));
+        if (c.r > 200 && c.g > 200 && c.b > 200) ++white;
+      }
+    }
+    EXPECT_GT(white, all * 3 / 4) << "no item picture in the classic inventory: "
+                                  << Colour(PixelAt(pixels, width, height, WindowPointOver(199, 155)));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     BothLooksAndSizes, ProgramKeyClick,
     ::testing::Values(KeyClickCase{"RemasteredFullscreen1920x1080", true, false},
@@ -1676,6 +1737,139 @@ TEST_F(ProgramWindow, TheOptionsCreditsEntryRollsTheCreditsAndEscapeComesBack) {
   Press(SDLK_ESCAPE);
   EXPECT_TRUE(PlayUntil(optionsWait, 300)) << "the options screen did not come back";
   EXPECT_FALSE(menus->HasTaskNamed(UI::CreditsMenuTask::kName));
+}
+
+// The bounding box on the window of the label bubbles' background (the demo's
+// sentence background 0x202040, drawn over the room at 0.8 for the wheel's
+// label) in the rows above `bottom` and the columns from `from` to `to`;
+// {0, 0, 0, 0} when none shows there.
+SDL_Rect NavyBubble(const std::vector<uint8_t>& pixels, int width, int height, int bottom, int from = 0,
+                    int to = 1 << 30) {
+  int left = width, top = height, right = -1, lowest = -1;
+  for (int y = 0; y < std::min(bottom, height); ++y) {
+    for (int x = std::max(from, 0); x < std::min(to, width); ++x) {
+      const Rgb c = ::PixelAt(pixels, width, height, x, y);
+      if (!(c.b > c.r && c.b >= c.g + 10 && c.r < 70 && c.b > 40 && c.b < 100)) continue;
+      left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), lowest = std::max(lowest, y);
+    }
+  }
+  if (right < 0) return {0, 0, 0, 0};
+  return {left, top, right - left + 1, lowest - top + 1};
+}
+
+// The labels a new player reads in the remastered look name what is under the
+// pointer: over an object its name; on the wheel the verb under the pointer
+// and the object the wheel was opened on (after looking at the butler, the
+// wheel on the door names the door, not the butler); over a bare spot, once
+// the last sentence has run (in the garden, after going through the door),
+// nothing. Every bubble stays inside the window, the wheel's by the door at
+// the window's right edge too.
+TEST_F(ProgramWindow, TheLabelsNameWhatIsUnderThePointerAndStayInsideTheWindow) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  auto* overlay = dynamic_cast<UI::VraskOverlay*>(game_->GetTaskRootRef().GetOverlay());
+  ASSERT_NE(overlay, nullptr);
+  ASSERT_TRUE(PlayUntil(
+      [] {
+        const vrask::ClassicActorEntry* ego = vrask::ClassicFrameSnapshot::Latest().FindEgoActor();
+        return ego != nullptr && ego->animationBit1 == 0;
+      },
+      600));
+  const auto label = [&] {
+    const char* text = overlay->BuildSentenceLine(false);
+    return std::string(text != nullptr ? text : "(none)");
+  };
+  const auto wheelLabel = [&] {
+    char text[256];
+    overlay->BuildWheelLabel(text, sizeof(text));
+    return std::string(text);
+  };
+  const auto inside = [](SDL_Rect r) { return r.w > 0 && r.x > 0 && r.y > 0 && r.x + r.w < kWidth && r.y + r.h < kHeight; };
+  const auto where = [](SDL_Rect r) { return Text({r.x, r.y}) + " size " + std::to_string(r.w) + "x" + std::to_string(r.h); };
+  const auto cursor = [&] {
+    float x = 0, y = 0;
+    overlay->GetCursorPosition(&x, &y);
+    return SDL_Point{static_cast<int>(x), static_cast<int>(y)};
+  };
+
+  const SDL_Point floor = WindowPointOver(40, 130), key = WindowPointOver(104, 116);
+  const SDL_Point butler = WindowPointOver(236, 100), door = WindowPointOver(296, 90);
+  MovePointer(floor, floor, 1);
+  Play(3);
+  EXPECT_EQ(label(), "(none)") << "nothing under the pointer";
+  MovePointer(floor, key, 10);
+  ASSERT_TRUE(PlayUntil([&] { return overlay->GetHoveredObject() == 100; }, 60));
+  Play(2);
+  EXPECT_EQ(label(), "Key");
+  const SDL_Rect name = NavyBubble(PlayAndRead(kWidth, kHeight), kWidth, kHeight, key.y - 2);
+  EXPECT_TRUE(inside(name)) << "the key's name: " << where(name);
+
+  // Look at the butler through the wheel: its first verb lies under the cursor once it opens.
+  MovePointer(key, butler, 10);
+  ASSERT_TRUE(PlayUntil([&] { return overlay->GetHoveredObject() == 104; }, 60));
+  ClickAt(butler, SDL_BUTTON_RIGHT);
+  Play(15);
+  ASSERT_TRUE(overlay->IsWheelOpen());
+  EXPECT_EQ(overlay->GetWheelObject(), 104);
+  EXPECT_EQ(wheelLabel(), "Look at butler");
+  ClickAt(cursor());
+  ASSERT_TRUE(PlayUntil([] { return vrask::ClassicFrameSnapshot::Latest().TalkTextCount() > 0; }, 100))
+      << "no answer to looking at the butler";
+
+  // The wheel on the door, by the window's right edge, names the door.
+  MovePointer(cursor(), door, 10);
+  ASSERT_TRUE(PlayUntil([&] { return overlay->GetHoveredObject() == 101; }, 60));
+  ClickAt(door, SDL_BUTTON_RIGHT);
+  Play(15);
+  ASSERT_TRUE(overlay->IsWheelOpen());
+  EXPECT_EQ(overlay->GetWheelObject(), 101);
+  EXPECT_EQ(wheelLabel(), "Go through door");
+  const qon::Vector2 centre = overlay->GetWheelCentre();
+  const SDL_Rect bubble = NavyBubble(PlayAndRead(kWidth, kHeight), kWidth, kHeight, static_cast<int>(centre.y));
+  EXPECT_TRUE(inside(bubble)) << "the wheel's label: " << where(bubble);
+
+  // Through the door: in the garden nothing follows the pointer over a bare spot.
+  ClickAt(cursor());
+  ASSERT_TRUE(PlayUntil([&] { return vrask::readVariable(4) == 2; }, 600)) << Variables({4, 139, 140});
+  ASSERT_TRUE(PlayUntil([&] { return game_->GetState() == kGameRunning && overlay->IsInteractionAllowed() &&
+                                     vrask::ClassicFrameSnapshot::Latest().flags[vrask::kFlagCutsceneActive] == 0; },
+                        900))
+      << "the garden's welcome did not end";
+  const SDL_Point path = WindowPointOver(160, 130);
+  MovePointer(cursor(), path, 10);
+  Play(5);
+  EXPECT_EQ(label(), "(none)") << Variables({139, 140});
+  const SDL_Rect stray = NavyBubble(PlayAndRead(kWidth, kHeight), kWidth, kHeight, path.y, path.x - kWidth / 4,
+                                    path.x + kWidth / 4);
+  EXPECT_EQ(stray.w, 0) << "a label follows the pointer: " << where(stray);
+}
+
+// In the classic look the engine draws its own verb grid, its columns 52
+// classic pixels apart from x 20: every caption keeps to its cell, "Go
+// through" ending before "Look at" begins at x 72 (the two columns before it
+// stay black on their row, 168 to 183).
+TEST_F(ProgramWindow, TheClassicLooksVerbCaptionsKeepToTheirCells) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  PushKey(SDLK_F1);
+  ASSERT_TRUE(PlayUntil([&] { return game_->IsClassicShown() && !game_->IsArtBlendRunning(); }, 100));
+  const SDL_Point corner = WindowPointOver(0, 0);  // the classic cursor away from the verbs
+  MovePointer(corner, corner, 1);
+  Play(5);
+  const std::vector<uint8_t> pixels = PlayAndRead(kWidth, kHeight);
+  const auto ink = [&](int fromX, int toX) {
+    int count = 0;
+    for (int y = 168; y < 184; ++y) {
+      for (int x = fromX; x < toX; ++x) {
+        const Rgb c = PixelAt(pixels, kWidth, kHeight, WindowPointOver(x, y));
+        if (c.r > 150 && c.g > 150 && c.b > 150) ++count;
+      }
+    }
+    return count;
+  };
+  EXPECT_GT(ink(20, 70), 0) << "no \"Go through\"";
+  EXPECT_GT(ink(72, 110), 0) << "no \"Look at\"";
+  EXPECT_EQ(ink(70, 72), 0) << "\"Go through\" runs into \"Look at\"";
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ script 1 room=1
   room 174        ; the room's 144 rows from the top of the screen, the verbs below
                   ; (the remastered look draws the room there and maps the pointer so)
   push 2
-  cursor 156      ; charset 2 for talk and verbs: before the verbs are made
+  cursor 156      ; charset 2 for talk and the verbs: before the verbs are made
   print_talk 69   ; talk is centred over the talking actor
   print_talk 72
   print_talk 255
@@ -128,9 +128,9 @@ script 1 room=1
   push 27
   set v24         ; Escape skips a cutscene
   push 100
-  verb 196        ; verb 100: the sentence line, "<verb v139> <object v140>", centred
-  verb 132        ; under the room (first: a dialogue's choices must come after every verb)
-  verb 125 "\xFF\x05\x8B\x00 \xFF\x06\x8C\x00"
+  verb 196        ; verb 100: the sentence line, "<verb v139> <object v140> <with v142> <object v141>",
+  verb 132        ; centred under the room (first: a dialogue's choices must come after every verb)
+  verb 125 "\xFF\x05\x8B\x00 \xFF\x06\x8C\x00 \xFF\x05\x8E\x00 \xFF\x06\x8D\x00"
   push 1
   verb 126
   push 160
@@ -139,6 +139,9 @@ script 1 room=1
   verb 136
   verb 129
   verb 255        ; drawn at once
+  push 1
+  cursor 156      ; verbs 2-10 in charset 1, the plain face: the engine's verb
+  print_talk 255  ; grid gives each 52 pixels, and "Go through" with a shadow is 60
   push 2
   verb 196        ; verb 2: "Go through", key g
   verb 132
@@ -266,6 +269,9 @@ script 1 room=1
   verb 128        ; the engine puts verbs 2-10 in its 3 x 3 grid
   verb 129
   verb 255        ; drawn at once
+  push 2
+  cursor 156      ; charset 2 again for talk and the other verbs
+  print_talk 255
   push 11
   verb 196        ; verb 11: walk to, which clears the sentence (never shown)
   verb 132
@@ -304,6 +310,10 @@ script 1 room=1
   set v34         ; the inventory script: the key's picture verb
   cursor 144      ; the cursor shows
   cursor 146      ; and the player's keys and clicks reach the input script
+  push 0
+  push 10
+  push 0
+  start_script    ; the sentence line follows the pointer
   push 1
   load_room       ; enter the hall
   push 1
@@ -329,11 +339,14 @@ script 1 room=1
 end
 
 ; Input script: l0 kind (1 verb, 2 room click, 4 key), l1 id, l2 button.
-; A verb (clicked or by its key) is selected (v139) and the sentence starts
-; again; the inventory's key picture (verb 60) is the sentence's first object:
-; with "use" it waits for a second one ("with", v142), else the sentence runs
-; at once. A room click on an object queues a sentence of the selected verb
-; and that object (after a held item: the item, then the object). A choice of
+; A verb of the demo's (2-10, or 11, walk to), clicked or by its key, is
+; selected (v139) and the sentence starts again with the object under the
+; pointer; any other verb id (a load clicks verb 103, the inventory's arrow)
+; leaves the sentence alone. The inventory's key picture (verb 60) is the
+; sentence's first object: with "use" it waits for a second one ("with",
+; v142), else the sentence runs at once. A room click on an object queues a
+; sentence of the selected verb and that object (after a held item: the item,
+; then the object); walk to on a bare spot walks the ego there. A choice of
 ; the butler's questions (verbs 120-122) goes to the dialogue script.
 script 2 room=1
   push l0
@@ -346,6 +359,10 @@ script 2 room=1
   jz not_item
   push v139
   jz done
+  push v139
+  push 11
+  eq
+  jnz done        ; walking to an item in the pocket: nothing to do
   push 100
   set v140        ; the key
   push v139
@@ -354,6 +371,8 @@ script 2 room=1
   jz item_now
   push 29
   set v142        ; "use key with": the key waits for a second object
+  push 0
+  set v141
   jmp redraw
 item_now:
   push v139
@@ -379,24 +398,28 @@ not_item:
   end_script
 not_choice:
   push l1
-  set v139
-  push 0
-  set v142
-  push l1
   push 2
   ge
   push l1
   push 11
   le
   and
-  jz done         ; the sentence line shows the demo's own verbs (a load clicks verb 103)
+  jz done         ; not one of the demo's verbs
+  push l1
+  set v139
   push 0
-  set v140
+  set v142
+  push 0
+  set v141
+  push v20
+  push v21
+  object_at
+  set v140        ; the object under the pointer, if any
 redraw:
-  push 100
-  verb 196        ; the sentence line is drawn again: the verb (and a held item)
-  verb 125 "\xFF\x05\x8B\x00 \xFF\x06\x8C\x00"
-  verb 255
+  push 0
+  push 9
+  push 0
+  start_script    ; the sentence line is drawn again
   end_script
 room_click:
   push l0
@@ -419,7 +442,17 @@ not_key:
   object_at
   set l3
   push l3
-  jz done
+  jnz on_object
+  push v139
+  push 11
+  eq
+  jz done         ; without walk to a click on a bare spot does nothing
+  push 1
+  push v20
+  push v21
+  walk_to
+  end_script
+on_object:
   push v139
   jz done
   push v142
@@ -433,10 +466,10 @@ not_key:
 one_object:
   push l3
   set v140
-  push 100
-  verb 196        ; the sentence line is drawn again: the verb and the object
-  verb 125 "\xFF\x05\x8B\x00 \xFF\x06\x8C\x00"
-  verb 255
+  push 0
+  push 9
+  push 0
+  start_script    ; the sentence line: the verb and the object
   push v139
   push l3
   push 0
@@ -447,18 +480,119 @@ clear:
   push 0
   set v140
   push 0
+  set v141
+  push 0
   set v142
-  push 100
-  verb 196
-  verb 125 "\xFF\x05\x8B\x00 \xFF\x06\x8C\x00"
-  verb 255
+  push 0
+  push 9
+  push 0
+  start_script
 done:
   end_script
 end
 
-; Sentence script: l0 verb, l1 object, l2 second object. The arcade cabinet
-; (105) answers every verb with its own code.
+; The sentence line (verb 100) drawn again: the verb (v139), the first object
+; (v140), "with" (v142) and the second object (v141), each when set.
+script 9 room=1
+  push 100
+  verb 196
+  verb 125 "\xFF\x05\x8B\x00 \xFF\x06\x8C\x00 \xFF\x05\x8E\x00 \xFF\x06\x8D\x00"
+  verb 255
+  end_script
+end
+
+; The sentence line follows the pointer, as in the classic games: the object
+; under it is the sentence's object (the second one while "with" waits for
+; it, the held item itself excepted), and the line is drawn again when that
+; changes. While a sentence runs its line stays.
+script 10 room=1
+again:
+  push 3
+  is_script_running
+  jnz later
+  push v20
+  push v21
+  object_at
+  set l0
+  push v142
+  jz first
+  push l0
+  push v140
+  eq
+  jz second
+  push 0
+  set l0          ; the held item is not its own second object
+second:
+  push l0
+  push v141
+  eq
+  jnz later
+  push l0
+  set v141
+  jmp changed
+first:
+  push l0
+  push v140
+  eq
+  jnz later
+  push l0
+  set v140
+changed:
+  push 0
+  push 9
+  push 0
+  start_script
+later:
+  break
+  jmp again
+end
+
+; Sentence script: l0 verb, l1 object, l2 second object. The ego first walks
+; to the object the sentence acts on (the second one when there is one) while
+; it lies in the room, for every verb but "look at"; the sentence line shows
+; the sentence until he is there. Then the line goes back to the pointer (no
+; verb, unless the player chose another one on the way) and the verb runs.
+; The arcade cabinet (105) answers every verb with its own code.
 script 3 room=1
+  push l0
+  push 8
+  eq
+  jnz arrived
+  push l1
+  set l3
+  push l2
+  jz walk
+  push l2
+  set l3
+walk:
+  push l3
+  get_owner
+  push 15
+  eq
+  jz arrived      ; not lying in the room
+  push 1
+  push l3
+  push 0
+  walk_to_thing
+walking:
+  push 1
+  wait 168 walking
+arrived:
+  push v139
+  push l0
+  eq
+  jz chosen       ; a verb chosen on the way stays
+  push 0
+  set v139
+  push 0
+  set v141
+  push 0
+  set v142
+  push 0
+  push 9
+  push 0
+  start_script    ; the line is the pointer's again
+chosen:
   push l1
   push 105
   eq
@@ -481,6 +615,9 @@ not_cabinet:
   push l1
   push 0
   pickup          ; into the ego's inventory
+  push l1
+  push 0
+  set_state       ; and off the floor: state 0 draws no picture
   push 3
   start_sound     ; the key's digital effect
   push l1
@@ -764,8 +901,14 @@ end
 ; the command (15: sound command and its arguments), the close (15 with -1).
 entry room=1
   push 100
+  get_owner
+  push 15
+  eq
+  jz key_taken
+  push 100
   push 1
-  set_state       ; the key lies on the floor
+  set_state       ; the key lies on the floor while nobody has taken it
+key_taken:
   push 1
   set v81         ; the hall's entry code ran
   push 29

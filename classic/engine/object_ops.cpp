@@ -97,8 +97,6 @@ int roomObjectCapacity() { return vraskState().data.maxs[format::kMaxsRoomObject
 
 uint8_t* roomObjectEntry(int index) { return vraskState().tables.roomObjects + kRoomObjectEntryBytes * index; }
 
-namespace {
-
 // Searched from the last entry down, so a flobject added later answers first.
 int roomTableIndex(int object) {
   if (!vraskState().tables.roomObjects) return -1;
@@ -107,6 +105,8 @@ int roomTableIndex(int object) {
   }
   return -1;
 }
+
+namespace {
 
 uint32_t chunkSize(const uint8_t* chunk) { return qon::LoadBE32(chunk + 4); }
 

@@ -21,6 +21,7 @@ int objectLocation(int object);                 // -1 nowhere, 0 inventory, 1 ro
 int inventoryIndexOf(int object);               // inventory slot, or -1
 int flobjectNumberOf(int object);               // flobject resource number, or 0
 int objectTableIndex(int object);               // room-table entry (owner 15) or inventory slot, else -1
+int roomTableIndex(int object);                 // the room-table entry listing it, whoever owns it, else -1
 const uint8_t* objectCodeBlock(int object);     // its OBCD chunk, or null; valid until the next allocation
 
 // The room-object table. Entry 0 is never used, so a table of capacity n holds

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "classic/engine/verb_ops.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/graphics/actor_ops.h"
+#include "classic/host/classic_message_ring.h"
 #include "classic/host/host_hooks.h"
 #include "classic/host/running_engine_test_support.h"
 #include "classic/sound/sound_ops.h"
@@ -154,14 +156,27 @@ TEST_F(SavegameTest, SaveByCommandThenLoadByCommandPutsEverythingBack) {
   for (size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first[i], second[i]) << "first difference at byte " << i;
 }
 
+// The input script (the demo's script 2, variable 32) is started with the
+// arguments of a click on verb 102 + the current actor (1): (1, 103, 1).
 TEST_F(SavegameTest, ALoadTellsTheInputScriptWhichActorIsCurrent) {
   RunningEngine engine(demoData());
   Start(engine);
   ASSERT_TRUE(engine.OnEngine([] {
     ASSERT_TRUE(saveGameSlot(5));
-    writeVariable(139, 0);
+    ClassicMessageRing::Ring* staged = ClassicMessageRing::Staging();
+    ASSERT_NE(staged, nullptr);
+    staged->Clear();
     ASSERT_TRUE(loadGameSlot(5));
-    EXPECT_EQ(readVariable(139), 103) << "the demo's input script takes (1, 103, 1) as a verb click";
+    std::vector<std::string> started;
+    ClassicMessage message;
+    while (staged->Pop(&message)) {
+      if (message.type != kMsgScriptStarted) continue;
+      std::string text = std::to_string(qon::LoadLE16(message.payload));
+      for (int i = 0; i < 3; ++i) text += " " + std::to_string(static_cast<int16_t>(qon::LoadLE16(message.payload + 2 + 2 * i)));
+      started.push_back(text);
+    }
+    EXPECT_NE(std::find(started.begin(), started.end(), std::to_string(readVariable(32)) + " 1 103 1"), started.end())
+        << "scripts started: " << ::testing::PrintToString(started);
   }));
 }
 

@@ -159,9 +159,10 @@ void drawRoomObjectImages(int mode) {
 }
 
 void markObjectStrips(int object) {
-  const int index = objectTableIndex(object);
-  const int where = objectLocation(object);
-  if (index < 1 || (where != 1 && where != 4)) return;
+  // A picked-up object is owned by an actor, yet the room still lists it: its
+  // place in the picture is what must be drawn again, without it.
+  const int index = roomTableIndex(object);
+  if (index < 1) return;
   const ObjectBox box = boxOf(roomObjectEntry(index));
   uint32_t* usage = gfxUsageBits();
   for (int s = std::max(box.x, 0); s < std::min(box.x + box.width, kRoomStripLimit); ++s) usage[s] |= kUsageBackground;

@@ -294,6 +294,34 @@ TEST_F(ObjectImagesTest, OffScreenQueuedObjectIsDroppedAndMarkingFlagsItsStrips)
   EXPECT_FALSE(exit.fatal) << exit.message;
 }
 
+// Marking is by the room's own list: an object an actor has taken (its owner
+// is no longer the room) still has its place in the picture, and that place
+// is drawn again without it; an object the room does not list marks nothing.
+TEST_F(ObjectImagesTest, MarkingFlagsTheRoomsPlaceOfTheObjectWhoeverOwnsIt) {
+  struct Case {
+    const char* name;
+    int object, owner;
+    bool flagged;
+  };
+  const Case cases[] = {{"lying in the room", 10, 15, true},
+                        {"taken by actor 1", 10, 1, true},
+                        {"not listed in the room", 11, 15, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetWholeEngine();
+    const EngineExit exit = Run([&] {
+      LoadRoom(320, {{10, 12, 14, 2, 1, 0, 0, obim(10, {{"IM01", smap({rawStrip(8, 5), rawStrip(8, 6)})}})}});
+      putOwner(c.object, c.owner);
+      markObjectForRedraw(c.object);
+      EXPECT_EQ(virtualScreens().stripsFlagged, c.flagged);
+      for (int s = 11; s <= 14; ++s) {
+        EXPECT_EQ(gfxUsageBits()[s], c.flagged && (s == 12 || s == 13) ? kUsageBackground : 0u) << s;
+      }
+    });
+    EXPECT_FALSE(exit.fatal) << exit.message;
+  }
+}
+
 TEST_F(ObjectImagesTest, DrawQueueHoldsEightyObjects) {
   const EngineExit exit = Run([] {
     LoadRoom(320, {{10, 0, 0, 1, 1}});

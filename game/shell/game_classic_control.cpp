@@ -59,6 +59,10 @@ bool Game::StartClassicFiber() {
   classicRunning_ = true;
   endRoom_ = false;
   subsystems_.trackers->StopCommentary();
+  // The engine starts afresh with every game (the last one's state went with
+  // it): it hears the player's subtitle choice again, which sets its voice
+  // mode, before its first pass ends.
+  options_.SetSubtitles(options_.GetSubtitles());
   return true;
 }
 

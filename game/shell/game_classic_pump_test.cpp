@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "classic/engine/vrask_state.h"
+#include "classic/host/classic_command_ring.h"
 #include "classic/host/host_hooks.h"
 #include "game/shell/game_test_support.h"
 #include "runtime/job.h"
@@ -111,6 +112,32 @@ TEST_F(ClassicPump, NothingRunsWithoutTheEnginesTimer) {
   vrask::hostRemoveTimer();
   game_.scripted.speed = 6;
   for (int calls : Frames(14)) EXPECT_EQ(calls, 0);
+}
+
+// Every classic game starts from a fresh engine, whose voice mode (voice and
+// text, or voice only) is the player's subtitle choice: the first game and the
+// next one alike find it waiting on the command ring when they start.
+TEST_F(ClassicPump, EveryGameStartsWithThePlayersSubtitles) {
+  for (const uint8_t subtitles : {uint8_t{1}, uint8_t{0}}) {
+    SCOPED_TRACE(subtitles);
+    game_.GetMutableOptions().SetSubtitles(subtitles);
+    game_.StopClassicFiber();
+    vrask::ClassicCommandRing::Ring* ring = vrask::ClassicCommandRing::Instance();
+    ASSERT_NE(ring, nullptr);
+    vrask::ClassicCommand command;
+    while (ring->Pop(&command)) {
+    }
+    ASSERT_TRUE(game_.StartClassicFiber());
+    ring = vrask::ClassicCommandRing::Instance();
+    ASSERT_NE(ring, nullptr);
+    int told = 0;
+    while (ring->Pop(&command)) {
+      if (command.code != vrask::kCmdSetSubtitles) continue;
+      ++told;
+      EXPECT_EQ(command.value, subtitles);
+    }
+    EXPECT_EQ(told, 1);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -42,10 +43,13 @@ std::string playDemo(const std::vector<std::string>& input, int frames, const st
 }
 
 TEST(DemoTour, KeysAndClicksTakeTheKeyAndLeadIntoTheGarden) {
-  const std::string text = playDemo({"--key", "4:112", "--click", "5:104,116", "--key", "7:103", "--click", "8:296,116"},
-                                    12, "4,80,81,82,83,1");
-  // In order: the hall is entered, the key is picked up, the door opens, the garden is entered.
-  const char* const steps[] = {"message 4 1 ", "message 9 100 ", "message 12 101 1 ", "message 4 2 "};
+  const std::string text = playDemo({"--key", "4:112", "--click", "5:104,116", "--key", "14:103", "--click",
+                                     "15:296,116"},
+                                    40, "4,80,81,82,83,1");
+  // In order: the hall is entered, the ego walks to the key and picks it up
+  // (it leaves the floor: state 0), the door opens, the garden is entered.
+  const char* const steps[] = {"message 4 1 ", "frame 12 message 9 100 ", "message 12 100 0 ", "message 12 101 1 ",
+                               "message 4 2 "};
   size_t at = 0;
   for (const char* step : steps) {
     const size_t found = text.find(step, at);
@@ -57,19 +61,45 @@ TEST(DemoTour, KeysAndClicksTakeTheKeyAndLeadIntoTheGarden) {
   EXPECT_NE(text.find("script 3 args 2 101 "), std::string::npos) << text;
   // The sentence line follows: the verb on its key, then the verb and the object on the click.
   const char* const lines[] = {"frame 4 sentence \"Pick up \"", "frame 5 sentence \"Pick up  Key  \"",
-                               "frame 7 sentence \"Go through \"", "sentence \"Go through  Door  \""};
+                               "frame 14 sentence \"Go through \"", "sentence \"Go through  Door  \""};
   for (const char* line : lines) EXPECT_NE(text.find(line), std::string::npos) << line << " missing in\n" << text;
   // End state: in the garden, the ego holds the key, every room code ran once.
   EXPECT_NE(text.find("v4=2 v80=1 v81=1 v82=1 v83=1 v1=1"), std::string::npos) << text;
 }
 
+// The sentence's object is the object under the pointer, as the classic
+// games' sentence line shows it: it follows the pointer while clicks without a
+// verb do nothing, and once a sentence has run its verb is gone, so the next
+// object never inherits it. A load, which clicks the inventory's arrow (verb
+// 103) for the current actor, leaves the sentence's verb alone.
+TEST(DemoTour, TheSentenceFollowsThePointerAndForgetsADoneVerb) {
+  const std::filesystem::path saves = std::filesystem::path(::testing::TempDir()) / "demo_tour_sentence_saves";
+  std::filesystem::create_directories(saves);
+  const std::string text =
+      playDemo({"--click", "4:104,116", "--click", "8:20,60", "--key", "10:108", "--click", "12:236,100", "--click",
+                "20:296,116", "--command", "22:0,3", "--command", "26:1,3", "--saves", saves.string()},
+               32, "139,140");
+  const char* const passes[] = {
+      "frame 5 pass 3 v139=0 v140=100",    // the key under the pointer
+      "frame 9 pass 7 v139=0 v140=0",      // a bare spot
+      "frame 11 pass 9 v139=8 v140=0",     // "l": look at
+      "frame 13 pass 11 v139=0 v140=104",  // the butler looked at: the verb is done with
+      "frame 21 pass 19 v139=0 v140=101",  // the door under the pointer, no verb
+      "frame 32 pass 28 v139=0 v140=101",  // after the load
+  };
+  for (const char* pass : passes) EXPECT_NE(text.find(pass), std::string::npos) << pass << " missing in\n" << text;
+  EXPECT_NE(text.find("command 1 3 result 203"), std::string::npos) << text;
+  EXPECT_EQ(text.find("sentence \"up"), std::string::npos) << text;
+  std::filesystem::remove_all(saves);
+}
+
 // Entering the garden plays a short cutscene (four seconds of the ego talking);
 // the escape key skips it.
 TEST(DemoTour, TheGardensWelcomeIsACutsceneThatEscapeSkips) {
-  const std::vector<std::string> intoTheGarden = {"--key", "4:112", "--click", "5:104,116", "--key", "7:103",
-                                                  "--click", "8:296,116"};
+  const std::vector<std::string> intoTheGarden = {"--key", "4:112", "--click", "5:104,116", "--key", "14:103",
+                                                  "--click", "15:296,116"};
   std::vector<std::string> skipped = intoTheGarden;
-  skipped.insert(skipped.end(), {"--key", "10:27"});
+  skipped.insert(skipped.end(), {"--key", "40:27"});
   const std::string watched = playDemo(intoTheGarden, 400, "4,85");
   EXPECT_NE(watched.find("message 11 actor 1 kind 0 \"What a lovely garden!\""), std::string::npos) << watched;
   EXPECT_NE(watched.find("frame 400 pass 398 v4=2 v85=1"), std::string::npos) << watched;
@@ -84,15 +114,16 @@ TEST(DemoTour, ClicksOffTheObjectsOrWithoutAVerbDoNothing) {
   EXPECT_NE(text.find("frame 8 pass 6 v4=1 v80=0 v139=9"), std::string::npos) << text;
 }
 
-// Taking the key makes the ego talk: a first part of 12 characters (60 + 4 x 12
-// units of reading delay), then the second part until its own delay has run out.
+// Taking the key makes the ego talk once he has walked to it: a first part of
+// 12 characters (60 + 4 x 12 units of reading delay), then the second part
+// until its own delay has run out.
 TEST(DemoTour, TakingTheKeyStartsATwoPartLine) {
-  const std::string text = playDemo({"--key", "4:112", "--click", "5:104,116"}, 116, "3,25");
-  EXPECT_NE(text.find("frame 5 message 11 actor 1 kind 0 "), std::string::npos) << text;
-  EXPECT_NE(text.find("frame 5 pass 3 v3=255 v25=1"), std::string::npos) << text;
+  const std::string text = playDemo({"--key", "4:112", "--click", "5:104,116"}, 123, "3,25");
+  EXPECT_NE(text.find("frame 12 message 11 actor 1 kind 0 "), std::string::npos) << text;
+  EXPECT_NE(text.find("frame 12 pass 10 v3=255 v25=1"), std::string::npos) << text;
   // The second part starts 108 passes later; the text is then done (state 1).
-  EXPECT_NE(text.find("frame 113 pass 111 v3=255 v25=1"), std::string::npos) << text;
-  EXPECT_NE(text.find("frame 114 pass 112 v3=1 v25=1"), std::string::npos) << text;
+  EXPECT_NE(text.find("frame 120 pass 118 v3=255 v25=1"), std::string::npos) << text;
+  EXPECT_NE(text.find("frame 121 pass 119 v3=1 v25=1"), std::string::npos) << text;
 }
 
 // "h" shows a system message that waits for a key; F5 opens the options
@@ -122,13 +153,13 @@ TEST(DemoTour, TheHallsThemeJumpsBetweenItsParts) {
 
 TEST(DemoTour, EachRoomPlaysItsThemeAndTheKeyAndTheDoorPlayTheirEffects) {
   const std::string text = playDemo({"--key", "4:112", "--click", "5:104,116", "--key", "20:103", "--click", "21:296,116"},
-                                    40, "4");
+                                    70, "4");
   const char* const steps[] = {
       "audio StartMusicCue player 0 sound 29",                    // the hall's theme
       "audio JumpMusicCue player 0 sound 29 track 0 at 1.042 ms", // its opening hook opens part 0
       "sound 29 plays (music)",
-      "sound 3 plays (digital)",                                  // the key
       "audio SetMusicCueVolume player 0 sound 29 volume 0.709",   // marker 1: volume 90
+      "sound 3 plays (digital)",                                  // the key, once the ego is there
       "audio StopMusicCue player 0 sound 29",                     // leaving the hall
       "audio StartMusicCue player 0 sound 21",                    // the garden's theme
       "audio StartMusicCue player 1 sound 26",                    // the door's creak

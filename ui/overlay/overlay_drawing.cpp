@@ -38,6 +38,16 @@ const qon::Colour kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
+// A blank and the word after the text, cut at the buffer's end.
+void AppendWord(char* text, size_t size, const char* word) {
+  size_t used = std::strlen(text);
+  if (used + 1 >= size) return;
+  text[used++] = ' ';
+  const size_t n = std::min(std::strlen(word), size - used - 1);
+  std::memcpy(text + used, word, n);
+  text[used + n] = 0;
+}
+
 void DrawSquare(TwoDee::SpriteBuffer* buffer, const qon::ResourceHandle& sprite, qon::Vector2 centre, float half,
                 const qon::Colour& colour) {
   if (const TwoDee::Image* image = ReadyImage(sprite)) {
@@ -209,6 +219,14 @@ bool VraskOverlay::MeasureBubble(const char* text, float layoutWidth, float* wid
   return lines.Count() > 0;
 }
 
+void VraskOverlay::BubbleMargins(float textWidth, float textHeight, float* mx, float* my) const {
+  // The background reaches a quarter of the text's size beyond the text on
+  // every side (DrawBubble); the whole bubble keeps 2.5 % of the screen from
+  // the screen's edges.
+  *mx = 0.025f * (dialogArea_.maxX - dialogArea_.minX) + textWidth / 4.0f;
+  *my = 0.025f * (dialogArea_.maxY - dialogArea_.minY) + textHeight / 4.0f;
+}
+
 void VraskOverlay::DrawBubble(float left, float top, float width, float height, const char* text, float layoutWidth,
                               float alpha, float backgroundAlpha) {
   const TwoDee::Text::SpriteFont* font = TwoDee::GetReadyFont(sentenceFont_);
@@ -241,7 +259,8 @@ void VraskOverlay::DrawWheelLabel(float x, float y, float width, float height, u
   const float layoutWidth = 0.45f * dialogWidth;
   float W = 0.0f, H = 0.0f;
   if (!MeasureBubble(text, layoutWidth, &W, &H)) return;
-  const float mx = 0.025f * dialogWidth, my = 0.025f * (dialogArea_.maxY - dialogArea_.minY);
+  float mx = 0.0f, my = 0.0f;
+  BubbleMargins(W, H, &mx, &my);
   TwoDee::Rect r(x, y, width, height);
   if ((flags & TwoDee::kAnchorTop) != 0) r.y -= H;
   qon::Vector2 at = TwoDee::GetAnchoredPosition(r, -W / 2.0f, 0.0f, flags);  // centred above the square
@@ -263,7 +282,8 @@ void VraskOverlay::DrawSentenceLabel(float x, float y, float offset, const char*
   const float layoutWidth = 0.4f * dialogWidth;
   float W = 0.0f, H = 0.0f;
   if (!MeasureBubble(text, layoutWidth, &W, &H)) return;
-  const float mx = 0.025f * dialogWidth, my = 0.025f * (dialogArea_.maxY - dialogArea_.minY);
+  float mx = 0.0f, my = 0.0f;
+  BubbleMargins(W, H, &mx, &my);
   const float minY = dialogArea_.minY + my, maxY = dialogArea_.maxY - my - H;
   const float left = std::min(std::max(x - W / 2.0f, dialogArea_.minX + mx), dialogArea_.maxX - mx - W);
   float top = offset < 0.0f ? y + offset - H : y + offset + H;
@@ -281,24 +301,26 @@ const char* VraskOverlay::BuildSentenceLine(bool full) {
   if (snapshot == nullptr) return nullptr;
   const vrask::ClassicSentence& sentence = snapshot->sentence;
   auto lookup = [this](const char* key) -> const char* { return host_ != nullptr ? host_->Lookup(key) : key; };
-  // An object's name: " in toilet" translated in two parts, then looked up whole.
-  auto name = [&](const char* english) {
+  // An object's name: " in toilet" translated in two parts, then looked up
+  // whole. Copied at once: the lookup may answer with its own key.
+  auto name = [&](const char* english, char* out, size_t size) {
     char split[256];
     if (!vrask::localizeInToiletPhrase(split, sizeof(split), english)) std::snprintf(split, sizeof(split), "%s", english);
-    return qon::String(lookup(split));
+    std::snprintf(out, size, "%s", lookup(split));
   };
-  qon::String line(lookup(sentence.verbName));
-  qon::String first;
+  // Composed in plain buffers of the line's own size: every word whole.
+  char line[sizeof(sentenceText_)];
+  char first[sizeof(sentenceText_)] = "";
+  std::snprintf(line, sizeof(line), "%s", lookup(sentence.verbName));
   if (sentence.objectA != 0) {
-    first = name(sentence.objectAName);
-    line.Append(" ");
-    line.Append(first.CStr());
+    name(sentence.objectAName, first, sizeof(first));
+    AppendWord(line, sizeof(line), first);
     if (sentence.preposition != 0) {
-      line.Append(" ");
-      line.Append(lookup(sentence.prepositionText));
+      AppendWord(line, sizeof(line), lookup(sentence.prepositionText));
       if (sentence.objectB != 0) {
-        line.Append(" ");
-        line.Append(name(sentence.objectBName).CStr());
+        char second[sizeof(sentenceText_)];
+        name(sentence.objectBName, second, sizeof(second));
+        AppendWord(line, sizeof(line), second);
       }
     }
   }
@@ -313,7 +335,7 @@ const char* VraskOverlay::BuildSentenceLine(bool full) {
     return capitalised(true);
   }
   if (sentence.verb != 0 && (full || sentence.verb != 11)) {
-    std::snprintf(sentenceText_, sizeof(sentenceText_), "%s", line.CStr());
+    std::snprintf(sentenceText_, sizeof(sentenceText_), "%s", line);
     return sentenceText_;
   }
   if (snapshot->objectUnderMouse == 0) return nullptr;

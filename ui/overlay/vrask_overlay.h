@@ -278,6 +278,9 @@ class VraskOverlay : public GameplayOverlay {
   void DrawBubble(float left, float top, float width, float height, const char* text, float layoutWidth,
                   float alpha, float backgroundAlpha);
   bool MeasureBubble(const char* text, float layoutWidth, float* width, float* height);
+  // How far a bubble's text keeps from the screen's edges: 2.5 % of the screen
+  // and the quarter of the text's size its background reaches out.
+  void BubbleMargins(float textWidth, float textHeight, float* mx, float* my) const;
   bool IsSentenceLabelShown();
 
   // The engine link (overlay_link.cpp).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "classic/host/host_hooks.h"
 #include "ui/overlay/overlay_fakes_for_tests.h"
 #include "ui/overlay/overlay_task_factory.h"
@@ -290,6 +292,40 @@ TEST_F(VraskOverlayTest, APrimaryClickWithAnItemHeldIsSentAtTheNextClassicTick) 
   EXPECT_EQ(vrask::vraskState().host.latchedButtons, 0) << "not in the frame of the click";
   overlay_->OnClassicTick();
   EXPECT_EQ(vrask::vraskState().host.latchedButtons, 1);
+}
+
+// --- The sentence line ---
+
+// The line is the localized verb, the first object, the preposition and the
+// second object, each name whole however long; with no verb the line above
+// the cursor is the capitalized name of the object under the engine's mouse.
+TEST_F(VraskOverlayTest, TheSentenceLineKeepsEveryWordWhole) {
+  host_.texts = {{"with", "mit"}};
+  vrask::ClassicSentence& sentence = Snap().sentence;
+  std::strcpy(sentence.verbName, "Use");
+  std::strcpy(sentence.objectAName, "arcade cabinet");
+  std::strcpy(sentence.prepositionText, "with");
+  std::strcpy(sentence.objectBName, "old brass key of the door");
+  Snap().objectUnderMouse = 105;
+  struct Case {
+    int verb, objectB, preposition;
+    bool full;
+    const char* line;
+  };
+  const Case cases[] = {
+      {7, 0, 0, false, "Use arcade cabinet"},
+      {7, 100, 29, true, "Use arcade cabinet mit old brass key of the door"},
+      {0, 0, 0, false, "Arcade cabinet"},
+      {11, 0, 0, false, "Arcade cabinet"},
+  };
+  for (const Case& c : cases) {
+    sentence.verb = c.verb;
+    sentence.objectA = 105;
+    sentence.objectB = c.objectB;
+    sentence.preposition = c.preposition;
+    const char* line = overlay_->BuildSentenceLine(c.full);
+    EXPECT_STREQ(line != nullptr ? line : "(none)", c.line) << c.verb;
+  }
 }
 
 TEST(OverlayTaskFactoryTest, MakesTheOverlayAndTheDialogueList) {
