@@ -58,11 +58,13 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
 # test runs once more, so only a failure that repeats fails the run.
 if [ "${ZEM_ONE_SANITIZER_TREE:-1}" = 1 ]; then
   # One clang tree for the sanitizers: every test and the fuzz targets, built
-  # together over libraries with ASan, UBSan and the fuzzer's coverage.
+  # together over libraries with ASan, UBSan and the fuzzer's coverage. At -O1,
+  # as the sanitizers advise: unoptimised, the tests that mix a minute of sound
+  # ran past their timeout, and the fuzz targets try more inputs in their time.
   echo "== address + undefined sanitizer build (clang: tests and fuzz targets)"
   time build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZEMBROLIA_SANITIZE=ON -DZEMBROLIA_FUZZ=ON \
     "${fast_build[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only"
   echo "== address + undefined sanitizer tests"
   time run_tests build/sanitize --repeat until-pass:2
   fuzz_dir=build/sanitize/fuzz
