@@ -121,6 +121,14 @@ function(zem_use_test_pch target)
     target_precompile_headers(zem_test_pch PRIVATE <gtest/gtest.h>)
   endif()
   target_precompile_headers(${target} REUSE_FROM zem_test_pch)
+  # Through a precompiled header, g++ reports the standard library's inlined
+  # string code as the test's own, where its middle-end string warnings misfire
+  # (a std::string built with + "forms an offset out of bounds"). Trees without
+  # the header keep checking the tests with them.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread
+                                             -Wno-restrict)
+  endif()
 endfunction()
 
 function(zem_executable)
