@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test: a normal build (g++),
-# an AddressSanitizer + UndefinedBehaviorSanitizer build (g++), a clang fuzz
-# build and a short bounded fuzz run. ZEM_ONE_SANITIZER_TREE=1 builds the
-# sanitizer tests and the fuzz targets in one clang tree instead.
+# Installs what is missing, builds and runs every test: a normal build (g++)
+# with every test and a smoke run of the benchmarks, then one clang tree with
+# AddressSanitizer + UndefinedBehaviorSanitizer that runs every test again and
+# builds the fuzz targets for a short bounded fuzz run. ZEM_ONE_SANITIZER_TREE=0
+# builds the sanitizer tests with g++ and the fuzz targets in a tree of their own
+# instead.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -29,8 +31,14 @@ run_tests() {  # run_tests <dir> [ctest options...]
   (cd "$dir" && "$root/scripts/with_display.sh" ctest --output-on-failure -j "$jobs" --timeout 600 "$@")
 }
 
+# Every tree is built once from nothing: GoogleTest's header is compiled once
+# per tree, debug information is line tables only (backtraces keep file and
+# line; the compiler and the linker write a fraction of the bytes), and lld links.
+fast_build=(-DZEMBROLIA_TEST_PCH=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
+
 echo "== normal build"
-time build build/normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
+time build build/normal -DCMAKE_BUILD_TYPE=RelWithDebInfo "${fast_build[@]}" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 echo "== normal tests"
 time run_tests build/normal
 
@@ -48,12 +56,15 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
 # The leak checker's stop-the-world tracer now and then crashes at the exit of a
 # GL test process after every check passed ("Tracer caught signal 11"); a failed
 # test runs once more, so only a failure that repeats fails the run.
-if [ "${ZEM_ONE_SANITIZER_TREE:-0}" = 1 ]; then
+if [ "${ZEM_ONE_SANITIZER_TREE:-1}" = 1 ]; then
   # One clang tree for the sanitizers: every test and the fuzz targets, built
-  # together over libraries with ASan, UBSan and the fuzzer's coverage.
+  # together over libraries with ASan, UBSan and the fuzzer's coverage. At -O1,
+  # as the sanitizers advise: unoptimised, the tests that mix a minute of sound
+  # ran past their timeout, and the fuzz targets try more inputs in their time.
   echo "== address + undefined sanitizer build (clang: tests and fuzz targets)"
   time build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZEMBROLIA_SANITIZE=ON -DZEMBROLIA_FUZZ=ON \
-    -DZEMBROLIA_TEST_PCH=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    "${fast_build[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only"
   echo "== address + undefined sanitizer tests"
   time run_tests build/sanitize --repeat until-pass:2
   fuzz_dir=build/sanitize/fuzz

@@ -1,20 +1,24 @@
 #pragma once
 // The title menu starts nothing by itself: the program's window tests choose
-// "new game" and answer its questions with Return, as a player would.
+// "new game" and answer its questions with Return, as a player would. They
+// skip the maker's logo with Return too, as a player may: a test then draws
+// its frames for the title and the game instead of five seconds of logo.
 
 #include "game/screen/game_task.h"
 #include "game/tasks/task_stack.h"
 #include "runtime/hash_name.h"
 #include "ui/menus/main_menu_task.h"
 
-// Whether Return now moves the title on towards a new game: the title menu
-// waits for a choice, or one of its questions shows. Never once the classic
-// game task exists or a fatal text waits (Return would answer the fatal box).
+// Whether Return now moves the title on towards a new game: the splash shows,
+// the title menu waits for a choice, or one of its questions shows. Never once
+// the classic game task exists or a fatal text waits (Return would answer the
+// fatal box).
 inline bool IsTitleWaitingForReturn(GameTask* root, bool fatal) {
   TaskStack* menus = root != nullptr ? root->GetMenuStack() : nullptr;
   if (menus == nullptr || fatal || menus->HasTaskNamed("VraskGameTask")) return false;
   Task* top = menus->GetTop();
   if (top == nullptr) return false;
+  if (top->GetName().GetHash() == qon::HashName("Splash")) return true;
   const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
   if (menu != nullptr && static_cast<const Task*>(menu) == top) {
     return menu->IsInputEnabled() && menu->GetAction() == UI::MainMenuTask::kNone;

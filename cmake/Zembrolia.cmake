@@ -12,6 +12,11 @@
 
 set(ZEM_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
 
+# SDL's compile flags define _REENTRANT (a no-op for glibc). Defined for every
+# target, it no longer sets the files that use SDL apart from the rest, so one
+# precompiled header serves every test program in a g++ tree as in a clang one.
+add_compile_definitions(_REENTRANT)
+
 if(ZEMBROLIA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -86,7 +91,7 @@ function(zem_test_program)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_compile_options(${ARG_NAME} PRIVATE -Wno-error)
   endif()
-  if(ZEMBROLIA_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  if(ZEMBROLIA_TEST_PCH)
     zem_use_test_pch(${ARG_NAME})
   endif()
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock Threads::Threads)
@@ -100,10 +105,10 @@ function(zem_test_program)
 endfunction()
 
 # Every test file includes GoogleTest, whose headers take a third to a half of
-# a small test's compile time. With ZEMBROLIA_TEST_PCH and clang (CI's fresh
-# sanitizer tree) they are compiled once for the whole tree and every test
-# program reuses them. GCC refuses a shared precompiled header in files that
-# define other macros before it (SDL's _REENTRANT), so g++ trees parse them.
+# a small test's parsing. With ZEMBROLIA_TEST_PCH (CI's fresh trees) they are
+# compiled once for the whole tree and every test program reuses them; the
+# precompiled header is built with the same flags as the test programs, or the
+# compiler would refuse it and parse the headers again.
 # Off by default: a compiler cache compiles nothing at all on a hit, but does
 # not cache files that use a precompiled header; and trees without it check
 # that each test file includes what it uses.
@@ -116,6 +121,14 @@ function(zem_use_test_pch target)
     target_precompile_headers(zem_test_pch PRIVATE <gtest/gtest.h>)
   endif()
   target_precompile_headers(${target} REUSE_FROM zem_test_pch)
+  # Through a precompiled header, g++ reports the standard library's inlined
+  # string code as the test's own, where its middle-end string warnings misfire
+  # (a std::string built with + "forms an offset out of bounds"). Trees without
+  # the header keep checking the tests with them.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread
+                                             -Wno-restrict)
+  endif()
 endfunction()
 
 function(zem_executable)

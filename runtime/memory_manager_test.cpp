@@ -262,7 +262,9 @@ TEST(MemoryManager, GlobalWithoutRegionServesNothing) {
     MemoryManager& manager = MemoryManager::Instance();
     CHILD_CHECK(manager.Initialize(0));
     CHILD_CHECK(Allocate(10, manager.GetCurrentHeap(), manager.GetCurrentOptions()) == nullptr);
-    if (kNewUsesHeaps) CHILD_CHECK(new (std::nothrow) char[100] == nullptr);
+    // The operator itself: a new-expression whose result is only compared may
+    // be elided by the compiler, and then it is never null.
+    if (kNewUsesHeaps) CHILD_CHECK(::operator new[](100, std::nothrow) == nullptr);
     CHILD_CHECK(manager.GetGlobalHeap()->AddRegion(64 * 1024, AllocOptions::Default(), true));
     CHILD_CHECK(Allocate(10, manager.GetCurrentHeap(), manager.GetCurrentOptions()) != nullptr);
   });

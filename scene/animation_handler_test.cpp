@@ -46,7 +46,8 @@ constexpr uint32_t kHash = 4, kFps = 8, kX = 12, kY = 16, kSource = 20, kLayer =
 constexpr uint32_t kPauseMin = 36, kPauseMax = 40, kSizeX = 44, kSizeY = 48;
 constexpr uint32_t kAlphaTL = 52, kAlphaTR = 56, kAlphaBL = 60, kAlphaBR = 64;
 constexpr uint32_t kPeriodU = 68, kPeriodV = 72, kPhaseU = 76, kPhaseV = 80, kTexU = 84, kTexV = 88;
-constexpr uint32_t kFirst = 92, kPause = 96, kLifetime = 100;
+constexpr uint32_t kFirst = 92, kLifetime = 100;
+[[maybe_unused]] constexpr uint32_t kPause = 96;  // the record's layout, though no test sets it
 
 // An animation of the list, at 10 frames a second, unconditional, whole size and opaque.
 NodeBuilder Animation(const char* list = "Four") {
