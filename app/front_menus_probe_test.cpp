@@ -29,6 +29,15 @@ int SlotMenuTopSlot(Task* task) {
   return menu != nullptr ? menu->GetTopSlot() : -1;
 }
 
+// One of the six texts of a row of a save and load menu (by its RowText); ""
+// for another task or an empty text.
+std::string SlotMenuRowText(Task* task, int row, int text) {
+  auto* menu = dynamic_cast<UI::SaveLoadMenuTask*>(task);
+  if (menu == nullptr || row < 0 || row >= UI::SaveLoadMenuTask::kRowCount || text < 0 || text > 5) return "";
+  const TwoDee::UI::Button* line = menu->GetRow(row).texts[text];
+  return line != nullptr ? line->GetText().CStr() : "";
+}
+
 bool BonusMenuWaits(Task* task) {
   auto* menu = dynamic_cast<UI::BonusMenuTask*>(task);
   return menu != nullptr && menu->IsInputEnabled();
