@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -19,6 +21,7 @@
 #include "app/program_wiring.h"
 #include "app/title_keys_for_tests.h"
 #include "app/window_keys_for_tests.h"
+#include "audio/orvel_client_impl.h"
 #include "classic/engine/variables.h"
 #include "classic/engine/verb_ops.h"
 #include "classic/engine/vrask_state.h"
@@ -27,6 +30,7 @@
 #include "game/input/game_input_controller.h"
 #include "game/input/host_input_events.h"
 #include "game/input/window_settings.h"
+#include "game/saves/save_records.h"
 #include "game/services/game_scene.h"
 #include "game/shell/game_test_support.h"
 #include "game/shell/program_entry.h"
@@ -137,6 +141,15 @@ bool SlotMenuWaits(Task* task, int* mode, std::string* firstLine, float* scale) 
 int SlotMenuTopSlot(Task* task) {
   auto* menu = dynamic_cast<UI::SaveLoadMenuTask*>(task);
   return menu != nullptr ? menu->GetTopSlot() : -1;
+}
+
+// One of the six texts of a row of a save and load menu (by its RowText); ""
+// for another task or an empty text.
+std::string SlotMenuRowText(Task* task, int row, int text) {
+  auto* menu = dynamic_cast<UI::SaveLoadMenuTask*>(task);
+  if (menu == nullptr || row < 0 || row >= UI::SaveLoadMenuTask::kRowCount || text < 0 || text > 5) return "";
+  const TwoDee::UI::Button* line = menu->GetRow(row).texts[text];
+  return line != nullptr ? line->GetText().CStr() : "";
 }
 
 bool BonusMenuWaits(Task* task) {
@@ -312,9 +325,11 @@ class ProgramWindow : public GameWindowTest {
   void TearDown() override {
     GameWindowTest::TearDown();
     qon::CountdownTimer::SetClockForTesting(nullptr);
+    SetAudioClientPulledByHand(false);
   }
 
   ::testing::AssertionResult StartProgram() {
+    SetAudioClientPulledByHand(listenToTheMixer_);
     ::testing::AssertionResult started = Start(std::move(wiring_.MakeSetup().subsystems));
     SDL_SetEventFilter(&OnlyTheTestsMotions, nullptr);
     return started;
@@ -331,7 +346,17 @@ class ProgramWindow : public GameWindowTest {
       game_->AdvanceClock(kFrameSeconds);
       g_nowMs += 33;
       game_->RunFrame();
+      if (listenToTheMixer_) Listen();
     }
+  }
+
+  // The frame's 1/30 s of the program's sound, pulled from its mixer; loudest_
+  // keeps the loudest sample since the test last cleared it.
+  void Listen() {
+    auto* client = static_cast<OrvelClientImpl*>(GetAudioClient());
+    std::vector<float> samples(static_cast<size_t>(mixer::kOutputRate / 30) * 2);
+    client->Mixer().Mix(samples.data(), static_cast<uint32_t>(samples.size() / 2));
+    for (float v : samples) loudest_ = std::max(loudest_, std::fabs(v));
   }
 
   bool PlayUntil(const std::function<bool()>& done, int limit) {
@@ -460,6 +485,9 @@ class ProgramWindow : public GameWindowTest {
   ProgramWiring wiring_;
   int titleFrames_ = 0;
   bool chooseNewGame_ = true;  // false: the title menu waits
+  // Set before the start: the audio client mixes only as the frames pull it.
+  bool listenToTheMixer_ = false;
+  float loudest_ = 0.0f;
 };
 
 // The headless runner's tour: "p", a click on the key, "g", a click on the
@@ -1870,6 +1898,108 @@ TEST_F(ProgramWindow, TheClassicLooksVerbCaptionsKeepToTheirCells) {
   EXPECT_GT(ink(20, 70), 0) << "no \"Go through\"";
   EXPECT_GT(ink(72, 110), 0) << "no \"Look at\"";
   EXPECT_EQ(ink(70, 72), 0) << "\"Go through\" runs into \"Look at\"";
+}
+
+// A game played into the garden and saved there from the pause menu: the
+// slot keeps the play time the game task counted and the progress the
+// tracker computed (the garden is worth 2 of the 100), and its row shows
+// both. Loaded back over the running game, the garden's theme plays again
+// as entering the garden starts it: the audio client is told the garden's
+// cue, and the mixer, pulled frame by frame, is not silent.
+TEST_F(ProgramWindow, AGameSavedInTheGardenLoadsWithItsThemeItsPlayTimeAndItsProgress) {
+  constexpr int kGardenTheme = 21;
+  listenToTheMixer_ = true;
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  Press('g');
+  ClickOn(296, 116);  // the door
+  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(4) == 2; }, 600)) << Variables({4, 139});
+  // The garden's welcome (a cutscene) is watched to its end.
+  ASSERT_TRUE(PlayUntil([&] { return vrask::readVariable(85) == 1 && game_->IsSaveAllowed(); }, 900))
+      << "the garden's welcome did not end: " << Variables({4, 85});
+  loudest_ = 0.0f;
+  Play(60);
+  EXPECT_GT(loudest_, 0.05f) << "the garden's theme is not heard on entering it";
+
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  const auto pauseMenuWaits = [] {
+    const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+    return menu != nullptr && menu->IsPauseMenu() && menu->IsInputEnabled();
+  };
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil(pauseMenuWaits, 100));
+  Press(SDLK_RIGHT);  // load
+  Press(SDLK_RIGHT);  // save
+  Press(SDLK_RETURN);
+  int mode = -1;
+  std::string firstLine;
+  float s = 0.0f;
+  const auto slotMenuWaits = [&] { return front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s); };
+  ASSERT_TRUE(PlayUntil(slotMenuWaits, 300));
+  ASSERT_EQ(firstLine, "a:\\> [Empty]");
+  Press(SDLK_RETURN);
+  ASSERT_TRUE(PlayInRealTimeUntil([&] { Play(); }, [&] { return slotMenuWaits() && firstLine == "a:\\> The garden"; }, 10))
+      << "the row was not refreshed: " << firstLine;
+
+  // The slot file, and what its row shows.
+  std::vector<uint8_t> bytes(saves::kGameSlotSize);
+  FILE* file = std::fopen((userRoot_ + "/Fallowmere/Zembrolia/savegame.001").c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+  std::fclose(file);
+  auto slot = std::make_unique<saves::GameSlotRecord>();
+  saves::DecodeGameSlot(bytes.data(), slot.get());
+  EXPECT_GT(slot->info.playSeconds, 5.0f) << "the play time was not kept";
+  EXPECT_EQ(slot->info.percent, 0.02f) << "the tracker's progress was not kept";
+  const int played = static_cast<int>(slot->info.playSeconds);
+  char playTime[16];
+  std::snprintf(playTime, sizeof(playTime), "%02d:%02d:%02d", played / 3600, played / 60 % 60, played % 60);
+  EXPECT_EQ(front_menus_probe::SlotMenuRowText(menus->GetTop(), 0, 4), "2%");
+  EXPECT_EQ(front_menus_probe::SlotMenuRowText(menus->GetTop(), 0, 5), playTime);
+
+  // Back to the pause menu, its load menu, slot a (under the autosave the
+  // progress asked for), and yes to the question a running game asks.
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil(pauseMenuWaits, 300));
+  Press(SDLK_LEFT);  // load
+  Press(SDLK_RETURN);
+  ASSERT_TRUE(PlayUntil([&] { return slotMenuWaits() && mode == 1; }, 300)) << "no load menu";
+  Press(SDLK_DOWN);
+  EXPECT_EQ(front_menus_probe::SlotMenuRowText(menus->GetTop(), 1, 0), "a:\\> The garden");
+  EXPECT_EQ(front_menus_probe::SlotMenuRowText(menus->GetTop(), 1, 4), "2%");
+  EXPECT_EQ(front_menus_probe::SlotMenuRowText(menus->GetTop(), 1, 5), playTime);
+  Press(SDLK_RETURN);
+  ASSERT_TRUE(PlayUntil([&] { return menus->HasTaskNamed("Message Box"); }, 60)) << "no question";
+  Play(20);
+  Press(SDLK_LEFT);  // yes
+  Press(SDLK_RETURN);
+  ASSERT_TRUE(PlayInRealTimeUntil([&] { Play(); },
+                                  [&] {
+                                    return vrask::readVariable(71) == 203 && vrask::readVariable(4) == 2 &&
+                                           game_->GetState() == kGameRunning && !menus->HasTaskNamed("Save Load Menu");
+                                  },
+                                  20))
+      << "the game did not load: " << Variables({4, 71});
+
+  // The client is told the garden's cue, and the theme is heard again.
+  auto* client = static_cast<OrvelClientImpl*>(GetAudioClient());
+  const auto gardenCuePlays = [&] {
+    for (int i = 0; i < kMusicPlayers; ++i) {
+      const MusicPlayer& entry = client->PlayerEntry(i);
+      if (entry.player == 0 || entry.cue != kGardenTheme) continue;
+      const MusicCue& row = client->CueRow(kGardenTheme);
+      const size_t part = static_cast<size_t>(entry.part);
+      if (part < row.parts.size() && (row.parts[part].channels[0].IsPlaying() || row.parts[part].channels[1].IsPlaying())) {
+        return true;
+      }
+    }
+    return false;
+  };
+  ASSERT_TRUE(PlayInRealTimeUntil([&] { Play(); }, gardenCuePlays, 10)) << "the garden's cue was not started after the load";
+  Play(30);
+  loudest_ = 0.0f;
+  Play(60);
+  EXPECT_GT(loudest_, 0.05f) << "silence after the load";
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "runtime/countdown_timer.h"
 #include "zindle/host_interface.h"
 #include "zindle/save_stream.h"
+#include "zindle/verbs.h"
 #include "zindle/zindle_format.h"
 #include "zindle/zindle_state.h"
 
@@ -374,6 +375,59 @@ TEST_F(ZindleProgramWindow, SlotASavesTheCottageAndLoadingItBringsItBack) {
       << "the menus stayed open";
   EXPECT_TRUE(game_->IsZindleGameActive());
   EXPECT_TRUE(PlayUntil([] { return zindle::zs().scripts.vars[4] == 1; }, 60)) << "the cottage did not come back";
+}
+
+// The flower picked up with the earlier game's own keys and a click: it goes
+// into the inventory, whose row (screen rows 176 to 183, under the verbs)
+// shows its name in the window as the interpreter drew it.
+TEST_F(ZindleProgramWindow, APickedFlowerShowsInTheInventoryRowOfTheWindow) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  ASSERT_TRUE(StartTheEarlierGame());
+  // The demo's own tour: the ego walks out into the meadow, to its far end and back.
+  ASSERT_TRUE(PlayUntil([] { return zindle::zs().scripts.vars[200] == 1; }, 6000)) << "the tour did not end";
+  int still = 0;  // frames the camera has not moved
+  ASSERT_TRUE(PlayUntil(
+      [&, centre = -1]() mutable {
+        still = zindle::zs().view.centre == centre ? still + 1 : 0;
+        centre = zindle::zs().view.centre;
+        return still >= 30;
+      },
+      600))
+      << "the camera did not come to rest";
+  ASSERT_EQ(zindle::ZindleCountInventory(), 0);
+  Press('e');             // pick up
+  ClickOn(220, 114 + 7);  // the flower, under the pointer's tip
+  ASSERT_TRUE(PlayUntil([] { return zindle::ZindleCountInventory() == 1; }, 600))
+      << "the flower was not picked up; sentence verb " << zindle::zs().scripts.vars[26];
+  Play(30);
+
+  std::vector<uint8_t> window;
+  std::vector<uint16_t> uploaded;
+  game_->beforePresent = [&] {
+    window = ReadBackBuffer(kWidth, kHeight);
+    uploaded.assign(game_->GetZindlePixels(), game_->GetZindlePixels() + 320 * 200);
+  };
+  Play();
+  game_->beforePresent = nullptr;
+  ASSERT_EQ(uploaded.size(), 320u * 200u);
+  // The first item's cells: the interpreter drew the name's letters there,
+  // and the window shows them over the same place (letters are thin: their
+  // pixels are counted where the window is lit, not matched one by one).
+  int lit = 0;
+  for (int y = 176; y < 184; ++y) {
+    for (int x = 0; x < 18 * 8; ++x) lit += uploaded[y * 320 + x] != 0 ? 1 : 0;
+  }
+  const SDL_Point topLeft = WindowPointOver(0, 176), bottomRight = WindowPointOver(18 * 8 - 1, 183);
+  int shown = 0;
+  for (int y = topLeft.y; y <= bottomRight.y; ++y) {
+    for (int x = topLeft.x; x <= bottomRight.x; ++x) {
+      const Rgb c = PixelAt(window, kWidth, kHeight, x, y);
+      shown += c.r + c.g + c.b > 96 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(lit, 40) << "the interpreter drew no name in the inventory row";
+  EXPECT_GE(shown, lit / 2) << "the window shows " << shown << " lit pixels where the inventory row has " << lit;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ namespace {
 
 OrvelClient* g_client = nullptr;
 std::atomic<bool> g_dspEnabled{true};
+std::atomic<bool> g_pulledByHand{false};
 std::atomic<int (*)()> g_roomSource{nullptr};
 
 }  // namespace
@@ -23,7 +24,10 @@ bool OrvelClient::Start() {
 
 OrvelClient* GetAudioClient() {
   qon::ScopedLock lock(OrvelAudioLock());
-  if (!g_client) g_client = new (std::nothrow) OrvelClientImpl();
+  if (!g_client) {
+    g_client = new (std::nothrow)
+        OrvelClientImpl(g_pulledByHand ? mixer::OutputMode::kManual : mixer::OutputMode::kDevice);
+  }
   return g_client;
 }
 
@@ -38,6 +42,8 @@ qon::CriticalSection& OrvelAudioLock() {
   static qon::CriticalSection* lock = new qon::CriticalSection();  // lives to the end of the process
   return *lock;
 }
+
+void SetAudioClientPulledByHand(bool byHand) { g_pulledByHand = byHand; }
 
 void SetAudioDspEnabled(bool enabled) { g_dspEnabled = enabled; }
 bool AudioDspEnabled() { return g_dspEnabled; }

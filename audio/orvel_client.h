@@ -101,6 +101,10 @@ class OrvelClient {
 OrvelClient* GetAudioClient();
 // Deletes the client; the next GetAudioClient makes a fresh, uninitialised one. Returns 0.
 int DestroyAudioClient();
+// Tests that listen to the program: the clients made from now on mix only when
+// their mixer is pulled (OrvelClientImpl::Mixer().Mix), so what they hear
+// follows the test's own clock. Off by default (the output device pulls).
+void SetAudioClientPulledByHand(bool byHand);
 // The recursive main audio lock that every client operation takes.
 qon::CriticalSection& OrvelAudioLock();
 

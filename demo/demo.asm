@@ -347,8 +347,14 @@ end
 ; v142), else the sentence runs at once. A room click on an object queues a
 ; sentence of the selected verb and that object (after a held item: the item,
 ; then the object); walk to on a bare spot walks the ego there. A choice of
-; the butler's questions (verbs 120-122) goes to the dialogue script.
+; the butler's questions (verbs 120-122) goes to the dialogue script. The
+; first input after a load (the load itself sends one) brings the room's theme
+; back (script 12).
 script 2 room=1
+  push 0
+  push 12
+  push 0
+  start_script    ; after a load, the room's theme again
   push l0
   push 1
   eq
@@ -893,24 +899,23 @@ over:
   room 179
   end_override
   end_cutscene
+  push 0
+  push 12
+  push 0
+  start_script    ; after a load inside the welcome (it sends no input), the theme again
   end_script
 end
 
-; Each room plays its looping theme. A command deferred to the theme's marker
-; runs when the track reaches it: a trigger (music command 14: sound, marker),
-; the command (15: sound command and its arguments), the close (15 with -1).
-entry room=1
-  push 100
-  get_owner
-  push 15
+; Each room plays its looping theme (script 11), started by its entry code
+; and again after a load (script 12): a load restores no playing music. A command
+; deferred to the theme's marker runs when the track reaches it: a trigger
+; (music command 14: sound, marker), the command (15: sound command and its
+; arguments), the close (15 with -1).
+script 11 room=1
+  push v4
+  push 1
   eq
-  jz key_taken
-  push 100
-  push 1
-  set_state       ; the key lies on the floor while nobody has taken it
-key_taken:
-  push 1
-  set v81         ; the hall's entry code ran
+  jz not_hall
   push 29
   start_sound     ; the hall's theme
   push 270
@@ -929,21 +934,11 @@ key_taken:
   push 2
   sound_queue     ; close
   end_script
-end
-exit room=1
-  push 1
-  set v82         ; the hall's exit code ran
-  push 29
-  stop_sound      ; the hall's theme ends with the hall
-  end_script
-end
-entry room=2
-  push 1
-  set v83         ; the garden's entry code ran
-  push 0
-  push 5
-  push 0
-  start_script    ; the garden's welcome
+not_hall:
+  push v4
+  push 2
+  eq
+  jz no_theme
   push 21
   start_sound     ; the garden's theme
   push 270
@@ -961,5 +956,63 @@ entry room=2
   push -1
   push 2
   sound_queue     ; close
+no_theme:
+  end_script
+end
+
+; After a load (the engine sets v70) the room's theme starts again, once. The
+; input script runs this at every input, the load's own event among them; the
+; garden's welcome at its end, since a load inside a cutscene sends no event.
+script 12 room=1
+  push v70
+  jz not_loaded
+  push 0
+  set v70
+  push 0
+  push 11
+  push 0
+  start_script    ; the room's theme
+not_loaded:
+  end_script
+end
+
+entry room=1
+  push 100
+  get_owner
+  push 15
+  eq
+  jz key_taken
+  push 100
+  push 1
+  set_state       ; the key lies on the floor while nobody has taken it
+key_taken:
+  push 1
+  set v81         ; the hall's entry code ran
+  push 0
+  push 11
+  push 0
+  start_script    ; the room's theme
+  end_script
+end
+exit room=1
+  push 1
+  set v82         ; the hall's exit code ran
+  push 29
+  stop_sound      ; the hall's theme ends with the hall
+  end_script
+end
+entry room=2
+  push 1
+  set v83         ; the garden's entry code ran
+  push 1
+  set b12         ; the demo's progress: the garden reached (weight 2 of the progress table)
+  push 0
+  push 5
+  push 0
+  start_script    ; the garden's welcome
+  push 0
+  push 11
+  push 0
+  start_script    ; the room's theme
   end_script
 end

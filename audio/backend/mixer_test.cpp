@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "audio/audio_test_banks.h"
@@ -485,6 +487,54 @@ TEST_F(MixerTest, SeekingToASoundsEndEndsIt) {
     ASSERT_EQ(g_events.size(), 1u);
     EXPECT_EQ(g_events[0].type, ChannelEventType::kEnd);
     system_.ReleaseSound(bank);
+  }
+}
+
+// Sixteen loud sounds at once add up far past full scale: the master bus keeps
+// every sample inside [-1, 1] and still at full scale, for sums that stay on
+// one side and for sums that swing.
+TEST_F(MixerTest, SixteenLoudChannelsStayInsideFullScale) {
+  struct Case {
+    const char* name;
+    std::vector<int16_t> (*samples)(int i);
+  };
+  const Case cases[] = {
+      {"constants", [](int) { return std::vector<int16_t>(48000, 30000); }},
+      {"tones of sixteen pitches",
+       [](int i) { return audiotools::MakeTone(audiotools::Wave::kSine, 110.0 * (i + 1), 48000, 1, 48000, 0.95, false); }},
+  };
+  for (const Case& c : cases) {
+    std::vector<audiotools::BankSound> sounds;
+    for (int i = 0; i < 16; ++i) sounds.push_back(PcmSound("loud" + std::to_string(i), c.samples(i)));
+    Sound* bank = Bank(sounds);
+    for (int i = 0; i < 16; ++i) Play(bank->GetSubSound(i)).SetPaused(false);
+    EXPECT_EQ(system_.PlayingChannels(), 16) << c.name;
+    const std::vector<float> out = Pull(48000);
+    float loudest = 0.0f;
+    for (size_t i = 0; i < out.size(); ++i) {
+      ASSERT_LE(std::fabs(out[i]), 1.0f) << c.name << " sample " << i;
+      loudest = std::max(loudest, std::fabs(out[i]));
+    }
+    EXPECT_GT(loudest, 0.999f) << c.name << ": the limited sum should reach full scale";
+    system_.ReleaseSound(bank);
+  }
+}
+
+// A burst past full scale is brought down to it; the quiet tone under it is
+// held down only for a moment after, then comes through sample for sample.
+TEST_F(MixerTest, QuietMaterialPassesUnchangedOnceALoudBurstIsOver) {
+  const std::vector<int16_t> tone = audiotools::MakeTone(audiotools::Wave::kSine, 440.0, 96000, 1, 48000, 0.25, false);
+  Sound* bank = Bank({PcmSound("tone", tone), ConstantSound("burst", 24576, 4800), ConstantSound("burst2", 24576, 4800)});
+  for (int i = 0; i < 3; ++i) Play(bank->GetSubSound(i)).SetPaused(false);
+  const std::vector<float> out = Pull(96000);
+  float burstPeak = 0.0f;
+  for (uint32_t k = 0; k < 4800; ++k) burstPeak = std::max(burstPeak, std::fabs(out[k * 2]));
+  EXPECT_LE(burstPeak, 1.0f);
+  EXPECT_GT(burstPeak, 0.999f);
+  EXPECT_LT(std::fabs(out[5000 * 2]), std::fabs(tone[5000] / 32768.0f)) << "the tone right after the burst is held down";
+  for (uint32_t k = 60000; k < 96000; ++k) {
+    ASSERT_EQ(out[k * 2], tone[k] / 32768.0f) << k;
+    ASSERT_EQ(out[k * 2 + 1], tone[k] / 32768.0f) << k;
   }
 }
 

@@ -74,6 +74,7 @@ Result System::Init(int maxChannels, OutputMode mode) {
     groups_.push_back(std::unique_ptr<ChannelGroup>(new ChannelGroup(this, "Master")));
     master_ = groups_.back().get();
     clock_ = 0;
+    limiter_.Reset();
     initialised_ = true;
     stopThreads_ = false;
     active_ = mode;

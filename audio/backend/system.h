@@ -28,6 +28,7 @@
 #include "audio/backend/channel.h"
 #include "audio/backend/channel_group.h"
 #include "audio/backend/dsp.h"
+#include "audio/backend/master_limiter.h"
 #include "audio/backend/mixer_types.h"
 #include "audio/backend/sound.h"
 
@@ -81,8 +82,9 @@ class System {
   Result PlaySound(Sound* sound, ChannelGroup* group, bool paused, Channel* channel);  // group null: master
   void Update();                                      // runs the queued channel callbacks here
   uint64_t GetDspClock();                             // output frames mixed so far
-  // Mixes frames of interleaved stereo into out and advances the clock. The
-  // output thread calls it; in manual mode the caller does.
+  // Mixes frames of interleaved stereo into out and advances the clock; the
+  // sum never leaves [-1, 1] (MasterLimiter). The output thread calls it; in
+  // manual mode the caller does.
   void Mix(float* out, uint32_t frames);
   int PlayingChannels();
   Channel GetChannel(int index);                      // the channel in slot index; null when it is free
@@ -121,6 +123,7 @@ class System {
   uint32_t streamBufferBytes_ = 16384;
   uint64_t clock_ = 0;
   uint64_t playSerial_ = 0;                                    // counts plays: the age of channels
+  MasterLimiter limiter_;
 
   std::vector<std::unique_ptr<ChannelState>> channels_;
   std::vector<std::unique_ptr<Sound>> sounds_;                 // top sounds

@@ -2,7 +2,8 @@
 // its source frames, resamples them to the output rate (linear interpolation;
 // a step of exactly 1 copies the samples unchanged), runs its DSP, and adds
 // them to the output under its volume, fade and the volumes and fades of its
-// groups. Delays, ends and sync points are exact to the frame.
+// groups; the master limiter keeps the sum inside full scale. Delays, ends and
+// sync points are exact to the frame.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -81,6 +82,7 @@ void System::Mix(float* out, uint32_t frames) {
   while (frames > 0) {
     const uint32_t n = std::min(frames, kBlockFrames);
     MixBlock(out, n);
+    limiter_.Process(out, n);
     out += static_cast<size_t>(n) * kOutputChannels;
     frames -= n;
   }

@@ -153,6 +153,7 @@ bool GameInputController::TakePress(uint32_t bit) {
 
 void GameInputController::OnMouseButton(int32_t buttons, float x, float y) {
   leftButtonDown_ = (buttons & 1) != 0;
+  mouseButtons_ = buttons;
   GameplayOverlay* overlay = host_->GetOverlay();
   if (overlay != nullptr && host_->IsGameplayActive() && !host_->IsMainMenuOpen() && !host_->IsPausingMenuOpen()) {
     overlay->ClampToPlayArea(&x, &y);

@@ -121,6 +121,7 @@ class GameInputController : public InputService {
   uint32_t actions_ = 0;
   bool padHeld_ = false;
   bool leftButtonDown_ = false;
+  int32_t mouseButtons_ = 0;  // the buttons of the mouse's latest report
   bool gestureThisFrame_ = false;
   qon::CountdownTimer touchHold_;
   uint32_t lastSelectionKeyMs_ = 0;

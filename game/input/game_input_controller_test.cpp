@@ -285,6 +285,39 @@ TEST_F(ControllerTest, MouseButtonsBecomeRequestsByInteractionState) {
   }
 }
 
+// A click that opens a menu is released over the menu: the frames without
+// the overlay take the release with them. The button is then up, as the
+// mouse last reported it, and the next click is a click; a button still held
+// when the overlay comes back stays held.
+TEST_F(ControllerTest, AReleaseTheOverlayNeverSawDoesNotSwallowTheNextClick) {
+  overlay_->controlMode = 8;  // the verb bar, as the earlier game plays
+  const auto framesWithoutTheOverlay = [&] {
+    for (int i = 0; i < 4; ++i) {
+      clock_.Advance(16);
+      input_.BuildButtons();
+    }
+  };
+  input_.OnMouseButton(1, 10.0f, 10.0f);
+  input_.OnMouseButton(0, 10.0f, 10.0f);
+  Frame();
+  EXPECT_EQ(overlay_->requests, 1u);
+  framesWithoutTheOverlay();
+  Frame();
+  overlay_->requests = 0;
+  input_.OnMouseButton(1, 10.0f, 10.0f);
+  input_.OnMouseButton(0, 10.0f, 10.0f);
+  Frame();
+  EXPECT_EQ(overlay_->requests, 1u) << "the click after the menu was swallowed";
+
+  framesWithoutTheOverlay();
+  input_.OnMouseButton(1, 10.0f, 10.0f);  // pressed while a menu is up, and held
+  framesWithoutTheOverlay();
+  overlay_->requests = 0;
+  Frame();
+  Frame();
+  EXPECT_EQ(overlay_->requests, 0u) << "a press the overlay never saw became a click";
+}
+
 TEST_F(ControllerTest, MouseEventsAreClampedOnlyInGameplayWithoutMenus) {
   overlay_->clampRight = 500.0f;
   struct Case {

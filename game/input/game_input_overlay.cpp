@@ -37,6 +37,13 @@ void GameInputController::ApplyToOverlay() {
     if (ApplyPointerButtons((click->buttons & 1) != 0, (click->buttons & 4) != 0, (click->buttons & 2) != 0)) {
       EnterMouseMode();
     }
+  } else {
+    // Every button change has been taken, or went by while the overlay was
+    // not updated (a click that opened a menu is released over the menu):
+    // the buttons are as the mouse last reported them, so a release the
+    // overlay never saw does not swallow the next press.
+    mode_ = (mode_ & ~(kLeftDown | kRightDown | kMiddleDown)) | ((mouseButtons_ & 1) != 0 ? kLeftDown : 0) |
+            ((mouseButtons_ & 4) != 0 ? kRightDown : 0) | ((mouseButtons_ & 2) != 0 ? kMiddleDown : 0);
   }
 
   const PadState& pad = *pads_.GetPad(activePad_);

@@ -64,7 +64,7 @@ class SaveManager : public SaveManagerService {
   static SaveManager* Get();  // the instance, or null
 
   // --- SaveManagerService ---
-  RunningGameRecord& GetRunningGame() override { return runningRecord_; }
+  RunningGameRecord& GetRunningGame() override { return running_; }
   bool Create() override;
   void Destroy() override;  // stops the worker and lets go of the block's storage
   void ResetSettings() override;
@@ -199,7 +199,6 @@ class SaveManager : public SaveManagerService {
   std::atomic<uint8_t> pendingSettingsWrite_{0};
   std::atomic<uint8_t> pendingAutosave_{0};
 
-  RunningGameRecord runningRecord_;
   saves::SaveSlotInfo running_;
   std::unique_ptr<saves::GameSlotRecord> slots_[saves::kGameSlotCount];
   std::unique_ptr<saves::GameSlotRecord> staging_[saves::kGameSlotCount];

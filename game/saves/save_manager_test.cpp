@@ -313,6 +313,30 @@ TEST_F(SaveManagerTest, SavingToAFreeSlotWritesSettingsThenTheSlotAndClosesTheBo
   EXPECT_FALSE(manager_->IsActionPending());
 }
 
+// What the classic game task keeps every frame (the play time, the look) and
+// the percent the progress tracker computed go into the slot; a load hands the
+// play time back to the task, which counts on from it.
+TEST_F(SaveManagerTest, ASaveCarriesThePlayTimeTheGameTaskKeptAndThePercentTheTrackerComputed) {
+  Make();
+  manager_->GetRunningGame().playSeconds = 125.5f;
+  manager_->GetRunningGame().classicArt = 1;
+  manager_->GetRunningSlotInfo()->percent = 0.02f;
+  manager_->RequestSave(4);
+  Pass();
+  Pass();
+  const Bytes slot = Read("savegame.004");
+  ASSERT_EQ(slot.size(), saves::kGameSlotSize);
+  EXPECT_EQ(qon::LoadLEFloat(slot.data() + 8 + 20), 125.5f) << "play time";
+  EXPECT_EQ(qon::LoadLEFloat(slot.data() + 8 + 72), 0.02f) << "percent complete";
+  EXPECT_EQ(slot[8 + 1], 1) << "the classic look was shown";
+
+  manager_->GetRunningGame().playSeconds = 3.0f;  // a game played on
+  manager_->RescanSlots();
+  ASSERT_TRUE(manager_->TryLoadSlotIntoEngine(4));
+  EXPECT_EQ(manager_->GetRunningGame().playSeconds, 125.5f);
+  EXPECT_EQ(manager_->GetRunningSlotInfo()->percent, 0.02f);
+}
+
 TEST_F(SaveManagerTest, AUsedSlotAnsweredNoStaysAsItWas) {
   const Bytes old = SlotFile(0x55, 12);
   Write("savegame.005", old);

@@ -19,6 +19,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/services/running_game_record.h"
+
 namespace saves {
 
 // --- Sizes ---------------------------------------------------------------
@@ -132,9 +134,10 @@ void ResetSettingsOptions(SaveSettingsBlock* block, int32_t defaultTextLanguage)
 void EncodeSettings(const SaveSettingsBlock& block, uint8_t out[kSettingsBlockSize]);
 void DecodeSettings(const uint8_t in[kSettingsBlockSize], SaveSettingsBlock* block);
 
-struct SaveSlotInfo {
+// The play time and the look shown come from the running game's record, which
+// the classic game task writes every frame.
+struct SaveSlotInfo : RunningGameRecord {
   uint8_t valid = 0;
-  uint8_t classicArt = 0;
   uint8_t cutsceneSkipped = 0;
   uint8_t room = 0;
   uint16_t collectedObjects = 0;
@@ -143,7 +146,6 @@ struct SaveSlotInfo {
   uint8_t padding10[2] = {};
   float scoreTime = 0.0f;
   float score = 0.0f;
-  float playSeconds = 0.0f;
   uint32_t penalties = 0;
   uint32_t hotspotReveals = 0;
   uint32_t scorePenalties = 0;

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "game/services/game_scene.h"
+#include "game/services/running_game_record.h"
 #include "game/services/shell_audio.h"
 #include "game/tasks/task_factory.h"
 #include "runtime/resource_handle.h"
@@ -64,12 +65,6 @@ class FontDirectoryService {
   virtual bool Load() = 0;           // "fonts/fonts.dir"
   virtual void Release() = 0;
   virtual qon::ResourceHandle FindBestFont(int32_t face, int32_t size) = 0;  // empty when none
-};
-
-// The running game's record that the classic game task writes every frame.
-struct RunningGameRecord {
-  float playSeconds = 0.0f;
-  uint8_t classicArt = 0;  // the classic look was shown
 };
 
 // The save manager as the shell uses it.

@@ -79,7 +79,7 @@ class LeastFontDirectory : public FontDirectoryService {
 
 class LeastSaveManager : public SaveManagerService {
  public:
-  RunningGameRecord& GetRunningGame() override { return running_; }
+  RunningGameRecord& GetRunningGame() override { return slotInfo_; }
   bool Create() override { return true; }
   void Destroy() override {}
   // A fresh settings block speaks the user's language.
@@ -104,7 +104,6 @@ class LeastSaveManager : public SaveManagerService {
  private:
   saves::SaveSlotInfo slotInfo_;
   saves::SaveSettingsBlock settings_;
-  RunningGameRecord running_;
   int32_t textLanguage_ = 0;
   uint8_t remasteredArt_ = 1;
   uint8_t enabled_ = 0;

@@ -175,5 +175,34 @@ TEST(DemoTour, EachRoomPlaysItsThemeAndTheKeyAndTheDoorPlayTheirEffects) {
   }
 }
 
+// A load restores no playing music: the demo starts the room's theme again,
+// as entering the room does. A game saved after the garden's welcome hears it
+// at the load's own input event; one saved inside the welcome (a load then
+// sends no event) when the welcome ends.
+TEST(DemoTour, ALoadInTheGardenStartsTheGardensThemeAgain) {
+  struct Case {
+    const char* name;
+    int saveFrame, loadFrame, frames;
+  };
+  const Case cases[] = {
+      {"saved after the welcome", 420, 440, 460},
+      {"saved inside the welcome", 100, 120, 520},
+  };
+  for (const Case& c : cases) {
+    const std::string save = std::to_string(c.saveFrame) + ":0,3", load = std::to_string(c.loadFrame) + ":1,3";
+    const std::string text = playDemo({"--key", "4:112", "--click", "5:104,116", "--key", "7:103", "--click",
+                                       "8:296,116", "--command", save, "--command", load},
+                                      c.frames, "4,85");
+    const size_t loaded = text.find("command 1 3 result 203");
+    ASSERT_NE(loaded, std::string::npos) << c.name << "\n" << text;
+    const size_t started = text.find("audio StartMusicCue player 0 sound 21", loaded);
+    EXPECT_NE(started, std::string::npos) << c.name << ": the garden's theme did not start after the load\n" << text;
+    if (started != std::string::npos) {
+      EXPECT_NE(text.find("audio JumpMusicCue player 0 sound 21 track 0", started), std::string::npos) << c.name;
+    }
+    EXPECT_NE(text.find("v4=2 v85=1", loaded), std::string::npos) << c.name << ": the welcome did not end\n" << text;
+  }
+}
+
 }  // namespace
 }  // namespace vrask_runner
