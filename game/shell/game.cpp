@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "classic/engine/data_files_check.h"
 #include "classic/engine/main_loop.h"
 #include "classic/host/classic_command_ring.h"
 #include "classic/host/classic_file_shim.h"
@@ -111,12 +113,12 @@ bool Game::Init(void* nativeWindow) {
   qon::AsyncIO::Instance().Initialize(&ioHeap_);
   jobScheduler_.Initialize();
   classicScheduler_.Initialize();
-  // The remastered assets; a data folder without the archive plays without
-  // them (its texts then fail the start), but an archive that is there and
-  // cannot be mounted is damaged.
-  if (!qon::FileSystem::Instance().Mount(qon::Path(kArchiveName), qon::FileSystem::RootMountPoint()) &&
-      access(kArchiveName, F_OK) == 0) {
-    FailStartup("MENU_DATA_FAIL", kArchiveName, "the archive is damaged or not a packed archive");
+  // The remastered assets. An archive that is there and cannot be mounted is
+  // damaged; a missing one fails the start when the data lives in it.
+  std::string why;
+  if (!qon::FileSystem::Instance().Mount(qon::Path(kArchiveName), qon::FileSystem::RootMountPoint(), &why) &&
+      (subsystems_.needsArchive || access(kArchiveName, F_OK) == 0)) {
+    FailStartup("MENU_DATA_FAIL", kArchiveName, why.c_str());
   }
 
   resources_ = new qon::ResourceManager(&resourceHeap_);
@@ -209,15 +211,50 @@ int32_t Game::StartupStepOne() {
 }
 
 int32_t Game::StartupStepTwo() {
+  // A classic file the game cannot be played from is reported now, before the
+  // title; the start goes no further.
+  if (!ReadClassicFiles()) {
+    LoadFonts();
+    taskRoot_.ActivateMenus();
+    return 0;
+  }
   LoadFonts();
   taskRoot_.BuildGameplayTasks();
   taskRoot_.PrepareStartTasks();
+  return 1;
+}
+
+namespace {
+
+bool ReadClassicFile(const char* name, std::vector<uint8_t>* bytes, void*) {
+  ClassicFileHandle* file = ClassicFileShim::Open(name, 0);
+  if (file == nullptr) return false;
+  ClassicFileShim::Seek(file, 0, 2);
+  bytes->resize(ClassicFileShim::Tell(file));
+  ClassicFileShim::Seek(file, 0, 0);
+  const bool whole = ClassicFileShim::Read(bytes->data(), static_cast<uint32_t>(bytes->size()), file) == bytes->size();
+  ClassicFileShim::Close(file);
+  return whole;
+}
+
+}  // namespace
+
+bool Game::ReadClassicFiles() {
+  bool read = true;
   for (const char* name : kClassicDataFiles) {
     if (!ClassicFileShim::RegisterMemoryFile(name)) {
       FailStartup("MENU_DATA_FAIL", name, "the classic game's file is missing or cannot be read");
+      read = false;
     }
   }
-  return 1;
+  if (!read) return false;
+  // The index and every room and resource it names, as the engine will read them.
+  vrask::DataFileFault fault;
+  if (!vrask::CheckClassicDataFiles(&ReadClassicFile, nullptr, &fault)) {
+    FailStartup("MENU_DATA_FAIL", fault.file.c_str(), fault.why.c_str());
+    return false;
+  }
+  return true;
 }
 
 // --- Start-up failures ---
@@ -225,7 +262,10 @@ int32_t Game::StartupStepTwo() {
 void Game::FailStartup(const char* key, const char* file, const char* why) {
   const bool named = file != nullptr && file[0] != 0;
   std::fprintf(stderr, "zembrolia: %s%s%s\n", named ? file : "", named ? ": " : "", why != nullptr ? why : key);
-  if (!startupFailed_ && named) failedFile_ = file;
+  if (!startupFailed_ && named) {
+    failedFile_ = file;
+    failedWhy_ = why != nullptr ? why : "";
+  }
   startupFailed_ = true;
   ShowFatalStartupError(key);
 }
@@ -414,6 +454,7 @@ MenuButtons Game::GetMenuButtons() {
   MenuButtons buttons;
   buttons.accept = subsystems_.input->TakeAcceptPress();
   buttons.back = subsystems_.input->TakeBackPress();
+  buttons.click = subsystems_.input->TakeClick();
   return buttons;
 }
 

@@ -142,6 +142,7 @@ class Game : public GameTaskHost, public GameRenderingHost {
   void FailStartup(const char* key, const char* file, const char* why) override;
   bool HasFailedStartup() const { return startupFailed_; }
   const char* GetFailedFile() const { return failedFile_.c_str(); }  // the first failure's
+  const char* GetFailedReason() const { return failedWhy_.c_str(); }  // and why it failed
   const char* GetFatalText() const { return fatalText_; }  // the fatal box's text; empty before one shows
   // The interface texts again, in this language (the settings' text language):
   // a language whose tables fail is a start-up failure.
@@ -314,12 +315,15 @@ class Game : public GameTaskHost, public GameRenderingHost {
   const char* pendingFatal_ = nullptr;
   bool startupFailed_ = false;
   std::string failedFile_;
-  char fatalText_[257] = {};  // the host fills it when the fatal box shows
+  std::string failedWhy_;
+  char fatalText_[513] = {};  // the host fills it when the fatal box shows
 
  private:
   struct TimingState;
   void RunningFrame();
   void DrawFatalTextWithoutData();
+  void CheckFrameResources();
+  bool ReadClassicFiles();  // into memory, then checked whole; false after failing the start
   void CheckClassicFailure();
   void JobFrame();
   void StartClassicGameFrame();

@@ -15,7 +15,6 @@
 #include "game/view/plain_face.h"
 #include "render/render_device.h"
 #include "render/render_resources.h"
-#include "render/rnative_effect.h"
 #include "runtime/byte_order.h"
 #include "runtime/io/async_io.h"
 #include "runtime/resource_manager.h"
@@ -35,6 +34,7 @@ bool Game::Tick() {
   switch (state_) {
     case kGameInitialised:
       Renderer::LoadDefaultResources();
+      CheckFrameResources();
       frameWatch_.Restart();
       StartJob(&Game::StepOneJob, kGameMenus);
       break;
@@ -86,21 +86,24 @@ void Game::RunningFrame() {
   CheckClassicFailure();
 }
 
+// The frame cannot be drawn without the renderer's default effects and
+// textures: a folder without them fails the start (the box's words then come
+// in the program's own face) instead of showing black for ever.
+void Game::CheckFrameResources() {
+  std::string file, why;
+  if (Renderer::FindUnusableDefaultResource(&file, &why)) FailStartup("MENU_DATA_FAIL", file.c_str(), why.c_str());
+}
+
 // The fatal box's words must show even when the data folder gave the program
-// no font or no sprite effects to draw them with: then they are drawn over
-// the frame in the program's own face.
+// no font or not every default effect and texture to draw them with: then
+// they are drawn over the frame in the program's own face.
 void Game::DrawFatalTextWithoutData() {
   if (fatalText_[0] == 0) return;
-  const auto hasProgram = [](bool renderTarget) {
-    const auto* effect =
-        static_cast<const Renderer::RNativeEffect*>(Renderer::GetDefaultEffect(renderTarget, false).GetIfReady());
-    return effect != nullptr && effect->GetProgram() != nullptr && effect->GetProgram()->Program() != 0;
-  };
-  if (GetInterfaceFont() != nullptr && hasProgram(false) && hasProgram(true)) return;
+  std::string file, why;
+  if (GetInterfaceFont() != nullptr && !Renderer::FindUnusableDefaultResource(&file, &why)) return;
   if (!Renderer::BindBackBuffer()) return;
   // As the box would show it: the text, then its one button.
-  const std::string text = std::string(fatalText_) + "\n\n" + LookupText("MENU_OK");
-  DrawPlainTextBox(text.c_str(), static_cast<int32_t>(Renderer::GetViewportWidth()),
+  DrawPlainTextBox(fatalText_, LookupText("MENU_OK"), static_cast<int32_t>(Renderer::GetViewportWidth()),
                    static_cast<int32_t>(Renderer::GetViewportHeight()));
 }
 
