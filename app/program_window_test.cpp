@@ -378,6 +378,31 @@ class ProgramWindow : public GameWindowTest {
 // The headless runner's tour: "p", a click on the key, "g", a click on the
 // door. The ego takes the key and goes into the garden, every room's code
 // having run once, as the runner's tour ends.
+// A machine that draws only ten frames a second (a software renderer on two
+// busy cores) still shows the splash for its 5.5 s and the title for its
+// 3.75 s, no longer: the title menu comes after those times, not three times
+// later. Counted are the frames that show the splash and the title; the
+// start-up steps' loading frames last as long as their files take to load.
+TEST_F(ProgramWindow, OnTenFramesASecondTheSplashAndTitleKeepTheirSeconds) {
+  ASSERT_TRUE(StartProgram());
+  constexpr double kSlowFrame = 0.1;
+  double shown = 0.0;
+  const auto menuShown = [&] {
+    TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+    return menus != nullptr && menus->HasTaskNamed(UI::MainMenuTask::kName);
+  };
+  for (int i = 0; i < 1000 && !menuShown(); ++i) {
+    const int32_t state = game_->GetState();
+    game_->AdvanceClock(kSlowFrame);
+    g_nowMs += 100;
+    if (state == kGameMenus || state == kGameRunning) shown += kSlowFrame;
+    game_->RunFrame();
+  }
+  ASSERT_TRUE(menuShown()) << "no title menu after " << shown << " s of splash and title";
+  EXPECT_GE(shown, 5.5 + 3.75 - 0.2) << "the splash or the title was cut short";
+  EXPECT_LE(shown, 5.5 + 3.75 + 1.0) << "the splash and the title were stretched by the slow frames";
+}
+
 TEST_F(ProgramWindow, TheDemoTourWithPushedKeysAndClicksEndsInTheGardenWithTheKey) {
   ASSERT_TRUE(StartProgram());
   PlayIntoTheHall();

@@ -66,6 +66,9 @@ class Game : public GameTaskHost, public GameRenderingHost {
   using JobBody = int32_t (*)(void* game);
 
   static constexpr float kMaxFrameSeconds = 1.0f / 30.0f;
+  // The menus' frame before a game runs: real time, but a stall (a blocking
+  // load, a debugger) counts no more than this.
+  static constexpr double kMaxMenuFrameSeconds = 0.25;
   static constexpr double kLoadingFrameSeconds = 0.03333333507180214;  // 1/30 in single precision
   static constexpr double kIndicatorHoldSeconds = 2.0;
   static constexpr float kBlendSeconds = 0.7f;
@@ -156,6 +159,12 @@ class Game : public GameTaskHost, public GameRenderingHost {
   void MeasureFrameTime();
   void UpdateFrame();
   uint32_t GetFrameMilliseconds() const { return frameMs_; }
+  // What the task tree is advanced by this frame: the frame milliseconds while
+  // a game runs (classic or Zindle); before one runs, the real time of the
+  // frame, so that the splash and the title keep their seconds on a machine
+  // that draws fewer than 30 frames a second.
+  uint32_t GetTaskMilliseconds();
+  bool IsGamePlaying();  // the classic or the Zindle game runs
   float GetFrameSeconds() const { return frameSeconds_; }
   int32_t GetFrameTicks() const { return frameTicks_; }
   // Test clock: the frame, job and loading-frame stopwatches run on manual time
@@ -354,6 +363,8 @@ class Game : public GameTaskHost, public GameRenderingHost {
   int32_t lastClassicFrame_ = -1;
   float tickFraction_ = 0.0f;
   float msFraction_ = 0.0f;
+  uint32_t menuMs_ = 16;         // the frame's real time, kMaxMenuFrameSeconds at most
+  double menuMsFraction_ = 0.0;  // carried like the frame milliseconds' fraction
   qon::Stopwatch jobWatch_;
   qon::Stopwatch loadingWatch_;
 

@@ -3,6 +3,7 @@
 // Sections: Tick and its states, the running frame, the job frame, timing,
 // fiber jobs, the frame update, the classic messages.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -159,6 +160,9 @@ void Game::StartClassicGameFrame() {
 
 void Game::MeasureFrameTime() {
   double seconds = frameWatch_.GetElapsedSeconds();
+  const double menuMs = std::min(seconds, kMaxMenuFrameSeconds) * 1000.0 + menuMsFraction_;
+  menuMs_ = static_cast<uint32_t>(menuMs);
+  menuMsFraction_ = menuMs - static_cast<double>(menuMs_);
   if (seconds > kMaxFrameSecondsExact) seconds = kMaxFrameSecondsExact;
   frameSeconds_ = static_cast<float>(seconds);
   frameWatch_.Restart();
@@ -171,6 +175,10 @@ void Game::MeasureFrameTime() {
   frameTicks_ = static_cast<int32_t>(ticks);
   tickFraction_ = ticks - static_cast<float>(frameTicks_);
 }
+
+bool Game::IsGamePlaying() { return classicRunning_ || IsZindleGameActive(); }
+
+uint32_t Game::GetTaskMilliseconds() { return IsGamePlaying() ? frameMs_ : menuMs_; }
 
 void Game::UseManualClock() {
   for (qon::Stopwatch* watch : {&frameWatch_, &jobWatch_, &loadingWatch_}) {
@@ -234,7 +242,7 @@ void Game::UpdateFrame() {
   }
   rendering_.ClearHooks();
   subsystems_.effects->Update(frameSeconds_);
-  taskRoot_.Update(frameMs_);
+  taskRoot_.Update(GetTaskMilliseconds());
   UpdateCutsceneSkip(haveSnapshot && snapshot.cutscene);
   subsystems_.input->CheckPadSequences();
   CheckSoftPause();
