@@ -121,6 +121,8 @@ bool Game::Init(void* nativeWindow) {
     FailStartup("MENU_DATA_FAIL", kArchiveName, why.c_str());
   }
 
+  BeginAudioStart();
+
   resources_ = new qon::ResourceManager(&resourceHeap_);
   if (!resources_->Init(&resourceHeap_)) {
     std::fprintf(stderr, "Game::Init: the resource manager could not be created\n");
@@ -149,7 +151,8 @@ bool Game::Init(void* nativeWindow) {
   classic_snapshot::Create();
   taskRoot_.BuildTaskTree(this, subsystems_.tasks.get(), &rendering_);
   taskTreeBuilt_ = true;
-  subsystems_.effects->Init(this);
+  // The effect handlers' manager (its lighting passes compile their shaders)
+  // is made while the splash shows (DoNextStartupChore).
   if (classicObjectMap_.Capacity() < 4) classicObjectMap_.Reserve(4);
   state_ = kGameInitialised;
   return true;
@@ -158,6 +161,7 @@ bool Game::Init(void* nativeWindow) {
 // What a failed Init set up goes again, in reverse: no thread, heap block or
 // registration outlives the failure. The state stays 1.
 void Game::UndoInit() {
+  if (audioStart_.IsValid()) FinishAudioStart();
   UnsubscribeDisplayChanged();
   rendering_.DestroyLoadingIndicator();
   rendering_.Shutdown();
@@ -182,8 +186,28 @@ void Game::UndoInit() {
 
 bool Game::StartAudio() { return subsystems_.audio->Start(); }
 
+int32_t Game::AudioStartEntry(void* game) {
+  auto* self = static_cast<Game*>(game);
+  self->audioStartResult_ = self->StartAudio();
+  self->audioStarted_ = true;
+  return 0;
+}
+
+void Game::BeginAudioStart() {
+  audioStarted_ = false;
+  audioStart_ = qon::ThreadManager::Instance().CreateThread("Audio Start", &Game::AudioStartEntry, this);
+  if (audioStart_.IsValid() && !audioStart_.Start()) audioStart_.Reset();
+}
+
+bool Game::FinishAudioStart() {
+  if (!audioStart_.IsValid()) return StartAudio();
+  audioStart_.Join();
+  audioStart_.Reset();
+  return audioStartResult_;
+}
+
 int32_t Game::StartupStepOne() {
-  subsystems_.fonts->Load();
+  // The splash needs no fonts: the font directory is read while it shows.
   subsystems_.saves->ResetSettings();
   const bool texts = subsystems_.localization->Load(subsystems_.saves->GetTextLanguage(), &localizationHeap_);
   // A failure raised before the texts were there is the first one: its box shows now.
@@ -197,13 +221,14 @@ int32_t Game::StartupStepOne() {
   }
   if (startupFailed_) {
     // Only the fatal box runs from here on, in the interface font when the
-    // folder has one (the font table is otherwise made in step two).
+    // folder has one (the font table is otherwise made while the splash shows).
+    subsystems_.fonts->Load();
     LoadFonts();
     taskRoot_.ActivateMenus();
     return 0;
   }
   taskRoot_.PushSplash(subsystems_.localization->LocalizeName("Splash"));
-  if (!StartAudio()) {
+  if (!FinishAudioStart()) {
     FailStartup("MENU_AUDIO_INIT_FAIL", "", "the sound could not be started");
     return 0;
   }
@@ -211,14 +236,14 @@ int32_t Game::StartupStepOne() {
 }
 
 int32_t Game::StartupStepTwo() {
-  // A classic file the game cannot be played from is reported now, before the
-  // title; the start goes no further.
-  if (!ReadClassicFiles()) {
-    LoadFonts();
+  // What the splash had no time for; a classic file the game cannot be played
+  // from is reported now, before the title, and the start goes no further.
+  while (DoNextStartupChore()) {
+  }
+  if (startupFailed_) {
     taskRoot_.ActivateMenus();
     return 0;
   }
-  LoadFonts();
   taskRoot_.BuildGameplayTasks();
   taskRoot_.PrepareStartTasks();
   return 1;
@@ -238,6 +263,28 @@ bool ReadClassicFile(const char* name, std::vector<uint8_t>* bytes, void*) {
 }
 
 }  // namespace
+
+bool Game::DoNextStartupChore() {
+  if (startupFailed_) return false;
+  switch (choresDone_++) {
+    case 0:
+      subsystems_.fonts->Load();
+      LoadFonts();
+      return true;
+    case 1:
+      InitEffects();
+      return true;
+    case 2:
+      ReadClassicFiles();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Game::InitEffects() {
+  if (!subsystems_.effects->IsInitialized()) subsystems_.effects->Init(this);
+}
 
 bool Game::ReadClassicFiles() {
   bool read = true;
@@ -333,6 +380,7 @@ void Game::PrepareNewGame() {
 
 bool Game::Shutdown() {
   state_ = kGameShuttingDown;
+  if (audioStart_.IsValid()) FinishAudioStart();
   StopZindleGame(true);
   ReleaseFonts();
   taskRoot_.ReleaseCachedMenus();

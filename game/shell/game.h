@@ -14,6 +14,7 @@
 // engine "Vrask", the start-up steps and room loads "LoadRoom") run inside the
 // scheduler passes of Tick, never beside it.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,7 @@
 #include "runtime/resource_handle.h"
 #include "runtime/sorted_map.h"
 #include "runtime/stopwatch.h"
+#include "runtime/thread.h"
 
 namespace qon {
 class ResourceManager;
@@ -66,9 +68,9 @@ class Game : public GameTaskHost, public GameRenderingHost {
   using JobBody = int32_t (*)(void* game);
 
   static constexpr float kMaxFrameSeconds = 1.0f / 30.0f;
-  // The menus' frame before a game runs: real time, but a stall (a blocking
-  // load, a debugger) counts no more than this.
-  static constexpr double kMaxMenuFrameSeconds = 0.25;
+  // The menus' frame before a game runs: real time (a loaded machine may take
+  // half a second a frame), but a stall (a debugger) counts no more than this.
+  static constexpr double kMaxMenuFrameSeconds = 1.0;
   static constexpr double kLoadingFrameSeconds = 0.03333333507180214;  // 1/30 in single precision
   static constexpr double kIndicatorHoldSeconds = 2.0;
   static constexpr float kBlendSeconds = 0.7f;
@@ -131,6 +133,10 @@ class Game : public GameTaskHost, public GameRenderingHost {
   virtual void SubscribeDisplayChanged() {}
   virtual void UnsubscribeDisplayChanged() {}
   virtual bool StartAudio();
+  // The audio client reads and decodes its banks on a thread of its own from
+  // Init on, beside the rest of the start; step one waits for it there.
+  void BeginAudioStart();
+  bool FinishAudioStart();  // StartAudio's result (run here when no thread ran it)
   virtual int32_t StartupStepOne();
   virtual int32_t StartupStepTwo();
   virtual void ShowFatalStartupError(const char*) {}
@@ -333,6 +339,12 @@ class Game : public GameTaskHost, public GameRenderingHost {
   void DrawFatalTextWithoutData();
   void CheckFrameResources();
   bool ReadClassicFiles();  // into memory, then checked whole; false after failing the start
+  // Start-up work the splash does not need, one piece a call: the font
+  // directory and table, the effect handlers' manager, the classic files.
+  // The splash's frames do it (their seconds are real time, so it costs the
+  // start nothing), step two what is left. False when nothing is left.
+  bool DoNextStartupChore();
+  void InitEffects();  // once
   void CheckClassicFailure();
   void JobFrame();
   void StartClassicGameFrame();
@@ -349,6 +361,7 @@ class Game : public GameTaskHost, public GameRenderingHost {
   static int32_t StepOneJob(void* game);
   static int32_t StepTwoJob(void* game);
   static int32_t ClassicJobEntry(void* game);
+  static int32_t AudioStartEntry(void* game);
 
   ShellSubsystems subsystems_;
 
@@ -417,6 +430,10 @@ class Game : public GameTaskHost, public GameRenderingHost {
   bool cutsceneSkipped_ = false;
   void (*cutsceneCallback_)(uint8_t) = nullptr;
   bool initStarted_ = false;
+  int32_t choresDone_ = 0;
+  qon::ThreadHandle audioStart_;     // valid from BeginAudioStart to FinishAudioStart
+  std::atomic<bool> audioStarted_{false};
+  std::atomic<bool> audioStartResult_{false};
   qon::ResourceManager* resources_ = nullptr;
   qon::SortedMap<uint32_t, int32_t> classicObjectMap_;
   ZindleFrame* zindleFrame_ = nullptr;  // scratch of the Zindle frame conversion

@@ -31,7 +31,8 @@ constexpr int kMessageBytes = 280;
 // --- Tick ---
 
 bool Game::Tick() {
-  subsystems_.audio->Update();
+  // Not while the audio client starts on its own thread: it would wait for it.
+  if (!audioStart_.IsValid() || audioStarted_) subsystems_.audio->Update();
   switch (state_) {
     case kGameInitialised:
       Renderer::LoadDefaultResources();
@@ -46,6 +47,8 @@ bool Game::Tick() {
         break;
       }
       RunningFrame();
+      // One piece of the start's remaining work after each frame of the splash.
+      if (state_ == kGameMenus) DoNextStartupChore();
       break;
     case kGameRunning:
       RunningFrame();

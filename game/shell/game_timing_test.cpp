@@ -54,7 +54,7 @@ class ScriptedZindle : public LeastZindle {
 };
 
 // Before a game runs the task tree (the splash, the title, the menus) is
-// advanced by the frame's real time, up to a quarter second, so that a
+// advanced by the frame's real time, up to a second, so that a
 // machine drawing ten frames a second still shows the splash for its five
 // seconds; while a game runs it gets the capped frame time like everything else.
 TEST(FrameTiming, MenusBeforeAGameFollowTheRealTimeAndAGameKeepsTheCap) {
@@ -69,7 +69,7 @@ TEST(FrameTiming, MenusBeforeAGameFollowTheRealTimeAndAGameKeepsTheCap) {
     uint32_t taskMs;
   } frames[] = {
       {0.1, false, 100},   {0.1, false, 100},  {0.0125, false, 12}, {0.0125, false, 13},  // the fraction carried
-      {2.0, false, 250},                                                                  // a stall
+      {2.0, false, 1000},                                                                 // a stall
       {0.1, true, 33},     {0.1, true, 33},    {0.1, true, 34},                            // a game: the cap
   };
   for (const auto& frame : frames) {
