@@ -1,11 +1,13 @@
-// The program's start in a data folder a new user may have: empty, with a
-// classic file cut short, with a "quorb.ant" of garbage, without the classic
-// index, or in a language the data has no tables for. Each time the program
-// says what failed: the fatal box shows its words (in the interface font, or
-// in the program's own face when the folder has none), the pointer is the
-// player's again, the box and stderr name the file, and accepting the box ends the
-// program with status 255. The runs go through the program's own entry
-// sequence (RunGame) on the test clock, in a real window under Xvfb.
+// The program's start in a data folder a new user may have: empty, without
+// "quorb.ant" or with one of garbage, without a shader or texture every frame
+// needs, with a classic file missing, cut short or damaged, or in a language
+// the data has no tables for. Each time the program says what failed: the
+// fatal box shows its words (in the interface font, or in the program's own
+// face when the folder has none), the pointer is the player's again, the box
+// and stderr's first line name the file and why, and answering the box (Return,
+// Escape, Space or a click) ends the program with status 255. The runs go
+// through the program's own entry sequence (RunGame) on the test clock, in a
+// real window under Xvfb.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -55,6 +57,8 @@ class ScriptedRun : public TestGame {
   // Return is pressed every tenth frame while it waits for one: it chooses
   // "new game" and answers the questions.
   void Play() {
+    TaskStack* menus = GetTaskRoot() != nullptr ? GetTaskRoot()->GetMenuStack() : nullptr;
+    if (menus != nullptr && menus->HasTaskNamed(UI::StartGameTask::kName)) titleSeen = true;
     if (IsTitleWaitingForReturn(GetTaskRoot(), GetFatalText()[0] != 0) && ++titleFrames_ % 10 == 0) {
       PushKey(SDLK_RETURN);
     }
@@ -70,6 +74,7 @@ class ScriptedRun : public TestGame {
     GameTask* root = GetTaskRoot();
     return GetFatalText()[0] != 0 && root != nullptr && root->IsMessageBoxOpen();
   }
+  bool titleSeen = false;  // the title screen was on the menu stack
 
  private:
   std::function<void(ScriptedRun&)> script_;
@@ -81,12 +86,47 @@ struct Outcome {
   bool boxShown = false;
   std::string boxText;
   int brightPixels = 0;  // the box's words
+  int buttonPixels = 0;  // its focused button's blue
   bool fullscreen = true, grabbed = true, relative = true;
   int cursor = SDL_DISABLE;
   bool quitOnAccept = false;
   uint8_t result = 1;  // RunGame's: 0 makes the exit status 255
   std::string errors;  // stderr
+  bool titleSeen = false;
 };
+
+// How the test answers the fatal box.
+enum class Answer { kReturn, kEscape, kSpace, kClick };
+
+void PushAnswer(Answer answer) {
+  switch (answer) {
+    case Answer::kReturn:
+      PushKey(SDLK_RETURN);
+      break;
+    case Answer::kEscape:
+      PushKey(SDLK_ESCAPE);
+      break;
+    case Answer::kSpace:
+      PushKey(SDLK_SPACE);
+      break;
+    case Answer::kClick: {
+      int width = 0, height = 0;
+      SDL_GetWindowSize(HostGetWindow(), &width, &height);
+      SDL_Event event{};
+      event.button.windowID = SDL_GetWindowID(HostGetWindow());
+      event.button.which = kTestMouse;
+      event.button.button = SDL_BUTTON_LEFT;
+      event.button.x = width / 5;  // anywhere: away from where a button would be
+      event.button.y = height / 5;
+      for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        event.type = type;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+      }
+      break;
+    }
+  }
+}
 
 // Pixels of the middle third of a read-back in a colour of the box's words:
 // near white (the built-in box's) or the message box's blue, above its
@@ -102,6 +142,18 @@ int CountBrightPixels(const std::vector<uint8_t>& pixels, int width, int height)
     }
   }
   return bright;
+}
+
+// Pixels of the focused button's blue anywhere in a read-back.
+int CountButtonPixels(const std::vector<uint8_t>& pixels, int width, int height) {
+  int blue = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Rgb c = PixelAt(pixels, width, height, x, y);
+      if (c.r <= 30 && c.g >= 100 && c.g <= 140 && c.b >= 210) ++blue;
+    }
+  }
+  return blue;
 }
 
 class ProgramStartFailures : public GameWindowTest {
@@ -136,7 +188,7 @@ class ProgramStartFailures : public GameWindowTest {
 
   // The program in the test's folder until its fatal box shows; then the
   // box's pixels and the pointer are looked at and the box is accepted.
-  Outcome RunUntilTheFatalBox() {
+  Outcome RunUntilTheFatalBox(Answer answer = Answer::kReturn) {
 #if ZEMBROLIA_SANITIZE
     // HostShutdown unloads the GL driver: blocks it never freed then carry no
     // module to suppress them by.
@@ -158,12 +210,14 @@ class ProgramStartFailures : public GameWindowTest {
         game.Play();
         game.beforePresent = nullptr;
         if (!pixels.empty()) outcome.brightPixels = CountBrightPixels(pixels, width, height);
+        if (!pixels.empty()) outcome.buttonPixels = CountButtonPixels(pixels, width, height);
         outcome.fullscreen = HostIsFullscreen();
         outcome.grabbed = SDL_GetWindowGrab(HostGetWindow()) == SDL_TRUE;
         outcome.relative = SDL_GetRelativeMouseMode() == SDL_TRUE;
         outcome.cursor = SDL_ShowCursor(SDL_QUERY);
-        PushKey(SDLK_RETURN);
+        PushAnswer(answer);
         outcome.quitOnAccept = game.PlayUntil([&] { return game.IsQuitRequested(); }, 30);
+        outcome.titleSeen = game.titleSeen;
       });
       RunGame(run, outcome.result);
     }
@@ -174,21 +228,24 @@ class ProgramStartFailures : public GameWindowTest {
     return outcome;
   }
 
-  static void ExpectTheFatalBox(const Outcome& outcome, const char* file) {
+  // why: what the box and stderr say after the file's name.
+  static void ExpectTheFatalBox(const Outcome& outcome, const char* file, const char* why) {
     ASSERT_TRUE(outcome.boxShown) << "no fatal box; stderr:\n" << outcome.errors;
     EXPECT_NE(outcome.boxText.find("A game data file is missing or damaged."), std::string::npos) << outcome.boxText;
     EXPECT_NE(outcome.boxText.find("The program will now close."), std::string::npos) << outcome.boxText;
-    EXPECT_NE(outcome.boxText.find(std::string("(") + file + ")"), std::string::npos)
-        << "the box does not name " << file << ":\n" << outcome.boxText;
+    EXPECT_NE(outcome.boxText.find(std::string("(") + file + ": " + why), std::string::npos)
+        << "the box does not name " << file << " and why:\n" << outcome.boxText;
     EXPECT_GT(outcome.brightPixels, 200) << "the box shows no words";
+    EXPECT_GT(outcome.buttonPixels, 100) << "the box shows no button";
     EXPECT_FALSE(outcome.fullscreen);
     EXPECT_FALSE(outcome.grabbed);
     EXPECT_FALSE(outcome.relative);
     EXPECT_EQ(outcome.cursor, SDL_ENABLE) << "the pointer is hidden";
     EXPECT_TRUE(outcome.quitOnAccept) << "accepting the box did not end the program";
     EXPECT_EQ(outcome.result, 0) << "the exit status would be 0";
-    EXPECT_NE(outcome.errors.find(std::string("zembrolia: ") + file), std::string::npos)
-        << "stderr does not name " << file << ":\n" << outcome.errors;
+    const size_t first = outcome.errors.find("zembrolia: ");
+    EXPECT_EQ(outcome.errors.find(std::string("zembrolia: ") + file + ": " + why), first)
+        << "the program's first line on stderr does not name " << file << " and why:\n" << outcome.errors;
   }
 
   ProgramWiring wiring_;
@@ -196,21 +253,45 @@ class ProgramStartFailures : public GameWindowTest {
   std::string language_;
 };
 
-// Nothing at all in the folder: no texts, fonts, shaders or classic files. The
-// first run is fullscreen; the box takes the program out of it. Its words are
-// drawn in the program's own face.
+// Nothing at all in the folder: no archive, texts, fonts, shaders or classic
+// files. The first failure is the archive's. The first run is fullscreen; the
+// box takes the program out of it. Its words are drawn in the program's own face.
 TEST_F(ProgramStartFailures, AnEmptyDataFolderShowsTheFatalBoxInBuiltInEnglish) {
   fs::remove(SettingsFilePath());
-  ExpectTheFatalBox(RunUntilTheFatalBox(), "localization/en.uitext.info");
+  ExpectTheFatalBox(RunUntilTheFatalBox(), "quorb.ant", "the file is missing");
 }
 
-// The disk file of the classic game cut in half: the engine cannot read the
-// hall when the game starts after the title.
+// The demo without its archive: stderr's first line and the box name it (not
+// the root index or the texts inside it), and the box answers every key a
+// player may try, and a click. One program run a test: SDL starts once.
+class MissingArchiveAnswered : public ProgramStartFailures, public ::testing::WithParamInterface<Answer> {};
+
+TEST_P(MissingArchiveAnswered, TheBoxNamesTheArchiveAndEnds) {
+  CopyTheDemo();
+  fs::remove(In("quorb.ant"));
+  const Outcome outcome = RunUntilTheFatalBox(GetParam());
+  ExpectTheFatalBox(outcome, "quorb.ant", "the file is missing");
+  EXPECT_EQ(outcome.errors.rfind("zembrolia: quorb.ant: the file is missing\n", 0), 0u) << outcome.errors;
+  EXPECT_EQ(outcome.errors.find("root.vrask.xml"), std::string::npos) << outcome.errors;
+}
+
+std::string AnswerName(const ::testing::TestParamInfo<Answer>& info) {
+  static const char* const kNames[] = {"Return", "Escape", "Space", "Click"};
+  return kNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramStartFailures, MissingArchiveAnswered,
+                         ::testing::Values(Answer::kEscape, Answer::kSpace, Answer::kClick), AnswerName);
+
+// The disk file of the classic game cut in half: found when the game starts
+// up, before the title, not when the hall is entered.
 TEST_F(ProgramStartFailures, AClassicFileCutShortShowsTheFatalBox) {
   CopyTheDemo();
   const std::string disk = In("classic/en/quorbant.001");
   fs::resize_file(disk, fs::file_size(disk) / 2);
-  ExpectTheFatalBox(RunUntilTheFatalBox(), "classic/en/quorbant.001");
+  const Outcome outcome = RunUntilTheFatalBox();
+  ExpectTheFatalBox(outcome, "classic/en/quorbant.001", "the file is cut short");
+  EXPECT_FALSE(outcome.titleSeen) << "the title showed before the box";
 }
 
 // The archive is refused while the Game is set up, before its texts could be
@@ -225,7 +306,7 @@ TEST_F(ProgramStartFailures, AGarbageArchiveShowsTheFatalBox) {
   std::fwrite(garbage.data(), 1, garbage.size(), file);
   std::fclose(file);
   const Outcome outcome = RunUntilTheFatalBox();
-  ExpectTheFatalBox(outcome, "quorb.ant");
+  ExpectTheFatalBox(outcome, "quorb.ant", "not a packed archive: ");
   // Its texts were in the archive: the missing table is named too.
   EXPECT_NE(outcome.errors.find("zembrolia: localization/en.uitext.info"), std::string::npos) << outcome.errors;
 }
@@ -233,18 +314,59 @@ TEST_F(ProgramStartFailures, AGarbageArchiveShowsTheFatalBox) {
 TEST_F(ProgramStartFailures, AMissingClassicIndexShowsTheFatalBox) {
   CopyTheDemo();
   fs::remove(In("classic/en/quorbant.000"));
-  ExpectTheFatalBox(RunUntilTheFatalBox(), "classic/en/quorbant.000");
+  const Outcome outcome = RunUntilTheFatalBox();
+  ExpectTheFatalBox(outcome, "classic/en/quorbant.000", "the classic game's file is missing");
+  EXPECT_FALSE(outcome.titleSeen) << "the title showed before the box";
 }
 
-// The classic index cut short: the engine finds a fault in it as it starts
-// and stops with its error, which names no file; the box names both classic files.
+// The classic index cut short: the check at start-up finds the block that
+// runs past its end, before the title and before the engine ever reads it.
 TEST_F(ProgramStartFailures, AClassicIndexCutShortShowsTheFatalBox) {
   CopyTheDemo();
   fs::resize_file(In("classic/en/quorbant.000"), 100);
   const Outcome outcome = RunUntilTheFatalBox();
-  ExpectTheFatalBox(outcome, "classic/en/quorbant.000, classic/en/quorbant.001");
-  EXPECT_NE(outcome.errors.find("the classic game stopped: "), std::string::npos) << outcome.errors;
+  ExpectTheFatalBox(outcome, "classic/en/quorbant.000", "block DOBJ runs past the end of the file");
+  EXPECT_FALSE(outcome.titleSeen) << "the title showed before the box";
 }
+
+// Every frame is drawn with the default sprite and render-target effects and
+// the white texture: without one the program cannot show anything (it showed
+// black for ever), so the start fails naming it, the box's words in the
+// program's own face when the effects are what is missing.
+struct FrameResourceCase {
+  const char* file;
+  bool garbage;  // else removed
+  const char* why;
+};
+
+class FrameResourceMissing : public ProgramStartFailures, public ::testing::WithParamInterface<FrameResourceCase> {};
+
+TEST_P(FrameResourceMissing, ShowsTheFatalBox) {
+  const FrameResourceCase& c = GetParam();
+  CopyTheDemo();
+  fs::remove(In(c.file));
+  if (c.garbage) {
+    FILE* file = std::fopen(In(c.file).c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("not an effect at all, only words", file);
+    std::fclose(file);
+  }
+  ExpectTheFatalBox(RunUntilTheFatalBox(Answer::kClick), c.file, c.why);
+}
+
+const FrameResourceCase kFrameResourceCases[] = {
+    {"shaders/sprite2d.fx.gl", false, "the file is missing"},
+    {"shaders/rendertarget_point.fx.gl", true, "not an effect file: "},
+    {"textures/white4x4.png", false, "the file is missing"},
+};
+
+std::string FrameResourceName(const ::testing::TestParamInfo<FrameResourceCase>& info) {
+  static const char* const kNames[] = {"SpriteEffectMissing", "PointRenderTargetEffectDamaged", "WhiteTextureMissing"};
+  return kNames[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramStartFailures, FrameResourceMissing, ::testing::ValuesIn(kFrameResourceCases),
+                         FrameResourceName);
 
 // A German user with data that has no German tables: the box comes in the
 // program's own English, drawn in the interface font.
@@ -263,10 +385,10 @@ TEST_F(ProgramStartFailures, ALanguageWithoutTablesShowsTheFatalBoxInBuiltInEngl
   unsetenv("LC_ALL");
   unsetenv("LC_MESSAGES");
   const Outcome outcome = RunUntilTheFatalBox();
-  ExpectTheFatalBox(outcome, "localization/de.uitext.info");
+  ExpectTheFatalBox(outcome, "localization/de.uitext.info", "the file is missing");
   EXPECT_EQ(outcome.boxText,
             "Zembrolia cannot run on this computer.\nReason: A game data file is missing or damaged.\n"
-            "(localization/de.uitext.info)\nThe program will now close.");
+            "(localization/de.uitext.info: the file is missing)\nThe program will now close.");
 }
 
 // The demo has tables for every language the program picks: a German user's

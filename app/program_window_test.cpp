@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -30,6 +31,8 @@
 #include "game/input/game_input_controller.h"
 #include "game/input/host_input_events.h"
 #include "game/input/window_settings.h"
+#include "game/progress/commentary_tracker.h"
+#include "game/progress/tracker_snapshot.h"
 #include "game/saves/save_records.h"
 #include "game/services/game_scene.h"
 #include "game/shell/game_test_support.h"
@@ -44,6 +47,7 @@
 #include "scene/scene.h"
 #include "scene/transition_handler.h"
 #include "twodee/sprite_buffer.h"
+#include "twodee/text/sprite_font.h"
 #include "twodee/ui/button.h"
 #include "ui/menus/bonus_menu_task.h"
 #include "ui/menus/concept_art_menu_task.h"
@@ -493,6 +497,31 @@ class ProgramWindow : public GameWindowTest {
 // The headless runner's tour: "p", a click on the key, "g", a click on the
 // door. The ego takes the key and goes into the garden, every room's code
 // having run once, as the runner's tour ends.
+// A machine that draws only ten frames a second (a software renderer on two
+// busy cores) still shows the splash for its 5.5 s and the title for its
+// 3.75 s, no longer: the title menu comes after those times, not three times
+// later. Counted are the frames that show the splash and the title; the
+// start-up steps' loading frames last as long as their files take to load.
+TEST_F(ProgramWindow, OnTenFramesASecondTheSplashAndTitleKeepTheirSeconds) {
+  ASSERT_TRUE(StartProgram());
+  constexpr double kSlowFrame = 0.1;
+  double shown = 0.0;
+  const auto menuShown = [&] {
+    TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+    return menus != nullptr && menus->HasTaskNamed(UI::MainMenuTask::kName);
+  };
+  for (int i = 0; i < 1000 && !menuShown(); ++i) {
+    const int32_t state = game_->GetState();
+    game_->AdvanceClock(kSlowFrame);
+    g_nowMs += 100;
+    if (state == kGameMenus || state == kGameRunning) shown += kSlowFrame;
+    game_->RunFrame();
+  }
+  ASSERT_TRUE(menuShown()) << "no title menu after " << shown << " s of splash and title";
+  EXPECT_GE(shown, 5.5 + 3.75 - 0.2) << "the splash or the title was cut short";
+  EXPECT_LE(shown, 5.5 + 3.75 + 1.0) << "the splash and the title were stretched by the slow frames";
+}
+
 TEST_F(ProgramWindow, TheDemoTourWithPushedKeysAndClicksEndsInTheGardenWithTheKey) {
   ASSERT_TRUE(StartProgram());
   PlayIntoTheHall();
@@ -2000,6 +2029,153 @@ TEST_F(ProgramWindow, AGameSavedInTheGardenLoadsWithItsThemeItsPlayTimeAndItsPro
   loudest_ = 0.0f;
   Play(60);
   EXPECT_GT(loudest_, 0.05f) << "silence after the load";
+}
+
+// --- The developer commentary ---
+
+// Pixels at least this bright in all three channels, in a window rectangle.
+int CountWhite(const std::vector<uint8_t>& pixels, int width, int height, SDL_Rect area, int least = 200) {
+  int white = 0;
+  for (int y = std::max(0, area.y); y < std::min(height, area.y + area.h); ++y) {
+    for (int x = std::max(0, area.x); x < std::min(width, area.x + area.w); ++x) {
+      const Rgb c = ::PixelAt(pixels, width, height, x, y);
+      if (c.r >= least && c.g >= least && c.b >= least) ++white;
+    }
+  }
+  return white;
+}
+
+// The engine's latest frame, but in the room a test names: the commentary
+// tracker then offers that room's point.
+class SnapshotInRoom : public TrackerSnapshot {
+ public:
+  explicit SnapshotInRoom(int32_t room) : room_(room) {}
+  bool IsReady() const override { return Latest().IsReady(); }
+  int32_t Room() const override { return room_; }
+  bool IsWaiting() const override { return Latest().IsWaiting(); }
+  int32_t Variable(int32_t n) const override { return Latest().Variable(n); }
+  bool BitVariable(int32_t n) const override { return Latest().BitVariable(n); }
+  bool IsScriptRunning(int32_t script) const override { return Latest().IsScriptRunning(script); }
+  int32_t RunningScriptCount() const override { return Latest().RunningScriptCount(); }
+  int32_t RunningScript(int32_t i) const override { return Latest().RunningScript(i); }
+  int32_t InventoryCount() const override { return Latest().InventoryCount(); }
+  int32_t InventoryObject(int32_t i) const override { return Latest().InventoryObject(i); }
+  int32_t InventoryDefaultVerb(int32_t i) const override { return Latest().InventoryDefaultVerb(i); }
+  bool HasClass(int32_t object, int32_t cls) const override { return Latest().HasClass(object, cls); }
+  int32_t ObjectState(int32_t object) const override { return Latest().ObjectState(object); }
+  bool IsDoor(int32_t object) const override { return Latest().IsDoor(object); }
+  int32_t ActorCount() const override { return Latest().ActorCount(); }
+  int32_t ActorCostume(int32_t i) const override { return Latest().ActorCostume(i); }
+
+ private:
+  static const TrackerSnapshot& Latest() { return LatestTrackerSnapshot(); }
+  int32_t room_;
+};
+
+// The hall is the demo's commentary point that plays by itself: with the
+// commentary switched on the player hears its first part and reads it in the
+// band across the top of the screen, which darkens the room under it; the
+// music and effects drop while it plays.
+TEST_F(ProgramWindow, TheHallsCommentaryPlaysUnderItsSubtitleBand) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  CommentaryTracker& tracker = CommentaryTracker::Get();
+  ASSERT_FALSE(tracker.IsPlaying());
+  const std::vector<uint8_t> before = PlayAndRead(kWidth, kHeight);
+  game_->GetMutableOptions().SetCommentary(1);
+  ASSERT_TRUE(PlayUntil([&] { return tracker.IsPlaying() && tracker.GetLength() > 0; }, 60))
+      << "the hall's commentary did not start by itself";
+  EXPECT_EQ(tracker.GetNode(), 1);
+  EXPECT_EQ(tracker.GetPart(), 0);
+  EXPECT_STREQ(tracker.GetSubtitle().CStr(),
+               "This hall was the first room we built: one door, one key and a table for the light to drift along.");
+  EXPECT_LE(game_->Subsystems().audio->GetStoredMusicVolume(), 10.0f) << "the music was not lowered";
+  const std::vector<uint8_t> during = PlayAndRead(kWidth, kHeight);
+  // The band: the top fifth of the window, the whole width. Its words are
+  // white; right of them (the last twentieth) only the darkening shows.
+  const SDL_Rect band{0, 0, kWidth, kHeight / 5};
+  EXPECT_GT(CountWhite(during, kWidth, kHeight, band), CountWhite(before, kWidth, kHeight, band) + 200)
+      << "no subtitle words in the band";
+  const SDL_Point edge{kWidth - 6, kHeight / 12};
+  const Rgb lit = PixelAt(before, kWidth, kHeight, edge), dark = PixelAt(during, kWidth, kHeight, edge);
+  EXPECT_LT(dark.r + dark.g + dark.b, (lit.r + lit.g + lit.b) / 2 + 1)
+      << "the band does not darken the room: " << Colour(lit) << " then " << Colour(dark);
+}
+
+// In a room whose point waits for the player, the prompt offers commentary:
+// its words with the picture of the key between them, at the top left, for
+// five seconds; then it fades. (The demo's two rooms have no such point, so
+// the tracker is shown the hall as such a room.)
+TEST_F(ProgramWindow, ThePromptOffersCommentaryWithTheKeysPictureAndFades) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  const SnapshotInRoom room(21);
+  CommentaryTracker::Get().SetSnapshot(&room);
+  struct Restore {
+    ~Restore() { CommentaryTracker::Get().SetSnapshot(nullptr); }
+  } restore;
+  const std::vector<uint8_t> before = PlayAndRead(kWidth, kHeight);
+  game_->GetMutableOptions().SetCommentary(1);
+  Play(3);
+  const std::vector<uint8_t> shown = PlayAndRead(kWidth, kHeight);
+  const TwoDee::Text::SpriteFont* font = game_->GetInterfaceFont();
+  ASSERT_NE(font, nullptr);
+  // Where the prompt draws: its first words, then the key's picture.
+  const qon::Vector2 begin = font->MeasureString(game_->LookupText("COMMENTARY_PRESS_BEGIN"));
+  float x = 0.06f * kWidth, y = 0.025f * kHeight + begin.y;
+  game_->ProjectToScreen(&x, &y);
+  // The anchor is the words' line (their top or their base): a rectangle a line above and below it.
+  const SDL_Rect words{static_cast<int>(x), static_cast<int>(y - begin.y), static_cast<int>(begin.x),
+                       static_cast<int>(2 * begin.y)};
+  EXPECT_GT(CountWhite(shown, kWidth, kHeight, words, 230), CountWhite(before, kWidth, kHeight, words, 230) + 20)
+      << "no prompt words at " << Text({words.x, words.y});
+  const float s = game_->GetInterfaceScale();
+  const SDL_Rect key{static_cast<int>(x + begin.x), static_cast<int>(y - std::max(begin.y, 48 * s)),
+                     static_cast<int>(48 * s), static_cast<int>(2 * std::max(begin.y, 48 * s))};
+  EXPECT_GT(CountWhite(shown, kWidth, kHeight, key, 190), CountWhite(before, kWidth, kHeight, key, 190) + 40)
+      << "no key picture at " << Text({key.x, key.y});
+  Play(static_cast<int>(5.6 / kFrameSeconds));
+  const std::vector<uint8_t> later = PlayAndRead(kWidth, kHeight);
+  EXPECT_LE(CountWhite(later, kWidth, kHeight, words, 230), CountWhite(before, kWidth, kHeight, words, 230) + 5)
+      << "the prompt did not fade after five seconds";
+}
+
+// The splash shows the maker's logo faded in over three quarters of a second,
+// holds it, fades it out by 5 s and leaves black until 5.5 s.
+TEST_F(ProgramWindow, TheSplashFadesItsLogoInAndOut) {
+  ASSERT_TRUE(StartProgram());
+  TaskStack* menus = nullptr;
+  ASSERT_TRUE(PlayUntil(
+      [&] {
+        menus = game_->GetTaskRootRef().GetMenuStack();
+        return game_->GetState() == kGameMenus && menus != nullptr && menus->HasTaskNamed("Splash");
+      },
+      300));
+  // Frame f of the splash shows it at f/30 s (its first update is frame 1).
+  int frame = 0;
+  std::vector<int> brightness;
+  const int samples[] = {6, 30, 75, 145, 162};  // 0.2 s, 1 s, 2.5 s, 4.83 s, 5.4 s
+  game_->beforePresent = [&] {
+    ++frame;
+    if (std::find(std::begin(samples), std::end(samples), frame) == std::end(samples)) return;
+    const std::vector<uint8_t> pixels = ReadBackBuffer(kWidth, kHeight);
+    int sum = 0;
+    for (int y = 0; y < kHeight; y += 2) {
+      for (int x = 0; x < kWidth; x += 2) {
+        const Rgb c = ::PixelAt(pixels, kWidth, kHeight, x, y);
+        sum += c.r + c.g + c.b;
+      }
+    }
+    brightness.push_back(sum);
+  };
+  for (int i = 0; i < 170 && brightness.size() < std::size(samples); ++i) Play();
+  game_->beforePresent = nullptr;
+  ASSERT_EQ(brightness.size(), std::size(samples));
+  EXPECT_GT(brightness[0], 0) << "nothing of the logo at 0.2 s";
+  EXPECT_LT(brightness[0] * 3, brightness[1]) << "no fade-in";
+  EXPECT_EQ(brightness[1], brightness[2]) << "the logo does not hold";
+  EXPECT_LT(brightness[3] * 3, brightness[2]) << "no fade-out";
+  EXPECT_EQ(brightness[4], 0) << "not black after the fade";
 }
 
 }  // namespace

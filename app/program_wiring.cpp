@@ -18,6 +18,7 @@
 #include "game/shell/scene_font_directory.h"
 #include "game/text/localization_service.h"
 #include "game/view/scene_presentation_sprites.h"
+#include "runtime/io/file_system.h"
 #include "scene/index.h"
 #include "scene/presentation_index.h"
 #include "scene/presentation_resources.h"
@@ -73,7 +74,8 @@ int CurrentRoom() {
 void RegisterProgramResourceTypes(qon::ResourceManager* manager) {
   RegisterPresentationResourceTypes(manager, &RegisterAudioDataResourceTypes);
   CreateRootIndexList(manager, {qon::String(kRootIndexName)});
-  if (!GetRootIndexList()->IsLoaded()) {
+  // Without the archive the index is not there either: the archive's failure says it all.
+  if (!GetRootIndexList()->IsLoaded() && qon::FileSystem::Instance().IsMounted(qon::FileSystem::RootMountPoint())) {
     std::fprintf(stderr, "%s could not be loaded: the menus find no sprite bundles\n", kRootIndexName);
   }
   RegisterRemasterResourceTypes(manager);
@@ -119,6 +121,7 @@ ProgramSetup ProgramWiring::MakeSetup() {
   setup.subsystems.sprites = std::make_unique<ScenePresentationSprites>();
   setup.subsystems.registerResourceTypes = &RegisterProgramResourceTypes;
   setup.subsystems.releaseResources = &DestroyRootIndexList;
+  setup.subsystems.needsArchive = true;
   // The current and coming rooms' assets stream in as the root index asks:
   // at most 2 rooms and 15 costumes held.
   setup.subsystems.rooms =

@@ -62,11 +62,12 @@ void EffectProgram::Destroy() {
   program_ = 0;
 }
 
-bool EffectProgram::Build(const uint8_t* file, size_t size) {
+bool EffectProgram::Build(const uint8_t* file, size_t size, std::string* why) {
   std::string error;
   if (!ParseEffectFile(file, size, description_, error)) {
     qon::DebugLog("Renderer::EffectProgram: refused effect file: %s\n", error.c_str());
     description_ = EffectDescription{};
+    if (why != nullptr) *why = "not an effect file: " + error;
     return false;
   }
   const EffectParameterIds& ids = ParameterIds();
@@ -90,7 +91,9 @@ bool EffectProgram::Build(const uint8_t* file, size_t size) {
     if (uniform.id == ids.deltaTime) builtIns_ |= 1u << 4;
   }
   values_.assign(offset, 0);
-  return Link(file);
+  if (Link(file)) return true;
+  if (why != nullptr) *why = "its shaders do not compile or link";
+  return false;
 }
 
 bool EffectProgram::Link(const uint8_t* file) {

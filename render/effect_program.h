@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "render/effect_file.h"
@@ -40,8 +41,9 @@ class EffectProgram {
 
   // Reads the description from a whole effect-file image and links the program.
   // A file that does not parse leaves an empty description; a text that does not
-  // compile or link leaves no program. Returns whether a program exists.
-  bool Build(const uint8_t* file, size_t size);
+  // compile or link leaves no program. Returns whether a program exists; why
+  // (optional) then says what failed.
+  bool Build(const uint8_t* file, size_t size, std::string* why = nullptr);
 
   bool Begin();             // makes this current, fills the built-ins; false without a program
   void CommitParameters();  // sends dirty uniforms (only while current with a program)

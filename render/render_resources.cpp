@@ -10,12 +10,19 @@
 #include "render/vertex_declaration.h"
 #include "render/vertex_stream.h"
 #include "runtime/critical_section.h"
+#include "runtime/io/file_system.h"
+#include "runtime/io/path.h"
 #include "runtime/resource_manager.h"
 #include "runtime/string.h"
 
 namespace Renderer {
 
 namespace {
+
+constexpr const char* kBlackTextureName = "textures/black4x4.png";
+constexpr const char* kWhiteTextureName = "textures/white4x4.png";
+constexpr const char* kDefaultEffectNames[4] = {"shaders/sprite2d.fx", "shaders/sprite2d_point.fx",
+                                                "shaders/rendertarget.fx", "shaders/rendertarget_point.fx"};
 
 struct ResourceModule {
   qon::ResourceManager* manager = nullptr;
@@ -90,12 +97,30 @@ bool Init(qon::ResourceManager* manager) {
 
 bool LoadDefaultResources() {
   ResourceModule& module = Module();
-  module.black = GetSurface("textures/black4x4.png");
+  module.black = GetSurface(kBlackTextureName);
   module.manager->EnsureLoaded(module.black);
-  module.white = GetSurface("textures/white4x4.png");
+  module.white = GetSurface(kWhiteTextureName);
   module.manager->EnsureLoaded(module.white);
-  SetDefaultEffects("shaders/sprite2d.fx", "shaders/sprite2d_point.fx", "shaders/rendertarget.fx",
-                    "shaders/rendertarget_point.fx");
+  SetDefaultEffects(kDefaultEffectNames[0], kDefaultEffectNames[1], kDefaultEffectNames[2], kDefaultEffectNames[3]);
+  return true;
+}
+
+bool FindUnusableDefaultResource(std::string* file, std::string* why) {
+  ResourceModule& module = Module();
+  for (int i = 0; i < 4; ++i) {
+    const auto* effect = ReadyObject<RNativeEffect>(module.effects[i]);
+    if (effect != nullptr && effect->GetProgram() != nullptr && effect->GetProgram()->Program() != 0) continue;
+    *file = std::string(kDefaultEffectNames[i]) + ".gl";
+    *why = effect != nullptr && !effect->GetFailure().empty() ? effect->GetFailure() : "it did not load";
+    return true;
+  }
+  // Every untextured sprite samples the white texture (without it they all
+  // draw black); the black one only stands in where black is drawn anyway.
+  const auto* white = ReadyObject<RNativeSurface>(module.white);
+  if (white != nullptr && white->GetTextureRecord()->glName != 0) return false;
+  *file = kWhiteTextureName;
+  *why = qon::FileSystem::Instance().Exists(qon::Path(kWhiteTextureName)) ? "the picture cannot be read"
+                                                                          : "the file is missing";
   return true;
 }
 

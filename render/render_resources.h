@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "runtime/resource_handle.h"
 
@@ -26,6 +27,10 @@ qon::ResourceManager* GetRenderResourceManager();
 
 bool Init(qon::ResourceManager* manager);  // types, then the device's GL defaults
 bool LoadDefaultResources();               // the two 4x4 textures and the four sprite effects
+// The first default resource the frame cannot be drawn without that did not
+// load: its file and why. False when the four effects have their programs and
+// the white texture (what untextured sprites sample) its pixels.
+bool FindUnusableDefaultResource(std::string* file, std::string* why);
 bool Shutdown();                           // leaves fullscreen, destroys the default effects' programs
 
 const qon::ResourceHandle& GetBlackTexture();  // "textures/black4x4.png"

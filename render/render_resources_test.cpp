@@ -5,6 +5,8 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "render/pixel_format.h"
@@ -75,6 +77,56 @@ TEST_F(RenderResourcesTest, DefaultResourcesLoadAndTheDefaultEffectsAreDestroyed
   EXPECT_EQ(scope_.gl.Count(Call::Text("DeleteProgram", 1)), 1u);
   EXPECT_TRUE(GetDefaultEffect(false, false).IsNull());
   (void)sprite;
+}
+
+// A frame cannot be drawn without the four default effects or the white
+// texture: the first of them that did not load is named with why.
+TEST(DefaultResourceCheck, NamesTheFirstUnusableOneWithWhy) {
+  namespace fs = std::filesystem;
+  char previous[PATH_MAX];
+  ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
+  const struct {
+    const char* damaged;  // null: nothing
+    bool garbage;         // else removed
+    const char* file;
+    const char* why;
+  } cases[] = {
+      {nullptr, false, "", ""},
+      {"shaders/sprite2d.fx.gl", false, "shaders/sprite2d.fx.gl", "the file is missing"},
+      {"shaders/rendertarget.fx.gl", true, "shaders/rendertarget.fx.gl", "not an effect file: "},
+      {"textures/white4x4.png", false, "textures/white4x4.png", "the file is missing"},
+      {"textures/white4x4.png", true, "textures/white4x4.png", "the picture cannot be read"},
+      {"textures/black4x4.png", false, "", ""},  // black is drawn without it too
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.damaged != nullptr ? c.damaged : "nothing");
+    char pattern[] = "/tmp/zem_render_assets_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    fs::copy(ZEM_ASSET_DIR, folder, fs::copy_options::recursive);
+    if (c.damaged != nullptr) {
+      fs::remove(folder + "/" + c.damaged);
+      if (c.garbage) std::ofstream(folder + "/" + c.damaged) << "not what it should be";
+    }
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    {
+      RecordingGlScope scope;
+      qon::ResourceManager manager(nullptr);
+      qon::FileSystem::Instance().Initialize(qon::MemoryManager::Instance().GetGlobalHeap(), true);
+      ASSERT_TRUE(Init(&manager));
+      ASSERT_TRUE(LoadDefaultResources());
+      std::string file, why;
+      EXPECT_EQ(FindUnusableDefaultResource(&file, &why), c.file[0] != 0);
+      EXPECT_EQ(file, c.file);
+      EXPECT_EQ(why.rfind(c.why, 0), 0u) << why;
+      ReleaseRenderResources();
+      manager.Update();
+      manager.Shutdown();
+      qon::FileSystem::Instance().Shutdown();
+    }
+    ASSERT_EQ(chdir(previous), 0);
+    fs::remove_all(folder);
+  }
 }
 
 TEST_F(RenderResourcesTest, MissingPictureStillMakesALoadedEmptySurface) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "render/effect_program.h"
 
@@ -38,12 +39,15 @@ class RNativeEffect {
     if (program_) program_->SetTexture(id, texture);
   }
   EffectProgram* GetProgram() const { return program_.get(); }
+  // Why the file gave no program ("the file is missing", ...); empty when it did.
+  const std::string& GetFailure() const { return failure_; }
   // Frees the program record at once (its GL program too); the effect object
   // then has no record and its operations do nothing.
   void DestroyProgram() { program_.reset(); }
 
  private:
   std::unique_ptr<EffectProgram> program_;
+  std::string failure_;
 };
 
 }  // namespace Renderer

@@ -141,6 +141,14 @@ void GameInputController::BuildButtons() {
   state_->AgePointerQueues();
   buttons_.Clear();
   taken_ = 0;
+  clickThisFrame_ = clickPending_;
+  clickPending_ = false;
+}
+
+bool GameInputController::TakeClick() {
+  if (!clickThisFrame_) return false;
+  clickThisFrame_ = false;
+  return true;
 }
 
 bool GameInputController::TakePress(uint32_t bit) {
@@ -152,6 +160,7 @@ bool GameInputController::TakePress(uint32_t bit) {
 // --- Mouse ---
 
 void GameInputController::OnMouseButton(int32_t buttons, float x, float y) {
+  if ((buttons & 1) != 0 && !leftButtonDown_) clickPending_ = true;
   leftButtonDown_ = (buttons & 1) != 0;
   mouseButtons_ = buttons;
   GameplayOverlay* overlay = host_->GetOverlay();

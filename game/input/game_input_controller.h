@@ -92,6 +92,7 @@ class GameInputController : public InputService {
   // Accept and back presses of this frame, each taken once (the least menus read them).
   bool TakeAcceptPress() override { return TakePress(4); }
   bool TakeBackPress() override { return TakePress(5); }
+  bool TakeClick() override;  // a left-button press of this frame, taken once
 
  private:
   void EnterMouseMode();
@@ -127,4 +128,6 @@ class GameInputController : public InputService {
   uint32_t lastSelectionKeyMs_ = 0;
   bool selectionKeyPosted_ = false;  // the first selection key of a run always passes
   uint32_t taken_ = 0;               // accept/back presses already taken this frame
+  bool clickPending_ = false;        // a left-button press since the last update
+  bool clickThisFrame_ = false;      // ... made this frame's by the update; TakeClick clears it
 };

@@ -502,6 +502,23 @@ TEST_F(ControllerTest, UpdateRunsInMenuAndRunningStatesOnly) {
   EXPECT_FALSE(input_.TakeBackPress());
 }
 
+// A left-button press is the frame's click after the next update, taken once;
+// holding the button or pressing another one is no new click.
+TEST_F(ControllerTest, ALeftPressIsTheFramesClickTakenOnce) {
+  host_.gameState = 3;
+  input_.OnMouseButton(1, 10.0f, 10.0f);
+  EXPECT_FALSE(input_.TakeClick()) << "not before the update";
+  input_.Update(0.016f);
+  EXPECT_TRUE(input_.TakeClick());
+  EXPECT_FALSE(input_.TakeClick()) << "taken once";
+  input_.OnMouseButton(5, 10.0f, 10.0f);  // still held, the right one added
+  input_.Update(0.016f);
+  EXPECT_FALSE(input_.TakeClick());
+  input_.OnMouseButton(0, 10.0f, 10.0f);
+  input_.Update(0.016f);
+  EXPECT_FALSE(input_.TakeClick()) << "a release is no click";
+}
+
 TEST_F(ControllerTest, TheDialogueFreeFlagFollowsTheListUnlessTheClassicPictureShows) {
   host_.dialogShowing = true;
   input_.OnSnapshot();

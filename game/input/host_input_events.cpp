@@ -55,14 +55,21 @@ bool OnMenuKey(const SDL_KeyboardEvent& event, GameInputController* input, Input
       return true;
     case SDLK_ESCAPE:
       if (event.repeat != 0) return false;
-      if (IsMenuOpen(host) || host->HasMenuTask("Credits Menu") || host->HasMenuTask("Controls Menu")) {
+      // A message box takes it as back, over the game too: the box is modal.
+      if (IsMenuOpen(host) || host->HasMenuTask("Credits Menu") || host->HasMenuTask("Controls Menu") ||
+          host->HasMenuTask("Message Box")) {
         input->SetButton(5);
       } else if (host->IsGameplayActive()) {
         host->SendBack(0);
       }
       return false;
     case SDLK_SPACE:
-      if (host->IsGameplayActive() && !host->IsMainMenuOpen()) host->SendBack(0);
+      // A message box is answered with Space as with Return.
+      if (host->HasMenuTask("Message Box")) {
+        input->SetButton(4);
+      } else if (host->IsGameplayActive() && !host->IsMainMenuOpen()) {
+        host->SendBack(0);
+      }
       return false;
     case SDLK_PAGEUP:
       if (IsMenuOpen(host)) input->SetButton(14);

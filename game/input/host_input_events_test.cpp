@@ -80,6 +80,8 @@ TEST_F(HostKeysTest, EscapeSetsBackInMenusAndGoesBackInGameplay) {
       {false, true, false, {}, false, 1u << 5, {}},
       {false, false, true, {"Credits Menu"}, false, 1u << 5, {}},
       {false, false, true, {"Controls Menu"}, false, 1u << 5, {}},
+      {false, false, true, {"Message Box"}, false, 1u << 5, {}},  // a box over the game: back, no pause menu
+      {false, false, false, {"Message Box"}, false, 1u << 5, {}},  // the fatal box of the start
       {false, false, true, {}, false, 0, {"back 0"}},
       {false, false, false, {}, false, 0, {}},
       {false, false, true, {}, true, 0, {}},  // a repeated Escape does nothing
@@ -94,6 +96,19 @@ TEST_F(HostKeysTest, EscapeSetsBackInMenusAndGoesBackInGameplay) {
     Press(SDLK_ESCAPE, 0, c.repeat);
     EXPECT_EQ(HeldAfterUpdate(), c.held);
     EXPECT_EQ(host_.calls, c.calls);
+  }
+}
+
+// Space answers a message box as Return does, in the game and before it.
+TEST_F(HostKeysTest, SpaceAcceptsAMessageBox) {
+  for (bool gameplay : {true, false}) {
+    host_.calls.clear();
+    host_.gameplayActive = gameplay;
+    host_.menuTasks = {"Message Box"};
+    Press(SDLK_SPACE);
+    EXPECT_EQ(HeldAfterUpdate(), 1u << 4) << gameplay;
+    EXPECT_TRUE(host_.calls.empty()) << gameplay;
+    clock_.Advance(1000);
   }
 }
 

@@ -3,6 +3,7 @@
 // every answer a plain field the test sets, and an audio client that records
 // the menu-sound calls.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -144,6 +145,23 @@ class FakeGameHost : public GameTaskHost, public GameRenderingHost {
   const TwoDee::Text::SpriteFont* GetTextFont(int32_t index) override {
     return index >= 0 && index < 8 ? fonts[index] : nullptr;
   }
+  // Display-changed handlers: kept in order; a removed one is forgotten.
+  void* AddDisplayChangedHandler(void (*fn)(void* data), void* data) override {
+    displayHooks.push_back(DisplayHook{fn, data, ++lastDisplayHook});
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(lastDisplayHook));
+  }
+  void RemoveDisplayChangedHandler(void* token) override {
+    for (size_t i = 0; i < displayHooks.size(); ++i) {
+      if (displayHooks[i].token == reinterpret_cast<uintptr_t>(token)) {
+        displayHooks.erase(displayHooks.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+      }
+    }
+  }
+  void RaiseDisplayChanged() {
+    const std::vector<DisplayHook> hooks = displayHooks;
+    for (const DisplayHook& hook : hooks) hook.fn(hook.data);
+  }
 
   // The classic look over a running, unpaused game.
   void ShowClassicLook() {
@@ -186,4 +204,11 @@ class FakeGameHost : public GameTaskHost, public GameRenderingHost {
   float promptAlpha = 0.0f;
   int32_t currentRoom = 255;
   const TwoDee::Text::SpriteFont* fonts[8] = {};
+  struct DisplayHook {
+    void (*fn)(void* data);
+    void* data;
+    uintptr_t token;
+  };
+  std::vector<DisplayHook> displayHooks;
+  uintptr_t lastDisplayHook = 0;
 };

@@ -25,6 +25,7 @@ struct ClassicSnapshotFacts {
 struct MenuButtons {
   bool accept = false;
   bool back = false;
+  bool click = false;  // a left-button press anywhere
 };
 
 class GameTaskHost {

@@ -188,7 +188,7 @@ class StandInMessageBox : public Task, public MessageBoxTask {
       if (remainingMs_ <= 0.0f) Close(nullptr);
       return 0;
     }
-    const int32_t choice = ReadLeastMessageBoxChoice(host_, buttonCount_);
+    const int32_t choice = ReadLeastMessageBoxChoice(host_, buttonCount_, request_.anyAnswer);
     if (choice >= 0) Close(callbacks_[choice]);
     return 0;
   }

@@ -197,6 +197,7 @@ class InputService {
   virtual bool GetControlsModeBit() = 0;
   virtual bool TakeAcceptPress() = 0;         // presses of this frame for the least menus
   virtual bool TakeBackPress() = 0;
+  virtual bool TakeClick() { return false; }  // a left-button press of this frame, taken once
   virtual void OnMouseButton(int32_t buttons, float x, float y) = 0;
   virtual void OnMouseMove(float x, float y) = 0;
   virtual void SetPadsEnabled(bool enabled) = 0;
@@ -250,5 +251,9 @@ struct ShellSubsystems {
   // Releases what that registration holds in the manager (the root indexes),
   // just before the manager goes.
   void (*releaseResources)() = nullptr;
+  // The data lives in the packed archive "quorb.ant" (the texts, the root
+  // index, the bundles): a folder without it cannot show anything, and the
+  // start fails naming it. False for setups that give their data loose.
+  bool needsArchive = false;
 };
 

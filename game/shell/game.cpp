@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "classic/engine/data_files_check.h"
 #include "classic/engine/main_loop.h"
 #include "classic/host/classic_command_ring.h"
 #include "classic/host/classic_file_shim.h"
@@ -111,13 +113,15 @@ bool Game::Init(void* nativeWindow) {
   qon::AsyncIO::Instance().Initialize(&ioHeap_);
   jobScheduler_.Initialize();
   classicScheduler_.Initialize();
-  // The remastered assets; a data folder without the archive plays without
-  // them (its texts then fail the start), but an archive that is there and
-  // cannot be mounted is damaged.
-  if (!qon::FileSystem::Instance().Mount(qon::Path(kArchiveName), qon::FileSystem::RootMountPoint()) &&
-      access(kArchiveName, F_OK) == 0) {
-    FailStartup("MENU_DATA_FAIL", kArchiveName, "the archive is damaged or not a packed archive");
+  // The remastered assets. An archive that is there and cannot be mounted is
+  // damaged; a missing one fails the start when the data lives in it.
+  std::string why;
+  if (!qon::FileSystem::Instance().Mount(qon::Path(kArchiveName), qon::FileSystem::RootMountPoint(), &why) &&
+      (subsystems_.needsArchive || access(kArchiveName, F_OK) == 0)) {
+    FailStartup("MENU_DATA_FAIL", kArchiveName, why.c_str());
   }
+
+  BeginAudioStart();
 
   resources_ = new qon::ResourceManager(&resourceHeap_);
   if (!resources_->Init(&resourceHeap_)) {
@@ -147,7 +151,8 @@ bool Game::Init(void* nativeWindow) {
   classic_snapshot::Create();
   taskRoot_.BuildTaskTree(this, subsystems_.tasks.get(), &rendering_);
   taskTreeBuilt_ = true;
-  subsystems_.effects->Init(this);
+  // The effect handlers' manager (its lighting passes compile their shaders)
+  // is made while the splash shows (DoNextStartupChore).
   if (classicObjectMap_.Capacity() < 4) classicObjectMap_.Reserve(4);
   state_ = kGameInitialised;
   return true;
@@ -156,6 +161,7 @@ bool Game::Init(void* nativeWindow) {
 // What a failed Init set up goes again, in reverse: no thread, heap block or
 // registration outlives the failure. The state stays 1.
 void Game::UndoInit() {
+  if (audioStart_.IsValid()) FinishAudioStart();
   UnsubscribeDisplayChanged();
   rendering_.DestroyLoadingIndicator();
   rendering_.Shutdown();
@@ -180,8 +186,28 @@ void Game::UndoInit() {
 
 bool Game::StartAudio() { return subsystems_.audio->Start(); }
 
+int32_t Game::AudioStartEntry(void* game) {
+  auto* self = static_cast<Game*>(game);
+  self->audioStartResult_ = self->StartAudio();
+  self->audioStarted_ = true;
+  return 0;
+}
+
+void Game::BeginAudioStart() {
+  audioStarted_ = false;
+  audioStart_ = qon::ThreadManager::Instance().CreateThread("Audio Start", &Game::AudioStartEntry, this);
+  if (audioStart_.IsValid() && !audioStart_.Start()) audioStart_.Reset();
+}
+
+bool Game::FinishAudioStart() {
+  if (!audioStart_.IsValid()) return StartAudio();
+  audioStart_.Join();
+  audioStart_.Reset();
+  return audioStartResult_;
+}
+
 int32_t Game::StartupStepOne() {
-  subsystems_.fonts->Load();
+  // The splash needs no fonts: the font directory is read while it shows.
   subsystems_.saves->ResetSettings();
   const bool texts = subsystems_.localization->Load(subsystems_.saves->GetTextLanguage(), &localizationHeap_);
   // A failure raised before the texts were there is the first one: its box shows now.
@@ -195,13 +221,14 @@ int32_t Game::StartupStepOne() {
   }
   if (startupFailed_) {
     // Only the fatal box runs from here on, in the interface font when the
-    // folder has one (the font table is otherwise made in step two).
+    // folder has one (the font table is otherwise made while the splash shows).
+    subsystems_.fonts->Load();
     LoadFonts();
     taskRoot_.ActivateMenus();
     return 0;
   }
   taskRoot_.PushSplash(subsystems_.localization->LocalizeName("Splash"));
-  if (!StartAudio()) {
+  if (!FinishAudioStart()) {
     FailStartup("MENU_AUDIO_INIT_FAIL", "", "the sound could not be started");
     return 0;
   }
@@ -209,15 +236,72 @@ int32_t Game::StartupStepOne() {
 }
 
 int32_t Game::StartupStepTwo() {
-  LoadFonts();
+  // What the splash had no time for; a classic file the game cannot be played
+  // from is reported now, before the title, and the start goes no further.
+  while (DoNextStartupChore()) {
+  }
+  if (startupFailed_) {
+    taskRoot_.ActivateMenus();
+    return 0;
+  }
   taskRoot_.BuildGameplayTasks();
   taskRoot_.PrepareStartTasks();
+  return 1;
+}
+
+namespace {
+
+bool ReadClassicFile(const char* name, std::vector<uint8_t>* bytes, void*) {
+  ClassicFileHandle* file = ClassicFileShim::Open(name, 0);
+  if (file == nullptr) return false;
+  ClassicFileShim::Seek(file, 0, 2);
+  bytes->resize(ClassicFileShim::Tell(file));
+  ClassicFileShim::Seek(file, 0, 0);
+  const bool whole = ClassicFileShim::Read(bytes->data(), static_cast<uint32_t>(bytes->size()), file) == bytes->size();
+  ClassicFileShim::Close(file);
+  return whole;
+}
+
+}  // namespace
+
+bool Game::DoNextStartupChore() {
+  if (startupFailed_) return false;
+  switch (choresDone_++) {
+    case 0:
+      subsystems_.fonts->Load();
+      LoadFonts();
+      return true;
+    case 1:
+      InitEffects();
+      return true;
+    case 2:
+      ReadClassicFiles();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Game::InitEffects() {
+  if (!subsystems_.effects->IsInitialized()) subsystems_.effects->Init(this);
+}
+
+bool Game::ReadClassicFiles() {
+  bool read = true;
   for (const char* name : kClassicDataFiles) {
     if (!ClassicFileShim::RegisterMemoryFile(name)) {
       FailStartup("MENU_DATA_FAIL", name, "the classic game's file is missing or cannot be read");
+      read = false;
     }
   }
-  return 1;
+  if (!read) return false;
+  // The index and every room and resource it names, as the engine will read them.
+  vrask::DataFileFault fault;
+  if (!vrask::CheckClassicDataFiles(&ReadClassicFile, nullptr, &fault)) {
+    FailStartup("MENU_DATA_FAIL", fault.file.c_str(), fault.why.c_str());
+    return false;
+  }
+  return true;
 }
 
 // --- Start-up failures ---
@@ -225,7 +309,10 @@ int32_t Game::StartupStepTwo() {
 void Game::FailStartup(const char* key, const char* file, const char* why) {
   const bool named = file != nullptr && file[0] != 0;
   std::fprintf(stderr, "zembrolia: %s%s%s\n", named ? file : "", named ? ": " : "", why != nullptr ? why : key);
-  if (!startupFailed_ && named) failedFile_ = file;
+  if (!startupFailed_ && named) {
+    failedFile_ = file;
+    failedWhy_ = why != nullptr ? why : "";
+  }
   startupFailed_ = true;
   ShowFatalStartupError(key);
 }
@@ -293,6 +380,7 @@ void Game::PrepareNewGame() {
 
 bool Game::Shutdown() {
   state_ = kGameShuttingDown;
+  if (audioStart_.IsValid()) FinishAudioStart();
   StopZindleGame(true);
   ReleaseFonts();
   taskRoot_.ReleaseCachedMenus();
@@ -414,6 +502,7 @@ MenuButtons Game::GetMenuButtons() {
   MenuButtons buttons;
   buttons.accept = subsystems_.input->TakeAcceptPress();
   buttons.back = subsystems_.input->TakeBackPress();
+  buttons.click = subsystems_.input->TakeClick();
   return buttons;
 }
 

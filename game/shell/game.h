@@ -14,6 +14,7 @@
 // engine "Vrask", the start-up steps and room loads "LoadRoom") run inside the
 // scheduler passes of Tick, never beside it.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,7 @@
 #include "runtime/resource_handle.h"
 #include "runtime/sorted_map.h"
 #include "runtime/stopwatch.h"
+#include "runtime/thread.h"
 
 namespace qon {
 class ResourceManager;
@@ -66,6 +68,9 @@ class Game : public GameTaskHost, public GameRenderingHost {
   using JobBody = int32_t (*)(void* game);
 
   static constexpr float kMaxFrameSeconds = 1.0f / 30.0f;
+  // The menus' frame before a game runs: real time (a loaded machine may take
+  // half a second a frame), but a stall (a debugger) counts no more than this.
+  static constexpr double kMaxMenuFrameSeconds = 1.0;
   static constexpr double kLoadingFrameSeconds = 0.03333333507180214;  // 1/30 in single precision
   static constexpr double kIndicatorHoldSeconds = 2.0;
   static constexpr float kBlendSeconds = 0.7f;
@@ -128,6 +133,10 @@ class Game : public GameTaskHost, public GameRenderingHost {
   virtual void SubscribeDisplayChanged() {}
   virtual void UnsubscribeDisplayChanged() {}
   virtual bool StartAudio();
+  // The audio client reads and decodes its banks on a thread of its own from
+  // Init on, beside the rest of the start; step one waits for it there.
+  void BeginAudioStart();
+  bool FinishAudioStart();  // StartAudio's result (run here when no thread ran it)
   virtual int32_t StartupStepOne();
   virtual int32_t StartupStepTwo();
   virtual void ShowFatalStartupError(const char*) {}
@@ -142,6 +151,7 @@ class Game : public GameTaskHost, public GameRenderingHost {
   void FailStartup(const char* key, const char* file, const char* why) override;
   bool HasFailedStartup() const { return startupFailed_; }
   const char* GetFailedFile() const { return failedFile_.c_str(); }  // the first failure's
+  const char* GetFailedReason() const { return failedWhy_.c_str(); }  // and why it failed
   const char* GetFatalText() const { return fatalText_; }  // the fatal box's text; empty before one shows
   // The interface texts again, in this language (the settings' text language):
   // a language whose tables fail is a start-up failure.
@@ -155,6 +165,12 @@ class Game : public GameTaskHost, public GameRenderingHost {
   void MeasureFrameTime();
   void UpdateFrame();
   uint32_t GetFrameMilliseconds() const { return frameMs_; }
+  // What the task tree is advanced by this frame: the frame milliseconds while
+  // a game runs (classic or Zindle); before one runs, the real time of the
+  // frame, so that the splash and the title keep their seconds on a machine
+  // that draws fewer than 30 frames a second.
+  uint32_t GetTaskMilliseconds();
+  bool IsGamePlaying();  // the classic or the Zindle game runs
   float GetFrameSeconds() const { return frameSeconds_; }
   int32_t GetFrameTicks() const { return frameTicks_; }
   // Test clock: the frame, job and loading-frame stopwatches run on manual time
@@ -314,12 +330,21 @@ class Game : public GameTaskHost, public GameRenderingHost {
   const char* pendingFatal_ = nullptr;
   bool startupFailed_ = false;
   std::string failedFile_;
-  char fatalText_[257] = {};  // the host fills it when the fatal box shows
+  std::string failedWhy_;
+  char fatalText_[513] = {};  // the host fills it when the fatal box shows
 
  private:
   struct TimingState;
   void RunningFrame();
   void DrawFatalTextWithoutData();
+  void CheckFrameResources();
+  bool ReadClassicFiles();  // into memory, then checked whole; false after failing the start
+  // Start-up work the splash does not need, one piece a call: the font
+  // directory and table, the effect handlers' manager, the classic files.
+  // The splash's frames do it (their seconds are real time, so it costs the
+  // start nothing), step two what is left. False when nothing is left.
+  bool DoNextStartupChore();
+  void InitEffects();  // once
   void CheckClassicFailure();
   void JobFrame();
   void StartClassicGameFrame();
@@ -336,6 +361,7 @@ class Game : public GameTaskHost, public GameRenderingHost {
   static int32_t StepOneJob(void* game);
   static int32_t StepTwoJob(void* game);
   static int32_t ClassicJobEntry(void* game);
+  static int32_t AudioStartEntry(void* game);
 
   ShellSubsystems subsystems_;
 
@@ -350,6 +376,8 @@ class Game : public GameTaskHost, public GameRenderingHost {
   int32_t lastClassicFrame_ = -1;
   float tickFraction_ = 0.0f;
   float msFraction_ = 0.0f;
+  uint32_t menuMs_ = 16;         // the frame's real time, kMaxMenuFrameSeconds at most
+  double menuMsFraction_ = 0.0;  // carried like the frame milliseconds' fraction
   qon::Stopwatch jobWatch_;
   qon::Stopwatch loadingWatch_;
 
@@ -402,6 +430,10 @@ class Game : public GameTaskHost, public GameRenderingHost {
   bool cutsceneSkipped_ = false;
   void (*cutsceneCallback_)(uint8_t) = nullptr;
   bool initStarted_ = false;
+  int32_t choresDone_ = 0;
+  qon::ThreadHandle audioStart_;     // valid from BeginAudioStart to FinishAudioStart
+  std::atomic<bool> audioStarted_{false};
+  std::atomic<bool> audioStartResult_{false};
   qon::ResourceManager* resources_ = nullptr;
   qon::SortedMap<uint32_t, int32_t> classicObjectMap_;
   ZindleFrame* zindleFrame_ = nullptr;  // scratch of the Zindle frame conversion

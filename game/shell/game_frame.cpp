@@ -3,6 +3,7 @@
 // Sections: Tick and its states, the running frame, the job frame, timing,
 // fiber jobs, the frame update, the classic messages.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -15,7 +16,6 @@
 #include "game/view/plain_face.h"
 #include "render/render_device.h"
 #include "render/render_resources.h"
-#include "render/rnative_effect.h"
 #include "runtime/byte_order.h"
 #include "runtime/io/async_io.h"
 #include "runtime/resource_manager.h"
@@ -31,10 +31,12 @@ constexpr int kMessageBytes = 280;
 // --- Tick ---
 
 bool Game::Tick() {
-  subsystems_.audio->Update();
+  // Not while the audio client starts on its own thread: it would wait for it.
+  if (!audioStart_.IsValid() || audioStarted_) subsystems_.audio->Update();
   switch (state_) {
     case kGameInitialised:
       Renderer::LoadDefaultResources();
+      CheckFrameResources();
       frameWatch_.Restart();
       StartJob(&Game::StepOneJob, kGameMenus);
       break;
@@ -45,6 +47,8 @@ bool Game::Tick() {
         break;
       }
       RunningFrame();
+      // One piece of the start's remaining work after each frame of the splash.
+      if (state_ == kGameMenus) DoNextStartupChore();
       break;
     case kGameRunning:
       RunningFrame();
@@ -86,21 +90,24 @@ void Game::RunningFrame() {
   CheckClassicFailure();
 }
 
+// The frame cannot be drawn without the renderer's default effects and
+// textures: a folder without them fails the start (the box's words then come
+// in the program's own face) instead of showing black for ever.
+void Game::CheckFrameResources() {
+  std::string file, why;
+  if (Renderer::FindUnusableDefaultResource(&file, &why)) FailStartup("MENU_DATA_FAIL", file.c_str(), why.c_str());
+}
+
 // The fatal box's words must show even when the data folder gave the program
-// no font or no sprite effects to draw them with: then they are drawn over
-// the frame in the program's own face.
+// no font or not every default effect and texture to draw them with: then
+// they are drawn over the frame in the program's own face.
 void Game::DrawFatalTextWithoutData() {
   if (fatalText_[0] == 0) return;
-  const auto hasProgram = [](bool renderTarget) {
-    const auto* effect =
-        static_cast<const Renderer::RNativeEffect*>(Renderer::GetDefaultEffect(renderTarget, false).GetIfReady());
-    return effect != nullptr && effect->GetProgram() != nullptr && effect->GetProgram()->Program() != 0;
-  };
-  if (GetInterfaceFont() != nullptr && hasProgram(false) && hasProgram(true)) return;
+  std::string file, why;
+  if (GetInterfaceFont() != nullptr && !Renderer::FindUnusableDefaultResource(&file, &why)) return;
   if (!Renderer::BindBackBuffer()) return;
   // As the box would show it: the text, then its one button.
-  const std::string text = std::string(fatalText_) + "\n\n" + LookupText("MENU_OK");
-  DrawPlainTextBox(text.c_str(), static_cast<int32_t>(Renderer::GetViewportWidth()),
+  DrawPlainTextBox(fatalText_, LookupText("MENU_OK"), static_cast<int32_t>(Renderer::GetViewportWidth()),
                    static_cast<int32_t>(Renderer::GetViewportHeight()));
 }
 
@@ -156,6 +163,9 @@ void Game::StartClassicGameFrame() {
 
 void Game::MeasureFrameTime() {
   double seconds = frameWatch_.GetElapsedSeconds();
+  const double menuMs = std::min(seconds, kMaxMenuFrameSeconds) * 1000.0 + menuMsFraction_;
+  menuMs_ = static_cast<uint32_t>(menuMs);
+  menuMsFraction_ = menuMs - static_cast<double>(menuMs_);
   if (seconds > kMaxFrameSecondsExact) seconds = kMaxFrameSecondsExact;
   frameSeconds_ = static_cast<float>(seconds);
   frameWatch_.Restart();
@@ -168,6 +178,10 @@ void Game::MeasureFrameTime() {
   frameTicks_ = static_cast<int32_t>(ticks);
   tickFraction_ = ticks - static_cast<float>(frameTicks_);
 }
+
+bool Game::IsGamePlaying() { return classicRunning_ || IsZindleGameActive(); }
+
+uint32_t Game::GetTaskMilliseconds() { return IsGamePlaying() ? frameMs_ : menuMs_; }
 
 void Game::UseManualClock() {
   for (qon::Stopwatch* watch : {&frameWatch_, &jobWatch_, &loadingWatch_}) {
@@ -231,7 +245,7 @@ void Game::UpdateFrame() {
   }
   rendering_.ClearHooks();
   subsystems_.effects->Update(frameSeconds_);
-  taskRoot_.Update(frameMs_);
+  taskRoot_.Update(GetTaskMilliseconds());
   UpdateCutsceneSkip(haveSnapshot && snapshot.cutscene);
   subsystems_.input->CheckPadSequences();
   CheckSoftPause();

@@ -137,6 +137,7 @@ void Game::SetRoomData(const qon::ResourceHandle& handle) {
     rendering_.UpdateSceneActors();
     lastClassicFrame_ = snapshot.frameCounter;
   }
+  InitEffects();
   subsystems_.effects->BuildRoomHandlers(roomData_, rendering_.GetScene());
   subsystems_.trackers->MarkRoomVisited(n);
   if (GameplayOverlay* overlay = taskRoot_.GetOverlay()) overlay->CloseAllAndStopGraceTimer();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <vector>
 
 #include "game/shell/game_test_support.h"
+#include "game/shell/least_shell_services.h"
 
 namespace {
 
@@ -40,6 +42,44 @@ INSTANTIATE_TEST_SUITE_P(
         // A stall is cut to 1/30 s; the lost time is not made up.
         TimingCase{"0.1 s", 0.1, {33, 33, 34}, {8, 8, 8}, 1.0f / 30.0f}),
     [](const ::testing::TestParamInfo<TimingCase>& info) { return "Case" + std::to_string(info.index); });
+
+// The earlier game's service, running or not as the test says.
+class ScriptedZindle : public LeastZindle {
+ public:
+  explicit ScriptedZindle(bool* running) : running_(running) {}
+  bool IsRunning() override { return *running_; }
+
+ private:
+  bool* running_;
+};
+
+// Before a game runs the task tree (the splash, the title, the menus) is
+// advanced by the frame's real time, up to a second, so that a
+// machine drawing ten frames a second still shows the splash for its five
+// seconds; while a game runs it gets the capped frame time like everything else.
+TEST(FrameTiming, MenusBeforeAGameFollowTheRealTimeAndAGameKeepsTheCap) {
+  bool zindleRunning = false;
+  ShellSubsystems subsystems;
+  subsystems.zindle = std::make_unique<ScriptedZindle>(&zindleRunning);
+  TestGame game(std::move(subsystems));
+  game.UseManualClock();
+  const struct {
+    double seconds;
+    bool running;
+    uint32_t taskMs;
+  } frames[] = {
+      {0.1, false, 100},   {0.1, false, 100},  {0.0125, false, 12}, {0.0125, false, 13},  // the fraction carried
+      {2.0, false, 1000},                                                                 // a stall
+      {0.1, true, 33},     {0.1, true, 33},    {0.1, true, 34},                            // a game: the cap
+  };
+  for (const auto& frame : frames) {
+    zindleRunning = frame.running;
+    game.AdvanceClock(frame.seconds);
+    game.MeasureFrameTime();
+    EXPECT_EQ(game.GetTaskMilliseconds(), frame.taskMs) << frame.seconds << (frame.running ? " in a game" : "");
+    EXPECT_LE(game.GetFrameMilliseconds(), 34u) << "the frame time keeps its cap";
+  }
+}
 
 TEST(FrameTiming, ThreeFramesOfAThirtiethMakeExactlyOneHundredMillisecondsAndTwentyFourTicks) {
   TestGame game;

@@ -210,9 +210,12 @@ void SdlGame::ShowFatalStartupError(const char* key) {
     return;
   }
   // Without the tables the box says it in the program's own English. The
-  // file at fault, when there is one, has a line of its own.
-  qon::FixedString<256> text;
-  const std::string file = GetFailedFile()[0] != 0 ? std::string("(") + GetFailedFile() + ")\n" : std::string();
+  // file at fault and why it failed, when there is one, have a line of their own.
+  qon::FixedString<512> text;
+  std::string file;
+  if (GetFailedFile()[0] != 0) {
+    file = std::string("(") + GetFailedFile() + (GetFailedReason()[0] != 0 ? ": " : "") + GetFailedReason() + ")\n";
+  }
   qon::Format(text, "{0}\n{1} {2}\n{3}{4}", LookupText("MENU_FAIL_MIN_REQ"), LookupText("MENU_ERR_CODE"),
               LookupText(key), file.c_str(), LookupText("MENU_APP_EXIT_NOW"));
   std::strncpy(fatalText_, text.CStr(), sizeof(fatalText_) - 1);
@@ -220,6 +223,7 @@ void SdlGame::ShowFatalStartupError(const char* key) {
   box.text = fatalText_;
   box.kind = MessageBoxRequest::kOk;
   box.first = &SdlGame::QuitFromMessageBox;
+  box.anyAnswer = true;  // the player can only acknowledge it
   GetTaskRootRef().ShowMessageBox(box);
   GetTaskRootRef().ActivateMenus();
   fatalShown_ = true;

@@ -21,6 +21,9 @@ struct MessageBoxRequest {
   MessageBoxCallback second = nullptr;    // their second button
   MessageBoxCallback onClose = nullptr;   // after the box closed, whatever closed it
   int32_t defaultButton = 0;              // the button focused first
+  // Escape and a click anywhere choose the first button too, as Return and
+  // Space do: for a box with one answer (the fatal start-up box).
+  bool anyAnswer = false;
   // kCustom: up to four buttons, each a key and its callback (null: none);
   // more are dropped.
   int32_t buttonCount = 0;

@@ -1,6 +1,7 @@
 #include "game/view/plain_face.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "render/gl_api.h"
 #include "render/render_state.h"
@@ -108,6 +109,8 @@ constexpr PlainGlyph kGlyphs[95] = {
 };
 
 constexpr int32_t kLineGapRows = 3;  // between two lines, in face pixels
+constexpr int32_t kButtonPadRows = 2;     // around the button's caption, in face pixels
+constexpr int32_t kButtonPadColumns = 4;
 
 // Fills a rectangle given from the top left of a framebuffer `height` high.
 void Fill(int32_t x, int32_t top, int32_t w, int32_t h, int32_t height) {
@@ -185,7 +188,7 @@ std::vector<std::string> WrapPlainText(const char* text, int32_t width) {
   return lines;
 }
 
-void DrawPlainTextBox(const char* text, int32_t width, int32_t height) {
+void DrawPlainTextBox(const char* text, const char* caption, int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return;
   const int32_t scale = std::max(2, height / 180);
   const int32_t margin = 6 * scale;
@@ -193,7 +196,10 @@ void DrawPlainTextBox(const char* text, int32_t width, int32_t height) {
   const std::vector<std::string> lines = WrapPlainText(text, (panelWidth - 2 * margin) / scale);
   const int32_t lineHeight = (kPlainGlyphRows + kLineGapRows) * scale;
   const int32_t textHeight = static_cast<int32_t>(lines.size()) * lineHeight - kLineGapRows * scale;
-  const int32_t panelHeight = std::min(height, textHeight + 2 * margin);
+  const bool button = caption != nullptr && caption[0] != 0;
+  const int32_t captionWidth = button ? MeasurePlainText(caption, caption + std::strlen(caption)) * scale : 0;
+  const int32_t buttonHeight = button ? (kPlainGlyphRows + 2 * kButtonPadRows) * scale : 0;
+  const int32_t panelHeight = std::min(height, textHeight + (button ? lineHeight + buttonHeight : 0) + 2 * margin);
   const int32_t panelLeft = (width - panelWidth) / 2, panelTop = (height - panelHeight) / 2;
 
   Renderer::Gl().Enable(GL_SCISSOR_TEST);
@@ -208,6 +214,16 @@ void DrawPlainTextBox(const char* text, int32_t width, int32_t height) {
     const int32_t lineWidth = MeasurePlainText(line.data(), line.data() + line.size()) * scale;
     DrawLine(line, panelLeft + (panelWidth - lineWidth) / 2, top, scale, height);
     top += lineHeight;
+  }
+  if (button) {
+    // The one answer, as the box with its own pictures shows it focused: dark words on blue.
+    const int32_t buttonWidth = captionWidth + 2 * kButtonPadColumns * scale;
+    const int32_t buttonLeft = panelLeft + (panelWidth - buttonWidth) / 2;
+    const int32_t buttonTop = top - kLineGapRows * scale + lineHeight;
+    SetColour(0.0f, 120.0f / 255.0f, 240.0f / 255.0f);
+    Fill(buttonLeft, buttonTop, buttonWidth, buttonHeight, height);
+    SetColour(0.0f, 29.0f / 255.0f, 58.0f / 255.0f);
+    DrawLine(caption, buttonLeft + kButtonPadColumns * scale, buttonTop + kButtonPadRows * scale, scale, height);
   }
   // The renderer's own state: its scissor flag decides, its clear colour is black.
   if (!Renderer::IsScissorEnabled()) Renderer::Gl().Disable(GL_SCISSOR_TEST);

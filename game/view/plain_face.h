@@ -28,8 +28,9 @@ int32_t MeasurePlainText(const char* begin, const char* end);
 std::vector<std::string> WrapPlainText(const char* text, int32_t width);
 
 // A box in the middle of a width x height framebuffer: a dark panel with the
-// text in white, lines centred, at a pixel size that grows with the height.
+// text in white, lines centred, at a pixel size that grows with the height,
+// and under it a button with the caption (none when the caption is empty).
 // Meant for the end of a frame: the scissor test is left on only when the
 // renderer's state has it on (its rectangle is the next frame's to set), the
 // colour mask as the renderer's state has it, the clear colour black.
-void DrawPlainTextBox(const char* text, int32_t width, int32_t height);
+void DrawPlainTextBox(const char* text, const char* caption, int32_t width, int32_t height);

@@ -106,27 +106,29 @@ impl::IFile* FileSystem::OpenPackedFile(const Path& path, const Path& mountPoint
   return entry != nullptr ? entry->archive->OpenMember(path, OpenExisting, AccessRead) : nullptr;
 }
 
-bool FileSystem::Mount(const Path& archivePath, const Path& mountPoint) {
+bool FileSystem::Mount(const Path& archivePath, const Path& mountPoint, std::string* why) {
   ScopedLock hold(lock_);
-  if (!Exists(archivePath) || FindMount(mountPoint) != nullptr) {
+  const auto refuse = [why](const char* reason) {
+    if (why != nullptr) *why = reason;
     return false;
-  }
+  };
+  if (!Exists(archivePath)) return refuse("the file is missing");
+  if (FindMount(mountPoint) != nullptr) return refuse("an archive is mounted there already");
   FileStream* stream = new (std::nothrow) FileStream(archivePath, OpenExisting, AccessRead);
-  if (stream == nullptr) {
-    return false;
-  }
+  if (stream == nullptr) return refuse("no memory for its stream");
   if (!stream->IsOpen()) {
     delete stream;
-    return false;
+    return refuse("the file cannot be opened");
   }
   PackedArchive* archive = new (std::nothrow) PackedArchive();
   if (archive == nullptr) {
     delete stream;
-    return false;
+    return refuse("no memory for the archive");
   }
   if (!archive->Open(stream, archivePath, heap_)) {  // the archive owns the stream from here
+    const std::string reason = std::string("not a packed archive: ") + archive->GetOpenError();
     delete archive;
-    return false;
+    return refuse(reason.c_str());
   }
   mounts_.PushBack(MountEntry{archive, mountPoint});
   return true;

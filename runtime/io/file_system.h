@@ -9,6 +9,7 @@
 // names cut at the length limit) open nothing and exist nowhere.
 
 #include <cstdint>
+#include <string>
 
 #include "runtime/array.h"
 #include "runtime/critical_section.h"
@@ -38,7 +39,9 @@ class FileSystem {
   // path, a bad open mode or a failed system open. The caller owns the file.
   impl::IFile* OpenFile(const Path& path, int32_t openMode, int32_t access);
   bool Exists(const Path& path);
-  bool Mount(const Path& archivePath, const Path& mountPoint);  // false: missing, taken, or bad archive
+  // False: missing, taken, or bad archive; why (optional) then says which,
+  // for a bad archive with the archive's own reason.
+  bool Mount(const Path& archivePath, const Path& mountPoint, std::string* why = nullptr);
   bool Unmount(const Path& mountPoint);                         // false when not mounted there
   bool IsMounted(const Path& mountPoint);
 

@@ -114,6 +114,30 @@ TEST_F(FileSystemTest, MountPointsAreExclusive) {
   EXPECT_FALSE(files_.Exists(Path("ui/x.png")));
 }
 
+// A refused mount says why, so that the program can tell the player which
+// file failed and how.
+TEST_F(FileSystemTest, ARefusedMountSaysWhy) {
+  data_.WriteFile("broken.ant", "KAPQ but not an archive at all, and long enough for a header");
+  data_.WriteFile("other.ant", BuildArchive({{"a", "1"}}));
+  const struct {
+    const char* archive;
+    const char* why;
+    bool rootTaken;
+  } cases[] = {
+      {"missing.ant", "the file is missing", false},
+      {"broken.ant", "not a packed archive: ", false},
+      {"other.ant", "an archive is mounted there already", true},
+  };
+  for (const auto& c : cases) {
+    if (c.rootTaken) {
+      ASSERT_TRUE(files_.Mount(Path("quorb.ant"), FileSystem::RootMountPoint()));
+    }
+    std::string why;
+    EXPECT_FALSE(files_.Mount(Path(c.archive), FileSystem::RootMountPoint(), &why)) << c.archive;
+    EXPECT_EQ(why.rfind(c.why, 0), 0u) << c.archive << ": " << why;
+  }
+}
+
 TEST_F(FileSystemTest, RefusedNamesAreNotLookedUpInArchives) {
   ASSERT_TRUE(files_.Mount(Path("quorb.ant"), FileSystem::RootMountPoint()));
   EXPECT_FALSE(files_.Exists(Path("../ui/x.png")));

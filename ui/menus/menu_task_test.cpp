@@ -15,6 +15,12 @@
 #include "twodee/ui/control.h"
 #include "twodee/ui/fade.h"
 #include "twodee/ui/navigation.h"
+#include "game/text/localization.h"
+#include "scene/credits_test_support.h"
+#include "scene/font_directory.h"
+#include "scene/index.h"
+#include "twodee/twodee_resources.h"
+#include "ui/menus/menu_bundles_for_tests.h"
 #include "ui/menus/menus_test_world_for_tests.h"
 
 namespace {
@@ -250,6 +256,94 @@ TEST(MenuTaskBackdrop, AMenuOnItsOpenersContextDrawsTheBackdropUnderTheTree) {
     EXPECT_EQ(target.Pixel(4, 4)[1], 255) << "the opener's control is drawn over it";
     while (!world.Menus()->IsEmpty()) world.Menus()->Pop();
   }
+}
+
+// The menu's bundle is the text language's variant, looked up again when the
+// language changes (the plain name where a language has none).
+TEST(MenuTaskBundle, ALanguageChangeReloadsTheLanguagesVariant) {
+  menus_testing::MenuBundles bundles;
+  bundles.Add("en.Probe", {"background 10 10"});
+  bundles.Add("fr.Probe", {"background 20 20"});
+  bundles.Add("Probe", {"background 30 30"});
+  bundles.Mount();
+  MenuWorld world;
+  Localization* localization = GetLocalization();
+  ASSERT_NE(localization, nullptr);
+  localization->SetTextLanguage(0);
+  auto* menu = new UI::MenuTask("Probe Menu", "Probe", nullptr, nullptr, false);
+  ASSERT_EQ(world.Menus()->Push(menu), 0);
+  const struct {
+    int32_t language;
+    const char* bundle;
+  } cases[] = {{0, "en.Probe"}, {1, "fr.Probe"}, {3, "Probe"}, {0, "en.Probe"}};
+  for (const auto& c : cases) {
+    localization->SetTextLanguage(c.language);
+    world.Frames(16, 1);
+    bundles.Pump();
+    EXPECT_TRUE(menu->IsBundleReady()) << c.language;
+    EXPECT_EQ(menu->GetBundle().GetEntry(), Index::Find(c.bundle, false).GetEntry()) << c.language;
+  }
+  localization->SetTextLanguage(0);
+}
+
+// A font spec is looked up in the font directory at the spec's size times the
+// scale (cut to a whole size; the nearest size wins, the first on a tie),
+// absolute or scaled to the screen, and loaded at once; without a directory
+// or a fitting face there is no font.
+TEST(MenuTaskFonts, FindFontTakesTheDirectorysBestFontLoaded) {
+  EXPECT_TRUE(UI::MenuTask::FindFont({5, 20, 0, 1}, 1.0f).IsNull()) << "no directory yet";
+  credits_testing::CreditsWorld fonts;
+  FontDirectory* directory = GetFontDirectory();
+  ASSERT_NE(directory, nullptr);
+  directory->SetScale(1.0f);
+  const struct {
+    UI::MenuTask::FontSpec spec;
+    float scale;
+    float directoryScale;
+    const char* font;  // null: none
+  } cases[] = {
+      {{5, 20, 0, 1}, 1.0f, 1.0f, "fonts/body.font"},
+      {{5, 20, 0, 1}, 2.0f, 1.0f, "fonts/big.font"},   // 40
+      {{5, 20, 0, 1}, 1.549f, 1.0f, "fonts/body.font"},  // 30.98 is cut to 30, no nearer the 40 than the 20
+      {{5, 20, 0, 0}, 1.0f, 2.0f, "fonts/big.font"},   // scaled by the directory
+      {{5, 20, 0, 1}, 1.0f, 2.0f, "fonts/body.font"},  // absolute: the directory's scale does not count
+      {{9, 20, 0, 1}, 1.0f, 1.0f, nullptr},            // no such face
+  };
+  for (const auto& c : cases) {
+    directory->SetScale(c.directoryScale);
+    const qon::ResourceHandle font = UI::MenuTask::FindFont(c.spec, c.scale);
+    if (c.font == nullptr) {
+      EXPECT_TRUE(font.IsNull()) << c.spec.face;
+      continue;
+    }
+    EXPECT_EQ(font.GetEntry(), TwoDee::GetFont(c.font).GetEntry()) << c.spec.size << " x " << c.scale;
+    EXPECT_TRUE(font.IsReady()) << "loaded at once";
+  }
+}
+
+// A started menu follows display changes through the host's hook: its
+// layout is made again for the new display; a stopped one has let the hook go.
+TEST(MenuTaskDisplay, ADisplayChangeRelaysOutAStartedMenuOnly) {
+  MenuWorld world;
+  auto* menu = new ProbeMenu();
+  menu->AddRef();
+  ASSERT_EQ(world.Menus()->Push(menu), 0);
+  ASSERT_EQ(world.host.displayHooks.size(), 1u) << "Start adds one hook";
+  TwoDee::UI::Button* button = TwoDee::UI::Button::Create();
+  button->SetParent(menu->GetRoot());
+  menu->AddLayout(UI::MenuTask::LayoutRecord::At(button, 100.0f, 200.0f, 300.0f, 40.0f));
+  menu->Relayout();
+  EXPECT_FLOAT_EQ(button->GetRect().x, 100.0f);
+  Renderer::SetWindowedViewport({960, 540, 4, 0});
+  world.host.RaiseDisplayChanged();
+  EXPECT_FLOAT_EQ(button->GetRect().x, 50.0f);
+  EXPECT_FLOAT_EQ(button->GetRect().width, 150.0f);
+  EXPECT_FLOAT_EQ(menu->GetScaleY(), 0.5f);
+  menu->Stop();
+  EXPECT_TRUE(world.host.displayHooks.empty()) << "Stop lets the hook go";
+  menu->Start();  // the stack stops it again when the tree goes
+  menu->Release();
+  Renderer::SetWindowedViewport({1920, 1080, 4, 0});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/screen/game_task.h"
+#include "game/screen/game_task_host.h"
 #include "game/screen/least_message_box.h"
 #include "game/services/shell_audio.h"
 #include "platform/thread.h"
@@ -87,7 +88,8 @@ MessageBoxTask::MessageBoxTask(TwoDee::SpriteBuffer* buffer, const MessageBoxReq
       onClose_(request.onClose),
       textKey_(request.text != nullptr ? request.text : ""),
       seconds_(request.seconds),
-      defaultButton_(request.defaultButton) {
+      defaultButton_(request.defaultButton),
+      anyAnswer_(request.anyAnswer) {
   buttonTextCount_ = request.ResolveButtons(buttonTexts_, callbacks_);
 }
 
@@ -258,6 +260,16 @@ int32_t MessageBoxTask::Update(uint32_t ms) {
     if (seconds_ < 0.0f && !IsFadingOut()) Close(-1);
   }
   if (closeRequested_ != 0 && !IsFadingOut()) Close(-1);
+  // A box with one answer takes Escape and a click anywhere as that answer
+  // (its controls may not even be drawn: the fatal box of a folder without shaders).
+  if (anyAnswer_ && buttonCount_ > 0 && IsInputEnabled() && !IsFadingOut()) {
+    const MenuButtons buttons = GetMenuEnvironment().host != nullptr ? GetMenuEnvironment().host->GetMenuButtons()
+                                                                      : MenuButtons();
+    if (buttons.back || buttons.click) {
+      Close(0);
+      GetMenuEnvironment().GetAudio()->PlaySfx("UI_Select_Default");
+    }
+  }
   return 0;
 }
 
@@ -272,7 +284,7 @@ void MessageBoxTask::UpdatePlain(uint32_t ms) {
     if (seconds_ < 0.0f) Close(-1);
     return;
   }
-  const int32_t choice = ReadLeastMessageBoxChoice(GetMenuEnvironment().host, buttonTextCount_);
+  const int32_t choice = ReadLeastMessageBoxChoice(GetMenuEnvironment().host, buttonTextCount_, anyAnswer_);
   if (choice >= 0) Close(choice);
 }
 

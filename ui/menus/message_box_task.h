@@ -99,6 +99,7 @@ class MessageBoxTask : public MenuTask, public ::MessageBoxTask {
   uint8_t closeRequested_ = 0;
   FontSpec font_{0, 55, 0, 1};
   int32_t defaultButton_ = 0;
+  bool anyAnswer_ = false;  // Escape and a click anywhere choose the first button too
   bool plain_ = false;
 };
 

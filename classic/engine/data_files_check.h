@@ -1,0 +1,28 @@
+#pragma once
+// The classic data files checked whole before the engine is started on them:
+// the index's nine blocks and directories, the disk files' room lists, and
+// every room and resource the directories place in a disk or loose room file
+// (its block header: the tag the engine expects, a length that stays inside
+// the file). What the engine would stop on later, in the middle of a game,
+// is found here at start-up, with the file and why. Reads no engine state.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vrask {
+
+struct DataFileFault {
+  std::string file;  // the data name, "classic/en/quorbant.001"
+  std::string why;
+};
+
+// Reads a whole file by its data name (as the file layer normalises it);
+// false when it is missing or cannot be read.
+using DataFileReader = bool (*)(const char* name, std::vector<uint8_t>* bytes, void* context);
+
+// True when the index and every file it names can be played; else the first
+// fault found.
+bool CheckClassicDataFiles(DataFileReader read, void* context, DataFileFault* fault);
+
+}  // namespace vrask
