@@ -1,12 +1,15 @@
-// What the program window tests read of the save and load, bonus and
-// concept-art menus, for the same reason as the message box's probe: the
-// toolkit's control headers and the Game's header each define the toolkit's
-// event types.
+// What the program window tests read of the title and pause menus and the
+// save and load, bonus and concept-art menus, for the same reason as the
+// message box's probe: the toolkit's control headers and the Game's header
+// each define the toolkit's event types.
+#include "app/front_menus_probe_for_tests.h"
+
 #include <string>
 
 #include "twodee/ui/button.h"
 #include "ui/menus/bonus_menu_task.h"
 #include "ui/menus/concept_art_menu_task.h"
+#include "ui/menus/main_menu_task.h"
 #include "ui/menus/save_load_menu_task.h"
 
 namespace front_menus_probe {
@@ -41,6 +44,27 @@ bool ViewerWaits(Task* task, bool* unlocked, bool* picture) {
   if (viewer == nullptr || !viewer->IsInputEnabled()) return false;
   *unlocked = viewer->IsShowingUnlocked();
   *picture = viewer->GetPicture() != nullptr && !viewer->GetPicture()->GetImage().IsNull();
+  return true;
+}
+
+// A choice of the title or pause menu (by its action) or of the bonus menu
+// (by its action: concept art, sticky note, back) as the window shows it:
+// its rectangle in window pixels {x, y, width, height} and whether it has
+// the focus. False when the task is neither menu or has no such choice.
+bool ChoiceOnScreen(Task* task, int choice, int rect[4], bool* focused) {
+  const TwoDee::UI::Control* control = nullptr;
+  if (auto* room = dynamic_cast<UI::MainMenuTask*>(task)) {
+    control = room->GetObject(choice);
+  } else if (auto* desk = dynamic_cast<UI::BonusMenuTask*>(task)) {
+    if (choice == UI::BonusMenuTask::kConceptArt) control = desk->GetConceptArt();
+    if (choice == UI::BonusMenuTask::kCommentary) control = desk->GetStickyNote();
+    if (choice == UI::BonusMenuTask::kBack) control = desk->GetBack();
+  }
+  if (control == nullptr) return false;
+  const TwoDee::Rect r = control->GetAbsoluteRect();
+  rect[0] = static_cast<int>(r.x), rect[1] = static_cast<int>(r.y);
+  rect[2] = static_cast<int>(r.width), rect[3] = static_cast<int>(r.height);
+  *focused = control->IsFocused();
   return true;
 }
 

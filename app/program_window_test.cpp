@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/front_menus_probe_for_tests.h"
 #include "app/program_wiring.h"
 #include "app/title_keys_for_tests.h"
 #include "app/window_keys_for_tests.h"
@@ -62,12 +63,6 @@ bool CaptionCell(UI::VraskOverlay* overlay, int verb, float cell[4]);
 namespace message_box_probe {
 bool FocusedButtonEdge(const UI::MessageBoxTask* box, int i, int* x, int* y);
 }  // namespace message_box_probe
-namespace front_menus_probe {
-bool SlotMenuWaits(Task* task, int* mode, std::string* firstLine, float* scale);
-int SlotMenuTopSlot(Task* task);
-bool BonusMenuWaits(Task* task);
-bool ViewerWaits(Task* task, bool* unlocked, bool* picture);
-}  // namespace front_menus_probe
 
 namespace {
 
@@ -1116,8 +1111,8 @@ TEST_F(ProgramWindow, EscapeOpensThePauseMenuAndEscapeAgainResumes) {
 }
 
 // The title menu in the demo's pictures: when the room has faded in the
-// new-game door has the focus and its glow lights it (the door alone is a
-// dark brown); the wall beside it keeps the room's dark blue.
+// new-game door has the focus and its glow lights it (the door's leaf alone is
+// a darker brown, red below 150); the wall beside it keeps the room's dark blue.
 TEST_F(ProgramWindow, TheTitleMenuShowsItsRoomWithTheFocusedDoorGlowing) {
   chooseNewGame_ = false;
   ASSERT_TRUE(StartProgram());
@@ -1139,8 +1134,8 @@ TEST_F(ProgramWindow, TheTitleMenuShowsItsRoomWithTheFocusedDoorGlowing) {
   const auto at = [&](float x, float y) {
     return PixelAt(pixels, kWidth, kHeight, SDL_Point{static_cast<int>(left + x * s), static_cast<int>(top + y * s)});
   };
-  const Rgb door = at(361 + 64, 95 + 128);
-  EXPECT_TRUE(door.r >= 150 && door.g >= 120) << "door " << Colour(door);
+  const Rgb door = at(361 + 150, 95 + 354);  // the leaf between its two panels
+  EXPECT_TRUE(door.r >= 150 && door.r > door.g && door.g > door.b) << "door " << Colour(door);
   const Rgb wall = at(1080, 60);
   EXPECT_TRUE(wall.r <= 80 && wall.b >= 50 && wall.b > wall.r) << "wall " << Colour(wall);
 }

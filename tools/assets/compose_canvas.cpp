@@ -98,15 +98,22 @@ void ComposeCanvas::BlendPremultiplied(uint32_t x, uint32_t y, const float* p, f
   for (int k = 0; k < 4; ++k) d[k] = p[k] * coverage + d[k] * keep;
 }
 
+template <typename Inside, typename ColourAt>
 void ComposeCanvas::Cover(double left, double top, double right, double bottom, const Inside& inside,
                           const ColourAt& colourAt) {
   const auto [x0, y0, x1, y1] = PixelsTouched(left, top, right, bottom, width_, height_);
+  const auto at = [](int64_t p, int i) { return p + (i + 0.5) / kSamples; };
   for (int64_t y = y0; y < y1; ++y) {
     for (int64_t x = x0; x < x1; ++x) {
-      int count = 0;
-      for (int j = 0; j < kSamples; ++j) {
-        for (int i = 0; i < kSamples; ++i) {
-          if (inside(x + (i + 0.5) / kSamples, y + (j + 0.5) / kSamples)) ++count;
+      // The four corner samples and the centre decide most pixels: all in,
+      // the pixel is covered; all out, it is left. Only edges take every sample.
+      const int probes = inside(at(x, 0), at(y, 0)) + inside(at(x, kSamples - 1), at(y, 0)) +
+                         inside(at(x, 0), at(y, kSamples - 1)) + inside(at(x, kSamples - 1), at(y, kSamples - 1)) +
+                         inside(x + 0.5, y + 0.5);
+      int count = probes == 5 ? kSamples * kSamples : 0;
+      if (probes > 0 && probes < 5) {
+        for (int j = 0; j < kSamples; ++j) {
+          for (int i = 0; i < kSamples; ++i) count += inside(at(x, i), at(y, j)) ? 1 : 0;
         }
       }
       if (count == 0) continue;

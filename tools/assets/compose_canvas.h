@@ -5,7 +5,6 @@
 // drawn. Every drawing blends over what is there ("source over").
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "tools/assets/asset_image.h"
@@ -62,9 +61,9 @@ class ComposeCanvas {
   void Tint(PaintColour colour);
 
  private:
-  using Inside = std::function<bool(double x, double y)>;
-  using ColourAt = std::function<PaintColour(double x, double y)>;
-  // Blends colourAt over every pixel of the box that has samples inside.
+  // Blends colourAt(x, y) over every pixel of the box by the share of its
+  // samples for which inside(x, y) holds.
+  template <typename Inside, typename ColourAt>
   void Cover(double left, double top, double right, double bottom, const Inside& inside, const ColourAt& colourAt);
   void BlendPremultiplied(uint32_t x, uint32_t y, const float* premultiplied, float coverage);
 
