@@ -2,9 +2,9 @@
 // in the program's window (under Xvfb) with the demo's data, in English and
 // in German: every page shows its words where its layout puts them (pixels of
 // the words' colours inside the title's, the heading's and the text's
-// rectangles), the pages fill the frame, and the controls pages lie between
-// their arrows, each arrow across the page's edge. Frames are read back
-// before they are presented.
+// rectangles), the how-to-play pages fill the frame, and the controls pages
+// lie between their arrows, each arrow across the page's edge. Frames are
+// read back before they are presented.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -14,13 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "app/front_menus_probe_for_tests.h"
 #include "app/menu_pages_probe_for_tests.h"
 #include "app/program_wiring.h"
 #include "app/window_keys_for_tests.h"
+#include "game/input/window_settings.h"
 #include "game/shell/game_test_support.h"
 #include "game/tasks/task_stack.h"
 #include "runtime/countdown_timer.h"
 #include "runtime/hash_name.h"
+#include "ui/menus/main_menu_task.h"
 #include "ui/menus/menu_task.h"
 
 namespace {
@@ -28,9 +31,10 @@ namespace {
 using menu_pages_probe::Box;
 
 constexpr double kFrameSeconds = 1.0 / 30.0;
-constexpr int kWidth = 1280, kHeight = 720;
-// The frame's scale in the 1280 x 720 window (the 1920 x 1080 frame fills it).
-constexpr float kScale = 2.0f / 3.0f;
+// Half the frame's size: the pages' words stay a few pixels thick, and the
+// window draws fast enough for the long way through the title.
+constexpr int kWidth = 960, kHeight = 540;
+constexpr float kScale = 0.5f;
 
 uint32_t g_nowMs = 1000;
 uint32_t TestNowMs() { return g_nowMs; }
@@ -60,6 +64,7 @@ class MenuPagesWindow : public GameWindowTest, public ::testing::WithParamInterf
       const char* value = std::getenv(name);
       saved_.push_back({name, value != nullptr ? value : "", value != nullptr});
     }
+    ASSERT_TRUE(HostWriteSettings({kWidth, kHeight, WindowSettings::kCentred, WindowSettings::kCentred, 0, 0}));
     setenv("LANG", GetParam().lang, 1);
     unsetenv("LC_ALL");
     unsetenv("LC_MESSAGES");
@@ -106,8 +111,15 @@ class MenuPagesWindow : public GameWindowTest, public ::testing::WithParamInterf
     if (!Start(std::move(wiring_.MakeSetup().subsystems))) return ::testing::AssertionFailure() << "start";
     SDL_SetEventFilter(&OnlyTheTestsMotions, nullptr);
     if (!PlayUntil([&] { return Waiting("Main Menu"); }, 1200)) return ::testing::AssertionFailure() << "no title";
-    Press(SDLK_RIGHT);  // bonus
-    Press(SDLK_RIGHT);  // options
+    // Right along the row until the options poster has the focus (the title
+    // need not start on its first choice).
+    const auto optionsFocused = [&] {
+      int rect[4];
+      bool focused = false;
+      return front_menus_probe::ChoiceOnScreen(Top(), UI::MainMenuTask::kOptions, rect, &focused) && focused;
+    };
+    for (int i = 0; i < 6 && !optionsFocused(); ++i) Press(SDLK_RIGHT);
+    if (!optionsFocused()) return ::testing::AssertionFailure() << "the options poster never has the focus";
     Press(SDLK_RETURN);
     if (!PlayUntil([&] { return Waiting("Options Menu"); }, 300)) return ::testing::AssertionFailure() << "no options";
     return ::testing::AssertionSuccess();
@@ -144,10 +156,12 @@ class MenuPagesWindow : public GameWindowTest, public ::testing::WithParamInterf
   ProgramWiring wiring_;
 };
 
-// Six pages, each with the title, its heading, its text and the back
-// button's word where the page's layout puts them; left on the first page
-// and right on the last do not turn further.
-TEST_P(MenuPagesWindow, EveryHowToPlayPageShowsItsWords) {
+// Six how-to-play pages, each with the title, its heading, its text and the
+// back button's word where the page's layout puts them, filling the frame;
+// then three controls pages centred between the arrows, each arrow lying
+// across the page's edge, each page with its title and the words beside its
+// picture. (One test for both menus: the way through the title is long.)
+TEST_P(MenuPagesWindow, EveryHowToPlayAndControlsPageShowsItsWords) {
   ASSERT_TRUE(OpenTheOptions());
   Press(SDLK_RETURN);  // how to play, the first entry
   int page = -1;
@@ -163,50 +177,46 @@ TEST_P(MenuPagesWindow, EveryHowToPlayPageShowsItsWords) {
       {"the back button's word, lit by the focus", OnFrame(400, 950, 190, 50), kLitText},
   };
   for (int expected = 0; expected < 6; ++expected) {
-    SCOPED_TRACE(std::string(GetParam().name) + " page " + std::to_string(expected + 1));
+    SCOPED_TRACE(std::string(GetParam().name) + " how to play, page " + std::to_string(expected + 1));
     ASSERT_TRUE(PlayUntil([&] { return menu_pages_probe::HowToPlayWaits(Top(), &page) && page == expected; }, 60));
     const std::vector<uint8_t> pixels = Read();
-    for (const auto& w : words) EXPECT_GE(Count(pixels, w.box, w.colour), 40) << w.what;
+    for (const auto& w : words) EXPECT_GE(Count(pixels, w.box, w.colour), 20) << w.what;
     // The page fills the frame: its board reaches both sides of the window.
-    EXPECT_EQ(Count(pixels, Box{2, 200, 8, 300}, Rgb{0, 0, 0}, 4), 0) << "black at the left edge";
-    EXPECT_EQ(Count(pixels, Box{kWidth - 10.0f, 200, 8, 300}, Rgb{0, 0, 0}, 4), 0) << "black at the right edge";
+    EXPECT_EQ(Count(pixels, Box{2, 100, 6, 300}, Rgb{0, 0, 0}, 4), 0) << "black at the left edge";
+    EXPECT_EQ(Count(pixels, Box{kWidth - 8.0f, 100, 6, 300}, Rgb{0, 0, 0}, 4), 0) << "black at the right edge";
     Press(SDLK_RIGHT);
   }
-}
 
-// Three pages centred between the arrows, each arrow lying across the page's
-// edge, each page with its title and its words beside the pictures.
-TEST_P(MenuPagesWindow, EveryControlsPageNamesItsControlsBetweenItsArrows) {
-  ASSERT_TRUE(OpenTheOptions());
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil([&] { return Waiting("Options Menu"); }, 300));
   Press(SDLK_DOWN);  // controls
   Press(SDLK_RETURN);
-  int page = -1;
   Box picture, left, right;
   ASSERT_TRUE(PlayUntil([&] { return menu_pages_probe::ControlsWait(Top(), &page, &picture, &left, &right); }, 300));
   // Where each page's words lie, in the page's own 1440 x 560 units.
-  const Box words[3] = {{790, 280, 600, 40}, {20, 100, 380, 40}, {700, 100, 700, 40}};
+  const Box beside[3] = {{790, 280, 600, 40}, {20, 100, 380, 40}, {700, 100, 700, 40}};
   for (int expected = 0; expected < 3; ++expected) {
-    SCOPED_TRACE(std::string(GetParam().name) + " page " + std::to_string(expected + 1));
+    SCOPED_TRACE(std::string(GetParam().name) + " controls, page " + std::to_string(expected + 1));
     menu_pages_probe::TurnControlsPage(Top(), expected);
     Play(2);
     ASSERT_TRUE(menu_pages_probe::ControlsWait(Top(), &page, &picture, &left, &right));
     ASSERT_EQ(page, expected);
-    const float right_edge = picture.x + picture.width;
+    const float rightEdge = picture.x + picture.width;
     if (expected > 0) {
       EXPECT_LT(left.x, picture.x) << "the left arrow lies across the page's left edge";
       EXPECT_GT(left.x + left.width, picture.x) << "the left arrow lies across the page's left edge";
     }
     if (expected < 2) {
-      EXPECT_LT(right.x, right_edge) << "the right arrow lies across the page's right edge";
-      EXPECT_GT(right.x + right.width, right_edge) << "the right arrow lies across the page's right edge";
+      EXPECT_LT(right.x, rightEdge) << "the right arrow lies across the page's right edge";
+      EXPECT_GT(right.x + right.width, rightEdge) << "the right arrow lies across the page's right edge";
     }
     const float s = picture.width / 1440.0f;
     const std::vector<uint8_t> pixels = Read();
     const Box title{picture.x + 300 * s, picture.y + 20 * s, 840 * s, 50 * s};
-    EXPECT_GE(Count(pixels, title, kGold), 40) << "the title";
-    const Box text{picture.x + words[expected].x * s, picture.y + words[expected].y * s, words[expected].width * s,
-                   words[expected].height * s};
-    EXPECT_GE(Count(pixels, text, kText), 40) << "the words beside the picture";
+    EXPECT_GE(Count(pixels, title, kGold), 20) << "the title";
+    const Box text{picture.x + beside[expected].x * s, picture.y + beside[expected].y * s,
+                   beside[expected].width * s, beside[expected].height * s};
+    EXPECT_GE(Count(pixels, text, kText), 20) << "the words beside the picture";
   }
 }
 
