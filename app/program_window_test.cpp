@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/front_menus_probe_for_tests.h"
 #include "app/program_wiring.h"
 #include "app/title_keys_for_tests.h"
 #include "app/window_keys_for_tests.h"
@@ -126,52 +127,6 @@ bool FocusedButtonEdge(const UI::MessageBoxTask* box, int i, int* x, int* y) {
 }
 
 }  // namespace message_box_probe
-
-namespace front_menus_probe {
-
-// The task is a save and load menu waiting for a choice: its mode, the first
-// row's first line and its layout scale.
-bool SlotMenuWaits(Task* task, int* mode, std::string* firstLine, float* scale) {
-  auto* menu = dynamic_cast<UI::SaveLoadMenuTask*>(task);
-  if (menu == nullptr || !menu->IsInputEnabled()) return false;
-  *mode = menu->GetMode();
-  const TwoDee::UI::Button* line = menu->GetRow(0).texts[UI::SaveLoadMenuTask::kNameLeft];
-  *firstLine = line != nullptr ? line->GetText().CStr() : "";
-  *scale = std::min(menu->GetScaleX(), menu->GetScaleY());
-  return true;
-}
-
-// The slot shown in the first row of a save and load menu; -1 for another task.
-int SlotMenuTopSlot(Task* task) {
-  auto* menu = dynamic_cast<UI::SaveLoadMenuTask*>(task);
-  return menu != nullptr ? menu->GetTopSlot() : -1;
-}
-
-// One of the six texts of a row of a save and load menu (by its RowText); ""
-// for another task or an empty text.
-std::string SlotMenuRowText(Task* task, int row, int text) {
-  auto* menu = dynamic_cast<UI::SaveLoadMenuTask*>(task);
-  if (menu == nullptr || row < 0 || row >= UI::SaveLoadMenuTask::kRowCount || text < 0 || text > 5) return "";
-  const TwoDee::UI::Button* line = menu->GetRow(row).texts[text];
-  return line != nullptr ? line->GetText().CStr() : "";
-}
-
-bool BonusMenuWaits(Task* task) {
-  auto* menu = dynamic_cast<UI::BonusMenuTask*>(task);
-  return menu != nullptr && menu->IsInputEnabled();
-}
-
-// The task is the concept-art viewer waiting: whether it shows real art, and
-// whether its picture has an image.
-bool ViewerWaits(Task* task, bool* unlocked, bool* picture) {
-  auto* viewer = dynamic_cast<UI::ConceptArtMenuTask*>(task);
-  if (viewer == nullptr || !viewer->IsInputEnabled()) return false;
-  *unlocked = viewer->IsShowingUnlocked();
-  *picture = viewer->GetPicture() != nullptr && !viewer->GetPicture()->GetImage().IsNull();
-  return true;
-}
-
-}  // namespace front_menus_probe
 
 namespace {
 
@@ -1376,8 +1331,8 @@ TEST_F(ProgramWindow, EscapeOpensThePauseMenuAndEscapeAgainResumes) {
 }
 
 // The title menu in the demo's pictures: when the room has faded in the
-// new-game door has the focus and its glow lights it (the door alone is a
-// dark brown); the wall beside it keeps the room's dark blue.
+// new-game door has the focus and its glow lights it (the door's leaf alone is
+// a darker brown, red below 150); the wall beside it keeps the room's dark blue.
 TEST_F(ProgramWindow, TheTitleMenuShowsItsRoomWithTheFocusedDoorGlowing) {
   chooseNewGame_ = false;
   ASSERT_TRUE(StartProgram());
@@ -1399,8 +1354,8 @@ TEST_F(ProgramWindow, TheTitleMenuShowsItsRoomWithTheFocusedDoorGlowing) {
   const auto at = [&](float x, float y) {
     return PixelAt(pixels, kWidth, kHeight, SDL_Point{static_cast<int>(left + x * s), static_cast<int>(top + y * s)});
   };
-  const Rgb door = at(361 + 64, 95 + 128);
-  EXPECT_TRUE(door.r >= 150 && door.g >= 120) << "door " << Colour(door);
+  const Rgb door = at(361 + 150, 95 + 354);  // the leaf between its two panels
+  EXPECT_TRUE(door.r >= 150 && door.r > door.g && door.g > door.b) << "door " << Colour(door);
   const Rgb wall = at(1080, 60);
   EXPECT_TRUE(wall.r <= 80 && wall.b >= 50 && wall.b > wall.r) << "wall " << Colour(wall);
 }

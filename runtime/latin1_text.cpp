@@ -44,19 +44,33 @@ void Utf8ToLatin1(const char* text, qon::String& out) {
     } else if (lead >= 0x80) {
       code = lead & 0x7F;  // a continuation byte on its own
     }
-    uint8_t latin;
-    if (code == 0x2122) {
-      latin = 153;
-    } else if (code == 0x2019) {
-      latin = '\'';
-    } else if (code < 256) {
-      latin = static_cast<uint8_t>(code);
-    } else {
-      latin = ' ';
-    }
-    buffer[used++] = static_cast<char>(latin);
+    buffer[used++] = static_cast<char>(Latin1Of(code));
   }
   buffer[used] = 0;
+}
+
+uint8_t Latin1Of(uint32_t codePoint) {
+  if (codePoint == 0x2122) return 153;
+  if (codePoint == 0x2019) return '\'';
+  return codePoint < 256 ? static_cast<uint8_t>(codePoint) : ' ';
+}
+
+uint8_t NextLatin1Character(const char* text, size_t length, size_t& index) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  const uint8_t lead = bytes[index++];
+  // Leads C2-F4 start sequences of two to four bytes; C0 and C1 would only
+  // spell ASCII again, and a Latin-1 text's letters stand alone.
+  if (lead < 0xC2 || lead > 0xF4) return lead;
+  const int count = LeadingOnes(lead);
+  if (index + static_cast<size_t>(count - 1) > length) return lead;
+  uint32_t code = lead & (0x7Fu >> count);
+  for (int k = 0; k < count - 1; ++k) {
+    const uint8_t next = bytes[index + static_cast<size_t>(k)];
+    if ((next & 0xC0u) != 0x80u) return lead;
+    code = (code << 6) | (next & 0x3Fu);
+  }
+  index += static_cast<size_t>(count - 1);
+  return Latin1Of(code);
 }
 
 }  // namespace qon

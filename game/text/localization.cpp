@@ -291,6 +291,11 @@ const char* Localization::PairText(uint32_t pair) const {
                        fmt::kPairTextOffset);
 }
 
+const char* Localization::GetPairText(uint32_t pair) {
+  if (!textIndexBuilt_) BuildTextIndex();  // the texts are unescaped with the index
+  return PairText(pair);
+}
+
 void Localization::BuildTextIndex() {
   textIndexBuilt_ = true;
   textIndex_.clear();

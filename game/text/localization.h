@@ -93,6 +93,12 @@ class Localization {
   const std::string& GetLastError() const { return lastError_; }
   uint32_t GetPairCount() const { return texts_.count; }
   uint32_t GetSpeechCount() const { return speech_.count; }
+  // The tables in file order, for the tools and tests that walk them whole:
+  // pair < GetPairCount(), index < GetSpeechCount(). A pair's text comes
+  // unescaped, as Lookup gives it; null where the file has none.
+  const char* GetPairKey(uint32_t pair) const { return PairKey(pair); }
+  const char* GetPairText(uint32_t pair);
+  SpeechLine GetSpeechLine(uint32_t index) const { return Record(index); }
 
  private:
   struct Table {

@@ -8,6 +8,8 @@
 //   font <source> <out.font> [scale]              the font file and its FTX sheet beside it (sheet: .png or .art),
 //                                                 optionally 2-16 times as large
 //   bundle <manifest> <out.bundle>
+//   compose <source> <out.png> [<out.d>]         a picture composed at its size (docs/formats/composed-picture.md),
+//                                                 optionally with a make-style list of the files it read
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "tools/assets/dxt_file.h"
 #include "tools/assets/effect_manifest.h"
 #include "tools/assets/ftx_file.h"
+#include "tools/assets/picture_composer.h"
 #include "tools/assets/png_file.h"
 #include "tools/assets/sprite_font_writer.h"
 #include "twodee/text/font_file.h"
@@ -78,7 +81,7 @@ bool ParseScale(const std::string& text, uint32_t& scale) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) return Fail("usage: solid-png | png | dxt | ftx | effect | art-png | font | bundle ...");
+  if (args.empty()) return Fail("usage: solid-png | png | dxt | ftx | effect | art-png | font | bundle | compose ...");
   const std::string& command = args[0];
   std::vector<uint8_t> out;
   std::string error;
@@ -162,6 +165,24 @@ int main(int argc, char** argv) {
       return Fail(args[1] + ": " + error);
     Assets::EncodeBundle(spec, out);
     target = args[2];
+  } else if (command == "compose" && (args.size() == 3 || args.size() == 4)) {
+    Assets::ComposedPicture picture;
+    if (!Assets::ComposePictureFile(args[1], &picture, &error) || !Assets::EncodePng(picture.image, out, error))
+      return Fail(error);
+    target = args[2];
+    if (args.size() == 4) {
+      // What the build re-runs this for: the target, then every file read.
+      const auto escaped = [](const std::string& path) {
+        std::string text;
+        for (const char c : path) text += c == ' ' ? std::string("\\ ") : std::string(1, c);
+        return text;
+      };
+      std::string depends = escaped(target) + ":";
+      for (const std::string& input : picture.inputs) depends += " " + escaped(input);
+      depends += "\n";
+      if (!WriteFile(args[3], std::vector<uint8_t>(depends.begin(), depends.end())))
+        return Fail("cannot write " + args[3]);
+    }
   } else {
     return Fail("bad arguments for " + command);
   }

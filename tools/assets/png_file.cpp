@@ -18,11 +18,9 @@ bool EncodePng(const AssetImage& image, std::vector<uint8_t>& out, std::string& 
   png.height = image.height;
   png.format = opaque ? PNG_FORMAT_RGB : PNG_FORMAT_RGBA;
   const void* source = opaque ? pixels.data() : image.rgba.data();
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&png, nullptr, &size, 0, source, 0, nullptr)) {
-    error = png.message;
-    return false;
-  }
+  // One pass into room for the worst case (a first pass only to measure would
+  // compress the whole picture twice).
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
   out.resize(size);
   if (!png_image_write_to_memory(&png, out.data(), &size, 0, source, 0, nullptr)) {
     error = png.message;

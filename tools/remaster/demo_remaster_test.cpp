@@ -5,6 +5,7 @@
 // the ego cover their classic sizes), and the verb table answers by object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,6 +34,7 @@
 #include "scene/room_data_format.h"
 #include "scene/room_resources.h"
 #include "scene/table.h"
+#include "tools/assets/png_file.h"
 #include "twodee/twodee_test_world.h"
 
 namespace {
@@ -226,6 +228,74 @@ TEST_F(DemoRemasterTest, TheVerbTableAnswersForEveryClassicObject) {
 }
 
 }  // namespace
+
+// The pictures a player meets first, in every language the program knows: the
+// splash's logo and the title screen's two pictures, each a whole 1920 x 1080
+// picture found through the root index by the language's name, so that the
+// display shows them at their own size.
+TEST(DemoFrontPictures, EveryLanguageHasItsSplashAndTitleAtTheDisplaysSize) {
+  TwoDee::Testing::TestWorld world;
+  fs::create_symlink(kDemo / "root.vrask.xml", "root.vrask.xml");
+  RegisterIndexResourceType(&world.Manager());
+  qon::ResourceHandle root = world.Manager().GetByClass(IndexType().GetName(), qon::String("root.vrask.xml"));
+  world.Manager().EnsureLoaded(root);
+  const Index* index = GetReadyIndex(root);
+  ASSERT_NE(index, nullptr);
+  const struct {
+    const char* bundle;
+    std::vector<const char*> sprites;
+  } screens[] = {{"Splash", {"Fallowmere"}}, {"TitleScreen", {"StartScreen", "StartScreen8Bit"}}};
+  for (const char* language : {"en", "fr", "it", "de", "sp"}) {
+    for (const auto& screen : screens) {
+      const std::string name = std::string(language) + "." + screen.bundle;
+      SCOPED_TRACE(name);
+      const qon::String file = index->FindBundleName(qon::HashName(name.c_str()));
+      ASSERT_FALSE(file.IsEmpty()) << "the root index names no " << name;
+      const std::vector<uint8_t> bytes = ReadDemoFile(file.CStr());
+      std::string error;
+      std::unique_ptr<Bundle> bundle(
+          Bundle::FromBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), file.CStr(), &error));
+      ASSERT_NE(bundle, nullptr) << error;
+      for (const char* spriteName : screen.sprites) {
+        const BundleSprite* sprite = bundle->FindSprite(qon::HashName(spriteName));
+        ASSERT_NE(sprite, nullptr) << spriteName;
+        EXPECT_EQ((std::vector<int32_t>{sprite->x, sprite->y, sprite->width, sprite->height}),
+                  (std::vector<int32_t>{0, 0, 1920, 1080}))
+            << spriteName;
+        Assets::AssetImage picture;
+        ASSERT_TRUE(Assets::DecodePng(ReadDemoFile(sprite->surface), picture, error))
+            << sprite->surface << ": " << error;
+        EXPECT_EQ(picture.width, 1920u) << sprite->surface;
+        EXPECT_EQ(picture.height, 1080u) << sprite->surface;
+      }
+    }
+  }
+}
+
+// The hall's butler and arcade cabinet are figures with the room showing
+// round them, not boxes of one colour: their pictures' corners are clear and
+// they hold many colours.
+TEST(DemoFrontPictures, TheButlerAndTheCabinetAreFiguresNotBoxes) {
+  for (const char* file : {"textures/objects/butler.png", "textures/objects/cabinet.png"}) {
+    SCOPED_TRACE(file);
+    Assets::AssetImage picture;
+    std::string error;
+    ASSERT_TRUE(Assets::DecodePng(ReadDemoFile(file), picture, error)) << error;
+    ASSERT_GT(picture.width, 1u);
+    ASSERT_GT(picture.height, 1u);
+    const auto alphaAt = [&](uint32_t x, uint32_t y) { return picture.rgba[(y * picture.width + x) * 4 + 3]; };
+    EXPECT_EQ(alphaAt(0, picture.height - 1), 0) << "the bottom left corner is drawn";
+    EXPECT_EQ(alphaAt(picture.width - 1, picture.height - 1), 0) << "the bottom right corner is drawn";
+    std::vector<uint32_t> colours;
+    for (size_t i = 0; i < picture.rgba.size(); i += 4) {
+      if (picture.rgba[i + 3] != 255) continue;
+      const uint32_t rgb =
+          (uint32_t{picture.rgba[i]} << 16) | (uint32_t{picture.rgba[i + 1]} << 8) | picture.rgba[i + 2];
+      if (std::find(colours.begin(), colours.end(), rgb) == colours.end()) colours.push_back(rgb);
+    }
+    EXPECT_GE(colours.size(), 10u);
+  }
+}
 
 // The credits the options menu opens: the file the credits menu asks for
 // validates, and every picture names a sprite of the title menu's bundle, the

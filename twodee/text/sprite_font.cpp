@@ -8,6 +8,7 @@
 
 #include "render/render_type_descriptors.h"
 #include "runtime/debug_log.h"
+#include "runtime/latin1_text.h"
 #include "runtime/io/file_stream.h"
 #include "runtime/io/path.h"
 #include "runtime/resource_load_context.h"
@@ -116,8 +117,8 @@ qon::Vector2 SpriteFont::MeasureRun(const char* text, uint32_t length) const {
   float height = lineHeight_;
   float width = 0.0f;
   float line = 0.0f;
-  for (uint32_t i = 0; i < length; ++i) {
-    const auto code = static_cast<uint8_t>(text[i]);
+  for (size_t i = 0; i < length;) {
+    const uint8_t code = qon::NextLatin1Character(text, length, i);
     if (code == kLineFeed) {
       width = line > width ? line : width;
       line = 0.0f;
@@ -146,8 +147,9 @@ void SpriteFont::DrawRun(SpriteBuffer* buffer, const char* text, uint32_t length
   float top = RoundHalfAwayFromZero(position.y);
   float bottom = lineStep + top;
   const bool withSpans = spans != nullptr && !spans->IsEmpty();
-  for (uint32_t i = 0; i < length; ++i) {
-    uint8_t code = static_cast<uint8_t>(text[i]);
+  for (size_t i = 0; i < length;) {
+    const size_t column = i;  // spans count bytes: a character is at its first byte
+    uint8_t code = qon::NextLatin1Character(text, length, i);
     if (code == kLineFeed) {
       penX = position.x;
       top = std::trunc(bottom + 0.5f);
@@ -168,7 +170,7 @@ void SpriteFont::DrawRun(SpriteBuffer* buffer, const char* text, uint32_t length
         // The last span that has started wins: search from the end.
         for (uint32_t k = spans->Count(); k-- > 0;) {
           const ColourSpan& span = (*spans)[k];
-          if (span.line < lineKey || (span.line == lineKey && i >= span.column)) {
+          if (span.line < lineKey || (span.line == lineKey && column >= span.column)) {
             drawn = span.colour;
             break;
           }

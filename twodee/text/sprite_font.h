@@ -1,9 +1,12 @@
 #pragma once
 // TwoDee::Text::SpriteFont: a bitmap font. A glyph sheet texture cut into one
 // frame per glyph (the MultiSurface base holds the sheet), per-glyph width and
-// advance, and a table from byte character codes to glyphs. Text is one byte
-// per character; runs are measured and drawn into a sprite buffer. Loaded as
-// the "font" resource from a font file beside its FTX glyph sheet.
+// advance, and a table from byte character codes to glyphs: the Latin-1
+// codes. Texts come as UTF-8 (the tables) or as Latin-1: a well-formed UTF-8
+// sequence is one character, drawn and measured as its Latin-1 code, and
+// any other byte as itself (qon::NextLatin1Character). Runs are measured and
+// drawn into a sprite buffer. Loaded as the "font" resource from a font file
+// beside its FTX glyph sheet.
 //
 // A glyph is usable when its index is below the glyph count; unusable glyphs
 // are skipped without advancing. Codes past the table use glyph 0.
@@ -64,7 +67,8 @@ class SpriteFont final : public MultiSurface {
   // and moves the top to (bottom + 0.5) truncated. 160 draws as a space and
   // '`' as '"'; spaces advance without a quad. With spans, a glyph takes the
   // colour of the last span whose line is before lineKey, or is lineKey with
-  // column <= its byte index. Nothing when the buffer is null.
+  // column <= the byte index its character starts at. Nothing when the buffer
+  // is null.
   void DrawRun(SpriteBuffer* buffer, const char* text, uint32_t length, const qon::Vector2& position,
                const qon::Vector2& scale, float depth, qon::Colour colour, uint32_t flipFlags,
                const qon::Array<ColourSpan>* spans, uint32_t lineKey) const;

@@ -177,6 +177,51 @@ TEST_F(SpriteFontTest, ColourSpansTakeOverFromTheirLineAndColumnAndTheLastOneWin
   }
 }
 
+// The tables' texts are UTF-8, the credits' Latin-1: a font with the
+// accented letters draws both. Glyph 4 is 'é' (0xE9), glyph 5 'Ã' (0xC3).
+TEST_F(SpriteFontTest, Utf8SequencesDrawTheirLatin1GlyphAndOtherBytesDrawThemselves) {
+  Assets::FontSpec spec = Testing::TestFontSpec();
+  spec.glyphs.push_back({{0xE9}, 60, 20, 70, 40, 5, 6});
+  spec.glyphs.push_back({{0xC3}, 20, 20, 30, 40, 7, 9});
+  std::vector<uint8_t> file;
+  std::string error;
+  ASSERT_TRUE(Assets::EncodeFont(spec, file, error)) << error;
+  font_.reset(SpriteFont::Create(sheet_, file.data(), file.size()));
+  ASSERT_NE(font_, nullptr);
+  const float e = 60.0f / 80.0f, a = 20.0f / 80.0f, letter = 40.0f / 80.0f, fallback = 0.0f;
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<float> u0s;  // the drawn glyphs' left texture edges
+    float width;             // MeasureString
+  } cases[] = {
+      {"UTF-8 e acute", "\xC3\xA9", {e}, 6},
+      {"Latin-1 e acute", "\xE9", {e}, 6},
+      {"between letters", "a\xC3\xA9" "b", {letter, e, letter}, 26},
+      {"a lead without its continuation is itself", "\xC3(", {a, letter}, 19},
+      {"a lead cut by the end is itself", "a\xC3", {letter, a}, 19},
+      {"the right single quote is an apostrophe", "\xE2\x80\x99", {letter}, 10},
+      {"a character past Latin-1 is a space", "\xE2\x82\xAC" "a", {letter}, 20},
+      {"a stray continuation byte is itself (no glyph: glyph 0)", "\xA9", {fallback}, 10},
+  };
+  for (const auto& c : cases) {
+    buffer_.Clear();
+    font_->DrawString(&buffer_, c.text.c_str(), {0, 0}, 0, white_);
+    std::vector<float> u0s;
+    for (uint32_t i = 0; i < buffer_.GetCount(); ++i) u0s.push_back(buffer_.GetRecord(i).u0);
+    EXPECT_EQ(u0s, c.u0s) << c.what;
+    EXPECT_EQ(font_->MeasureString(c.text.c_str()).x, c.width) << c.what;
+  }
+  // A span's column counts bytes: the 'b' after the two bytes of 'é' starts at 3.
+  qon::Array<ColourSpan> spans;
+  spans.PushBack({qon::Colour(1, 0, 0, 1), 0, 3});
+  buffer_.Clear();
+  font_->DrawRun(&buffer_, "a\xC3\xA9" "b", 4, {0, 0}, {1, 1}, 0, white_, 0, &spans, 0);
+  ASSERT_EQ(buffer_.GetCount(), 3u);
+  EXPECT_EQ(buffer_.GetRecord(1).colours[0].g, 1.0f) << "the 'é' keeps white";
+  EXPECT_EQ(buffer_.GetRecord(2).colours[0].g, 0.0f) << "the 'b' is red";
+}
+
 TEST_F(SpriteFontTest, DrawingIntoNoBufferDoesNothing) {
   font_->DrawRun(nullptr, "abc", 3, {0, 0}, {1, 1}, 0, white_, 0, nullptr, 0);
   font_->DrawString(&buffer_, "", {0, 0}, 0, white_);

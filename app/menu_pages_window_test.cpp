@@ -1,0 +1,227 @@
+// The how-to-play and controls pages as a player opens them from the title,
+// in the program's window (under Xvfb) with the demo's data, in English and
+// in German: every page shows its words where its layout puts them (pixels of
+// the words' colours inside the title's, the heading's and the text's
+// rectangles), the how-to-play pages fill the frame, and the controls pages
+// lie between their arrows, each arrow across the page's edge. Frames are
+// read back before they are presented.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/front_menus_probe_for_tests.h"
+#include "app/menu_pages_probe_for_tests.h"
+#include "app/program_wiring.h"
+#include "app/window_keys_for_tests.h"
+#include "game/input/window_settings.h"
+#include "game/shell/game_test_support.h"
+#include "game/tasks/task_stack.h"
+#include "runtime/countdown_timer.h"
+#include "runtime/hash_name.h"
+#include "ui/menus/main_menu_task.h"
+#include "ui/menus/menu_task.h"
+
+namespace {
+
+using menu_pages_probe::Box;
+
+constexpr double kFrameSeconds = 1.0 / 30.0;
+// Half the frame's size: the pages' words stay a few pixels thick, and the
+// window draws fast enough for the long way through the title.
+constexpr int kWidth = 960, kHeight = 540;
+constexpr float kScale = 0.5f;
+
+uint32_t g_nowMs = 1000;
+uint32_t TestNowMs() { return g_nowMs; }
+
+// The pages' lettering: light text and gold headings.
+constexpr Rgb kText{0xE8, 0xE0, 0xD0};
+constexpr Rgb kGold{0xF0, 0xC0, 0x50};
+// The text of the focused back button under its gold light.
+constexpr Rgb kLitText{0xEC, 0xD8, 0xA8};
+
+bool Near(Rgb c, Rgb want, int tolerance = 28) {
+  return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
+         std::abs(c.b - want.b) <= tolerance;
+}
+
+struct Language {
+  const char* name;
+  const char* lang;  // the user's LANG: the first run's text language
+};
+
+class MenuPagesWindow : public GameWindowTest, public ::testing::WithParamInterface<Language> {
+ protected:
+  void SetUp() override {
+    GameWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (const char* name : {"LANG", "LC_ALL", "LC_MESSAGES"}) {
+      const char* value = std::getenv(name);
+      saved_.push_back({name, value != nullptr ? value : "", value != nullptr});
+    }
+    ASSERT_TRUE(HostWriteSettings({kWidth, kHeight, WindowSettings::kCentred, WindowSettings::kCentred, 0, 0}));
+    setenv("LANG", GetParam().lang, 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    qon::CountdownTimer::SetClockForTesting(&TestNowMs);
+  }
+  void TearDown() override {
+    GameWindowTest::TearDown();
+    qon::CountdownTimer::SetClockForTesting(nullptr);
+    for (const Saved& s : saved_) {
+      if (s.set) {
+        setenv(s.name, s.value.c_str(), 1);
+      } else {
+        unsetenv(s.name);
+      }
+    }
+  }
+
+  void Play(int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+      game_->AdvanceClock(kFrameSeconds);
+      g_nowMs += 33;
+      game_->RunFrame();
+    }
+  }
+  bool PlayUntil(const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit && !done(); ++i) Play();
+    return done();
+  }
+  void Press(SDL_Keycode key) {
+    PushKey(key);
+    Play(5);
+  }
+  Task* Top() {
+    TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+    return menus != nullptr ? menus->GetTop() : nullptr;
+  }
+  bool Waiting(const char* name) {
+    auto* menu = dynamic_cast<UI::MenuTask*>(Top());
+    return menu != nullptr && menu->GetName().GetHash() == qon::HashName(name) && menu->IsInputEnabled();
+  }
+
+  // From the title, by the keys: the options screen waiting for a choice.
+  ::testing::AssertionResult OpenTheOptions() {
+    if (!Start(std::move(wiring_.MakeSetup().subsystems))) return ::testing::AssertionFailure() << "start";
+    SDL_SetEventFilter(&OnlyTheTestsMotions, nullptr);
+    if (!PlayUntil([&] { return Waiting("Main Menu"); }, 1200)) return ::testing::AssertionFailure() << "no title";
+    // Right along the row until the options poster has the focus (the title
+    // need not start on its first choice).
+    const auto optionsFocused = [&] {
+      int rect[4];
+      bool focused = false;
+      return front_menus_probe::ChoiceOnScreen(Top(), UI::MainMenuTask::kOptions, rect, &focused) && focused;
+    };
+    for (int i = 0; i < 6 && !optionsFocused(); ++i) Press(SDLK_RIGHT);
+    if (!optionsFocused()) return ::testing::AssertionFailure() << "the options poster never has the focus";
+    Press(SDLK_RETURN);
+    if (!PlayUntil([&] { return Waiting("Options Menu"); }, 300)) return ::testing::AssertionFailure() << "no options";
+    return ::testing::AssertionSuccess();
+  }
+
+  std::vector<uint8_t> Read() {
+    std::vector<uint8_t> pixels;
+    game_->beforePresent = [&] { pixels = ReadBackBuffer(kWidth, kHeight); };
+    Play();
+    game_->beforePresent = nullptr;
+    if (pixels.empty()) pixels.assign(static_cast<size_t>(kWidth) * kHeight * 4, 0);
+    return pixels;
+  }
+
+  // Pixels of a colour inside a window rectangle.
+  static int Count(const std::vector<uint8_t>& pixels, Box r, Rgb colour, int tolerance = 28) {
+    int count = 0;
+    const int x0 = std::max(0, static_cast<int>(r.x)), x1 = std::min(kWidth, static_cast<int>(r.x + r.width));
+    const int y0 = std::max(0, static_cast<int>(r.y)), y1 = std::min(kHeight, static_cast<int>(r.y + r.height));
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) count += Near(PixelAt(pixels, kWidth, kHeight, x, y), colour, tolerance) ? 1 : 0;
+    }
+    return count;
+  }
+  // A rectangle of the 1920 x 1080 frame in the window.
+  static Box OnFrame(float x, float y, float w, float h) { return Box{x * kScale, y * kScale, w * kScale, h * kScale}; }
+
+  struct Saved {
+    const char* name;
+    std::string value;
+    bool set;
+  };
+  std::vector<Saved> saved_;
+  ProgramWiring wiring_;
+};
+
+// Six how-to-play pages, each with the title, its heading, its text and the
+// back button's word where the page's layout puts them, filling the frame;
+// then three controls pages centred between the arrows, each arrow lying
+// across the page's edge, each page with its title and the words beside its
+// picture. (One test for both menus: the way through the title is long.)
+TEST_P(MenuPagesWindow, EveryHowToPlayAndControlsPageShowsItsWords) {
+  ASSERT_TRUE(OpenTheOptions());
+  Press(SDLK_RETURN);  // how to play, the first entry
+  int page = -1;
+  ASSERT_TRUE(PlayUntil([&] { return menu_pages_probe::HowToPlayWaits(Top(), &page); }, 300));
+  const struct {
+    const char* what;
+    Box box;
+    Rgb colour;
+  } words[] = {
+      {"the title", OnFrame(660, 40, 600, 60), kText},
+      {"the heading", OnFrame(100, 190, 500, 60), kGold},
+      {"the text's first line", OnFrame(920, 290, 600, 40), kText},
+      {"the back button's word, lit by the focus", OnFrame(400, 950, 190, 50), kLitText},
+  };
+  for (int expected = 0; expected < 6; ++expected) {
+    SCOPED_TRACE(std::string(GetParam().name) + " how to play, page " + std::to_string(expected + 1));
+    ASSERT_TRUE(PlayUntil([&] { return menu_pages_probe::HowToPlayWaits(Top(), &page) && page == expected; }, 60));
+    const std::vector<uint8_t> pixels = Read();
+    for (const auto& w : words) EXPECT_GE(Count(pixels, w.box, w.colour), 20) << w.what;
+    // The page fills the frame: its board reaches both sides of the window.
+    EXPECT_EQ(Count(pixels, Box{2, 100, 6, 300}, Rgb{0, 0, 0}, 4), 0) << "black at the left edge";
+    EXPECT_EQ(Count(pixels, Box{kWidth - 8.0f, 100, 6, 300}, Rgb{0, 0, 0}, 4), 0) << "black at the right edge";
+    Press(SDLK_RIGHT);
+  }
+
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil([&] { return Waiting("Options Menu"); }, 300));
+  Press(SDLK_DOWN);  // controls
+  Press(SDLK_RETURN);
+  Box picture, left, right;
+  ASSERT_TRUE(PlayUntil([&] { return menu_pages_probe::ControlsWait(Top(), &page, &picture, &left, &right); }, 300));
+  // Where each page's words lie, in the page's own 1440 x 560 units.
+  const Box beside[3] = {{790, 280, 600, 40}, {20, 100, 380, 40}, {700, 100, 700, 40}};
+  for (int expected = 0; expected < 3; ++expected) {
+    SCOPED_TRACE(std::string(GetParam().name) + " controls, page " + std::to_string(expected + 1));
+    menu_pages_probe::TurnControlsPage(Top(), expected);
+    Play(2);
+    ASSERT_TRUE(menu_pages_probe::ControlsWait(Top(), &page, &picture, &left, &right));
+    ASSERT_EQ(page, expected);
+    const float rightEdge = picture.x + picture.width;
+    if (expected > 0) {
+      EXPECT_LT(left.x, picture.x) << "the left arrow lies across the page's left edge";
+      EXPECT_GT(left.x + left.width, picture.x) << "the left arrow lies across the page's left edge";
+    }
+    if (expected < 2) {
+      EXPECT_LT(right.x, rightEdge) << "the right arrow lies across the page's right edge";
+      EXPECT_GT(right.x + right.width, rightEdge) << "the right arrow lies across the page's right edge";
+    }
+    const float s = picture.width / 1440.0f;
+    const std::vector<uint8_t> pixels = Read();
+    const Box title{picture.x + 300 * s, picture.y + 20 * s, 840 * s, 50 * s};
+    EXPECT_GE(Count(pixels, title, kGold), 20) << "the title";
+    const Box text{picture.x + beside[expected].x * s, picture.y + beside[expected].y * s,
+                   beside[expected].width * s, beside[expected].height * s};
+    EXPECT_GE(Count(pixels, text, kText), 20) << "the words beside the picture";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MenuPagesWindow,
+                         ::testing::Values(Language{"English", "en_GB.UTF-8"}, Language{"German", "de_DE.UTF-8"}),
+                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,274 @@
+// The demo's five languages against the program that shows them: every text
+// key the program's code asks for, and every word of the classic demo the
+// overlay and the talk texts look up, has a text in each language's table;
+// and every character of every table is drawn by every size of the demo's
+// font, rendered on a real GL context and read back.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/text/localization.h"
+#include "render/render_device.h"
+#include "render/render_resources.h"
+#include "runtime/latin1_text.h"
+#include "twodee/sprite_buffer.h"
+#include "twodee/text/sprite_font.h"
+#include "twodee/twodee_resources.h"
+#include "twodee/twodee_test_world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One language's two tables, read from the demo's staged archive members.
+struct Tables {
+  explicit Tables(int32_t language) : code(Localization::LanguageName(language)) {
+    const fs::path folder = fs::path(ZEM_DEMO_ARCHIVE_DIR) / "localization";
+    const std::string texts = ReadFile(folder / (code + ".uitext.info"));
+    const std::string speech = ReadFile(folder / (code + ".speech.info"));
+    loaded = table.AdoptTextTable(reinterpret_cast<const uint8_t*>(texts.data()), static_cast<uint32_t>(texts.size()),
+                                  code.c_str()) &&
+             table.AdoptSpeechTable(reinterpret_cast<const uint8_t*>(speech.data()),
+                                    static_cast<uint32_t>(speech.size()), code.c_str());
+  }
+  std::string code;
+  Localization table;
+  bool loaded = false;
+};
+
+// --- The keys ---
+
+// Text keys written in the program's code: the literals of its key families
+// in every source file but the tests. The menu TV's sound shares the prefix.
+std::set<std::string> KeysInTheCode() {
+  const std::regex key("\"((?:MENU|VERB|COMMENTARY|ROOM_NAME)_[A-Z0-9_]+)\"");
+  const std::set<std::string> notTexts = {"MENU_TV_CHANNELSWITCH"};
+  std::set<std::string> keys;
+  for (const char* folder : {"ui", "game", "app", "classic", "scene", "zindle"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(ZEM_SOURCE_DIR) / folder)) {
+      const std::string name = entry.path().filename().string();
+      const bool source = name.ends_with(".cpp") || name.ends_with(".h");
+      if (!entry.is_regular_file() || !source || name.find("_test") != std::string::npos ||
+          name.find("for_tests") != std::string::npos) {
+        continue;
+      }
+      const std::string text = ReadFile(entry.path());
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), key); it != std::sregex_iterator(); ++it) {
+        if (!notTexts.contains((*it)[1].str())) keys.insert((*it)[1].str());
+      }
+    }
+  }
+  return keys;
+}
+
+// A classic script string with its escapes ("\xNN") turned into bytes.
+std::string Unescaped(const std::string& literal) {
+  std::string out;
+  for (size_t i = 0; i < literal.size(); ++i) {
+    if (literal[i] == '\\' && i + 3 < literal.size() && literal[i + 1] == 'x') {
+      out.push_back(static_cast<char>(std::stoi(literal.substr(i + 2, 2), nullptr, 16)));
+      i += 3;
+    } else {
+      out.push_back(literal[i]);
+    }
+  }
+  return out;
+}
+
+// The readable parts of a classic message: its control codes (0xFF, a code,
+// and for most codes a two-byte argument) split it.
+std::vector<std::string> MessageParts(const std::string& message) {
+  std::vector<std::string> parts(1);
+  for (size_t i = 0; i < message.size(); ++i) {
+    if (static_cast<uint8_t>(message[i]) != 0xFF) {
+      parts.back().push_back(message[i]);
+      continue;
+    }
+    const uint8_t code = i + 1 < message.size() ? static_cast<uint8_t>(message[i + 1]) : 0;
+    i += (code == 1 || code == 2 || code == 3 || code == 8) ? 1 : 3;
+    parts.emplace_back();
+  }
+  std::vector<std::string> words;
+  for (const std::string& part : parts) {
+    if (!part.empty()) words.push_back(part);
+  }
+  return words;
+}
+
+// The classic demo's words the overlay, the sentence line and the talk texts
+// look up by their first-language text: object names, verb captions, talk and
+// dialogue lines; and its rooms' names for the save slots.
+std::set<std::string> ClassicWords() {
+  std::set<std::string> words;
+  const std::string source = ReadFile(fs::path(ZEM_SOURCE_DIR) / "demo" / "demo.source");
+  const std::regex name("name=\"([^\"]+)\"");
+  for (auto it = std::sregex_iterator(source.begin(), source.end(), name); it != std::sregex_iterator(); ++it) {
+    words.insert((*it)[1].str());
+  }
+  const std::regex room("^room ([0-9]+) ", std::regex::multiline);
+  for (auto it = std::sregex_iterator(source.begin(), source.end(), room); it != std::sregex_iterator(); ++it) {
+    words.insert("ROOM_NAME_" + (*it)[1].str());
+  }
+  const std::string script = ReadFile(fs::path(ZEM_SOURCE_DIR) / "demo" / "demo.asm");
+  const std::regex shown("^\\s*(?:verb 125|talk) \"((?:[^\"\\\\]|\\\\.)*)\"", std::regex::multiline);
+  for (auto it = std::sregex_iterator(script.begin(), script.end(), shown); it != std::sregex_iterator(); ++it) {
+    for (const std::string& part : MessageParts(Unescaped((*it)[1].str()))) {
+      if (part.find_first_not_of(' ') != std::string::npos) words.insert(part);
+    }
+  }
+  return words;
+}
+
+TEST(DemoTexts, EveryKeyTheProgramAsksForHasATextInEveryLanguage) {
+  std::set<std::string> keys = KeysInTheCode();
+  ASSERT_TRUE(keys.contains("MENU_BACK") && keys.contains("VERB_OPEN")) << "the code was not found";
+  const std::set<std::string> words = ClassicWords();
+  ASSERT_TRUE(words.contains("key") && words.contains("Pick up") && words.contains("It might open that door."))
+      << "the classic demo's words were not found";
+  keys.insert(words.begin(), words.end());
+  for (int32_t language = 0; language < Localization::kLanguageCount; ++language) {
+    Tables tables(language);
+    ASSERT_TRUE(tables.loaded) << tables.code << ": " << tables.table.GetLastError();
+    std::string missing;
+    for (const std::string& key : keys) {
+      bool found = false;
+      tables.table.Lookup(key.c_str(), &found);
+      if (!found) missing += " \"" + key + "\"";
+    }
+    EXPECT_TRUE(missing.empty()) << tables.code << " has no text for" << missing;
+  }
+}
+
+// A table that only copies the English texts leaves its menus English: a text
+// equal to the English one must be a word the language shares.
+TEST(DemoTexts, EveryLanguageSaysItsMenusInItsOwnWords) {
+  const std::map<std::string, std::set<std::string>> shared = {
+      {"fr", {"MENU_OK", "MENU_VOLUME"}},
+      {"it", {"MENU_OK", "MENU_NO", "MENU_VOLUME"}},
+      {"de", {"MENU_OK", "MENU_START", "MENU_REMASTERED"}},
+      {"sp", {"MENU_NO"}},
+  };
+  Tables english(0);
+  ASSERT_TRUE(english.loaded);
+  for (int32_t language = 1; language < Localization::kLanguageCount; ++language) {
+    Tables tables(language);
+    ASSERT_TRUE(tables.loaded) << tables.code;
+    const std::set<std::string>& allowed = shared.at(tables.code);
+    std::string english_texts;
+    for (uint32_t pair = 0; pair < tables.table.GetPairCount(); ++pair) {
+      const char* key = tables.table.GetPairKey(pair);
+      const char* text = tables.table.GetPairText(pair);
+      if (key == nullptr || text == nullptr || !std::string(key).starts_with("MENU_") || allowed.contains(key)) {
+        continue;
+      }
+      bool found = false;
+      const std::string first = english.table.Lookup(key, &found);
+      if (found && first == tables.table.Lookup(key)) english_texts += " " + std::string(key) + "=\"" + first + "\"";
+    }
+    EXPECT_TRUE(english_texts.empty()) << tables.code << " says in English:" << english_texts;
+  }
+}
+
+// --- The characters ---
+
+// Every character the tables write, as its bytes in the table (UTF-8), with
+// the languages that use it; blanks draw nothing and are left out.
+std::map<uint8_t, std::pair<std::string, std::string>> CharactersOfTheTables() {
+  std::map<uint8_t, std::pair<std::string, std::string>> characters;
+  const auto add = [&](const char* text, const std::string& code) {
+    if (text == nullptr) return;
+    const std::string bytes(text);
+    for (size_t i = 0; i < bytes.size();) {
+      const size_t start = i;
+      const uint8_t c = qon::NextLatin1Character(bytes.data(), bytes.size(), i);
+      if (c == ' ' || c == '\n' || c == '\t' || c == 160) continue;
+      auto& entry = characters[c];
+      entry.first = bytes.substr(start, i - start);
+      if (entry.second.find(code) == std::string::npos) entry.second += " " + code;
+    }
+  };
+  for (int32_t language = 0; language < Localization::kLanguageCount; ++language) {
+    Tables tables(language);
+    EXPECT_TRUE(tables.loaded) << tables.code;
+    for (uint32_t pair = 0; pair < tables.table.GetPairCount(); ++pair) add(tables.table.GetPairText(pair), tables.code);
+    for (uint32_t line = 0; line < tables.table.GetSpeechCount(); ++line) {
+      add(tables.table.GetSpeechLine(line).Text(), tables.code);
+    }
+  }
+  return characters;
+}
+
+class DemoFontDrawing : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DemoFontDrawing, EveryCharacterOfEveryTableLeavesInk) {
+  ZEM_REQUIRE_GL();
+  const auto characters = CharactersOfTheTables();
+  ASSERT_GT(characters.size(), 60u);
+  ASSERT_TRUE(characters.contains(0xFC)) << "the German tables write u umlaut";
+
+  TwoDee::Testing::TestWorld world(true);
+  ASSERT_TRUE(world.Ready());
+  const std::string name = GetParam();
+  for (const char* extension : {".font", ".ftx"}) {
+    const std::string file = ReadFile(fs::path(ZEM_DEMO_DATA_DIR) / "fonts" / (name + extension));
+    ASSERT_FALSE(file.empty()) << name << extension;
+    world.WriteFile("fonts/" + name + extension, std::vector<uint8_t>(file.begin(), file.end()));
+  }
+  qon::ResourceHandle handle = TwoDee::GetFont(("fonts/" + name + ".font").c_str());
+  ASSERT_TRUE(world.Manager().EnsureLoaded(handle));
+  const TwoDee::Text::SpriteFont* font = TwoDee::GetReadyFont(handle);
+  ASSERT_NE(font, nullptr);
+
+  // One character to a cell of a line's height each way.
+  const int cell = static_cast<int>(font->GetLineHeight());
+  constexpr int kSize = 1024;
+  const int perRow = kSize / cell;
+  ASSERT_LE(static_cast<int>(characters.size()), perRow * perRow);
+  TwoDee::Testing::PixelTarget target(kSize, kSize);
+  TwoDee::SpriteBuffer buffer(512, 0, false, true);
+  int index = 0;
+  for (const auto& [code, entry] : characters) {
+    const qon::Vector2 at(static_cast<float>(index % perRow * cell), static_cast<float>(index / perRow * cell));
+    font->DrawString(&buffer, entry.first.c_str(), at, 0.5f, qon::Colour(1, 1, 1, 1));
+    ++index;
+  }
+  buffer.Flush(Renderer::GetDefaultEffect(false, true));
+  std::vector<uint8_t> pixels(size_t{kSize} * kSize * 4);
+  Renderer::Gl().ReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+
+  std::string empty;
+  index = 0;
+  for (const auto& [code, entry] : characters) {
+    const int left = index % perRow * cell, top = index / perRow * cell;
+    int ink = 0;
+    for (int y = top; y < top + cell; ++y) {
+      for (int x = left; x < left + cell; ++x) ink += pixels[(size_t(kSize - 1 - y) * kSize + x) * 4] >= 128 ? 1 : 0;
+    }
+    // One character: as wide as one letter, not a glyph for each byte.
+    const bool one = font->MeasureString(entry.first.c_str()).x == font->MeasureString("e").x;
+    if (ink == 0 || !one) empty += " '" + entry.first + "' (" + std::to_string(code) + "," + entry.second + ")";
+    ++index;
+  }
+  EXPECT_TRUE(empty.empty()) << name << " draws no single glyph for" << empty;
+  handle.Reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySize, DemoFontDrawing,
+                         ::testing::Values("demo", "demo_20", "demo_30", "demo_40", "demo_50", "demo_60"));
+
+}  // namespace
