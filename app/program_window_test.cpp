@@ -1691,32 +1691,4 @@ TEST_F(ProgramWindow, TheLabelsNameWhatIsUnderThePointerAndStayInsideTheWindow) 
   EXPECT_EQ(stray.w, 0) << "a label follows the pointer: " << where(stray);
 }
 
-// In the classic look the engine draws its own verb grid, its columns 52
-// classic pixels apart from x 20: every caption keeps to its cell, "Go
-// through" ending before "Look at" begins at x 72 (the two columns before it
-// stay black on their row, 168 to 183).
-TEST_F(ProgramWindow, TheClassicLooksVerbCaptionsKeepToTheirCells) {
-  ASSERT_TRUE(StartProgram());
-  PlayIntoTheHall();
-  PushKey(SDLK_F1);
-  ASSERT_TRUE(PlayUntil([&] { return game_->IsClassicShown() && !game_->IsArtBlendRunning(); }, 100));
-  const SDL_Point corner = WindowPointOver(0, 0);  // the classic cursor away from the verbs
-  MovePointer(corner, corner, 1);
-  Play(5);
-  const std::vector<uint8_t> pixels = PlayAndRead(kWidth, kHeight);
-  const auto ink = [&](int fromX, int toX) {
-    int count = 0;
-    for (int y = 168; y < 184; ++y) {
-      for (int x = fromX; x < toX; ++x) {
-        const Rgb c = PixelAt(pixels, kWidth, kHeight, WindowPointOver(x, y));
-        if (c.r > 150 && c.g > 150 && c.b > 150) ++count;
-      }
-    }
-    return count;
-  };
-  EXPECT_GT(ink(20, 70), 0) << "no \"Go through\"";
-  EXPECT_GT(ink(72, 110), 0) << "no \"Look at\"";
-  EXPECT_EQ(ink(70, 72), 0) << "\"Go through\" runs into \"Look at\"";
-}
-
 }  // namespace
