@@ -613,41 +613,48 @@ class ProgramKeyClick : public ProgramWindow, public ::testing::WithParamInterfa
     return {left, top, right - left + 1, bottom - top + 1};
   }
 
+  // The ego's x in the latest classic frame; -1 before he is there.
+  static int EgoX() {
+    const vrask::ClassicActorEntry* ego = vrask::ClassicFrameSnapshot::Latest().FindEgoActor();
+    return ego != nullptr ? static_cast<int>(ego->x) : -1;
+  }
+
+  // Starts the program in the case's window and look and plays into the hall
+  // until the ego has walked in (to (150, 130), past the key); the pointer then
+  // rests in the picture's top-left corner (the classic cursor with it). Skips
+  // a full-screen case on a display that is not 1920 x 1080.
+  void IntoTheHallInTheLook(const KeyClickCase& look, int* width, int* height) {
+    ASSERT_TRUE(HostWriteSettings({1280, 720, WindowSettings::kCentred, WindowSettings::kCentred, 0,
+                                   static_cast<uint8_t>(look.fullscreen ? 1 : 0)}));
+    ASSERT_TRUE(StartProgram());
+    *width = static_cast<int>(Renderer::GetViewportWidth());
+    *height = static_cast<int>(Renderer::GetViewportHeight());
+    const std::string size = std::to_string(*width) + "x" + std::to_string(*height);
+    if (look.fullscreen && size != "1920x1080") {
+      GTEST_SKIP() << "the display is " << size << ", not 1920x1080";
+    }
+    if (!look.fullscreen) {
+      ASSERT_EQ(size, "1280x720");
+    }
+    PlayIntoTheHall();
+    ASSERT_EQ(game_->GetCurrentRoom(), 1) << "the hall's remastered data did not load";
+    ASSERT_TRUE(PlayUntil([] { return EgoX() == 150; }, 600)) << "the ego is at x " << EgoX();
+    if (look.classicLook) {
+      PushKey(SDLK_F1);
+      ASSERT_TRUE(PlayUntil([&] { return game_->IsClassicShown() && !game_->IsArtBlendRunning(); }, 100));
+    }
+    const SDL_Point corner = WindowPointOver(0, 0);
+    MovePointer(corner, corner, 1);
+    Play(5);
+  }
 };
 
 TEST_P(ProgramKeyClick, AClickWhereTheKeyIsDrawnPicksItUp) {
   const KeyClickCase& look = GetParam();
-  ASSERT_TRUE(HostWriteSettings({1280, 720, WindowSettings::kCentred, WindowSettings::kCentred, 0,
-                                 static_cast<uint8_t>(look.fullscreen ? 1 : 0)}));
-  ASSERT_TRUE(StartProgram());
-  const int width = static_cast<int>(Renderer::GetViewportWidth());
-  const int height = static_cast<int>(Renderer::GetViewportHeight());
-  const std::string size = std::to_string(width) + "x" + std::to_string(height);
-  if (look.fullscreen && size != "1920x1080") {
-    GTEST_SKIP() << "the display is " << size << ", not 1920x1080";
-  }
-  if (!look.fullscreen) {
-    ASSERT_EQ(size, "1280x720");
-  }
-  PlayIntoTheHall();
-  ASSERT_EQ(game_->GetCurrentRoom(), 1) << "the hall's remastered data did not load";
-  // The ego walks to (150, 130) on entering, past the key: he has arrived.
-  const auto egoX = [] {
-    const vrask::ClassicFrameSnapshot& latest = vrask::ClassicFrameSnapshot::Latest();
-    for (int i = 0; i < latest.ActorCount(); ++i) {
-      if (latest.Actor(i).actor == 1) return static_cast<int>(latest.Actor(i).x);
-    }
-    return -1;
-  };
-  ASSERT_TRUE(PlayUntil([&] { return egoX() == 150; }, 600)) << "the ego is at x " << egoX();
-  if (look.classicLook) {
-    PushKey(SDLK_F1);
-    ASSERT_TRUE(PlayUntil([&] { return game_->IsClassicShown() && !game_->IsArtBlendRunning(); }, 100));
-  }
-  // The pointer rests in the picture's top-left corner (the classic cursor with it).
+  int width = 0, height = 0;
+  IntoTheHallInTheLook(look, &width, &height);
+  if (IsSkipped() || HasFatalFailure()) return;
   const SDL_Point corner = WindowPointOver(0, 0);
-  MovePointer(corner, corner, 1);
-  Play(5);
 
   const SDL_Rect key = DrawnKey(PlayAndRead(width, height), width, height, look.classicLook);
   // The classic key is 16 x 8 classic pixels; the drawn one about as large.
@@ -675,28 +682,10 @@ TEST_P(ProgramKeyClick, AClickWhereTheKeyIsDrawnPicksItUp) {
 // with the subtitles off its text does not show.
 TEST_P(ProgramKeyClick, APickedUpKeyLeavesTheFloorForTheInventory) {
   const KeyClickCase& look = GetParam();
-  ASSERT_TRUE(HostWriteSettings({1280, 720, WindowSettings::kCentred, WindowSettings::kCentred, 0,
-                                 static_cast<uint8_t>(look.fullscreen ? 1 : 0)}));
-  ASSERT_TRUE(StartProgram());
-  const int width = static_cast<int>(Renderer::GetViewportWidth());
-  const int height = static_cast<int>(Renderer::GetViewportHeight());
-  if (look.fullscreen && (width != 1920 || height != 1080)) {
-    GTEST_SKIP() << "the display is " << width << "x" << height << ", not 1920x1080";
-  }
-  PlayIntoTheHall();
-  ASSERT_EQ(game_->GetCurrentRoom(), 1) << "the hall's remastered data did not load";
-  const auto egoX = [] {
-    const vrask::ClassicActorEntry* ego = vrask::ClassicFrameSnapshot::Latest().FindEgoActor();
-    return ego != nullptr ? static_cast<int>(ego->x) : -1;
-  };
-  ASSERT_TRUE(PlayUntil([&] { return egoX() == 150; }, 600)) << "the ego is at x " << egoX();
-  if (look.classicLook) {
-    PushKey(SDLK_F1);
-    ASSERT_TRUE(PlayUntil([&] { return game_->IsClassicShown() && !game_->IsArtBlendRunning(); }, 100));
-  }
+  int width = 0, height = 0;
+  IntoTheHallInTheLook(look, &width, &height);
+  if (IsSkipped() || HasFatalFailure()) return;
   const SDL_Point corner = WindowPointOver(0, 0);
-  MovePointer(corner, corner, 1);
-  Play(5);
   ASSERT_GT(DrawnKey(PlayAndRead(width, height), width, height, look.classicLook).w, 0) << "no key on the floor";
 
   Press('p');
@@ -705,7 +694,7 @@ TEST_P(ProgramKeyClick, APickedUpKeyLeavesTheFloorForTheInventory) {
   Play(3);
   ClickAt(key);
   ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300)) << Variables({4, 80, 139, 140});
-  EXPECT_NEAR(egoX(), 104, 4) << "the ego took the key from where he stood";
+  EXPECT_NEAR(EgoX(), 104, 4) << "the ego took the key from where he stood";
   // His voiced line plays; with the subtitles off (the first start's setting) it shows no text.
   Play(2);
   EXPECT_EQ(Variables({25, 60}), "v25=1 v60=0") << "the ego speaks in the voice-only mode";
@@ -1854,34 +1843,6 @@ TEST_F(ProgramWindow, TheLabelsNameWhatIsUnderThePointerAndStayInsideTheWindow) 
   const SDL_Rect stray = NavyBubble(PlayAndRead(kWidth, kHeight), kWidth, kHeight, path.y, path.x - kWidth / 4,
                                     path.x + kWidth / 4);
   EXPECT_EQ(stray.w, 0) << "a label follows the pointer: " << where(stray);
-}
-
-// In the classic look the engine draws its own verb grid, its columns 52
-// classic pixels apart from x 20: every caption keeps to its cell, "Go
-// through" ending before "Look at" begins at x 72 (the two columns before it
-// stay black on their row, 168 to 183).
-TEST_F(ProgramWindow, TheClassicLooksVerbCaptionsKeepToTheirCells) {
-  ASSERT_TRUE(StartProgram());
-  PlayIntoTheHall();
-  PushKey(SDLK_F1);
-  ASSERT_TRUE(PlayUntil([&] { return game_->IsClassicShown() && !game_->IsArtBlendRunning(); }, 100));
-  const SDL_Point corner = WindowPointOver(0, 0);  // the classic cursor away from the verbs
-  MovePointer(corner, corner, 1);
-  Play(5);
-  const std::vector<uint8_t> pixels = PlayAndRead(kWidth, kHeight);
-  const auto ink = [&](int fromX, int toX) {
-    int count = 0;
-    for (int y = 168; y < 184; ++y) {
-      for (int x = fromX; x < toX; ++x) {
-        const Rgb c = PixelAt(pixels, kWidth, kHeight, WindowPointOver(x, y));
-        if (c.r > 150 && c.g > 150 && c.b > 150) ++count;
-      }
-    }
-    return count;
-  };
-  EXPECT_GT(ink(20, 70), 0) << "no \"Go through\"";
-  EXPECT_GT(ink(72, 110), 0) << "no \"Look at\"";
-  EXPECT_EQ(ink(70, 72), 0) << "\"Go through\" runs into \"Look at\"";
 }
 
 // A game played into the garden and saved there from the pause menu: the

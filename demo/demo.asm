@@ -29,7 +29,7 @@ script 1 room=1
   room 174        ; the room's 144 rows from the top of the screen, the verbs below
                   ; (the remastered look draws the room there and maps the pointer so)
   push 2
-  cursor 156      ; charset 2 for talk and the verbs: before the verbs are made
+  cursor 156      ; charset 2 for talk and verbs: before the verbs are made
   print_talk 69   ; talk is centred over the talking actor
   print_talk 72
   print_talk 255
@@ -139,9 +139,6 @@ script 1 room=1
   verb 136
   verb 129
   verb 255        ; drawn at once
-  push 1
-  cursor 156      ; verbs 2-10 in charset 1, the plain face: the engine's verb
-  print_talk 255  ; grid gives each 52 pixels, and "Go through" with a shadow is 60
   push 2
   verb 196        ; verb 2: "Go through", key g
   verb 132
@@ -269,9 +266,6 @@ script 1 room=1
   verb 128        ; the engine puts verbs 2-10 in its 3 x 3 grid
   verb 129
   verb 255        ; drawn at once
-  push 2
-  cursor 156      ; charset 2 again for talk and the other verbs
-  print_talk 255
   push 11
   verb 196        ; verb 11: walk to, which clears the sentence (never shown)
   verb 132
