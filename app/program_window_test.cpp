@@ -2004,7 +2004,7 @@ TEST_F(ProgramWindow, TheHallsCommentaryPlaysUnderItsSubtitleBand) {
   EXPECT_EQ(tracker.GetNode(), 1);
   EXPECT_EQ(tracker.GetPart(), 0);
   EXPECT_STREQ(tracker.GetSubtitle().CStr(),
-               "This hall was the first room we built: one door, one key and a table for the light to drift along.");
+               "This hall was the first room we built: one door, one key and a table for the light.");
   EXPECT_LE(game_->Subsystems().audio->GetStoredMusicVolume(), 10.0f) << "the music was not lowered";
   const std::vector<uint8_t> during = PlayAndRead(kWidth, kHeight);
   // The band: the top fifth of the window, the whole width. Its words are
@@ -2016,6 +2016,13 @@ TEST_F(ProgramWindow, TheHallsCommentaryPlaysUnderItsSubtitleBand) {
   const Rgb lit = PixelAt(before, kWidth, kHeight, edge), dark = PixelAt(during, kWidth, kHeight, edge);
   EXPECT_LT(dark.r + dark.g + dark.b, (lit.r + lit.g + lit.b) / 2 + 1)
       << "the band does not darken the room: " << Colour(lit) << " then " << Colour(dark);
+  // The parts follow each other; the last one's words are in the band too.
+  ASSERT_TRUE(PlayUntil([&] { return tracker.GetPart() == 2; }, 600)) << "the third part did not follow";
+  EXPECT_STREQ(tracker.GetSubtitle().CStr(),
+               "Behind the door waits the garden, twice as wide as this hall, with its falling leaves.");
+  const std::vector<uint8_t> last = PlayAndRead(kWidth, kHeight);
+  EXPECT_GT(CountWhite(last, kWidth, kHeight, band), CountWhite(before, kWidth, kHeight, band) + 200)
+      << "no words of the third part in the band";
 }
 
 // In a room whose point waits for the player, the prompt offers commentary:
