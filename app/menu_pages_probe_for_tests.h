@@ -1,7 +1,7 @@
 #pragma once
-// Test helper: what the menu pages' window tests read of the how-to-play and
-// controls menus (app/menu_pages_probe_test.cpp), in types free of the UI
-// toolkit. Rectangles are in window pixels.
+// Test helper: what the menu pages' window tests read of the options screen
+// and the how-to-play and controls menus (app/menu_pages_probe_test.cpp), in
+// types free of the UI toolkit. Rectangles are in window pixels.
 
 class Task;
 
@@ -11,6 +11,9 @@ struct Box {
   float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
 };
 
+// The options screen's entry with the focus (its action: 1 how to play, 2
+// controls, 3 settings, 4 credits, 5 back), 0 for none, -1 for another task.
+int OptionsFocus(Task* task);
 // The task is the how-to-play menu waiting for input; its page (0-5).
 bool HowToPlayWaits(Task* task, int* page);
 // The task is the controls menu waiting for input; its page (0-2), the

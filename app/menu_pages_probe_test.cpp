@@ -1,5 +1,5 @@
-// What the menu pages' window tests read of the how-to-play and controls
-// menus, apart from the test for the same reason as the message box's probe:
+// What the menu pages' window tests read of the options screen and the
+// how-to-play and controls menus, apart from the test for the same reason as the message box's probe:
 // the toolkit's control headers and the Game's header each define the
 // toolkit's event types.
 #include "app/menu_pages_probe_for_tests.h"
@@ -7,6 +7,7 @@
 #include "twodee/ui/button.h"
 #include "ui/menus/controls_menu_task.h"
 #include "ui/menus/how_to_play_menu_task.h"
+#include "ui/menus/options_menu_task.h"
 
 namespace menu_pages_probe {
 namespace {
@@ -18,6 +19,16 @@ Box BoxOf(const TwoDee::UI::Control* control) {
 }
 
 }  // namespace
+
+int OptionsFocus(Task* task) {
+  auto* menu = dynamic_cast<UI::OptionsMenuTask*>(task);
+  if (menu == nullptr) return -1;
+  for (int32_t action = UI::OptionsMenuTask::kHowToPlay; action <= UI::OptionsMenuTask::kBack; ++action) {
+    const TwoDee::UI::RotatedButton* button = menu->GetButton(action);
+    if (button != nullptr && button->IsFocused()) return action;
+  }
+  return 0;
+}
 
 bool HowToPlayWaits(Task* task, int* page) {
   auto* menu = dynamic_cast<UI::HowToPlayMenuTask*>(task);

@@ -1,10 +1,11 @@
-// The how-to-play and controls pages as a player opens them from the title,
-// in the program's window (under Xvfb) with the demo's data, in English and
-// in German: every page shows its words where its layout puts them (pixels of
-// the words' colours inside the title's, the heading's and the text's
-// rectangles), the how-to-play pages fill the frame, and the controls pages
-// lie between their arrows, each arrow across the page's edge. Frames are
-// read back before they are presented.
+// The options screen and the how-to-play and controls pages as a player opens
+// them from the title, in the program's window (under Xvfb) with the demo's
+// data, in English and in German: the options screen names every entry
+// whichever has the focus, every page shows its words where its layout puts
+// them (pixels of the words' colours inside the title's, the heading's and
+// the text's rectangles), the how-to-play pages fill the frame, and the
+// controls pages lie between their arrows, each arrow across the page's edge.
+// Frames are read back before they are presented.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -156,6 +157,32 @@ class MenuPagesWindow : public GameWindowTest, public ::testing::WithParamInterf
   ProgramWiring wiring_;
 };
 
+// The options screen names its title and every entry beside its band, in
+// every frame as the focus goes down the list and over to the back button:
+// the focused entry's light lies on its band, never over a name.
+TEST_P(MenuPagesWindow, TheOptionsScreenNamesEveryEntryFocusedOrNot) {
+  ASSERT_TRUE(OpenTheOptions());
+  const struct {
+    const char* what;
+    Box box;
+  } names[] = {
+      {"the title", OnFrame(600, 115, 720, 70)},         {"how to play", OnFrame(1320, 417, 560, 50)},
+      {"controls", OnFrame(1320, 522, 560, 50)},         {"settings", OnFrame(1320, 627, 560, 50)},
+      {"credits", OnFrame(1320, 732, 560, 50)},          {"back", OnFrame(570, 780, 225, 50)},
+  };
+  // The focus after each key: down the list from how to play, left to back.
+  const SDL_Keycode keys[] = {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_LEFT};
+  for (int step = 0; step <= 4; ++step) {
+    if (step > 0) Press(keys[step - 1]);
+    const int focus = menu_pages_probe::OptionsFocus(Top());
+    ASSERT_EQ(focus, step + 1) << "after " << step << " keys";
+    const std::vector<uint8_t> pixels = Read();
+    for (const auto& n : names) {
+      EXPECT_GE(Count(pixels, n.box, kText), 40) << GetParam().name << ": " << n.what << ", focus on entry " << focus;
+    }
+  }
+}
+
 // Six how-to-play pages, each with the title, its heading, its text and the
 // back button's word where the page's layout puts them, filling the frame;
 // then three controls pages centred between the arrows, each arrow lying
@@ -163,7 +190,8 @@ class MenuPagesWindow : public GameWindowTest, public ::testing::WithParamInterf
 // picture. (One test for both menus: the way through the title is long.)
 TEST_P(MenuPagesWindow, EveryHowToPlayAndControlsPageShowsItsWords) {
   ASSERT_TRUE(OpenTheOptions());
-  Press(SDLK_RETURN);  // how to play, the first entry
+  ASSERT_EQ(menu_pages_probe::OptionsFocus(Top()), 1) << "the options open on how to play";
+  Press(SDLK_RETURN);
   int page = -1;
   ASSERT_TRUE(PlayUntil([&] { return menu_pages_probe::HowToPlayWaits(Top(), &page); }, 300));
   const struct {

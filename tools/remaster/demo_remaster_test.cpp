@@ -272,6 +272,51 @@ TEST(DemoFrontPictures, EveryLanguageHasItsSplashAndTitleAtTheDisplaysSize) {
   }
 }
 
+// The screens whose words are lettered in their pictures: each language but
+// English (whose bundles the others fall back to) has its own bundle, found
+// through the root index by the language's name, and its own picture, so that
+// no screen shows the English words in another language.
+TEST(DemoFrontPictures, EveryLanguageLettersTheOptionsAndPagesInItsOwnWords) {
+  TwoDee::Testing::TestWorld world;
+  fs::create_symlink(kDemo / "root.vrask.xml", "root.vrask.xml");
+  RegisterIndexResourceType(&world.Manager());
+  qon::ResourceHandle root = world.Manager().GetByClass(IndexType().GetName(), qon::String("root.vrask.xml"));
+  world.Manager().EnsureLoaded(root);
+  const Index* index = GetReadyIndex(root);
+  ASSERT_NE(index, nullptr);
+  // The picture of a bundle's first page (its background sprite), by the
+  // bundle's name.
+  const auto background = [&](const std::string& name, const char* spriteName) -> std::string {
+    const qon::String file = index->FindBundleName(qon::HashName(name.c_str()));
+    if (file.IsEmpty()) return "";
+    const std::vector<uint8_t> bytes = ReadDemoFile(file.CStr());
+    std::string error;
+    std::unique_ptr<Bundle> bundle(
+        Bundle::FromBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), file.CStr(), &error));
+    if (bundle == nullptr) return "";
+    const BundleSprite* sprite = bundle->FindSprite(qon::HashName(spriteName));
+    return sprite != nullptr ? std::string(sprite->surface) : "";
+  };
+  const struct {
+    const char* bundle;
+    const char* sprite;
+  } screens[] = {{"OptionsMenu", "background"}, {"HowToPlayMenu", "background_0"}, {"ControlsMenu", "background"}};
+  for (const auto& [screen, sprite] : screens) {
+    const std::string english = background(screen, sprite);
+    ASSERT_FALSE(english.empty()) << screen << " has no background picture";
+    EXPECT_TRUE(fs::exists(kDemo / english)) << english;
+    for (const char* language : {"fr", "it", "de", "sp"}) {
+      const std::string name = std::string(language) + "." + screen;
+      const std::string own = background(name, sprite);
+      EXPECT_FALSE(own.empty()) << "the root index names no " << name << " with a background";
+      EXPECT_NE(own, english) << name << " shows the English picture";
+      if (!own.empty()) {
+        EXPECT_TRUE(fs::exists(kDemo / own)) << own;
+      }
+    }
+  }
+}
+
 // The hall's butler and arcade cabinet are figures with the room showing
 // round them, not boxes of one colour: their pictures' corners are clear and
 // they hold many colours.
