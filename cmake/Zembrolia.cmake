@@ -178,7 +178,7 @@ function(zem_write_demo_archive)
     add_dependencies(demo_archive ${targets})
   endif()
   foreach(user zem_game_text_tests zem_game_screen_tests zem_game_shell_tests zem_app_tests zem_ui_overlay_tests
-          bench_game_shell_bench bench_program_frame)
+          bench_game_shell_bench bench_program_frame bench_overlay_menu_frame)
     if(TARGET ${user})
       add_dependencies(${user} demo_archive)
     endif()

@@ -60,6 +60,11 @@ void DrawSquare(TwoDee::SpriteBuffer* buffer, const qon::ResourceHandle& sprite,
 // --- Draw ---
 
 void VraskOverlay::Draw() {
+  AddFrameSprites();
+  if (spriteBuffer_) spriteBuffer_->Flush(qon::ResourceHandle());
+}
+
+void VraskOverlay::AddFrameSprites() {
   const uint32_t mode = GetControlMode();
   // The classic picture carries its own cursor only in the verb bar with the classic art.
   vrask::hostSetClassicCursorVisible((mode & kVerbBarMode) != 0 && (mode & kClassicArt) != 0 ? 1 : 0);
@@ -74,7 +79,6 @@ void VraskOverlay::Draw() {
   } else if ((mode & kRemasteredArt) != 0) {
     DrawCursor();
   }
-  spriteBuffer_->Flush(qon::ResourceHandle());
 }
 
 // --- The cursor ---

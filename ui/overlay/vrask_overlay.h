@@ -119,7 +119,8 @@ class VraskOverlay : public GameplayOverlay {
 
   // --- The frame (GameplayOverlay) ---
   void UpdateInteraction(uint32_t ms) override;
-  void Draw() override;
+  void Draw() override;                   // AddFrameSprites, then the overlay's buffer drawn
+  void AddFrameSprites();                 // the frame's widgets, wheel, compass and cursor into the buffer
   void ClearSpriteBuffer() override;
   void SetPlayArea(float left, float top, float right, float bottom, float playLeft, float playTop, float playRight,
                    float playBottom) override;
