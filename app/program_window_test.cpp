@@ -2066,6 +2066,7 @@ TEST_F(ProgramWindow, ThePromptOffersCommentaryWithTheKeysPictureAndFades) {
 // The splash shows the maker's logo faded in over three quarters of a second,
 // holds it, fades it out by 5 s and leaves black until 5.5 s.
 TEST_F(ProgramWindow, TheSplashFadesItsLogoInAndOut) {
+  chooseNewGame_ = false;  // no Return: it would skip the logo
   ASSERT_TRUE(StartProgram());
   TaskStack* menus = nullptr;
   ASSERT_TRUE(PlayUntil(
