@@ -35,6 +35,8 @@
 #include "render/render_device.h"
 #include "runtime/countdown_timer.h"
 #include "scene/animation_handler.h"
+#include "scene/custom_game_state_manager.h"
+#include "scene/explosion_effect.h"
 #include "scene/object_highlighting.h"
 #include "scene/scene.h"
 #include "scene/transition_handler.h"
@@ -578,8 +580,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<KeyClickCase>& info) { return std::string(info.param.name); });
 
 // The garden's welcome line as a player reads it at 1920 x 1080: in the
-// demo's font at the size the Game asks for (lines of 50 pixels there), just
-// over the ego's head (his figure is 24 classic rows tall) and across him.
+// demo's font at the size the Game asks for (lines of 50 pixels there), over
+// the ego's head (his figure is 24 classic rows tall) and across him. The
+// engine places a line once, where its speaker stands as it begins, and the
+// ego walks on up the path while it shows; so the line is measured against
+// its own anchor, not against where he has got to by the frame read: the
+// line begins at the anchor, which the demo puts 48 rows over his feet (his
+// talk offset; he is at full size on the garden's front path), so his head
+// was 24 rows under it. Across, he stood where the first frame with the line
+// shows him.
 TEST_F(ProgramWindow, TheTalkTextIsLargeAndJustOverTheSpeaker) {
   ASSERT_TRUE(HostWriteSettings({1280, 720, WindowSettings::kCentred, WindowSettings::kCentred, 0, 1}));
   ASSERT_TRUE(StartProgram());
@@ -593,15 +602,16 @@ TEST_F(ProgramWindow, TheTalkTextIsLargeAndJustOverTheSpeaker) {
   ClickOn(296, 116);  // the door
   ASSERT_TRUE(PlayUntil([] { return vrask::ClassicFrameSnapshot::Latest().TalkTextCount() > 0; }, 600))
       << Variables({4});
+  vrask::ClassicFrameSnapshot& placed = vrask::ClassicFrameSnapshot::Latest();
+  const vrask::ClassicActorEntry* speaker = placed.FindEgoActor();
+  ASSERT_NE(speaker, nullptr) << "no ego in the garden";
+  const SDL_Point anchor{placed.TalkText(0).x, placed.TalkText(0).y};
+  const int speakerX = speaker->x;
   Play(10);
   const std::vector<uint8_t> pixels = PlayAndRead(width, height);
   ASSERT_GT(vrask::ClassicFrameSnapshot::Latest().TalkTextCount(), 0) << "the line ended too soon";
-  const vrask::ClassicFrameSnapshot& latest = vrask::ClassicFrameSnapshot::Latest();
-  SDL_Point feet{-1, -1};
-  for (int i = 0; i < latest.ActorCount(); ++i) {
-    if (latest.Actor(i).actor == 1) feet = {latest.Actor(i).x, latest.Actor(i).y};
-  }
-  ASSERT_GE(feet.x, 0) << "no ego in the garden";
+  const vrask::ClassicTalkText& shown = vrask::ClassicFrameSnapshot::Latest().TalkText(0);
+  ASSERT_EQ(Text({shown.x, shown.y}), Text(anchor)) << "the line moved";
 
   // The text is the only white in the garden.
   int left = width, top = height, right = -1, bottom = -1;
@@ -613,13 +623,15 @@ TEST_F(ProgramWindow, TheTalkTextIsLargeAndJustOverTheSpeaker) {
     }
   }
   ASSERT_GE(right, 0) << "no talk text drawn";
-  const SDL_Point head = WindowPointOver(feet.x, feet.y - 24);
-  const int twelveRows = WindowPointOver(0, 12).y - WindowPointOver(0, 0).y;
-  const std::string where = "text " + Text({left, top}) + " to " + Text({right, bottom}) + ", the ego's head at " +
+  const SDL_Point head = WindowPointOver(speakerX, anchor.y + 24);
+  const int lineTop = WindowPointOver(anchor.x, anchor.y).y;
+  const int twoRows = WindowPointOver(0, 2).y - WindowPointOver(0, 0).y;
+  const std::string where = "text " + Text({left, top}) + " to " + Text({right, bottom}) + ", its anchor at " +
+                            Text(anchor) + " (window row " + std::to_string(lineTop) + "), the ego's head at " +
                             Text(head);
   EXPECT_GE(bottom - top + 1, 30) << "letters of at least 30 pixels (5 x 7 glyphs 5 times as large): " << where;
+  EXPECT_NEAR(top, lineTop, twoRows) << "the line does not begin at its anchor: " << where;
   EXPECT_LE(bottom, head.y) << "the text covers the head: " << where;
-  EXPECT_LE(head.y - bottom, twelveRows) << "the text is more than 12 classic rows over the head: " << where;
   EXPECT_TRUE(left <= head.x && head.x <= right) << "the text is not over the ego: " << where;
 }
 
@@ -950,6 +962,51 @@ TEST_F(ProgramWindow, TheHallsLightAndHotspotsAndTheGardensMistAndDarkness) {
   pixels = PlayAndRead(kWidth, kHeight);
   EXPECT_NE(Colour(PixelAt(pixels, kWidth, kHeight, ground)), Colour({0, 0, 0})) << "the garden lit again";
   EXPECT_FALSE(mist->GetEntry(0).active) << "the mist fades out in 2.5 s";
+}
+
+// The garden's own effects as a player meets them on entering it. A firework
+// bursts over the trees on the right (its flash and ring are gone a few
+// seconds later); once the welcome is over and the ego stands at the gate,
+// the wet path mirrors him under his feet (his blue shirt shows faintly in
+// the green below him, not beside him) and the trees' cool shade lights him:
+// the garden's volume lighting multiplies his colours by twice its shade
+// there, 0x6c788c, so his shirt (0x3060c0) shows as about (41, 90, 211).
+TEST_F(ProgramWindow, TheGardensFireworkReflectionAndShade) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  auto* effects = dynamic_cast<SceneEffectHandlerManager*>(game_->Subsystems().effects.get());
+  ASSERT_NE(effects, nullptr);
+  const ExplosionEffect* firework = effects->GetManager().GetExplosionEffect();
+  ASSERT_NE(firework, nullptr);
+  Press('g');
+  ClickOn(296, 116);  // the door
+  ASSERT_TRUE(PlayUntil([&] { return game_->GetCurrentRoom() == 2 && game_->GetState() == kGameRunning; }, 600));
+
+  // The burst's middle: (1500, 280) of a 1920 x 1080 picture, classic (250, 37).
+  const SDL_Point burst = WindowPointOver(250, 37);
+  const Rgb flash = PixelAt(PlayAndRead(kWidth, kHeight), kWidth, kHeight, burst);
+  EXPECT_LT(firework->parameters.elapsed, 0.6f) << "read after the flash";
+  ASSERT_TRUE(PlayUntil([&] { return firework->parameters.elapsed >= 8.0f; }, 600));
+  const vrask::ClassicActorEntry* ego = vrask::ClassicFrameSnapshot::Latest().FindEgoActor();
+  ASSERT_NE(ego, nullptr);
+  ASSERT_EQ(ego->animationBit1, 0) << "the ego still walks";
+  const SDL_Point feet{ego->x, ego->y};
+  const std::vector<uint8_t> pixels = PlayAndRead(kWidth, kHeight);
+  const Rgb sky = PixelAt(pixels, kWidth, kHeight, burst);
+  EXPECT_GE(flash.r, 200) << "the flash: " << Colour(flash);
+  EXPECT_GE(flash.r, sky.r + 100) << "the flash " << Colour(flash) << " against the sky later " << Colour(sky);
+
+  // The shirt's middle, 14 rows over his feet.
+  const Rgb shirt = PixelAt(pixels, kWidth, kHeight, WindowPointOver(feet.x, feet.y - 14));
+  EXPECT_NEAR(shirt.r, 41, 10) << "the shirt in the shade: " << Colour(shirt);
+  EXPECT_NEAR(shirt.g, 90, 10) << "the shirt in the shade: " << Colour(shirt);
+  EXPECT_NEAR(shirt.b, 211, 10) << "the shirt in the shade: " << Colour(shirt);
+
+  // The mirrored shirt, 12 rows under his feet, against the path 20 columns on.
+  const Rgb mirrored = PixelAt(pixels, kWidth, kHeight, WindowPointOver(feet.x, feet.y + 12));
+  const Rgb path = PixelAt(pixels, kWidth, kHeight, WindowPointOver(feet.x + 20, feet.y + 12));
+  EXPECT_GE(mirrored.b, path.b + 30) << "under the feet " << Colour(mirrored) << ", beside " << Colour(path);
+  EXPECT_LE(mirrored.b, shirt.b - 30) << "the reflection shows fainter than the ego: " << Colour(mirrored);
 }
 
 // F1 cross-fades from the remastered look (the room across the whole width)

@@ -12,6 +12,7 @@ RoomEffectParameterIds MakeIds() {
   ids.fadeInParameters = qon::HashName("FadeInParameters");
   ids.fadeOutParameters = qon::HashName("FadeOutParameters");
   ids.reflectionMask = qon::HashName("ReflectionMask");
+  ids.maskPlacement = qon::HashName("MaskPlacement");
   ids.phase = qon::HashName("Phase");
   ids.speed = qon::HashName("Speed");
   ids.strength = qon::HashName("Strength");

@@ -10,6 +10,7 @@
 struct RoomEffectParameterIds {
   // "shaders/sprite2d_reflection.fx"
   uint32_t reflectionPlane, fadeInParameters, fadeOutParameters, reflectionMask;
+  uint32_t maskPlacement;  // where the mask lies over the room
   // "shaders/sprite2d_plant.fx"
   uint32_t phase, speed, strength, uvPos, uvSize;
   // The lighting effect.

@@ -6,6 +6,8 @@
 #include "scene/custom_game_state_manager.h"
 #include "scene/effect_drawing.h"
 #include "scene/point_light_effect.h"
+#include "scene/room.h"
+#include "scene/room_resources.h"
 #include "scene/scene.h"
 #include "scene/scene2d.h"
 #include "scene/scene_host.h"
@@ -15,6 +17,15 @@ namespace {
 // Point-light node payload fields (byte offsets).
 constexpr uint32_t kX = 4, kY = 8, kZ = 12, kNear = 16, kFar = 20, kRim = 24;
 constexpr uint32_t kColourA = 28, kColourB = 32, kMode = 36, kFrequency = 40;
+
+// How far the room's picture has moved left in the frame (reference pixels):
+// the frame x of the picture's left edge through the room's projection,
+// negated. The lighting shader adds it to a pixel's x to reach the lights'
+// room pixels, so the lights move with the room as it scrolls.
+float ScrollOfRoom(const qon::Matrix4& projection, float pictureLeft) {
+  const float clipX = pictureLeft * projection.rows[0].x + projection.rows[3].x;
+  return -(clipX + 1.0f) * 0.5f * SceneHost::kReferenceWidth;
+}
 
 }  // namespace
 
@@ -79,6 +90,8 @@ void LightingHandler::DrawAfterObjects() {
     effect->Render();
     return;
   }
+  const Room* data = GetReadyRoom(host->GetCurrentRoom());
+  effect->SetScrollPosition(ScrollOfRoom(room->GetProjection(), data != nullptr ? data->toClassic.offset.x : 0.0f));
   const Renderer::Matrix16 projection = Renderer::ToMatrix16(room->GetProjection());
   effect->Render(&projection);
 }

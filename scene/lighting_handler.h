@@ -3,7 +3,8 @@
 // room's first eight point-light nodes into the manager's point-light effect,
 // animates them every frame and hands the effect to frame composition as the
 // actor effect, gathers the actor limbs' shapes and renders the lighting
-// passes after the room's objects are drawn.
+// passes after the room's objects are drawn, with the scroll position taken
+// from the room renderer's camera so that the lights move with the room.
 
 #include "scene/room_node_handler.h"
 

@@ -8,11 +8,13 @@
 // ambient level plus the lightmap. Main thread only.
 //
 // Coordinate space: the lights are in the room's scaled pixels, which are the
-// frame's pixels while the room is not scrolled (the scroll position, added to
-// a pixel's x, is kept for that and stays 0). The limb shapes are drawn with
-// the projection the actors are drawn with, so the lightmap and the frame share
-// their pixels; the lighting targets have the size of the target the room is
-// drawn into (SetTargetSize), whatever the frame's units.
+// frame's pixels while the room is not scrolled; the scroll position (how far
+// the room has moved left in the frame, in those pixels, which the lighting
+// handler takes from the camera) is added to a pixel's x to reach them. The
+// limb shapes are drawn with the projection the actors are drawn with, so the
+// lightmap and the frame share their pixels; the lighting targets have the
+// size of the target the room is drawn into (SetTargetSize), whatever the
+// frame's units.
 //
 // Cost: every pass works only where the shapes can reach (their bounds, grown
 // by what each later pass reads around a pixel), and the lighting shader has

@@ -2,7 +2,8 @@
 // run) into a 1822 x 985 scene target and read back: an actor near a light
 // is brighter than one away from it, which shows the room's ambient level;
 // the lighting passes work only around the actors' shapes and light them as
-// passes over the whole targets do, at the reference size and smaller.
+// passes over the whole targets do, at the reference size and smaller; and
+// the lights stay where they are in the room when it scrolls.
 //
 // With a 1822 x 985 picture over a 320 x 144 room in a 1822 x 985 view, a
 // picture pixel lands on the same target pixel (to within one).
@@ -41,17 +42,18 @@ node GlobalsNode 0 0.4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0x000000FF
 node PointLightNode 0 0 1367.0 650.0 200.0 150.0 500.0 0.0 0xFFFFFFFF 0xFFFFFFFF 0 1.0
 )";
 
-// One white limb 60 x 300 picture pixels standing on the actor's feet.
-constexpr const char* kEgo = R"(
-costume ego
-scale 5.7002 6.8403
-limb 0
-atlas white.png
-picture 0 0 0 60 300
-group 3 15
-track 0
-frame 0 -30 -300
+// A black room two screens wide (640 classic units over 3644 pixels) with the
+// ambient level of 0.4 and one white light at picture x `lightX`, as above.
+std::string WideRoom(int number, float lightX) {
+  return "room " + std::to_string(number) + R"( gallery
+picture 3644 985
+classic 640 144
+background 3644 985
+part 0 0 textures/black.png 0 0 3644 985
+node GlobalsNode 0 0.4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0x000000FF
+node PointLightNode 0 0 )" + std::to_string(lightX) + R"( 650.0 200.0 150.0 500.0 0.0 0xFFFFFFFF 0xFFFFFFFF 0 1.0
 )";
+}
 
 class PointLightPixelTest : public scene_test::EffectHandlerTest {
  protected:
@@ -60,15 +62,25 @@ class PointLightPixelTest : public scene_test::EffectHandlerTest {
     ASSERT_NO_FATAL_FAILURE(MakeWorld(true));
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(scene_test::WriteSolidPng("textures/black.png", 16, 16, 0x000000FF));
-    ASSERT_TRUE(scene_test::WriteSolidPng("costumes/white.png", 64, 512, 0xFFFFFFFF));
     ASSERT_TRUE(scene_test::WriteSolidPng("textures/clear.png", 16, 16, 0x00000000));
-    ASSERT_NO_FATAL_FAILURE(AddCostume(1, "ego", kEgo));
+    ASSERT_NO_FATAL_FAILURE(AddWhiteLimbEgo(1));
     ASSERT_NO_FATAL_FAILURE(UseRoom(kRoom));
     Renderer::SetWindowedViewport({1822, 985, 4, 0});
     MakeTarget(1822, 985);
     scene_ = std::make_unique<Scene2d>(host_.room, costumes_.get());
     host_.scene = scene_.get();
     Snapshot().presentationRoom = 7;
+    manager_.BuildRoomHandlers(host_.room, scene_.get());
+  }
+  // Enters another room as the Game does: a new scene, the handlers built.
+  void Enter(int number, const std::string& source) {
+    manager_.ClearHandlers();
+    host_.scene = nullptr;
+    scene_.reset();
+    ASSERT_NO_FATAL_FAILURE(UseRoom(source, "room" + std::to_string(number)));
+    Snapshot().presentationRoom = number;
+    scene_ = std::make_unique<Scene2d>(host_.room, costumes_.get());
+    host_.scene = scene_.get();
     manager_.BuildRoomHandlers(host_.room, scene_.get());
   }
   void TearDown() override {
@@ -205,6 +217,48 @@ TEST_F(PointLightPixelTest, ThePassesWorkOnlyAroundTheShapesAndLightAsWholeTarge
       }
     }
     EXPECT_LT(lighting, uint64_t{width} * height / 4) << "the lighting passes' pixels";
+  }
+}
+
+// In the wide room a light lights the actor under it wherever the camera
+// stands: the scrolled room's light at picture x 3189 stands over frame x
+// 1367 once the camera has moved a screen (320 units, 1822 pixels) right, and
+// the light at 1367 has left the frame then. The actor's classic x is the
+// frame's 1367 in each case: 240, or 560 with the camera scrolled. The same
+// in a smaller scene target (a 1280 x 720 window): the scroll stays in frame
+// pixels while the lighting targets shrink.
+TEST_F(PointLightPixelTest, TheLightsMoveWithTheRoomAsItScrolls) {
+  struct Case {
+    float lightX;
+    int32_t camera;  // classic units the room has scrolled
+    bool lit;
+  };
+  const Case cases[] = {{1367.0f, 0, true}, {3189.0f, 320, true}, {1367.0f, 320, false}, {3189.0f, 0, false}};
+  int number = 20;
+  for (const auto& [width, height] : {std::pair{1822u, 985u}, std::pair{1280u, 692u}}) {
+    MakeTarget(width, height);
+    const float s = static_cast<float>(width) / 1822.0f;
+    const auto at = [s](float v) { return static_cast<int>(v * s); };
+    for (const Case& c : cases) {
+      const std::string what = std::to_string(width) + " wide, light at " + std::to_string(static_cast<int>(c.lightX)) +
+                               ", camera " + std::to_string(c.camera);
+      ASSERT_NO_FATAL_FAILURE(Enter(number, WideRoom(number, c.lightX))) << what;
+      ++number;
+      Snapshot().cameraX = c.camera + 160;  // the engine's camera is the view's centre
+      Snapshot().actors.Clear();
+      Snapshot().actors.PushBack(MakeActor(2, 1, static_cast<int16_t>(240 + c.camera), 130));
+      Frame();
+      Frame();
+      const std::vector<int> actor = Pixel(at(1367), at(650));
+      for (int ch = 0; ch < 3; ++ch) {
+        if (c.lit) {
+          EXPECT_GT(actor[ch], 102 + 60) << what << ": lit, channel " << ch;
+        } else {
+          EXPECT_NEAR(actor[ch], 102, 8) << what << ": ambient 0.4 only, channel " << ch;
+        }
+      }
+      EXPECT_EQ(Pixel(at(1300), at(650)), (std::vector<int>{0, 0, 0})) << what << ": the room beside the actor";
+    }
   }
 }
 

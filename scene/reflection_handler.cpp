@@ -57,6 +57,14 @@ ReflectionHandler::ReflectionHandler(CustomGameStateManager* manager, const Room
   SceneHost* host = GetGame();
   const qon::ResourceHandle roomHandle = host != nullptr ? host->GetCurrentRoom() : qon::ResourceHandle();
   const Room* room = GetReadyRoom(roomHandle);
+  if (room != nullptr && room->GetPictureWidth() > 0 && room->GetPictureHeight() > 0) {
+    const float width = static_cast<float>(room->GetPictureWidth());
+    const float height = static_cast<float>(room->GetPictureHeight());
+    maskPlacement_[0] = room->toPicture.scale.x / width;
+    maskPlacement_[1] = room->toPicture.scale.y / height;
+    maskPlacement_[2] = room->toPicture.offset.x / width;
+    maskPlacement_[3] = room->toPicture.offset.y / height;
+  }
   const std::string name = MaskName(roomNumber, room != nullptr ? room->GetName().CStr() : "");
   if (name != kWhiteMask) mask_ = LoadedSurface(name.c_str());
   // A mask that did not load, or loaded without a picture, reflects everywhere.
@@ -117,6 +125,7 @@ void ReflectionHandler::DrawBeforeActors() {
       effect->SetValue(ids.fadeInParameters, fadeIn);
       effect->SetValue(ids.fadeOutParameters, fadeOut);
       effect->SetTexture(ids.reflectionMask, mask != nullptr ? mask->GetTextureRecord() : nullptr);
+      effect->SetValue(ids.maskPlacement, maskPlacement_);
       if (buffers_[i]) effect_drawing::FlushInRoom(host, buffers_[i].get(), effect_);
     }
   }

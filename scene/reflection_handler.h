@@ -5,7 +5,8 @@
 // are drawn it draws each recorded actor's limbs through the reflection
 // shader, which mirrors them about the reflection plane (the actor's depth or
 // a fixed value, plus an offset), fades them and masks them with the room's
-// reflection mask.
+// reflection mask. The mask covers the room's picture, so it scrolls with the
+// room.
 
 #include <cstdint>
 #include <memory>
@@ -44,6 +45,8 @@ class ReflectionHandler : public ICustomGameStateHandler {
   const std::vector<float>& GetDepths() const { return depths_; }
   const TwoDee::SpriteBuffer* GetBuffer(uint32_t i) const { return i < kBuffers ? buffers_[i].get() : nullptr; }
   const qon::ResourceHandle& GetMask() const { return mask_; }
+  // Room units -> mask texture coordinates: scale x, y, offset x, y.
+  const float* GetMaskPlacement() const { return maskPlacement_; }
 
  private:
   void CloseActor();
@@ -57,4 +60,5 @@ class ReflectionHandler : public ICustomGameStateHandler {
   bool valid_ = false;
   qon::ResourceHandle effect_;
   qon::ResourceHandle mask_;
+  float maskPlacement_[4] = {0.0f, 0.0f, 0.5f, 0.5f};  // no room: the mask's middle everywhere
 };

@@ -41,18 +41,6 @@ node GlobalsNode 0 0.5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0x000000FF
 node AnimationNode 0 0 hash:Stripes 10.0 400.0 200.0 0 0 0 -1 0 0 4.0 4.0 1.0 1.0 1.0 1.0 0 0 0.25 0 1.0 1.0
 )";
 
-// One white limb 60 x 300 picture pixels standing on the actor's feet.
-constexpr const char* kEgo = R"(
-costume ego
-scale 5.7002 6.8403
-limb 0
-atlas white.png
-picture 0 0 0 60 300
-group 3 15
-track 0
-frame 0 -30 -300
-)";
-
 using Rgb = std::vector<int>;
 const Rgb kGrey{64, 64, 64}, kRed{200, 0, 0}, kGreen{0, 200, 0}, kBlack{0, 0, 0}, kWhite{255, 255, 255};
 
@@ -79,8 +67,7 @@ class RoomEffectsPixelTest : public scene_test::EffectHandlerTest {
       }
     }
     ASSERT_TRUE(WritePng("textures/stripes.png", stripes));
-    ASSERT_TRUE(scene_test::WriteSolidPng("costumes/white.png", 64, 512, 0xFFFFFFFF));
-    ASSERT_NO_FATAL_FAILURE(AddCostume(1, "ego", kEgo));
+    ASSERT_NO_FATAL_FAILURE(AddWhiteLimbEgo(1));
     ASSERT_NO_FATAL_FAILURE(UseRoom(kRoom));
     target_ = std::make_unique<TwoDee::Testing::PixelTarget>(1822, 985);
     scene_ = std::make_unique<Scene2d>(host_.room, costumes_.get());

@@ -48,18 +48,6 @@ background 1822 985
 part 0 0 textures/teal.png 0 0 1822 985
 )";
 
-// One white limb 60 x 300 picture pixels standing on the actor's feet.
-constexpr const char* kEgo = R"(
-costume ego
-scale 5.7002 6.8403
-limb 0
-atlas white.png
-picture 0 0 0 60 300
-group 3 15
-track 0
-frame 0 -30 -300
-)";
-
 using Rgb = std::vector<int>;
 
 class Scene2dPixelTest : public scene_test::RoomRendererTest {
@@ -75,8 +63,7 @@ class Scene2dPixelTest : public scene_test::RoomRendererTest {
     for (const auto& t : textures) {
       ASSERT_TRUE(scene_test::WriteSolidPng(std::string("textures/") + t.name + ".png", 16, 16, t.rgba));
     }
-    ASSERT_TRUE(scene_test::WriteSolidPng("costumes/white.png", 64, 512, 0xFFFFFFFF));
-    ASSERT_NO_FATAL_FAILURE(AddCostume(1, "ego", kEgo));
+    ASSERT_NO_FATAL_FAILURE(AddWhiteLimbEgo(1));
     ASSERT_NO_FATAL_FAILURE(AddRoom("hall", kHall, &hall_));
     ASSERT_NO_FATAL_FAILURE(AddRoom("garden", kGarden, &garden_));
     target_ = std::make_unique<TwoDee::Testing::PixelTarget>(1822, 985);

@@ -42,6 +42,22 @@ class RoomRendererTest : public ::testing::Test {
     costumes_->Add(number, name);
   }
 
+  // Serves as classic costume `number` the pixel tests' ego: one white limb
+  // 60 x 300 picture pixels standing on the actor's feet.
+  void AddWhiteLimbEgo(uint32_t number) {
+    ASSERT_TRUE(WriteSolidPng("costumes/white.png", 64, 512, 0xFFFFFFFF));
+    ASSERT_NO_FATAL_FAILURE(AddCostume(number, "ego", R"(
+costume ego
+scale 5.7002 6.8403
+limb 0
+atlas white.png
+picture 0 0 0 60 300
+group 3 15
+track 0
+frame 0 -30 -300
+)"));
+  }
+
   // Writes room `name` and loads it into *room.
   void AddRoom(const std::string& name, const std::string& source, qon::ResourceHandle* room) {
     std::string error;
