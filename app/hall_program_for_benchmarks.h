@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "game/shell/sdl_game.h"
 #include "game/shell/sdl_host.h"
 #include "render/render_device.h"
+#include "render/rnative_render_target.h"
 #include "runtime/memory_manager.h"
 
 class HallProgram {
@@ -63,6 +65,19 @@ class HallProgram {
   }
 
   SdlGame& Game() { return *game_; }
+
+  // The framebuffers of the composer's scene and frame targets, by name.
+  std::map<GLuint, std::string> TargetNames() const {
+    std::map<GLuint, std::string> names;
+    const auto add = [&](const qon::ResourceHandle& handle, const char* name) {
+      if (auto* target = static_cast<Renderer::RNativeRenderTarget*>(handle.GetIfReady())) {
+        for (const Renderer::RenderTargetHalf& half : target->Record().halves) names[half.framebuffer] = name;
+      }
+    };
+    add(game_->GetRendering().GetSceneTarget(), "scene target");
+    add(game_->GetRendering().GetFrameTarget(), "frame target");
+    return names;
+  }
 
   // A key pressed and let go, as the window would report it.
   static void PushKey(SDL_Keycode key) {

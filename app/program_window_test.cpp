@@ -6,6 +6,7 @@
 // ctest gives every test its own process.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -2100,6 +2101,61 @@ TEST_F(ProgramWindow, TheSplashFadesItsLogoInAndOut) {
   EXPECT_EQ(brightness[1], brightness[2]) << "the logo does not hold";
   EXPECT_LT(brightness[3] * 3, brightness[2]) << "no fade-out";
   EXPECT_EQ(brightness[4], 0) << "not black after the fade";
+}
+
+
+// The hall at 1920 x 1080 keeps its look now that the frame shades each pixel
+// about once (the scene target as large as the room is shown, the lighting
+// passes only about the actors, the frame composed on the back buffer): the
+// reference picture is this same moment of play as the program drew it while
+// every pass still covered its whole target. Scaling the room once instead of
+// twice moves edges by a fraction of a pixel, so pixels may differ a little;
+// on average each channel differs by less than 2 levels.
+TEST_F(ProgramWindow, TheHallAt1920x1080LooksAsItsReferencePicture) {
+  ASSERT_TRUE(HostWriteSettings({1280, 720, WindowSettings::kCentred, WindowSettings::kCentred, 0, 1}));
+  ASSERT_TRUE(StartProgram());
+  const int width = static_cast<int>(Renderer::GetViewportWidth());
+  const int height = static_cast<int>(Renderer::GetViewportHeight());
+  if (width != 1920 || height != 1080) {
+    GTEST_SKIP() << "the display is " << width << "x" << height << ", not 1920x1080";
+  }
+  png_image reference{};
+  reference.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&reference, ZEM_APP_TEST_DATA_DIR "/hall_1920x1080.png"))
+      << reference.message;
+  reference.format = PNG_FORMAT_RGB;
+  ASSERT_EQ(reference.width, 1920u);
+  ASSERT_EQ(reference.height, 1080u);
+  std::vector<uint8_t> expected(PNG_IMAGE_SIZE(reference));
+  ASSERT_TRUE(png_image_finish_read(&reference, nullptr, expected.data(), 0, nullptr)) << reference.message;
+
+  PlayIntoTheHall();
+  const auto egoX = [] {
+    const vrask::ClassicFrameSnapshot& latest = vrask::ClassicFrameSnapshot::Latest();
+    for (int i = 0; i < latest.ActorCount(); ++i) {
+      if (latest.Actor(i).actor == 1) return static_cast<int>(latest.Actor(i).x);
+    }
+    return -1;
+  };
+  ASSERT_TRUE(PlayUntil([&] { return egoX() == 150; }, 600)) << "the ego is at x " << egoX();
+  const SDL_Point corner = WindowPointOver(0, 0);
+  MovePointer(corner, corner, 1);
+  Play(5);
+  const std::vector<uint8_t> pixels = PlayAndRead(width, height);
+
+  double difference[3] = {0.0, 0.0, 0.0};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Rgb c = ::PixelAt(pixels, width, height, x, y);
+      const uint8_t* e = &expected[(static_cast<size_t>(y) * width + x) * 3];
+      difference[0] += std::abs(c.r - e[0]);
+      difference[1] += std::abs(c.g - e[1]);
+      difference[2] += std::abs(c.b - e[2]);
+    }
+  }
+  for (int channel = 0; channel < 3; ++channel) {
+    EXPECT_LT(difference[channel] / (static_cast<double>(width) * height), 2.0) << "channel " << channel;
+  }
 }
 
 }  // namespace

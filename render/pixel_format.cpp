@@ -54,6 +54,63 @@ uint64_t UploadLevelByteSize(uint32_t code, uint32_t width, uint32_t height) {
   return uint64_t{UploadBlocks(width)} * UploadBlocks(height) * f.blockBytes;
 }
 
+namespace {
+
+// A colour block (the 8 bytes of DXT1, the second 8 of DXT5) whose every
+// texel decodes with the largest blue: both endpoints at 31 and no texel on
+// DXT1's transparent fourth entry (the 3-colour mode, endpoint 0 <= endpoint 1).
+bool ColourBlockOpaque(const uint8_t* block, bool threeColourMode) {
+  const uint32_t c0 = block[0] | (block[1] << 8), c1 = block[2] | (block[3] << 8);
+  const bool full0 = (c0 & 31) == 31, full1 = (c1 & 31) == 31;
+  const bool threeColours = threeColourMode && c0 <= c1;
+  for (int i = 0; i < 16; ++i) {
+    const uint32_t index = (block[4 + i / 4] >> (2 * (i % 4))) & 3;
+    const bool full = index == 0 ? full0 : index == 1 ? full1 : (threeColours && index == 3) ? false : full0 && full1;
+    if (!full) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool AllTexelsOpaque(uint32_t code, uint32_t width, uint32_t height, const uint8_t* level) {
+  if (level == nullptr) return false;
+  const uint64_t texels = uint64_t{width} * height;
+  switch (code) {
+    case kFormatRgb565:
+      for (uint64_t i = 0; i < texels; ++i) {
+        if ((level[2 * i] & 31) != 31) return false;
+      }
+      return true;
+    case kFormatRgb888:
+      for (uint64_t i = 0; i < texels; ++i) {
+        if (level[3 * i + 2] != 255) return false;
+      }
+      return true;
+    case kFormatRgba8:
+    case kFormatRgba8b:
+    case kFormatPngRgb:
+    case kFormatPngRgba:
+      for (uint64_t i = 0; i < texels; ++i) {
+        if (level[4 * i + 2] != 255) return false;
+      }
+      return true;
+    case kFormatDxt1:
+    case kFormatDxt5: {
+      const bool dxt1 = code == kFormatDxt1;
+      const uint64_t blocks = uint64_t{CompressedBlocks(width)} * CompressedBlocks(height);
+      const size_t blockBytes = dxt1 ? 8 : 16;
+      for (uint64_t b = 0; b < blocks; ++b) {
+        const uint8_t* block = level + b * blockBytes + (dxt1 ? 0 : 8);
+        if (!ColourBlockOpaque(block, dxt1)) return false;
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 void PadCompressedLevel(uint32_t code, uint32_t width, uint32_t height, const uint8_t* level, uint8_t* out) {
   const size_t blockBytes = UploadFormatFor(code).blockBytes;
   const uint32_t haveX = CompressedBlocks(width), haveY = CompressedBlocks(height);

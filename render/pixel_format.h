@@ -49,6 +49,12 @@ uint64_t LevelByteSize(uint32_t code, uint32_t width, uint32_t height);
 // Bytes GL is given for the level: LevelByteSize, or for compressed codes the
 // rounded-up block count.
 uint64_t UploadLevelByteSize(uint32_t code, uint32_t width, uint32_t height);
+// True when every texel of the level (width x height, laid out as above) has
+// full alpha as the sprite effects read it: pictures are stored as (Co, Cg,
+// alpha, Y), so alpha is the third channel (blue). Block-compressed levels are
+// decoded only as far as their blue channel; one- and two-channel codes and
+// codes without an upload answer false.
+bool AllTexelsOpaque(uint32_t code, uint32_t width, uint32_t height, const uint8_t* level);
 // Widens one compressed level from the layout's blocks to the blocks GL needs:
 // the last block of each row is repeated to fill the row, and the last row of
 // blocks is repeated to fill the level. `out` holds UploadLevelByteSize bytes.

@@ -22,6 +22,7 @@ bool TextureRecord::SetData(uint32_t w, uint32_t h, uint32_t levelCount, uint32_
   levels = levelCount;
   format = formatCode;
   kind = kindCode;
+  opaque = false;
   GlApi& gl = Gl();
   if (w == 0 || h == 0) {
     if (glName) gl.DeleteTexture(glName);
@@ -58,6 +59,7 @@ bool TextureRecord::SetData(uint32_t w, uint32_t h, uint32_t levelCount, uint32_
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const auto* read = static_cast<const uint8_t*>(pixels);
     std::vector<uint8_t> padded;  // a compressed level widened to the blocks GL needs
+    opaque = kindCode == kTextureStatic && read != nullptr;
     uint32_t lw = w, lh = h;
     for (uint32_t i = 0; i < levelCount; ++i) {
       const uint64_t bytes = LevelByteSize(formatCode, lw, lh);
@@ -78,6 +80,7 @@ bool TextureRecord::SetData(uint32_t w, uint32_t h, uint32_t levelCount, uint32_
         gl.TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), upload.internalFormat, static_cast<GLsizei>(lw),
                       static_cast<GLsizei>(lh), upload.format, upload.type, read);
       }
+      if (opaque) opaque = AllTexelsOpaque(formatCode, lw, lh, read);
       if (read) read += bytes;
       lw = std::max(1u, lw / 2);
       lh = std::max(1u, lh / 2);

@@ -50,6 +50,10 @@ class TextureRecord {
 
   uint32_t width = 0, height = 0, levels = 0, format = 0, kind = 0;
   uint32_t glName = 0;  // 0: no texture
+  // Every level of a static picture shows full alpha through the sprite
+  // effects (AllTexelsOpaque): what it covers needs nothing under it.
+  // False for dynamic pictures and render targets.
+  bool opaque = false;
   // Last sampler parameters sent for this texture (GL enums; 0 = never sent).
   uint32_t minFilter = 0, magFilter = 0, mipFilter = 0, wrapS = 0, wrapT = 0;
 };

@@ -95,6 +95,65 @@ TEST(TextureRecord, RefusesPixelsShorterThanTheLevelChain) {
   EXPECT_TRUE(scope.gl.uploads.empty());
 }
 
+// A DXT colour block: two 5:6:5 endpoints and one index for all 16 texels.
+std::vector<uint8_t> ColourBlock(uint16_t c0, uint16_t c1, uint8_t index) {
+  const uint8_t indices = static_cast<uint8_t>(index | (index << 2) | (index << 4) | (index << 6));
+  return {static_cast<uint8_t>(c0), static_cast<uint8_t>(c0 >> 8), static_cast<uint8_t>(c1),
+          static_cast<uint8_t>(c1 >> 8), indices, indices, indices, indices};
+}
+
+// What covers a target opaquely needs no clear under it: a static picture is
+// opaque when every texel of every level reads full alpha through the sprite
+// effects, which take it from the stored third channel (blue).
+TEST(TextureRecord, APictureIsOpaqueWhenEveryTexelOfEveryLevelHasFullAlpha) {
+  constexpr uint16_t kBlueFull = 0x841F, kBlueLess = 0x841E;  // blue 31 and 30
+  // DXT5's colour block always has four entries: endpoint 0 below endpoint 1
+  // does not make the fourth transparent. Its alpha block holds luma.
+  std::vector<uint8_t> dxt5Full(8, 0);
+  for (uint8_t b : ColourBlock(kBlueFull, kBlueFull | 0x0800, 3)) dxt5Full.push_back(b);
+  std::vector<uint8_t> dxt5Mixed(8, 0xFF);
+  for (uint8_t b : ColourBlock(kBlueFull, kBlueLess, 2)) dxt5Mixed.push_back(b);
+  struct Case {
+    const char* what;
+    uint32_t format, width, height, levels, kind;
+    std::vector<uint8_t> pixels;
+    bool opaque;
+  };
+  std::vector<uint8_t> rgba(4 * 4 * 4, 0x40);
+  for (size_t i = 2; i < rgba.size(); i += 4) rgba[i] = 255;
+  std::vector<uint8_t> rgbaOneLess = rgba;
+  rgbaOneLess[4 * 9 + 2] = 254;
+  std::vector<uint8_t> chain = rgba;  // 4x4, then 2x2 with one texel below full
+  chain.insert(chain.end(), rgba.begin(), rgba.begin() + 16);
+  chain[64 + 4 + 2] = 0;
+  const Case cases[] = {
+      {"RGBA, all full", kFormatRgba8, 4, 4, 1, kTextureStatic, rgba, true},
+      {"PNG RGBA, one texel below", kFormatPngRgba, 4, 4, 1, kTextureStatic, rgbaOneLess, false},
+      {"a second level below", kFormatRgba8b, 4, 4, 2, kTextureStatic, chain, false},
+      {"dynamic", kFormatRgba8, 4, 4, 1, kTextureDynamic, rgba, false},
+      {"565, blue 31", kFormatRgb565, 2, 1, 1, kTextureStatic, {0x1F, 0x84, 0xFF, 0xFF}, true},
+      {"565, blue 30", kFormatRgb565, 2, 1, 1, kTextureStatic, {0x1F, 0x84, 0xFE, 0xFF}, false},
+      {"DXT1, 4 colours", kFormatDxt1, 4, 4, 1, kTextureStatic, ColourBlock(kBlueFull, 0x001F, 2), true},
+      {"DXT1, 4 colours, one end below", kFormatDxt1, 4, 4, 1, kTextureStatic, ColourBlock(kBlueFull, kBlueLess, 2),
+       false},
+      {"DXT1, 4 colours, only the full end", kFormatDxt1, 4, 4, 1, kTextureStatic, ColourBlock(kBlueFull, kBlueLess, 0),
+       true},
+      {"DXT1, 3 colours, transparent entry", kFormatDxt1, 4, 4, 1, kTextureStatic, ColourBlock(0x001F, kBlueFull, 3),
+       false},
+      {"DXT1, 3 colours, middle entry", kFormatDxt1, 4, 4, 1, kTextureStatic, ColourBlock(0x001F, kBlueFull, 2), true},
+      {"DXT5, fourth entry between full ends", kFormatDxt5, 4, 4, 1, kTextureStatic, dxt5Full, true},
+      {"DXT5, between a full and a lower end", kFormatDxt5, 4, 4, 1, kTextureStatic, dxt5Mixed, false},
+      {"one channel", kFormatR8, 2, 2, 1, kTextureStatic, {255, 255, 255, 255}, false},
+  };
+  for (const Case& c : cases) {
+    RecordingGlScope scope;
+    TextureRecord record;
+    ASSERT_TRUE(record.SetData(c.width, c.height, c.levels, c.format, c.kind, c.pixels.data(), c.pixels.size()))
+        << c.what;
+    EXPECT_EQ(record.opaque, c.opaque) << c.what;
+  }
+}
+
 TEST(TextureRecord, UploadsSetUnpackAlignmentFirstAndUseTheFormatTable) {
   struct Case {
     uint32_t format;

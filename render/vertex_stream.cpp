@@ -22,7 +22,10 @@ bool RNativeVertexStream::Lock(uint8_t** data) {
   return true;
 }
 
-void RNativeVertexStream::Unlock() {
+void RNativeVertexStream::Unlock() { Unlock(buffer_.byteSize); }
+
+void RNativeVertexStream::Unlock(uint32_t byteCount) {
+  const uint32_t bytes = byteCount < buffer_.byteSize ? byteCount : buffer_.byteSize;
   buffer_.locked = false;
   buffer_.uploaded = true;
   buffer_.bufferIndex = 0;
@@ -30,9 +33,12 @@ void RNativeVertexStream::Unlock() {
   if (!buffer_.glName) buffer_.glName = gl.GenBuffer();
   gl.BindBuffer(GL_ARRAY_BUFFER, buffer_.glName);
   // Client-side streams are rewritten every frame: orphan and refill in one call.
-  gl.BufferData(GL_ARRAY_BUFFER, buffer_.byteSize, buffer_.clientSide ? buffer_.data.data() : nullptr,
-                buffer_.clientSide ? GL_STREAM_DRAW : GL_STATIC_DRAW);
-  if (!buffer_.clientSide) gl.BufferSubData(GL_ARRAY_BUFFER, 0, buffer_.byteSize, buffer_.data.data());
+  if (buffer_.clientSide) {
+    gl.BufferData(GL_ARRAY_BUFFER, bytes, buffer_.data.data(), GL_STREAM_DRAW);
+  } else {
+    gl.BufferData(GL_ARRAY_BUFFER, buffer_.byteSize, nullptr, GL_STATIC_DRAW);
+    gl.BufferSubData(GL_ARRAY_BUFFER, 0, bytes, buffer_.data.data());
+  }
   gl.BindBuffer(GL_ARRAY_BUFFER, 0);
 }
 

@@ -34,6 +34,9 @@ class RNativeVertexStream {
 
   bool Lock(uint8_t** data);  // the CPU array (count x stride bytes, zeroed at creation)
   void Unlock();              // uploads the CPU array to the GL buffer
+  // Uploads only the first `byteCount` bytes of the CPU array (at most all of
+  // it): a client-side stream of which a frame fills a part sends GL that part.
+  void Unlock(uint32_t byteCount);
   const VertexBuffer& Buffer() const { return buffer_; }
 
  private:

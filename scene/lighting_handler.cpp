@@ -80,6 +80,9 @@ void LightingHandler::DrawAfterObjects() {
   SceneHost* host = GetGame();
   PointLightEffect* effect = Effect();
   if (host == nullptr || effect == nullptr || host->IsClassicShown()) return;
+  uint32_t width = 0, height = 0;
+  host->GetSceneTargetSize(&width, &height);
+  effect->SetTargetSize(width, height);
   // The shapes are drawn as the actors are: with the room renderer's projection.
   Scene* scene = host->GetScene();
   const Scene2d* room = scene != nullptr ? scene->AsScene2d() : nullptr;

@@ -199,52 +199,58 @@ TEST_F(LightingHandlerTest, TheManagerPassesEveryLimbToTheExtraSlotAndExcludedCo
   EXPECT_EQ(Effect().GetQueuedShapes(), 2u);
 }
 
-// Shader variant and slots by the number of enabled lights: used slots get
-// their lights in slot order, every slot left over is black.
-TEST_F(LightingHandlerTest, TheLightCountPicksTheShaderAndBlackensTheSlotsLeftOver) {
-  struct Case {
-    int lights;
-    int variant;
-    int slots;
-  };
-  const Case cases[] = {{0, 0, 1}, {1, 0, 1}, {3, 1, 4}, {4, 1, 4}, {5, 2, 8}, {8, 2, 8}};
+// The lighting shader has a slot for each light on, no more: a room with two
+// lights pays for two. The lights fill the slots in slot order.
+TEST_F(LightingHandlerTest, TheLightCountPicksTheShaderWithASlotForEachLight) {
   const uint32_t* ids = RoomEffectParameters().lights;
-  for (const Case& c : cases) {
+  for (int lights = 1; lights <= 8; ++lights) {
     fixture_ = {};
     // Light i at x = 100 (i + 1); up to four lights sit in the effect's slots
     // 1, 3, 5, 7, so that the enabled ones are not the first.
     handler_ = std::make_unique<LightingHandler>(&manager_, RoomNodeList{}, 1.0f);
     Effect().Reset();
-    for (int i = 0; i < c.lights; ++i) {
-      const uint32_t use = static_cast<uint32_t>(c.lights <= 4 ? 2 * i + 1 : i);
+    for (int i = 0; i < lights; ++i) {
+      const uint32_t use = static_cast<uint32_t>(lights <= 4 ? 2 * i + 1 : i);
       Effect().SetLightEnabled(use, true);
       Effect().SetLightPosition(use, 100.0f * static_cast<float>(i + 1), 0.0f, 1.0f);
     }
-    Renderer::EffectProgram* program = Program(PointLightEffect::kLightingShaders[c.variant]);
-    ASSERT_NE(program, nullptr);
-    for (int k = 0; k < c.slots; ++k) {  // stale values from another case
-      const float grey[4] = {0.5f, 0.5f, 0.5f, 0.5f};
-      const float far[3] = {-1.0f, -1.0f, -1.0f};
-      program->SetValue(ids[k * 3 + 2], grey);
-      program->SetValue(ids[k * 3], far);
-    }
+    Renderer::EffectProgram* program = Program(PointLightEffect::kLightingShaders[lights - 1]);
+    ASSERT_NE(program, nullptr) << lights;
     QueueLimb();
+    world_->Gl().Reset();
     handler_->DrawAfterObjects();
-    for (int k = 0; k < c.slots; ++k) {
-      if (k < c.lights) {
-        EXPECT_EQ(Value(program, ids[k * 3], 3), (std::vector<float>{100.0f * static_cast<float>(k + 1), 0.0f, 1.0f}))
-            << c.lights << " lights, slot " << k;
-        EXPECT_EQ(Value(program, ids[k * 3 + 2], 4), (std::vector<float>{1.0f, 1.0f, 1.0f, 1.0f}))
-            << c.lights << " lights, slot " << k;
-      } else {
-        EXPECT_EQ(Value(program, ids[k * 3 + 2], 4), (std::vector<float>{0.0f, 0.0f, 0.0f, 1.0f}))
-            << c.lights << " lights, slot " << k << " is black";
-        EXPECT_EQ(Value(program, ids[k * 3], 3), (std::vector<float>{-1.0f, -1.0f, -1.0f}))
-            << "a black slot keeps its position";
-      }
+    EXPECT_EQ(world_->Gl().Count(Call::Text("UseProgram", program->Program())), 1u) << lights << " lights";
+    for (int k = 0; k < lights; ++k) {
+      EXPECT_EQ(Value(program, ids[k * 3], 3), (std::vector<float>{100.0f * static_cast<float>(k + 1), 0.0f, 1.0f}))
+          << lights << " lights, slot " << k;
+      EXPECT_EQ(Value(program, ids[k * 3 + 2], 4), (std::vector<float>{1.0f, 1.0f, 1.0f, 1.0f}))
+          << lights << " lights, slot " << k;
     }
     EXPECT_EQ(Effect().GetQueuedShapes(), 0u) << "the shapes are used up";
   }
+}
+
+// With no light on every lit pixel would be black: the lightmap is cleared
+// and no pass runs.
+TEST_F(LightingHandlerTest, NoLightOnClearsTheLightmapAndRunsNoPass) {
+  handler_ = std::make_unique<LightingHandler>(&manager_, RoomNodeList{}, 1.0f);
+  Effect().Reset();
+  QueueLimb();
+  world_->Gl().Reset();
+  handler_->DrawAfterObjects();
+  size_t binds = 0, draws = 0, clears = 0;
+  for (const std::string& call : world_->Gl().calls) {
+    binds += call.rfind("BindFramebuffer", 0) == 0 ? 1 : 0;
+    draws += call.rfind("DrawArrays", 0) == 0 ? 1 : 0;
+    clears += call.rfind("Clear(", 0) == 0 ? 1 : 0;
+  }
+  EXPECT_EQ(binds, 2u) << "the lightmap, then the target of before";
+  EXPECT_EQ(draws, 0u);
+  EXPECT_EQ(clears, 1u);
+  EXPECT_EQ(Effect().GetQueuedShapes(), 0u);
+  Renderer::EffectProgram* final = Program(PointLightEffect::kFinalShader);
+  ASSERT_NE(final, nullptr);
+  EXPECT_NE(final->GetTexture(RoomEffectParameters().lightmap), nullptr);
 }
 
 // The first call at or after `from` that starts with `prefix`, or the size.

@@ -95,7 +95,8 @@ class LoadedPictureShadersPixelTest : public ::testing::Test {
     target_ = std::make_unique<TwoDee::Testing::PixelTarget>(kSize, kSize);
     quads_ = std::make_unique<TwoDee::SpriteBuffer>(1, TwoDee::SpriteBuffer::kSortNone, false, true);
     // Plain RGBA texels, as the lighting passes' render targets hold them: a
-    // flat normal (0, 0, 1) and an empty lightmap.
+    // flat normal (0, 0, 1) and an empty lightmap, at the drawn target's size
+    // as the lighting targets are (the shaders place a fragment by it).
     flatNormals_ = PlainTexture(0x80, 0x80, 0xFF);
     darkLightmap_ = PlainTexture(0x00, 0x00, 0x00);
   }
@@ -119,8 +120,8 @@ class LoadedPictureShadersPixelTest : public ::testing::Test {
   }
   static qon::ResourceHandle PlainTexture(uint8_t r, uint8_t g, uint8_t b) {
     std::vector<uint8_t> pixels;
-    for (int i = 0; i < 16; ++i) pixels.insert(pixels.end(), {r, g, b, 0xFF});
-    return Renderer::CreateSurfaceResource(4, 4, 1, Renderer::kFormatRgba8, pixels.data(), pixels.size());
+    for (int i = 0; i < kSize * kSize; ++i) pixels.insert(pixels.end(), {r, g, b, 0xFF});
+    return Renderer::CreateSurfaceResource(kSize, kSize, 1, Renderer::kFormatRgba8, pixels.data(), pixels.size());
   }
   static void SetVector(Renderer::RNativeEffect* effect, const char* name, std::initializer_list<float> values) {
     const std::vector<float> v(values);

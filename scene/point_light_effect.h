@@ -9,10 +9,16 @@
 //
 // Coordinate space: the lights are in the room's scaled pixels, which are the
 // frame's pixels while the room is not scrolled; the scroll position (how far
-// the room has moved left in the frame, which the lighting handler takes from
-// the camera) is added to a pixel's x to reach them. The limb shapes are drawn
-// with the projection the actors are drawn with, so the lightmap and the frame
-// share their pixels.
+// the room has moved left in the frame, in those pixels, which the lighting
+// handler takes from the camera) is added to a pixel's x to reach them. The
+// limb shapes are drawn with the projection the actors are drawn with, so the
+// lightmap and the frame share their pixels; the lighting targets have the
+// size of the target the room is drawn into (SetTargetSize), whatever the
+// frame's units.
+//
+// Cost: every pass works only where the shapes can reach (their bounds, grown
+// by what each later pass reads around a pixel), and the lighting shader has
+// exactly as many light slots as lights are on.
 
 #include <cstdint>
 #include <memory>
@@ -55,8 +61,10 @@ class PointLightEffect : public EffectObject {
   static constexpr const char* kShapeShader = "shaders/pointlight_shape.fx";
   static constexpr const char* kBlurShader = "shaders/pointlight_blur.fx";
   static constexpr const char* kNormalMapShader = "shaders/pointlight_normalmap.fx";
-  static constexpr const char* kLightingShaders[3] = {"shaders/pointlight_1.fx", "shaders/pointlight_4.fx",
-                                                       "shaders/pointlight_8.fx"};
+  // The lighting shader for n lights on is kLightingShaders[n - 1].
+  static constexpr const char* kLightingShaders[kLightCount] = {
+      "shaders/pointlight_1.fx", "shaders/pointlight_2.fx", "shaders/pointlight_3.fx", "shaders/pointlight_4.fx",
+      "shaders/pointlight_5.fx", "shaders/pointlight_6.fx", "shaders/pointlight_7.fx", "shaders/pointlight_8.fx"};
   static constexpr const char* kFinalShader = "shaders/pointlight_final.fx";
 
   PointLightEffect();  // the Reset values; no render resources yet
@@ -64,11 +72,15 @@ class PointLightEffect : public EffectObject {
   PointLightEffect(const PointLightEffect&) = delete;
   PointLightEffect& operator=(const PointLightEffect&) = delete;
 
-  // The render targets (shape, normal map and lightmap at the reference size,
+  // The render targets (shape, normal map and lightmap at the target size,
   // the half target at half, the two blur targets at a quarter), the shaders
   // and the two sprite buffers. Needs the renderer's resource types.
   void CreateResources();
   bool HasResources() const { return quads_ != nullptr; }
+  // The pixel size of the target the room and its actors are drawn into (the
+  // reference size until told): the lighting targets are made again at it
+  // when it changes.
+  void SetTargetSize(uint32_t width, uint32_t height);
 
   // Nothing to set: Render leaves the final shader's parameters in place.
   void Apply() override {}
@@ -101,17 +113,27 @@ class PointLightEffect : public EffectObject {
   uint32_t GetQueuedShapes() const;
   // The lighting passes. The shapes are drawn with `shapeProjection` (the
   // actors' projection; null: the pixel projection of the reference size).
-  // Without shapes nothing is drawn and the last lightmap stays. The target
-  // and projection bound before are put back.
+  // Without shapes nothing is drawn and the last lightmap stays; without a
+  // light on, the lightmap only goes black. The target, projection and
+  // scissor of before are put back.
   void Render(const Renderer::Matrix16* shapeProjection = nullptr);
   // The parameters of shader slot k: those of `light`, or with no light only
   // a black colour.
   static void SetLightParameters(Renderer::RNativeEffect* shader, uint32_t slot, const PointLight* light);
 
+  // A rectangle of pixels (GL window coordinates, rows up), left and bottom in.
+  struct PixelBox {
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1 and y1 out
+    bool IsEmpty() const { return x1 <= x0 || y1 <= y0; }
+  };
+
  private:
   struct Targets;
+  struct Reach;
+  void MakeTargets(uint32_t width, uint32_t height);
   void QuadPass(const qon::ResourceHandle& target, const qon::ResourceHandle& source, const qon::ResourceHandle& shader,
-                float step, bool normalMap);
+                float step, bool normalMap, const Reach& reach);
+  void ClearLightmap(const PixelBox& shapes);
 
   PointLight lights_[kLightCount];
   float scrollPosition_ = 0.0f;
@@ -120,4 +142,5 @@ class PointLightEffect : public EffectObject {
   std::unique_ptr<TwoDee::SpriteBuffer> quads_;
   std::unique_ptr<TwoDee::SpriteBuffer> shapes_;
   std::unique_ptr<Targets> targets_;
+  uint32_t targetWidth_ = 0, targetHeight_ = 0;  // the full-size targets' pixels (the reference size at first)
 };

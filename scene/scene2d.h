@@ -50,6 +50,12 @@ class Scene2d : public Scene {
   int32_t GetCameraMargin() const override { return kCameraMargin; }
 
   const qon::Matrix4& GetProjection() const { return view_.projection; }
+  // What of the target the next Draw's first flush, this frame's layer
+  // buffer, leaves to show of what lies under it (scene::UncoveredClipArea,
+  // through the current world matrix): false when nothing, else true with
+  // the clip-space area. The whole target while the previous room's picture
+  // is drawn first.
+  bool GetUncoveredArea(float area[4]) const;
   scene::SavedSceneFrame& GetSavedFrame() { return saved_; }
   scene::SceneSpriteBuffers& GetBuffers() { return buffers_; }
   const std::vector<SceneQueuedObject>& GetQueuedObjects() const { return queued_; }

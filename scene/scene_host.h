@@ -29,6 +29,12 @@ class SceneHost {
   virtual qon::ResourceHandle GetCurrentRoom() = 0;   // a counted copy of the "room" handle; empty when none
   virtual int32_t GetCurrentRoomNumber() const = 0;
   virtual void GetViewportSize(uint32_t* width, uint32_t* height) = 0;  // the renderer's viewport, pixels
+  // The pixel size of the target the room is drawn into: the size the frame
+  // is shown at. The frame's units stay the reference size whatever it is.
+  virtual void GetSceneTargetSize(uint32_t* width, uint32_t* height) {
+    *width = static_cast<uint32_t>(kReferenceWidth);
+    *height = static_cast<uint32_t>(kReferenceHeight);
+  }
   virtual void WarpPointer(float x, float y) = 0;     // viewport pixels
   virtual qon::Vector2 ProjectToScreen(const qon::Vector3& point) = 0;  // frame units to screen pixels
   // This frame's hand-over of effects to frame composition (null: none).

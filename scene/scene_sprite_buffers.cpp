@@ -4,8 +4,12 @@
 #include <limits>
 #include <utility>
 
+#include <vector>
+
 #include "render/gl_state_block.h"
 #include "render/render_state.h"
+#include "render/rnative_surface.h"
+#include "render/texture_record.h"
 
 namespace scene {
 
@@ -87,6 +91,91 @@ bool SpriteBounds(const TwoDee::SpriteBuffer& buffer, float* left, float* top, f
       *bottom = std::max(*bottom, p.y);
     }
   }
+  return true;
+}
+
+void ToClip(const Renderer::Matrix16& world, const Renderer::Matrix16& projection, float x, float y, float* clipX,
+            float* clipY) {
+  const float wx = x * world[0] + y * world[4] + world[12], wy = x * world[1] + y * world[5] + world[13];
+  const float ww = x * world[3] + y * world[7] + world[15];
+  const float cx = wx * projection[0] + wy * projection[4] + ww * projection[12];
+  const float cy = wx * projection[1] + wy * projection[5] + ww * projection[13];
+  const float cw = wx * projection[3] + wy * projection[7] + ww * projection[15];
+  const float w = cw != 0.0f ? cw : 1.0f;
+  *clipX = cx / w;
+  *clipY = cy / w;
+}
+
+namespace {
+
+struct ClipRect {
+  float x0, y0, x1, y1;
+};
+
+bool OpaqueSprite(const TwoDee::SpriteRecord& sprite) {
+  for (const qon::Colour& colour : sprite.colours) {
+    if (!(colour.a >= 1.0f)) return false;
+  }
+  const auto* surface = static_cast<const Renderer::RNativeSurface*>(sprite.texture.GetIfReady());
+  const Renderer::TextureRecord* texture = surface != nullptr ? surface->GetTextureRecord() : nullptr;
+  if (texture == nullptr || !texture->opaque) return false;
+  const TwoDee::SpritePoint* c = sprite.corners;
+  return c[0].y == c[1].y && c[2].y == c[3].y && c[0].x == c[3].x && c[1].x == c[2].x;  // axis-aligned
+}
+
+}  // namespace
+
+bool UncoveredClipArea(const TwoDee::SpriteBuffer& buffer, const Renderer::Matrix16& world,
+                       const Renderer::Matrix16& projection, float area[4]) {
+  constexpr uint32_t kMostSprites = 16;  // the test below is cubic in the count; rooms have a few
+  area[0] = -1.0f;
+  area[1] = -1.0f;
+  area[2] = 1.0f;
+  area[3] = 1.0f;
+  std::vector<ClipRect> rects;
+  for (uint32_t i = 0; i < buffer.GetCount(); ++i) {
+    const TwoDee::SpriteRecord& sprite = buffer.GetRecord(i);
+    if (!OpaqueSprite(sprite)) continue;
+    if (rects.size() == kMostSprites) return true;
+    float ax, ay, bx, by;
+    ToClip(world, projection, sprite.corners[0].x, sprite.corners[0].y, &ax, &ay);
+    ToClip(world, projection, sprite.corners[2].x, sprite.corners[2].y, &bx, &by);
+    rects.push_back({std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)});
+  }
+  if (rects.empty()) return true;
+  // The grid the rectangles' edges cut clip space into: a cell is covered
+  // when one rectangle holds it (its centre tells, as no edge crosses it).
+  std::vector<float> xs = {-1.0f, 1.0f}, ys = {-1.0f, 1.0f};
+  for (const ClipRect& r : rects) {
+    for (float x : {r.x0, r.x1}) {
+      if (x > -1.0f && x < 1.0f) xs.push_back(x);
+    }
+    for (float y : {r.y0, r.y1}) {
+      if (y > -1.0f && y < 1.0f) ys.push_back(y);
+    }
+  }
+  for (std::vector<float>* edges : {&xs, &ys}) {
+    std::sort(edges->begin(), edges->end());
+    edges->erase(std::unique(edges->begin(), edges->end()), edges->end());
+  }
+  ClipRect open{1.0f, 1.0f, -1.0f, -1.0f};
+  for (size_t i = 0; i + 1 < xs.size(); ++i) {
+    const float cx = (xs[i] + xs[i + 1]) * 0.5f;
+    for (size_t j = 0; j + 1 < ys.size(); ++j) {
+      const float cy = (ys[j] + ys[j + 1]) * 0.5f;
+      const bool inside = std::any_of(rects.begin(), rects.end(), [&](const ClipRect& r) {
+        return cx >= r.x0 && cx <= r.x1 && cy >= r.y0 && cy <= r.y1;
+      });
+      if (inside) continue;
+      open = {std::min(open.x0, xs[i]), std::min(open.y0, ys[j]), std::max(open.x1, xs[i + 1]),
+              std::max(open.y1, ys[j + 1])};
+    }
+  }
+  if (open.x1 <= open.x0) return false;
+  area[0] = open.x0;
+  area[1] = open.y0;
+  area[2] = open.x1;
+  area[3] = open.y1;
   return true;
 }
 

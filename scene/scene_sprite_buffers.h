@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "render/render_state.h"
 #include "runtime/matrix4.h"
 #include "runtime/resource_handle.h"
 #include "twodee/sprite_buffer.h"
@@ -70,6 +71,21 @@ class SavedSceneFrame {
 // The bounding rectangle of every corner of the buffer's sprites (room units);
 // false when the buffer holds none.
 bool SpriteBounds(const TwoDee::SpriteBuffer& buffer, float* left, float* top, float* right, float* bottom);
+
+// A point through `world` then `projection` (row vectors), into clip space
+// (x right, y up, divided by w).
+void ToClip(const Renderer::Matrix16& world, const Renderer::Matrix16& projection, float x, float y, float* clipX,
+            float* clipY);
+
+// What of clip space (-1 to 1 both ways) the buffer's opaque sprites leave
+// uncovered through `world` and `projection`: false when they cover it all
+// (drawn first, they leave nothing of what was there before), else true with
+// `area` (x0, y0, x1, y1, clip units) holding every uncovered point. Opaque:
+// axis-aligned, alpha 1 at every corner and a picture whose every texel is
+// opaque. Exact: sprites that meet must share their edges, or the seam counts
+// as uncovered. Past 16 opaque sprites the whole of clip space is answered.
+bool UncoveredClipArea(const TwoDee::SpriteBuffer& buffer, const Renderer::Matrix16& world,
+                       const Renderer::Matrix16& projection, float area[4]);
 
 // The actors' draw: in a pushed state block with blending on, the saved
 // room's pairs with its projection (only those whose limbs lie in its last

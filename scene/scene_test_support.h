@@ -29,6 +29,10 @@ class RecordingHost : public SceneHost {
     *width = viewportWidth;
     *height = viewportHeight;
   }
+  void GetSceneTargetSize(uint32_t* width, uint32_t* height) override {
+    *width = sceneTargetWidth;
+    *height = sceneTargetHeight;
+  }
   void WarpPointer(float x, float y) override { warps.push_back({x, y}); }
   qon::Vector2 ProjectToScreen(const qon::Vector3& point) override { return {point.x, point.y}; }
   void SetScreenEffect(EffectObject* effect) override { screenEffect = effect; }
@@ -51,6 +55,7 @@ class RecordingHost : public SceneHost {
   qon::ResourceHandle room;
   int32_t roomNumber = 0;
   uint32_t viewportWidth = 1280, viewportHeight = 720;
+  uint32_t sceneTargetWidth = 1822, sceneTargetHeight = 985;
   std::vector<qon::Vector2> warps;
   EffectObject* screenEffect = nullptr;
   EffectObject* actorEffect = nullptr;

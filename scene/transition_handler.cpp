@@ -206,6 +206,8 @@ void TransitionHandler::Build(Entry& entry, uint32_t index) {
   const float bottom = y + static_cast<float>(frame.height) * n.scaleY;
   const float depth = static_cast<float>(index) * kDepthStep + kBaseDepth;
   const qon::Colour colour(1.0f, 1.0f, 1.0f, Opacity(entry));
+  // Blended, a picture of opacity 0 changes no pixel: nothing to draw.
+  if (!(colour.a > 0.0f)) return;
   TwoDee::SpriteBuffer* sprites = entry.sprites.get();
   if (!frame.texture.IsNull()) {
     float u0, v0, u1, v1;

@@ -90,7 +90,7 @@ TEST_F(TransitionHandlerTest, AnEntryPictureFadesInStaysAndFadesOut) {
   Snapshot().runningScripts.PushBack(12);
   handler.Update(0.1f);  // starts
   EXPECT_TRUE(Entry(0).active && Entry(0).fadingIn);
-  EXPECT_NEAR(Opacity(0), 0.0f, 1e-6);
+  EXPECT_EQ(Opacity(0), -1.0f) << "at opacity 0 the picture would change no pixel: nothing is drawn";
   handler.Update(0.25f);
   EXPECT_NEAR(Opacity(0), 0.25f, 1e-6);
   handler.Update(0.8f);  // past the fade-in: shown

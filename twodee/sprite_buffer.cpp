@@ -270,7 +270,8 @@ void SpriteBuffer::FillVertexStream() {
       std::memcpy(bytes + (size_t{k} * kVerticesPerSprite + i) * sizeof(SpriteVertex), &vertex, sizeof(vertex));
     }
   }
-  stream->Unlock();
+  // Only the quads of this flush go to GL, not the whole capacity.
+  stream->Unlock(count_ * kVerticesPerSprite * static_cast<uint32_t>(sizeof(SpriteVertex)));
 }
 
 void SpriteBuffer::Flush(qon::ResourceHandle effectHandle) {

@@ -127,6 +127,7 @@ TEST_F(SpriteBufferTest, OneDrawPerRunOfTheSameTexture) {
   EXPECT_TRUE(mixed.GetRecord(0).texture.IsNull()) << "clear drops the texture references";
 }
 
+// The flush sends GL the quads it holds, not the buffer's whole capacity.
 TEST_F(SpriteBufferTest, FlushBindsTheStreamThroughTheSpriteLayoutAndUnbindsAfterwards) {
   SpriteBuffer buffer(2, 0, false, false);
   buffer.AddSprite(0, 0, 1, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1, qon::ResourceHandle());
@@ -135,7 +136,7 @@ TEST_F(SpriteBufferTest, FlushBindsTheStreamThroughTheSpriteLayoutAndUnbindsAfte
   EXPECT_EQ(Calls({"BufferData", "VertexAttribPointer", "DrawArrays", "DisableVertexAttribArray", "UseProgram"}),
             (std::vector<std::string>{
                 Call::Text("UseProgram", 1),
-                Call::Text("BufferData", GL_ARRAY_BUFFER, 2 * 6 * 36, 1, GL_STREAM_DRAW),
+                Call::Text("BufferData", GL_ARRAY_BUFFER, 1 * 6 * 36, 1, GL_STREAM_DRAW),
                 Call::Text("VertexAttribPointer", 0, 3, GL_FLOAT, 0, 36, 0),
                 Call::Text("VertexAttribPointer", 1, 4, GL_FLOAT, 0, 36, 12),
                 Call::Text("VertexAttribPointer", 2, 2, GL_FLOAT, 0, 36, 28),
@@ -205,7 +206,7 @@ TEST_F(SpriteBufferTest, SortModesOrderTheDrawsByDepth) {
     scope_.gl.Reset();
     buffer.Flush(Renderer::GetDefaultEffect(false, false));
     const std::vector<SpriteVertex> vertices = UploadedVertices();
-    ASSERT_EQ(vertices.size(), 4u * 6u);
+    ASSERT_EQ(vertices.size(), c.depths.size() * 6u) << "the quads added, not the capacity";
     for (size_t k = 0; k < c.drawn.size(); ++k)
       for (size_t v = 0; v < 6; ++v) {
         EXPECT_EQ(vertices[k * 6 + v].z, c.drawn[k]) << "mode " << c.sortMode << " quad " << k;

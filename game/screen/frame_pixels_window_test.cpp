@@ -1,8 +1,9 @@
 // What frame composition costs the rasteriser, counted on the real context
 // (PixelCountingGlApi), and that leaving out work nobody sees leaves the
-// picture as it was: the frame target is cleared only around the frame when
-// the frame's rectangle is drawn over in full, and a fully transparent loading
-// figure is not drawn.
+// picture as it was: the frame is composed on the back buffer (on the frame
+// target only while the screen shakes), cleared only around the frame when the
+// frame's rectangle is drawn over in full, the scene target is as large as
+// the room is shown, and a fully transparent loading figure is not drawn.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "game/view/loading_indicator.h"
 #include "render/pixel_counting_gl_api.h"
 #include "render/render_resources.h"
+#include "render/rnative_render_target.h"
 #include "scene/effect_object.h"
 
 namespace {
@@ -46,13 +48,13 @@ class FramePixelsWindowTest : public RenderingWindowTest {
     rendering_->RenderFrame(1.0f / 60.0f);
     Renderer::SetGlApi(nullptr);
   }
-  // What the frame did to the window-sized target that is not the back buffer.
-  Counts FrameTarget() const {
-    for (const auto& [framebuffer, counts] : counter_.PerTarget()) {
-      if (framebuffer != 0 && counts.width == static_cast<uint32_t>(W)) return counts;
-    }
-    return Counts();
+  // What the frame did to the back buffer, where it is composed.
+  Counts BackBuffer() const {
+    const auto found = counter_.PerTarget().find(0);
+    return found != counter_.PerTarget().end() ? found->second : Counts();
   }
+  // The targets the frame drew or cleared besides the back buffer.
+  size_t OtherTargets() const { return counter_.PerTarget().size() - (counter_.PerTarget().count(0) ? 1 : 0); }
   // Pixels around the frame's rectangle (the scissor box), reaching one pixel into it.
   uint64_t Bands() const {
     const float* area = host_.playArea;
@@ -63,7 +65,7 @@ class FramePixelsWindowTest : public RenderingWindowTest {
   Renderer::PixelCountingGlApi counter_{W, H};
 };
 
-TEST_F(FramePixelsWindowTest, TheFrameTargetIsClearedOnlyAroundAFrameThatIsDrawnInFull) {
+TEST_F(FramePixelsWindowTest, TheBackBufferIsClearedOnlyAroundAFrameThatIsDrawnInFull) {
   PlainScreenEffect screenEffect;
   const struct {
     const char* look;
@@ -89,8 +91,9 @@ TEST_F(FramePixelsWindowTest, TheFrameTargetIsClearedOnlyAroundAFrameThatIsDrawn
     rendering_->ClearHooks();
     if (c.screenEffect) rendering_->SetScreenEffect(&screenEffect);
     CountFrame();
-    const Counts target = FrameTarget();
+    const Counts target = BackBuffer();
     EXPECT_EQ(target.cleared, c.whole ? uint64_t{W} * H : Bands());
+    EXPECT_LE(OtherTargets(), 1u) << "the scene target at most: no frame target to copy from";
     // The frame's rectangle is drawn in full (with the verb bar twice where the room lies over the picture).
     const uint64_t frame = static_cast<uint64_t>(host_.playArea[2]) * static_cast<uint64_t>(host_.playArea[3]);
     if (c.verbBar) {
@@ -100,6 +103,44 @@ TEST_F(FramePixelsWindowTest, TheFrameTargetIsClearedOnlyAroundAFrameThatIsDrawn
     }
   }
   rendering_->ClearHooks();
+}
+
+// The scene target has the pixels of the room's rectangle on screen: at 1280
+// x 720 the room is shown 1280 x 691.2 (1822 x 985 frame units letterboxed);
+// with the classic verb bar under it, 960 wide and 518.4 high. A frame of the
+// room then draws about the window's pixels once into it and once onto the
+// back buffer.
+TEST_F(FramePixelsWindowTest, TheSceneTargetHasThePixelsTheRoomIsShownAt) {
+  const struct {
+    bool verbBar;
+    uint32_t width, height;
+  } cases[] = {{false, 1280, 692}, {true, 960, 519}};
+  for (const auto& c : cases) {
+    host_.ShowRemasteredLook();
+    host_.options.SetInterfaceFlagA(c.verbBar ? 1 : 0);
+    rendering_->SetScene(std::make_unique<SolidScene>(Rgb{40, 80, 120}));
+    CountFrame();
+    const auto* target = static_cast<Renderer::RNativeRenderTarget*>(rendering_->GetSceneTarget().GetIfReady());
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->GetSurface()->GetWidth(), c.width) << c.verbBar;
+    EXPECT_EQ(target->GetSurface()->GetHeight(), c.height) << c.verbBar;
+    if (!c.verbBar) {
+      EXPECT_LE(counter_.Total().drawn + counter_.Total().cleared, uint64_t{3} * W * H);
+    }
+  }
+}
+
+// While the classic screen shakes the frame is composed on the frame target
+// and copied to the back buffer shifted; still, it is not composed twice.
+TEST_F(FramePixelsWindowTest, AShakingScreenIsComposedOnTheFrameTargetAndCopiedOnce) {
+  host_.ShowClassicLook();
+  host_.shake = 2;
+  CountFrame();
+  EXPECT_EQ(OtherTargets(), 1u) << "the frame target (the classic look draws no scene)";
+  EXPECT_EQ(BackBuffer().drawn, uint64_t{W} * H) << "the black band and the shifted copy, each pixel once";
+  host_.shake = 0;
+  CountFrame();
+  EXPECT_EQ(OtherTargets(), 0u);
 }
 
 // Frames of another layout leave colour where the next layout's bands are (the

@@ -103,8 +103,36 @@ bool GameRendering::Init(GameRenderingHost* host, qon::ResourceManager* manager)
 void GameRendering::CreateSceneTarget() {
   sceneProjection_ = MakeMatrix(2.0f / kFrameWidth, -2.0f / kFrameHeight, -1.0f, 1.0f);
   frameProjection_ = MakeMatrix(0.00625f, -0.01f, -1.0f, 1.0f);  // 320 x 200 until the first layout
-  sceneTarget_ = AddTarget(static_cast<uint32_t>(kFrameWidth), static_cast<uint32_t>(kFrameHeight),
-                           kSceneTargetFormat);
+  sceneWidth_ = static_cast<uint32_t>(kFrameWidth);
+  sceneHeight_ = static_cast<uint32_t>(kFrameHeight);
+  sceneTarget_ = AddTarget(sceneWidth_, sceneHeight_, kSceneTargetFormat);
+}
+
+void GameRendering::FitSceneTarget(const RowTerms& rows) {
+  // The room's rectangle on screen in the remastered layout (rows A): the
+  // frame's rectangle, or its top 709.2 of 985 units with the classic verb
+  // bar under the room. Larger, the target would only be scaled down again;
+  // the layout's change during a switch of looks does not remake it.
+  const float W = static_cast<float>(Renderer::GetViewportWidth());
+  const float H = static_cast<float>(Renderer::GetViewportHeight());
+  if (W <= 0.0f || H <= 0.0f) return;
+  const ViewLayout shown = ComputeViewLayoutFor(W, H, host_->GetDisplayScale(), rows.rowsA, rows.rowsA, 0.0f);
+  const bool verbBarUnderRoom = host_->IsClassicGameRunning() && rows.rowsA == 200.0f && !rows.showsClassicOnly;
+  const float roomHeight = verbBarUnderRoom ? shown.frameHeight * kVerbBarRoomHeight / kFrameHeight : shown.frameHeight;
+  const auto pixels = [](float size, float most) {
+    return static_cast<uint32_t>(std::clamp(std::ceil(size), 1.0f, most));
+  };
+  const uint32_t width = pixels(shown.frameWidth, 4096.0f), height = pixels(roomHeight, 4096.0f);
+  if (width == sceneWidth_ && height == sceneHeight_ && !sceneTarget_.IsNull()) return;
+  sceneTarget_.Reset();  // the manager frees the old target in its next collection
+  sceneWidth_ = width;
+  sceneHeight_ = height;
+  sceneTarget_ = AddTarget(width, height, kSceneTargetFormat);
+}
+
+void GameRendering::GetSceneTargetSize(uint32_t* width, uint32_t* height) const {
+  *width = sceneWidth_;
+  *height = sceneHeight_;
 }
 
 void GameRendering::CreateFrameTarget() {
@@ -326,6 +354,8 @@ void GameRendering::DrawButtonPrompt(const char* text, const char* iconName, flo
 void GameRendering::RenderFrame(float seconds) {
   ComputeViewLayout();
   const RowTerms rows = ComputeRowTerms();
+  FitSceneTarget(rows);
+  onFrameTarget_ = false;
   const bool unpaused = host_->IsClassicGameUnpaused();
   if (unpaused) RenderScene(seconds);
 
@@ -338,7 +368,14 @@ void GameRendering::RenderFrame(float seconds) {
   const bool drawScene = unpaused && scene_ && !(sceneBound && covered);
   if (!(sceneBound && covered)) {
     Renderer::SetRenderTarget(sceneTarget_);
-    if (!sceneBound) ApplyLayoutScissor();  // the back buffer took its place: the frame's rectangle again
+    // The scene target is the room's whole picture: no scissor (the layout's
+    // rectangle belongs to the window); without it the back buffer took its
+    // place and the frame's rectangle holds again.
+    if (sceneBound) {
+      Renderer::DisableScissor();
+    } else {
+      ApplyLayoutScissor();
+    }
     Renderer::SetMatrix(kMatrixProjection, sceneBound ? sceneProjection_ : frameProjection_);
     if (!drawScene) Renderer::Clear();  // drawing the scene clears first anyway
   }
@@ -356,7 +393,11 @@ void GameRendering::RenderFrame(float seconds) {
   Renderer::SetMatrix(kMatrixProjection,
                       MakeMatrix(2.0f * frameScale_ / W, -2.0f * frameScale_ / H, -frameScale_, frameScale_));
   DrawInterface(static_cast<uint32_t>(static_cast<uint64_t>(seconds * 1000.0f)));
-  if (composed_) CopyToBackBuffer();
+  if (composed_ && onFrameTarget_) CopyToBackBuffer();
+}
+
+bool GameRendering::ComposesOnFrameTarget() const {
+  return host_->GetClassicShakeOffset() != 0 && host_->IsClassicGameUnpaused();
 }
 
 bool GameRendering::ClassicPictureCoversFrame() const {
@@ -380,20 +421,41 @@ void GameRendering::DrawSceneIntoTarget() {
   const Renderer::Matrix16 world = Renderer::GetMatrix(kMatrixWorld);
   const Renderer::Matrix16 projection = Renderer::GetMatrix(kMatrixProjection);
   Renderer::SetClearColor(0, 0, 0, 1);
-  Renderer::Clear();
+  // Where the room's pictures paint the target opaquely nothing of the clear
+  // would show: only the rest is cleared.
+  float area[4];
+  if (scene_->GetUncoveredArea(area)) ClearSceneArea(area);
   scene_->Draw(actorEffect_);
   Renderer::SetMatrix(kMatrixWorld, world);
   Renderer::SetMatrix(kMatrixProjection, projection);
 }
 
+void GameRendering::ClearSceneArea(const float area[4]) const {
+  if (area[0] <= -1.0f && area[1] <= -1.0f && area[2] >= 1.0f && area[3] >= 1.0f) {
+    Renderer::Clear();
+    return;
+  }
+  // Clip space to the target's pixels, rounded outwards.
+  const float w = static_cast<float>(sceneWidth_), h = static_cast<float>(sceneHeight_);
+  const int32_t x0 = static_cast<int32_t>(std::floor((area[0] + 1.0f) * 0.5f * w));
+  const int32_t y0 = static_cast<int32_t>(std::floor((area[1] + 1.0f) * 0.5f * h));
+  const int32_t x1 = static_cast<int32_t>(std::ceil((area[2] + 1.0f) * 0.5f * w));
+  const int32_t y1 = static_cast<int32_t>(std::ceil((area[3] + 1.0f) * 0.5f * h));
+  Renderer::ClearRectangle(x0, y0, x1 - x0, y1 - y0);
+}
+
 void GameRendering::ComposeRoomOnFrameTarget(const RowTerms& rows, bool covered) {
   composed_ = true;
-  Renderer::SetRenderTarget(frameTarget_);
+  // The back buffer is redrawn whole every frame (the bands cleared, the
+  // frame's rectangle covered), as the frame target is.
+  onFrameTarget_ = ComposesOnFrameTarget();
+  Renderer::SetRenderTarget(onFrameTarget_ ? frameTarget_ : qon::ResourceHandle());
   // Binding a target resets the scissor to the whole target: the frame target
   // shares the viewport's coordinates, so the frame's rectangle holds again and
   // clips the room, the classic picture and the gameplay interface to the frame.
   ApplyLayoutScissor();
-  Renderer::SetClearDepth(true);
+  // No pass tests depth: clearing it would only cost.
+  Renderer::SetClearDepth(false);
   Renderer::SetRenderState(Renderer::kStateDepthTest, 0);
   Renderer::SetRenderState(Renderer::kStateDepthWrite, 0);
   float x0 = 0.0f;

@@ -1,12 +1,15 @@
 #pragma once
 // GameRendering: the frame composer. Each running frame it draws the room into
-// the 1822 x 985 scene target, places that frame on the viewport-sized frame
-// target letterboxed to the aspect of the shown classic rows, cross-fades the
-// classic engine's own 320 x 200 picture over it by the art blend, adds the
-// interface tasks, the transition masks and the menus, and copies the frame
-// target to the back buffer shifted by the classic screen shake. It owns the
-// "classic-render" texture the Game uploads the classic picture into, the
-// room's scene and the loading indicator. Main thread, GL context current.
+// the scene target (1822 x 985 frame units, as many pixels as the room is
+// shown at), places that frame letterboxed to the aspect of the shown classic
+// rows, cross-fades the classic engine's own 320 x 200 picture over it by the
+// art blend, adds the interface tasks, the transition masks and the menus.
+// While the classic screen shakes the frame is composed on the viewport-sized
+// frame target and copied to the back buffer shifted; otherwise that copy
+// would move every pixel one to one, and the frame is composed on the back
+// buffer itself. It owns the "classic-render" texture the Game uploads the
+// classic picture into, the room's scene and the loading indicator. Main
+// thread, GL context current.
 //
 // Index: view layout and running frame (RenderFrame), classic picture
 // cross-fade (DrawClassicPicture), loading frame, targets and buffers.
@@ -96,6 +99,7 @@ class GameRendering {
   LoadingIndicator* GetLoadingIndicator() const { return loadingIndicator_.get(); }
 
   bool IsComposed() const { return composed_; }
+  void GetSceneTargetSize(uint32_t* width, uint32_t* height) const;  // pixels; the frame's units are 1822 x 985
   const Renderer::Matrix16& GetFrameProjection() const { return frameProjection_; }
   const Renderer::Matrix16& GetSceneProjection() const { return sceneProjection_; }
   const qon::ResourceHandle& GetFrameTarget() const { return frameTarget_; }
@@ -109,10 +113,13 @@ class GameRendering {
   };
   RowTerms ComputeRowTerms() const;
   void CreateSceneTarget();
+  void FitSceneTarget(const RowTerms& rows);  // the target made again when the room's shown size changed
+  bool ComposesOnFrameTarget() const;         // the classic screen shakes: the copy shifts the frame
   bool CreateClassicSurface();
   void CreateSpriteBuffers();
   void RenderScene(float seconds);
   void DrawSceneIntoTarget();
+  void ClearSceneArea(const float area[4]) const;  // clip space, in the bound scene target
   void ComposeRoomOnFrameTarget(const RowTerms& rows, bool covered);
   void ClearOutsideFrame() const;  // the frame target but the frame's rectangle
   bool ClassicPictureCoversFrame() const;
@@ -135,7 +142,9 @@ class GameRendering {
   Renderer::Matrix16 frameProjection_{};
   ViewLayout layout_;  // the last one computed
   qon::ResourceHandle sceneTarget_;
+  uint32_t sceneWidth_ = 0, sceneHeight_ = 0;  // the scene target's pixels
   qon::ResourceHandle frameTarget_;
+  bool onFrameTarget_ = false;  // this frame was composed on the frame target
   std::unique_ptr<TwoDee::SpriteBuffer> overlayBuffer_;     // 2,048 sprites carrying their state
   TwoDee::SpriteBuffer* mainBuffer_ = nullptr;              // not owned: the menus' buffer
   std::unique_ptr<GameScene> scene_;

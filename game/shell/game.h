@@ -25,6 +25,8 @@
 #include "game/screen/game_task_host.h"
 #include "game/services/shell_services.h"
 #include "game/shell/classic_snapshot_access.h"
+#include "game/shell/still_frames.h"
+#include "render/frame_signature_gl_api.h"
 #include "runtime/event_chain.h"
 #include "runtime/fiber_manager.h"
 #include "runtime/heap.h"
@@ -111,6 +113,14 @@ class Game : public GameTaskHost, public GameRenderingHost {
   virtual void OnFocusChanged(bool) {}
   virtual void NotifyDisplayChanged() {}
   virtual bool Present() { return true; }
+  // Frames whose picture stands still are only checked, not drawn (see
+  // StillFrames); off until the host's run loop turns it on. While the window
+  // is not shown (minimised, hidden) every frame is only checked.
+  void SetRestWhenStill(bool rest) { restWhenStill_ = rest; }
+  void SetWindowShown(bool shown);
+  bool IsResting() const { return restWhenStill_ && (!windowShown_ || stillFrames_.IsResting()); }
+  // The window's picture went (exposed, resized): the next frame is drawn.
+  void RedrawWindow() { stillFrames_.Wake(); }
   virtual void SetOverlayStyle(int32_t) {}
   // The host's mouse events go to the input controller (once there is one).
   void OnMouseButton(int32_t buttons, float x, float y) {
@@ -402,6 +412,10 @@ class Game : public GameTaskHost, public GameRenderingHost {
   float layoutScale_ = 1.0f;
 
   GameRendering rendering_;
+  Renderer::FrameSignatureGlApi signature_;
+  StillFrames stillFrames_;
+  bool restWhenStill_ = false;
+  bool windowShown_ = true;
   bool restoreRemastered_ = false;
   int32_t userState_ = 1;
   bool gameplayActive_ = false;

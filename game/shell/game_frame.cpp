@@ -69,16 +69,36 @@ bool Game::Tick() {
 }
 
 void Game::RunningFrame() {
+  // With resting on, the frame's GL work is summed up; a frame that is only
+  // checked runs in full but its clears and draws go nowhere and nothing is
+  // presented (see StillFrames).
+  const bool watch = restWhenStill_;
+  const bool draw = !watch || (windowShown_ && stillFrames_.DrawsNext());
+  if (watch) signature_.Begin(!draw);
   MeasureFrameTime();
-  if (CheckRoomChange()) return;
+  if (CheckRoomChange()) {
+    if (watch) {
+      signature_.End();
+      stillFrames_.Wake();
+    }
+    return;
+  }
   UpdateFrame();
   OnFrameUpdated();
   bool presented = false;
   if (Renderer::BindBackBuffer()) {
     rendering_.RenderFrame(frameSeconds_);
     DrawFatalTextWithoutData();
-    presented = Renderer::Finish();
-    presented = Present() && presented;
+    if (draw) {
+      presented = Renderer::Finish();
+      presented = Present() && presented;
+    } else {
+      presented = true;
+    }
+  }
+  if (watch) {
+    const uint64_t signature = signature_.End();
+    if (windowShown_) stillFrames_.AfterFrame(signature, draw);
   }
   loadingWatch_.Restart();
   jobWatch_.Restart();
@@ -96,6 +116,11 @@ void Game::RunningFrame() {
 void Game::CheckFrameResources() {
   std::string file, why;
   if (Renderer::FindUnusableDefaultResource(&file, &why)) FailStartup("MENU_DATA_FAIL", file.c_str(), why.c_str());
+}
+
+void Game::SetWindowShown(bool shown) {
+  if (shown && !windowShown_) stillFrames_.Wake();
+  windowShown_ = shown;
 }
 
 // The fatal box's words must show even when the data folder gave the program

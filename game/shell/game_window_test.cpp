@@ -314,4 +314,45 @@ TEST_F(GameWindow, ClosingTheWindowEndsTheRunLoop) {
   EXPECT_TRUE(game_->IsQuitRequested());
 }
 
+// A picture that stands still is not drawn again: once frames two apart do
+// the same work, frames are only checked and nothing is presented; a change
+// (the screen shakes), a window that lost its picture or one shown again is
+// drawn at once; a window not shown presents nothing whatever changes.
+TEST_F(GameWindow, AStillPictureIsNotDrawnAgainUntilSomethingChanges) {
+  ShellSubsystems subsystems;
+  subsystems.scenes = std::make_unique<SolidSceneFactory>();
+  ASSERT_TRUE(Start(std::move(subsystems)));
+  PlayIntoTheHall(5);
+  game_->useScriptedShake = true;
+  game_->SetRestWhenStill(true);
+  const auto presentsOver = [&](int frames) {
+    const int before = game_->presents;
+    for (int i = 0; i < frames; ++i) Frame();
+    return game_->presents - before;
+  };
+  EXPECT_LE(presentsOver(12), 8) << "the hall stands still in the solid scene";
+  ASSERT_TRUE(game_->IsResting());
+  EXPECT_EQ(presentsOver(20), 0);
+
+  game_->shake = 2;  // the picture moves: the next check sees it, the frame after it is drawn
+  EXPECT_EQ(presentsOver(2), 1);
+  std::vector<uint8_t> pixels = NextFrame();
+  ASSERT_FALSE(pixels.empty()) << "the shaken picture is drawn";
+  EXPECT_TRUE(IsBlack(At(pixels, 640, 2))) << "the band the shake leaves at the top";
+  EXPECT_LE(presentsOver(8), 4);
+  EXPECT_EQ(presentsOver(10), 0) << "still again";
+
+  game_->RedrawWindow();
+  EXPECT_EQ(presentsOver(1), 1) << "a window that lost its picture";
+
+  game_->SetWindowShown(false);
+  game_->shake = 0;
+  EXPECT_EQ(presentsOver(10), 0) << "nothing shows: nothing is drawn, whatever changed";
+  game_->SetWindowShown(true);
+  pixels = NextFrame();
+  ASSERT_FALSE(pixels.empty()) << "shown again: drawn at once";
+  EXPECT_FALSE(IsBlack(At(pixels, 640, 20))) << "the picture unshaken";
+  game_->SetRestWhenStill(false);
+}
+
 }  // namespace

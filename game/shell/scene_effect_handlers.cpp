@@ -24,6 +24,10 @@ void GameSceneHost::GetViewportSize(uint32_t* width, uint32_t* height) {
   *height = Renderer::GetViewportHeight();
 }
 
+void GameSceneHost::GetSceneTargetSize(uint32_t* width, uint32_t* height) {
+  game_->GetRendering().GetSceneTargetSize(width, height);
+}
+
 void GameSceneHost::WarpPointer(float x, float y) {
   HostWarpMouse(static_cast<int32_t>(x), static_cast<int32_t>(y));
 }

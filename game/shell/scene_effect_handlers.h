@@ -17,6 +17,7 @@ class GameSceneHost : public SceneHost {
   qon::ResourceHandle GetCurrentRoom() override;
   int32_t GetCurrentRoomNumber() const override;
   void GetViewportSize(uint32_t* width, uint32_t* height) override;
+  void GetSceneTargetSize(uint32_t* width, uint32_t* height) override;
   void WarpPointer(float x, float y) override;
   qon::Vector2 ProjectToScreen(const qon::Vector3& point) override;
   void SetScreenEffect(EffectObject* effect) override;

@@ -2,8 +2,10 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "classic/engine/main_loop.h"
 #include "classic/engine/vrask_state.h"
@@ -33,15 +35,35 @@ SdlGame::~SdlGame() {
 void SdlGame::Run() {
   Subsystems().input->SetPadsEnabled(true);
   quit_ = false;
-  while (!quit_) RunFrame();
+  SetRestWhenStill(true);
+  pacer_.SetRefreshRate(HostGetRefreshRate());
+  while (!quit_) {
+    RunFrame();
+    WaitForNextFrame();
+  }
+  SetRestWhenStill(false);
 }
 
 void SdlGame::RunFrame() {
   while (!quit_ && HostPumpEvents()) {
   }
   if (quit_) return;
+  SetWindowShown(HostIsWindowShown());
   Subsystems().input->Update(GetFrameSeconds());
+  presented_ = false;
   if (!Tick()) quit_ = true;
+}
+
+void SdlGame::WaitForNextFrame() {
+  // While a job runs (loading frames) the loop goes on at once.
+  if (quit_ || (GetState() != kGameRunning && GetState() != kGameMenus)) return;
+  if (presented_) {
+    const double wait = pacer_.WaitAfterPresent(swapSeconds_, presentedAt_);
+    if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+  } else if (IsResting()) {
+    // Nothing to draw: wait for input or the next check.
+    HostWaitForEvent(kRestingCheckSeconds);
+  }
 }
 
 // --- Heaps ---
@@ -134,7 +156,12 @@ void SdlGame::OnDisplayChanged() {
 }
 
 bool SdlGame::Present() {
+  const auto start = std::chrono::steady_clock::now();
   HostPresent();
+  const auto end = std::chrono::steady_clock::now();
+  swapSeconds_ = std::chrono::duration<double>(end - start).count();
+  presentedAt_ = std::chrono::duration<double>(end.time_since_epoch()).count();
+  presented_ = true;
   return true;
 }
 

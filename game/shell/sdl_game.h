@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "game/shell/frame_pacer.h"
 #include "game/shell/game.h"
 #include "runtime/event_chain.h"
 
@@ -16,7 +17,10 @@ class SdlGame : public Game {
 
   bool Init(void* nativeWindow) override { return Game::Init(nativeWindow); }
   bool Shutdown() override { return Game::Shutdown(); }
-  void Run() override;  // frames until the quit flag
+  // Frames until the quit flag, no faster than the display shows them; a
+  // window whose picture stands still, or that is not shown, waits for input
+  // or the next check instead (StillFrames).
+  void Run() override;
   // One frame of the run loop: every waiting event (a pass that took some
   // starts over), then input and one Tick; nothing once the quit flag is set.
   // Tests drive the program's loop frame by frame with it.
@@ -56,6 +60,14 @@ class SdlGame : public Game {
  private:
   void OnDisplayChanged();
   static void QuitFromMessageBox();
+  void WaitForNextFrame();  // after a pass of the run loop
+
+  // A resting window's frames are checked this often (the frame time's cap:
+  // the classic clock loses no tick).
+  static constexpr double kRestingCheckSeconds = 1.0 / 30.0;
+  FramePacer pacer_;
+  bool presented_ = false;  // this pass presented a frame
+  double swapSeconds_ = 0.0, presentedAt_ = 0.0;
 
   bool pointerInWindow_ = true;
   TwoDee::UI::Event<void> displayChanged_;

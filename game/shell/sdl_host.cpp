@@ -145,6 +145,7 @@ void OnWindowEvent(const SDL_WindowEvent& event) {
         Renderer::SetWindowedViewport(ViewportOf(event.data1, event.data2, Renderer::GetWindowedViewport()));
       }
       game->NotifyDisplayChanged();
+      game->RedrawWindow();
       break;
     case SDL_WINDOWEVENT_MAXIMIZED:
       host.settings.maximized = 1;
@@ -153,6 +154,11 @@ void OnWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_RESTORED:
       host.settings.maximized = 0;
       HostWriteSettings(host.settings);
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      // The window system lost what the window showed: it is drawn again
+      // even when its picture stands still.
+      if (game != nullptr) game->RedrawWindow();
       break;
     case SDL_WINDOWEVENT_ENTER:
     case SDL_WINDOWEVENT_LEAVE:
@@ -292,6 +298,22 @@ bool HostPumpEvents() {
 void HostPresent() {
   if (Host().window != nullptr) SDL_GL_SwapWindow(Host().window);
   SDL_Delay(1);
+}
+
+bool HostIsWindowShown() {
+  if (Host().window == nullptr) return true;
+  return (SDL_GetWindowFlags(Host().window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+}
+
+double HostGetRefreshRate() {
+  SDL_DisplayMode mode{};
+  if (Host().window == nullptr || SDL_GetWindowDisplayMode(Host().window, &mode) != 0) return 0.0;
+  return mode.refresh_rate;
+}
+
+void HostWaitForEvent(double seconds) {
+  const int milliseconds = static_cast<int>(seconds * 1000.0);
+  if (milliseconds > 0) SDL_WaitEventTimeout(nullptr, milliseconds);
 }
 
 void HostSetFullscreen(bool fullscreen) {

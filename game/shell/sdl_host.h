@@ -23,6 +23,11 @@ bool IsWindowlessVideoDriver(const char* driver, const char* requested);
 bool HostShutdown();       // window and context destroyed, SDL quit; true
 bool HostPumpEvents();     // drains the event queue; true when it took at least one event
 void HostPresent();        // buffer swap, then 1 ms
+// The window shows a picture: not minimised, not hidden (true without a window).
+bool HostIsWindowShown();
+double HostGetRefreshRate();  // the window's display's refresh rate in Hz; 0 when it does not say
+// Returns once an event waits in the queue (it stays there) or `seconds` passed.
+void HostWaitForEvent(double seconds);
 void HostSetFullscreen(bool fullscreen);
 bool HostIsFullscreen();
 void HostSetRelativeMouse(bool relative);

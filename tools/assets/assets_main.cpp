@@ -126,8 +126,9 @@ int main(int argc, char** argv) {
     if (!ReadFile((folder / manifest.vertexFile).string(), vertex) ||
         !ReadFile((folder / manifest.fragmentFile).string(), fragment))
       return Fail("cannot read the shader texts of " + args[1]);
-    if (!Assets::EncodeEffect(manifest, std::string(vertex.begin(), vertex.end()),
-                              std::string(fragment.begin(), fragment.end()), out, error))
+    if (!Assets::EncodeEffect(manifest, Assets::WithDefines(manifest, std::string(vertex.begin(), vertex.end())),
+                              Assets::WithDefines(manifest, std::string(fragment.begin(), fragment.end())), out,
+                              error))
       return Fail(args[1] + ": " + error);
     target = args[2];
   } else if (command == "art-png" && args.size() == 3) {

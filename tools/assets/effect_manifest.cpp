@@ -78,12 +78,31 @@ bool ParseEffectManifest(const std::string& text, EffectManifest& out, std::stri
         return error = where + "sampler index out of range", false;
       u.samplerIndex = static_cast<uint8_t>(index);
       out.uniforms.push_back(u);
+    } else if (keyword == "define") {
+      EffectManifest::Define define;
+      if (!(words >> define.name >> define.value)) return error = where + "define needs a name and a value", false;
+      out.defines.push_back(define);
     } else {
       return error = where + "unknown keyword " + keyword, false;
     }
   }
   if (out.vertexFile.empty() || out.fragmentFile.empty()) return error = "manifest names no vertex or fragment file", false;
   return true;
+}
+
+std::string WithDefines(const EffectManifest& manifest, const std::string& text) {
+  if (manifest.defines.empty()) return text;
+  std::string lines;
+  for (const EffectManifest::Define& define : manifest.defines) {
+    lines += "#define " + define.name + " " + define.value + "\n";
+  }
+  size_t at = 0;
+  if (text.compare(0, 8, "#version") == 0) {
+    const size_t end = text.find('\n');
+    if (end == std::string::npos) return text + "\n" + lines;
+    at = end + 1;
+  }
+  return text.substr(0, at) + lines + text.substr(at);
 }
 
 bool EncodeEffect(const EffectManifest& manifest, const std::string& vertexText, const std::string& fragmentText,

@@ -7,6 +7,7 @@
 
 #include "tools/assets/art_picture.h"
 #include "tools/assets/bundle_writer.h"
+#include "tools/assets/effect_manifest.h"
 #include "tools/assets/sprite_font_writer.h"
 
 namespace Assets {
@@ -104,6 +105,30 @@ TEST(ReadableSourcesTest, ABundleManifestPutsFramesOnThePageAboveThem) {
                           "image b.png 5 6 7\n", "picture 1 1\n"}) {
     EXPECT_FALSE(ParseBundleManifest(bad, spec, error)) << bad;
   }
+}
+
+// One GLSL file serves a family of effects: each manifest's defines come
+// right after the "#version" line, which GLSL wants first.
+TEST(ReadableSourcesTest, AnEffectManifestsDefinesFollowTheVersionLine) {
+  EffectManifest manifest;
+  std::string error;
+  ASSERT_TRUE(ParseEffectManifest("vertex a.vert\nfragment a.frag\ndefine LIGHT_COUNT 3\ndefine FAST 1\n", manifest,
+                                  error))
+      << error;
+  ASSERT_EQ(manifest.defines.size(), 2u);
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"#version 130\nvoid main() {}\n", "#version 130\n#define LIGHT_COUNT 3\n#define FAST 1\nvoid main() {}\n"},
+      {"void main() {}\n", "#define LIGHT_COUNT 3\n#define FAST 1\nvoid main() {}\n"},
+      {"#version 130", "#version 130\n#define LIGHT_COUNT 3\n#define FAST 1\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithDefines(manifest, c.text), c.expected) << c.text;
+  EXPECT_FALSE(ParseEffectManifest("vertex a.vert\nfragment a.frag\ndefine LIGHT_COUNT\n", manifest, error));
+  ASSERT_TRUE(ParseEffectManifest("vertex a.vert\nfragment a.frag\n", manifest, error));
+  EXPECT_EQ(WithDefines(manifest, "#version 130\n"), "#version 130\n") << "no defines, no change";
 }
 
 }  // namespace
