@@ -844,8 +844,16 @@ TEST_F(ProgramWindow, TheVerbWheelPicksUpTheKeyUnderTheDrawnCrosshair) {
   MovePointer(key, pickUp, 5);
   Play(2);
   ASSERT_EQ(overlay->GetWheelHighlight(), 7);
-  const Rgb icon = PixelAt(PlayAndRead(width, height), width, height, {pickUp.x + 8, pickUp.y});
-  EXPECT_TRUE(icon.r > 100 && icon.r < 160 && icon.b > 220) << "no pick-up icon drawn: " << Colour(icon);
+  // The demo's pick-up icon is a skin-coloured hand on a navy disc.
+  const std::vector<uint8_t> wheel = PlayAndRead(width, height);
+  int hand = 0;
+  for (int dy = -40; dy <= 40; ++dy) {
+    for (int dx = -40; dx <= 40; ++dx) {
+      const Rgb c = PixelAt(wheel, width, height, {pickUp.x + dx, pickUp.y + dy});
+      if (c.r > 200 && c.g > 160 && c.b > 130 && c.r > c.b + 40) ++hand;
+    }
+  }
+  EXPECT_GT(hand, 20) << "no pick-up icon drawn about " << Text({pickUp.x, pickUp.y});
   ClickAt(pickUp);
   Play(2);
   EXPECT_FALSE(overlay->IsWheelOpen());
