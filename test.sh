@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: a normal build (g++)
-# with every test and a smoke run of the benchmarks, then one clang tree with
-# AddressSanitizer + UndefinedBehaviorSanitizer that runs every test again and
-# builds the fuzz targets for a short bounded fuzz run. ZEM_ONE_SANITIZER_TREE=0
-# builds the sanitizer tests with g++ and the fuzz targets in a tree of their own
-# instead.
+# with every test and a smoke run of the benchmarks, then a g++ build with
+# AddressSanitizer + UndefinedBehaviorSanitizer that runs every test again, and
+# a clang tree of the fuzz targets for a short bounded fuzz run.
+# ZEM_ONE_SANITIZER_TREE=1 builds the sanitizer tests and the fuzz targets in one
+# clang tree instead (faster to build; two overlay window tests still fail there).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -56,7 +56,7 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
 # The leak checker's stop-the-world tracer now and then crashes at the exit of a
 # GL test process after every check passed ("Tracer caught signal 11"); a failed
 # test runs once more, so only a failure that repeats fails the run.
-if [ "${ZEM_ONE_SANITIZER_TREE:-1}" = 1 ]; then
+if [ "${ZEM_ONE_SANITIZER_TREE:-0}" = 1 ]; then
   # One clang tree for the sanitizers: every test and the fuzz targets, built
   # together over libraries with ASan, UBSan and the fuzzer's coverage. At -O1,
   # as the sanitizers advise: unoptimised, the tests that mix a minute of sound

@@ -10,9 +10,18 @@ namespace {
 void pull(void* user, Uint8* stream, int length) {
   static_cast<System*>(user)->Mix(reinterpret_cast<float*>(stream), static_cast<uint32_t>(length) / (sizeof(float) * kOutputChannels));
 }
+
+// SDL keeps its error text in storage of the calling thread and frees it only
+// for threads SDL made itself. The device may be opened on one of ours (the
+// program starts its sound on a thread of its own while the splash shows), so
+// that storage goes when Open returns, once the error has been copied out.
+struct ThreadErrorTextReleased {
+  ~ThreadErrorTextReleased() { SDL_TLSCleanup(); }
+};
 }  // namespace
 
 std::unique_ptr<OutputDevice> OutputDevice::Open(System* system, std::string* error) {
+  const ThreadErrorTextReleased released;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *error = SDL_GetError();
     return nullptr;
