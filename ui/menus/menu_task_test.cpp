@@ -286,7 +286,7 @@ TEST(MenuTaskBundle, ALanguageChangeReloadsTheLanguagesVariant) {
   localization->SetTextLanguage(0);
 }
 
-// A font spec is looked up in the font directory at the spec's size times the
+// A FontSpec is looked up in the font directory at its size times the
 // scale (cut to a whole size; the nearest size wins, the first on a tie),
 // absolute or scaled to the screen, and loaded at once; without a directory
 // or a fitting face there is no font.
