@@ -371,6 +371,16 @@ class ProgramWindow : public GameWindowTest {
     Play(5);
   }
 
+  // The ego walks in first; the wheel and the verbs wait for him to stand.
+  bool PlayUntilTheEgoStands() {
+    return PlayUntil(
+        [] {
+          const vrask::ClassicActorEntry* ego = vrask::ClassicFrameSnapshot::Latest().FindEgoActor();
+          return ego != nullptr && ego->animationBit1 == 0;
+        },
+        600);
+  }
+
   void PlayIntoTheHall() {
     // The engine's own word: the snapshot it publishes at the end of each pass.
     ShellSnapshot snapshot;
@@ -795,13 +805,7 @@ TEST_F(ProgramWindow, TheVerbWheelPicksUpTheKeyUnderTheDrawnCrosshair) {
   ASSERT_FALSE(game_->IsClassicShown());
   auto* overlay = dynamic_cast<UI::VraskOverlay*>(game_->GetTaskRootRef().GetOverlay());
   ASSERT_NE(overlay, nullptr);
-  // The ego walks in first; the wheel waits for him to stand.
-  ASSERT_TRUE(PlayUntil(
-      [] {
-        const vrask::ClassicActorEntry* ego = vrask::ClassicFrameSnapshot::Latest().FindEgoActor();
-        return ego != nullptr && ego->animationBit1 == 0;
-      },
-      600));
+  ASSERT_TRUE(PlayUntilTheEgoStands());
 
   const SDL_Point floor = WindowPointOver(40, 130);
   const SDL_Point key = WindowPointOver(104, 116);
@@ -892,12 +896,7 @@ TEST_F(ProgramWindow, TheVirtualPadOpensTheWheelOnTheKeyAndPicksItUp) {
   ASSERT_FALSE(game_->IsClassicShown());
   auto* overlay = dynamic_cast<UI::VraskOverlay*>(game_->GetTaskRootRef().GetOverlay());
   ASSERT_NE(overlay, nullptr);
-  ASSERT_TRUE(PlayUntil(
-      [] {
-        const vrask::ClassicActorEntry* ego = vrask::ClassicFrameSnapshot::Latest().FindEgoActor();
-        return ego != nullptr && ego->animationBit1 == 0;
-      },
-      600));
+  ASSERT_TRUE(PlayUntilTheEgoStands());
   const SDL_Point key = WindowPointOver(104, 116);
   MovePointer(key, key, 1);
   ASSERT_TRUE(PlayUntil([&] { return overlay->GetHoveredObject() == 100; }, 60));
@@ -935,12 +934,7 @@ TEST_F(ProgramWindow, TheVerbBarPicksUpTheKeyWhereItsCaptionIsDrawn) {
   game_->GetMutableOptions().SetInterfaceFlagA(1);
   auto* overlay = dynamic_cast<UI::VraskOverlay*>(game_->GetTaskRootRef().GetOverlay());
   ASSERT_NE(overlay, nullptr);
-  ASSERT_TRUE(PlayUntil(
-      [] {
-        const vrask::ClassicActorEntry* ego = vrask::ClassicFrameSnapshot::Latest().FindEgoActor();
-        return ego != nullptr && ego->animationBit1 == 0;
-      },
-      600));
+  ASSERT_TRUE(PlayUntilTheEgoStands());
   Play(5);  // the play area takes the verb rows in
   ASSERT_NE(overlay->GetControlMode() & UI::VraskOverlay::kVerbBarMode, 0u);
   ASSERT_NE(overlay->GetControlMode() & UI::VraskOverlay::kRemasteredArt, 0u);
@@ -1779,12 +1773,7 @@ TEST_F(ProgramWindow, TheLabelsNameWhatIsUnderThePointerAndStayInsideTheWindow) 
   PlayIntoTheHall();
   auto* overlay = dynamic_cast<UI::VraskOverlay*>(game_->GetTaskRootRef().GetOverlay());
   ASSERT_NE(overlay, nullptr);
-  ASSERT_TRUE(PlayUntil(
-      [] {
-        const vrask::ClassicActorEntry* ego = vrask::ClassicFrameSnapshot::Latest().FindEgoActor();
-        return ego != nullptr && ego->animationBit1 == 0;
-      },
-      600));
+  ASSERT_TRUE(PlayUntilTheEgoStands());
   const auto label = [&] {
     const char* text = overlay->BuildSentenceLine(false);
     return std::string(text != nullptr ? text : "(none)");
