@@ -14,7 +14,11 @@ fi
 number_file=$(mktemp)
 # Its own session: a signal to this process group (timeout sends one) must not reach it.
 # A 1920 x 1080 screen: the program's window tests play fullscreen at that size.
-setsid Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+# -noreset: by default the server starts itself afresh whenever its last client
+# disconnects, and refuses connections meanwhile; a test that closes its
+# window and opens another (SDL opens and closes a connection just to probe
+# the server) then and again found "x11 not available".
+setsid Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$number_file"' EXIT
 number=
