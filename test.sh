@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: a normal build (g++)
-# with every test and a smoke run of the benchmarks, then a g++ build with
-# AddressSanitizer + UndefinedBehaviorSanitizer that runs every test again, and
-# a clang tree of the fuzz targets for a short bounded fuzz run.
-# ZEM_ONE_SANITIZER_TREE=1 builds the sanitizer tests and the fuzz targets in one
-# clang tree instead (faster to build; two overlay window tests still fail there).
+# with every test and a smoke run of the benchmarks, then one clang tree with
+# AddressSanitizer + UndefinedBehaviorSanitizer that runs every test again and
+# every fuzz target for a short bounded fuzz run.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -15,7 +13,18 @@ scripts/install_deps.sh
 # Tests write settings and saves into the per-user folder: keep them out of the real home.
 XDG_DATA_HOME=$(mktemp -d)
 export XDG_DATA_HOME
-trap 'rm -rf "$XDG_DATA_HOME"' EXIT
+
+# The tests that failed once under the sanitizers and passed when run again,
+# named last whatever the outcome: such a test is flaky and is to be looked at.
+report_retries() {
+  [ -d build/sanitize ] || return 0
+  local retried
+  retried=$(scripts/retried_tests.sh build/sanitize)
+  [ -n "$retried" ] || return 0
+  echo "== passed only on their second try (flaky: their first try's output is above)"
+  sed 's/^/   /' <<<"$retried"
+}
+trap 'report_retries; rm -rf "$XDG_DATA_HOME"' EXIT
 
 build() {  # build <dir> <cmake options...>
   local dir=$1; shift
@@ -55,29 +64,18 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
 # The leak checker's stop-the-world tracer now and then crashes at the exit of a
 # GL test process after every check passed ("Tracer caught signal 11"); a failed
-# test runs once more, so only a failure that repeats fails the run.
-if [ "${ZEM_ONE_SANITIZER_TREE:-0}" = 1 ]; then
-  # One clang tree for the sanitizers: every test and the fuzz targets, built
-  # together over libraries with ASan, UBSan and the fuzzer's coverage. At -O1,
-  # as the sanitizers advise: unoptimised, the tests that mix a minute of sound
-  # ran past their timeout, and the fuzz targets try more inputs in their time.
-  echo "== address + undefined sanitizer build (clang: tests and fuzz targets)"
-  time build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZEMBROLIA_SANITIZE=ON -DZEMBROLIA_FUZZ=ON \
-    "${fast_build[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only"
-  echo "== address + undefined sanitizer tests"
-  time run_tests build/sanitize --repeat until-pass:2
-  fuzz_dir=build/sanitize/fuzz
-else
-  echo "== address + undefined sanitizer build"
-  time build build/asan -DCMAKE_BUILD_TYPE=Debug -DZEMBROLIA_SANITIZE=ON
-  echo "== address + undefined sanitizer tests"
-  time run_tests build/asan --repeat until-pass:2
-  echo "== fuzz build"
-  time build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMBROLIA_FUZZ=ON -DZEMBROLIA_TESTS=OFF \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-  fuzz_dir=build/fuzz/fuzz
-fi
+# test runs once more, so only a failure that repeats fails the run. The tests
+# that needed the second try are named at the end.
+# One clang tree for the sanitizers: every test and the fuzz targets, built
+# together over libraries with ASan, UBSan and the fuzzer's coverage. At -O1,
+# as the sanitizers advise: unoptimised, the tests that mix a minute of sound
+# ran past their timeout, and the fuzz targets try more inputs in their time.
+echo "== address + undefined sanitizer build (clang: tests and fuzz targets)"
+time build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZEMBROLIA_SANITIZE=ON -DZEMBROLIA_FUZZ=ON \
+  "${fast_build[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only"
+echo "== address + undefined sanitizer tests"
+time run_tests build/sanitize --repeat until-pass:2
 
 echo "== bounded fuzz run"
-time scripts/run_fuzzers.sh "$fuzz_dir" 60
+time scripts/run_fuzzers.sh build/sanitize/fuzz 60

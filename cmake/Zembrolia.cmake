@@ -17,14 +17,17 @@ set(ZEM_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
 # precompiled header serves every test program in a g++ tree as in a clang one.
 add_compile_definitions(_REENTRANT)
 
+# g++'s undefined set leaves out float-cast-overflow (a float out of an integer's
+# range converted to it); both compilers check it here.
 if(ZEMBROLIA_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
   add_compile_definitions(ZEMBROLIA_MALLOC_NEW=1 ZEMBROLIA_SANITIZE=1)
 endif()
 if(ZEMBROLIA_FUZZ)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
   # ZEMBROLIA_FUZZING ends a script that loops without a break as a fatal error.
   add_compile_definitions(ZEMBROLIA_MALLOC_NEW=1 ZEMBROLIA_SANITIZE=1 ZEMBROLIA_FUZZING=1)
   # The fuzzer's coverage goes into the libraries and the fuzz targets: what
