@@ -9,10 +9,14 @@
 namespace qon {
 namespace {
 
-int LeadingOnes(uint8_t byte) {
-  int n = 0;
-  while (n < 8 && (byte & (0x80u >> n)) != 0) ++n;
-  return n;
+constexpr uint32_t kReplacement = 0xFFFD;
+
+// The bytes of the sequence a lead starts, 0 for a byte that starts none.
+size_t SequenceLength(uint8_t lead) {
+  if (lead >= 0xC0 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF7) return 4;
+  return 0;
 }
 
 }  // namespace
@@ -25,27 +29,8 @@ void Utf8ToLatin1(const char* text, qon::String& out) {
   const size_t capacity = out.GetCapacity();
   size_t used = 0;
   char* buffer = out.GetWritableBuffer();
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p != 0 && used < capacity) {
-    const uint8_t lead = *p++;
-    uint32_t code = lead;
-    if ((lead & 0xC0) == 0xC0) {
-      const int count = LeadingOnes(lead);
-      code = lead & (0x7Fu >> count);
-      bool truncated = false;
-      for (int k = 1; k < count; ++k) {
-        if (*p == 0) {
-          truncated = true;
-          break;
-        }
-        code = (code << 6) | (*p++ & 0x3Fu);
-      }
-      if (truncated) break;
-    } else if (lead >= 0x80) {
-      code = lead & 0x7F;  // a continuation byte on its own
-    }
-    buffer[used++] = static_cast<char>(Latin1Of(code));
-  }
+  // Never a zero byte: only the terminator ends the text.
+  for (size_t i = 0; i < length && used < capacity;) buffer[used++] = static_cast<char>(NextLatin1Character(text, length, i));
   buffer[used] = 0;
 }
 
@@ -58,18 +43,18 @@ uint8_t Latin1Of(uint32_t codePoint) {
 uint8_t NextLatin1Character(const char* text, size_t length, size_t& index) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
   const uint8_t lead = bytes[index++];
-  // Leads C2-F4 start sequences of two to four bytes; C0 and C1 would only
-  // spell ASCII again, and a Latin-1 text's letters stand alone.
-  if (lead < 0xC2 || lead > 0xF4) return lead;
-  const int count = LeadingOnes(lead);
-  if (index + static_cast<size_t>(count - 1) > length) return lead;
+  const size_t count = SequenceLength(lead);
+  if (count == 0 || index + (count - 1) > length) return lead;
   uint32_t code = lead & (0x7Fu >> count);
-  for (int k = 0; k < count - 1; ++k) {
-    const uint8_t next = bytes[index + static_cast<size_t>(k)];
+  for (size_t k = 0; k < count - 1; ++k) {
+    const uint8_t next = bytes[index + k];
     if ((next & 0xC0u) != 0x80u) return lead;
     code = (code << 6) | (next & 0x3Fu);
   }
-  index += static_cast<size_t>(count - 1);
+  index += count - 1;
+  // The smallest code point each length may spell; below it the form is overlong.
+  static constexpr uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kShortest[count] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return Latin1Of(kReplacement);
   return Latin1Of(code);
 }
 

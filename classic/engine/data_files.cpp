@@ -7,6 +7,7 @@
 #include "classic/engine/arrays.h"
 #include "classic/engine/chunk_search.h"
 #include "classic/engine/classic_data_format.h"
+#include "classic/engine/data_files_check.h"
 #include "classic/engine/engine_tables.h"
 #include "classic/engine/script_arrays.h"
 #include "classic/engine/vrask_state.h"
@@ -356,7 +357,9 @@ uint32_t openRoomFile(int room) {
         return d.currentRoomOffset;
       }
     } else if (table.offsets[room] == format::kLooseRoomOffset) {
-      std::snprintf(d.fileName, sizeof(d.fileName), "%s%s", getRoomName(room), format::kLooseRoomExtension);
+      const char* name = getRoomName(room);
+      if (!IsPlainRoomName(name)) fatalError("Room %d has no plain file name", room);
+      std::snprintf(d.fileName, sizeof(d.fileName), "%s%s", name, format::kLooseRoomExtension);
       setDataFileKey(0);
       if (openDataFile(d.fileName)) {
         clearRoomOffsets();

@@ -192,6 +192,9 @@ class Checker {
       if (name == roomNames_.end() || name->second.empty()) {
         return Fail(kIndexFile, Printf("room %" PRIu32 " lives in a loose file but has no name", room));
       }
+      if (!IsPlainRoomName(name->second.c_str())) {
+        return Fail(kIndexFile, Printf("room %" PRIu32 "'s name is no plain file name", room));
+      }
       place->file = name->second + kLooseRoomSuffix;
       auto loaded = files_.find(place->file);
       if (loaded == files_.end()) {
@@ -292,6 +295,16 @@ class Checker {
 };
 
 }  // namespace
+
+bool IsPlainRoomName(const char* name) {
+  int length = 0;
+  for (; name[length] != 0; ++length) {
+    const char c = name[length];
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (!plain || length >= format::kRoomNameLength) return false;
+  }
+  return length > 0;
+}
 
 bool CheckClassicDataFiles(DataFileReader read, void* context, DataFileFault* fault) {
   DataFileFault ignored;

@@ -12,6 +12,11 @@
 
 namespace vrask {
 
+// A loose room's file is its name and ".lfl" in the data folder: the name is a
+// plain file name of 1-9 letters, digits, '_' and '-' (never a path such as
+// "../../../"); a room named otherwise is refused, here and by the engine.
+bool IsPlainRoomName(const char* name);
+
 struct DataFileFault {
   std::string file;  // the data name, "classic/en/quorbant.001"
   std::string why;

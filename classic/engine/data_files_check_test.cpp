@@ -105,6 +105,18 @@ TEST(ClassicDataFilesCheck, DamagedFilesAreNamedWithWhy) {
        disk, "script 1 is not where the index puts it"},
       {"no loose room file", [&](Files& f) { f.erase(cellar); }, cellar, "the file is missing"},
       {"loose room file cut short", [&](Files& f) { f[cellar].resize(f[cellar].size() - 10); }, cellar, "cut short"},
+      {"a loose room named as a path",
+       [&](Files& f) {
+         f["../../../.lfl"] = f[cellar];  // the file it would ask for is there: the name alone is refused
+         const size_t at = BlockStart(f[index], fmt::kTagRNAM);
+         Unscrambled(&f[index], [&](std::vector<uint8_t>& b) {
+           for (size_t entry = at + 8; b[entry] != 0; entry += 1 + fmt::kRoomNameLength) {
+             if (b[entry] != 3) continue;
+             for (int i = 0; i < fmt::kRoomNameLength; ++i) b[entry + 1 + i] = fmt::StoreRoomNameByte("../../../"[i]);
+           }
+         });
+       },
+       index, "room 3's name is no plain file name"},
   };
   for (const auto& c : cases) {
     Files files = StandardFiles();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "classic/engine/built_data_loading.h"
@@ -328,6 +329,80 @@ TEST_F(DataFilesTest, ShortReadRetriesThenShowsTheReadFailedText) {
   EXPECT_EQ(g_shownText, "Read failed: classic\\en\\quorbant.001");
   EXPECT_FALSE(isGlobLoaded(kResScript, 2));
   EXPECT_EQ(vraskState().data.missingFileReports, 1);
+}
+
+
+// The index as built with one change to its plain bytes at the start of a block.
+std::vector<uint8_t> patchedIndex(const ClassicData& data, uint32_t tag,
+                                  const std::function<void(uint8_t* block)>& patch) {
+  std::vector<uint8_t> plain = descrambled(data.index);
+  patch(plain.data() + blockStart(classic_builder::IndexBlocks(data.index, fmt::kDataFileKey), tag));
+  return scrambled(plain);
+}
+
+// A loose room's name is a file name inside the data folder, never a path:
+// the engine stops before it asks for any such file.
+TEST_F(DataFilesTest, ALooseRoomWhoseNameIsNoPlainFileNameIsRefused) {
+  const ClassicData data = BuildTestData(StandardTestSource());
+  const char* names[] = {"../../../", "..", "../cellar", "a/b", "a\\b", "c:cellar", ".cellar", "cell ar", "cell\x01"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    resetVraskState();
+    ClassicData damaged = data;
+    damaged.index = patchedIndex(data, fmt::kTagRNAM, [&](uint8_t* block) {
+      for (uint8_t* entry = block + 8; *entry != 0; entry += 1 + fmt::kRoomNameLength) {
+        if (*entry != 3) continue;
+        for (int i = 0; i < fmt::kRoomNameLength; ++i) {
+          const uint8_t plain = i < static_cast<int>(std::strlen(name)) ? static_cast<uint8_t>(name[i]) : 0;
+          entry[1 + i] = fmt::StoreRoomNameByte(plain);
+        }
+      }
+    });
+    folder_.Write(damaged);
+    g_shownText.clear();
+    const EngineExit exit = runEngineJob([] {
+      startData();
+      vraskState().queries.showMessageBox = showAndQuit;
+      loadResource(kResRoom, 3);
+    });
+    EXPECT_TRUE(exit.fatal);
+    EXPECT_EQ(exit.message, "[TREMK] Error: Room 3 has no plain file name");
+    EXPECT_EQ(g_shownText.find(".lfl"), std::string::npos) << "no file was asked for";
+    EXPECT_EQ(vraskState().data.missingFileReports, 0);
+  }
+}
+
+// The index's array records define arrays at start-up: sizes and variables
+// out of range stop the engine with a message, never a huge allocation.
+TEST_F(DataFilesTest, HostileArrayRecordsStopWithTheirMessage) {
+  const struct {
+    const char* what;
+    uint16_t variable, a, b, kind;
+    const char* message;
+  } cases[] = {
+      {"65535 x 65535 bytes", 91, 65535, 65535, fmt::kArrayKindBytes, "Array size 65535 x 65535 out of range"},
+      {"65536 x 65536 words", 91, 65535, 65535, 2, "Array size 65535 x 65535 out of range"},
+      {"over the largest resource", 91, 65535, 3, 2, "Invalid size allocating array"},
+      {"a bit variable", 0x8005, 0, 63, fmt::kArrayKindBytes, "Can't define bit variable as array pointer"},
+      {"a variable past MAXS", 4000, 0, 63, fmt::kArrayKindBytes, "out of range"},
+  };
+  const ClassicData data = BuildTestData(StandardTestSource());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetVraskState();
+    ClassicData damaged = data;
+    damaged.index = patchedIndex(data, fmt::kTagAARY, [&](uint8_t* block) {
+      qon::StoreLE16(block + 8, c.variable);
+      qon::StoreLE16(block + 10, c.a);
+      qon::StoreLE16(block + 12, c.b);
+      qon::StoreLE16(block + 14, c.kind);
+    });
+    folder_.Write(damaged);
+    const EngineExit exit = runEngineJob([] { startData(); });
+    EXPECT_TRUE(exit.fatal);
+    EXPECT_NE(exit.message.find(c.message), std::string::npos) << exit.message;
+    EXPECT_EQ(ClassicFileShim::OpenHandleCount(), 0);
+  }
 }
 
 }  // namespace

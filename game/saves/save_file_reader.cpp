@@ -26,6 +26,17 @@ void SetReason(const char** reason, const char* text) {
 }
 
 bool VolumeInRange(float v) { return std::isfinite(v) && v >= 0.0f && v <= 100.0f; }
+bool FractionInRange(float v) { return std::isfinite(v) && v >= 0.0f && v <= 1.0f; }
+bool FlagInRange(uint8_t v) { return v <= 1; }
+
+// The file size each settings version needs: a shorter file lost fields.
+uint64_t SettingsSizeOf(int32_t version) {
+  switch (version) {
+    case 4: return kSettingsV4Size;
+    case 5: return kSettingsV5Size;
+    default: return kSettingsBlockSize;
+  }
+}
 
 }  // namespace
 
@@ -38,6 +49,20 @@ bool SettingsInRange(const SaveSettingsBlock& b, const char** reason) {
   else if (b.effectsMode < 0 || b.effectsMode > 2) fault = "effects mode outside 0-2";
   else if (!VolumeInRange(b.musicVolume) || !VolumeInRange(b.effectsVolume) || !VolumeInRange(b.voiceVolume))
     fault = "a volume not finite or outside 0-100";
+  else if (!FractionInRange(b.bestPercent)) fault = "best percent not finite or outside 0-1";
+  else if (!FlagInRange(b.commentary) || !FlagInRange(b.remasteredArt) || !FlagInRange(b.highlight) ||
+           !FlagInRange(b.subtitles) || !FlagInRange(b.verbBarRemastered) || !FlagInRange(b.verbBarClassic))
+    fault = "a flag byte other than 0 or 1";
+  SetReason(reason, fault);
+  return fault == nullptr;
+}
+
+bool SlotInfoInRange(const SaveSlotInfo& s, const char** reason) {
+  const char* fault = nullptr;
+  if (!FractionInRange(s.percent)) fault = "percent not finite or outside 0-1";
+  else if (!std::isfinite(s.score) || s.score < 0.0f || s.score > kMaxScore) fault = "score not finite or out of range";
+  else if (!std::isfinite(s.playSeconds) || s.playSeconds < 0.0f || !std::isfinite(s.scoreTime) || s.scoreTime < 0.0f)
+    fault = "a play time not finite or negative";
   SetReason(reason, fault);
   return fault == nullptr;
 }
@@ -54,6 +79,10 @@ ReadOutcome ReadSettingsBuffer(const uint8_t* buffer, uint64_t fileSize, int32_t
   if (version == 0) return ReadOutcome::kEmpty;
   if (version < 4 || version > kCurrentVersion) {
     SetReason(reason, "unknown version");
+    return ReadOutcome::kRefused;
+  }
+  if (fileSize < SettingsSizeOf(version)) {
+    SetReason(reason, "shorter than its version's size");
     return ReadOutcome::kRefused;
   }
   uint8_t a[kSettingsReadBufferSize];
@@ -93,6 +122,10 @@ GameSlotReadResult ReadGameSlotBuffer(SlotReadBuffers* buffers, uint64_t fileSiz
   uint8_t* record = buffers->file;
   if (version <= 4) MigrateGameSlot4To5(record);
   if (version <= 5) MigrateGameSlot5To6(record);
+  // Checked before the Zindle slot is filled: a refused file changes nothing.
+  SaveSlotInfo info;
+  DecodeSlotInfo(record + kSlotInfo, &info);
+  if (!SlotInfoInRange(info, &result.reason)) return result;
   if (version <= 6) {
     MigrateGameSlot6To7(record);
     // The version-6 Zindle part still lies behind the version-7 record.

@@ -9,11 +9,16 @@
 //
 // What is refused is refused whole, and the caller's record is then never
 // filled from a half-read or stale buffer:
-//   settings: over 940 bytes, a version other than 0 and 4-7, or a field out of
-//             range (current slot outside 0-10, a language, a mode, a volume
-//             not finite or outside 0-100) -> the defaults;
-//   game slot: over 90,464 bytes, a version other than 4-7, or shorter than its
-//             version's size -> the caller shows the slot as damaged;
+//   settings: over 940 bytes, a version other than 0 and 4-7, shorter than its
+//             version's size (940, 40, 72, 72 bytes for 4-7), or a field out
+//             of range (current slot outside 0-10, a language, a mode, a
+//             volume not finite or outside 0-100, the best percent not finite
+//             or outside 0-1, a flag byte other than 0 and 1) -> the defaults;
+//   game slot: over 90,464 bytes, a version other than 4-7, shorter than its
+//             version's size, or a description out of range (percent not
+//             finite or outside 0-1, score not finite or outside 0-kMaxScore,
+//             a play time not finite or negative) -> the caller shows the
+//             slot as damaged;
 //   Zindle slot: over 8,216 bytes.
 //
 // Migration runs step by step, 4 -> 5 -> 6 -> 7 (save_migration.h holds the steps).
@@ -24,6 +29,10 @@
 #include "game/saves/save_records.h"
 
 namespace saves {
+
+// The most a game can score: 1,000 a percent point and 5,000 for the whole
+// game, with a margin for the rounding of the float sums.
+inline constexpr float kMaxScore = 106000.0f;
 
 enum class ReadOutcome : int32_t {
   kRead,      // the current version as it stood
@@ -72,5 +81,7 @@ ReadOutcome ReadZindleSlotBytes(const uint8_t* data, size_t size, ZindleSlotReco
 
 // True when every settings field lies in its range (see above).
 bool SettingsInRange(const SaveSettingsBlock& block, const char** reason = nullptr);
+// True when a game's description lies in its range (see above).
+bool SlotInfoInRange(const SaveSlotInfo& info, const char** reason = nullptr);
 
 }  // namespace saves

@@ -105,17 +105,16 @@ TEST(SettingsReading, VersionSixKeepsItsFieldsButTheEffectsMode) {
   EXPECT_EQ(block.reserved, 9);
 }
 
-TEST(SettingsReading, CurrentVersionShortFileAndEmptyFile) {
+TEST(SettingsReading, ACutFileIsRefusedAndAnEmptyFileTakesTheDefaults) {
+  // Zeros behind the cut would read as silence and lost milestones.
   Bytes v7 = DefaultV7();
   Put32(v7, 4, 4);
   PutF(v7, 12, 55.0f);
-  Bytes shortFile(v7.begin(), v7.begin() + 20);  // zeros behind offset 20
+  Bytes shortFile(v7.begin(), v7.begin() + 20);
   SaveSettingsBlock block;
-  ASSERT_EQ(ReadSettingsBytes(shortFile.data(), shortFile.size(), 1, &block), ReadOutcome::kRead);
-  EXPECT_EQ(block.currentSlot, 4);
-  EXPECT_EQ(block.musicVolume, 55.0f);
-  EXPECT_EQ(block.voiceVolume, 0.0f);
-  EXPECT_EQ(block.remasteredArt, 0);
+  ASSERT_EQ(ReadSettingsBytes(shortFile.data(), shortFile.size(), 1, &block), ReadOutcome::kRefused);
+  EXPECT_EQ(block.currentSlot, 0);
+  EXPECT_EQ(block.musicVolume, 100.0f);
 
   const Bytes empty;
   block.musicVolume = 3.0f;
@@ -127,8 +126,6 @@ TEST(SettingsReading, CurrentVersionShortFileAndEmptyFile) {
 }
 
 TEST(SettingsReading, RefusesWholeAndTakesTheDefaults) {
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  const float inf = std::numeric_limits<float>::infinity();
   struct Case {
     const char* what;
     void (*spoil)(Bytes&);
@@ -152,8 +149,25 @@ TEST(SettingsReading, RefusesWholeAndTakesTheDefaults) {
       {"voice volume -0.5", [](Bytes& b) { PutF(b, 20, -0.5f); }},
       {"version 4, slot 12", [](Bytes& b) { b.assign(940, 0); Put32(b, 0, 4); Put32(b, 8, 12); }},
       {"version 4, volume 200", [](Bytes& b) { b.assign(940, 0); Put32(b, 0, 4); PutF(b, 16, 200.0f); }},
+      {"best percent NaN", [](Bytes& b) { PutF(b, 8, std::numeric_limits<float>::quiet_NaN()); }},
+      {"best percent inf", [](Bytes& b) { PutF(b, 8, std::numeric_limits<float>::infinity()); }},
+      {"best percent -1", [](Bytes& b) { PutF(b, 8, -1.0f); }},
+      {"best percent 50", [](Bytes& b) { PutF(b, 8, 50.0f); }},
+      {"version 4, best percent NaN",
+       [](Bytes& b) { b.assign(940, 0); Put32(b, 0, 4); PutF(b, 936, std::numeric_limits<float>::quiet_NaN()); }},
+      {"commentary 7", [](Bytes& b) { b[28] = 7; }},
+      {"remastered art 200", [](Bytes& b) { b[29] = 200; }},
+      {"highlight 9", [](Bytes& b) { b[30] = 9; }},
+      {"subtitles 2", [](Bytes& b) { b[36] = 2; }},
+      {"verb bar remastered 255", [](Bytes& b) { b[37] = 255; }},
+      {"verb bar classic 7", [](Bytes& b) { b[38] = 7; }},
+      {"version 5, highlight 9", [](Bytes& b) { Put32(b, 0, 5); b[30] = 9; }},
+      {"version 7 cut to 40 bytes", [](Bytes& b) { b.resize(40); }},
+      {"version 7 cut to 71 bytes", [](Bytes& b) { b.resize(71); }},
+      {"version 6 cut to 71 bytes", [](Bytes& b) { Put32(b, 0, 6); b.resize(71); }},
+      {"version 5 cut to 39 bytes", [](Bytes& b) { Put32(b, 0, 5); b.resize(39); }},
+      {"version 4 cut to 939 bytes", [](Bytes& b) { b.assign(939, 0); Put32(b, 0, 4); }},
   };
-  (void)nan, (void)inf;
   for (const Case& c : cases) {
     Bytes file = DefaultV7();
     Put32(file, 4, 5);  // a stored field that must not survive the refusal
@@ -179,10 +193,19 @@ TEST(SettingsReading, BoundaryValuesAreAccepted) {
   Put32(file, 40, 2);
   PutF(file, 12, 0.0f);
   PutF(file, 16, 100.0f);
+  PutF(file, 8, 1.0f);
+  file[28] = 1, file[36] = 1, file[37] = 1;
   SaveSettingsBlock block;
   ASSERT_EQ(ReadSettingsBytes(file.data(), file.size(), 0, &block), ReadOutcome::kRead);
   EXPECT_EQ(block.currentSlot, 10);
   EXPECT_EQ(block.textLanguage, -1);
+  EXPECT_EQ(block.bestPercent, 1.0f);
+  EXPECT_EQ(block.subtitles, 1);
+  // The sizes of the older versions are enough.
+  Bytes v5 = DefaultV7();
+  Put32(v5, 0, 5);
+  v5.resize(40);
+  EXPECT_EQ(ReadSettingsBytes(v5.data(), v5.size(), 0, &block), ReadOutcome::kMigrated);
 }
 
 // --- Game slots ---
@@ -330,6 +353,9 @@ TEST(GameSlotReading, RefusedFilesLeaveTheRecordUntouched) {
   };
   auto cut = [](Bytes b, size_t size) { b.resize(size); return b; };
   auto version = [](Bytes b, uint32_t v) { Put32(b, 0, v); return b; };
+  auto floatAt = [](Bytes b, size_t at, float v) { PutF(b, at, v); return b; };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
   const Case cases[] = {
       {"over 90,464 bytes", cut(SlotV6(0), kGameSlotV6Size + 1)},
       {"version 7 over 90,464 bytes", cut(SlotV7(), kGameSlotV6Size + 1)},
@@ -342,6 +368,23 @@ TEST(GameSlotReading, RefusedFilesLeaveTheRecordUntouched) {
       {"version 4 short", cut(SlotV4(), kGameSlotV4Size - 1)},
       {"version 4 of a version-7 size", cut(SlotV4(), kGameSlotSize)},
       {"empty", Bytes()},
+      // The description, at 8 + its offset (version 4: 4 lower up to 71).
+      {"percent NaN", floatAt(SlotV7(), 80, nan)},
+      {"percent inf", floatAt(SlotV7(), 80, inf)},
+      {"percent -5", floatAt(SlotV7(), 80, -5.0f)},
+      {"percent 1.5", floatAt(SlotV7(), 80, 1.5f)},
+      {"score NaN", floatAt(SlotV7(), 24, nan)},
+      {"score -inf", floatAt(SlotV7(), 24, -inf)},
+      {"score -1", floatAt(SlotV7(), 24, -1.0f)},
+      {"score 1e30", floatAt(SlotV7(), 24, 1e30f)},
+      {"play time NaN", floatAt(SlotV7(), 28, nan)},
+      {"play time inf", floatAt(SlotV7(), 28, inf)},
+      {"play time -1", floatAt(SlotV7(), 28, -1.0f)},
+      {"score time NaN", floatAt(SlotV7(), 20, nan)},
+      {"score time -3", floatAt(SlotV7(), 20, -3.0f)},
+      {"version 6, percent NaN", floatAt(SlotV6(0x66), 80, nan)},
+      {"version 5, score inf", floatAt(SlotV5(), 24, inf)},
+      {"version 4, score NaN", floatAt(SlotV4(), 20, nan)},
   };
   for (const Case& c : cases) {
     SlotFixture f;
@@ -355,6 +398,22 @@ TEST(GameSlotReading, RefusedFilesLeaveTheRecordUntouched) {
     EXPECT_EQ(f.record->engineImage[0], 0x42) << c.what;
     EXPECT_FALSE(f.zindle->InUse()) << c.what;
   }
+}
+
+TEST(GameSlotReading, DescriptionsAtTheEdgesOfTheirRangesAreRead) {
+  Bytes file = SlotV7();
+  PutF(file, 80, 1.0f);                // percent
+  PutF(file, 24, kMaxScore);           // score
+  PutF(file, 28, 3.0e7f);              // play time: a year
+  PutF(file, 20, 0.0f);                // score time
+  SlotFixture f;
+  ASSERT_EQ(f.Read(file).outcome, ReadOutcome::kRead);
+  EXPECT_EQ(f.record->info.percent, 1.0f);
+  EXPECT_EQ(f.record->info.score, kMaxScore);
+  PutF(file, 80, 0.0f);
+  PutF(file, 24, 0.0f);
+  ASSERT_EQ(f.Read(file).outcome, ReadOutcome::kRead);
+  EXPECT_EQ(f.record->info.percent, 0.0f);
 }
 
 TEST(GameSlotReading, ARefusedSlotShowsAsDamaged) {

@@ -26,9 +26,9 @@ void UnescapeText(char* destination, const char* source);
 void ClassicTextToUtf8(const char* text, qon::String& out);
 
 // UTF-8 to Latin-1: U+2122 becomes 153, U+2019 an apostrophe, other code points
-// above 255 a space; a stray continuation byte keeps its low seven bits. A
-// sequence cut short by the end of the text ends the output. The runtime's
-// qon::Utf8ToLatin1, which the layers below the shell use too.
+// above 255 a space, and so does an overlong or otherwise ill-formed sequence;
+// a byte that starts no sequence stays itself. The runtime's qon::Utf8ToLatin1,
+// the fonts' own decoder, which the layers below the shell use too.
 void Utf8ToLatin1(const char* text, qon::String& out);
 
 // Upper-cases the first character when it is 'a' to 'z'.

@@ -116,9 +116,10 @@ TEST(Utf8ToLatin1, MapsCodePointsToSingleBytes) {
       {"\xE2\x80\x99", "'"},          // U+2019 -> apostrophe
       {"\xC3\xA9t\xC3\xA9", "\xE9t\xE9"},
       {"\xE2\x82\xAC", " "},          // other code points above 255
-      {"a\xA9" "b", "a)b"},          // a stray continuation byte keeps its low seven bits
-      {"ok\xE2\x84", "ok"},           // a sequence cut short ends the text
-      {"ok\xC3", "ok"},
+      {"a\xA9" "b", "a\xA9" "b"},     // a stray continuation byte is itself
+      {"ok\xE2\x84", "ok\xE2\x84"},   // so is a sequence cut short
+      {"ok\xC3", "ok\xC3"},
+      {"\xE0\x80\x8A", " "},        // an overlong line feed is no line feed
       {"", ""},
   };
   for (const Case& c : cases) {

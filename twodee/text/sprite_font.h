@@ -2,9 +2,9 @@
 // TwoDee::Text::SpriteFont: a bitmap font. A glyph sheet texture cut into one
 // frame per glyph (the MultiSurface base holds the sheet), per-glyph width and
 // advance, and a table from byte character codes to glyphs: the Latin-1
-// codes. Texts come as UTF-8 (the tables) or as Latin-1: a well-formed UTF-8
-// sequence is one character, drawn and measured as its Latin-1 code, and
-// any other byte as itself (qon::NextLatin1Character). Runs are measured and
+// codes. Texts come as UTF-8 (the tables) or as Latin-1: a well-formed UTF-8 sequence is one
+// character, its Latin-1 code, an overlong or ill-formed one a space, and any other
+// byte itself (qon::NextLatin1Character). Runs are measured and
 // drawn into a sprite buffer. Loaded as the "font" resource from a font file
 // beside its FTX glyph sheet.
 //

@@ -203,6 +203,8 @@ TEST_F(SpriteFontTest, Utf8SequencesDrawTheirLatin1GlyphAndOtherBytesDrawThemsel
       {"the right single quote is an apostrophe", "\xE2\x80\x99", {letter}, 10},
       {"a character past Latin-1 is a space", "\xE2\x82\xAC" "a", {letter}, 20},
       {"a stray continuation byte is itself (no glyph: glyph 0)", "\xA9", {fallback}, 10},
+      {"an overlong line feed is a space", "\xE0\x80\x8A" "a", {letter}, 20},
+      {"a two-byte overlong letter is a space", "\xC1\xA1" "a", {letter}, 20},
   };
   for (const auto& c : cases) {
     buffer_.Clear();
