@@ -5,6 +5,7 @@
 // font, rendered on a real GL context and read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -184,6 +185,21 @@ TEST(DemoTexts, EveryLanguageSaysItsMenusInItsOwnWords) {
   }
 }
 
+// The subtitle row switches the voices' subtitles: each language says so with
+// the word its voice rows use.
+TEST(DemoTexts, TheSubtitleRowSaysItIsTheVoicesSubtitlesInEveryLanguage) {
+  const std::map<std::string, std::string> voice = {
+      {"en", "Voice"}, {"fr", "voix"}, {"it", "voci"}, {"de", "Sprach"}, {"sp", "voces"}};
+  for (int32_t language = 0; language < Localization::kLanguageCount; ++language) {
+    Tables tables(language);
+    ASSERT_TRUE(tables.loaded) << tables.code;
+    const std::string word = voice.at(tables.code);
+    ASSERT_NE(std::string(tables.table.Lookup("MENU_VOICE_VOLUME")).find(word), std::string::npos) << tables.code;
+    const std::string row = tables.table.Lookup("MENU_SETTINGS_SUBTITLES");
+    EXPECT_NE(row.find(word), std::string::npos) << tables.code << ": \"" << row << "\" does not name the voices";
+  }
+}
+
 // --- The characters ---
 
 // Every character the tables write, as its bytes in the table (UTF-8), with
@@ -268,7 +284,98 @@ TEST_P(DemoFontDrawing, EveryCharacterOfEveryTableLeavesInk) {
   handle.Reset();
 }
 
+size_t CharacterCount(const std::string& text) {
+  size_t count = 0;
+  for (size_t at = 0; at < text.size(); ++count) qon::NextLatin1Character(text.data(), text.size(), at);
+  return count;
+}
+
+// The font the font directory gives a face at a size (the entry of that size).
+std::string FontFileFor(int face, int size) {
+  std::istringstream lines(ReadFile(fs::path(ZEM_SOURCE_DIR) / "demo" / "fonts.dir.txt"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    int f = -1, style = -1, s = -1;
+    std::string name;
+    if (line.starts_with("#") || !(fields >> f >> style >> s >> name)) continue;
+    if (f == face && s == size) return name;
+  }
+  return "";
+}
+
+// A save slot's first row: the room line (the slot's name and its room, cut to
+// 19 characters and "..." past 22) on the left, the date on the right, both in
+// the slot font (face 6 at 40) in a row 850 units wide. For every language's
+// longest room name, drawn and read back, the two stay apart.
+TEST(DemoTexts, EveryLanguagesLongestRoomLineAndTheDateStayApart) {
+  ZEM_REQUIRE_GL();
+  const std::string fontFile = FontFileFor(6, 40);
+  ASSERT_FALSE(fontFile.empty()) << "no font for the slot lines";
+  TwoDee::Testing::TestWorld world(true);
+  ASSERT_TRUE(world.Ready());
+  const std::string stem = fontFile.substr(0, fontFile.size() - std::string(".font").size());
+  for (const char* extension : {".font", ".ftx"}) {
+    const std::string file = ReadFile(fs::path(ZEM_DEMO_DATA_DIR) / (stem + extension));
+    ASSERT_FALSE(file.empty()) << stem << extension;
+    world.WriteFile(stem + extension, std::vector<uint8_t>(file.begin(), file.end()));
+  }
+  qon::ResourceHandle handle = TwoDee::GetFont(fontFile.c_str());
+  ASSERT_TRUE(world.Manager().EnsureLoaded(handle));
+  const TwoDee::Text::SpriteFont* font = TwoDee::GetReadyFont(handle);
+  ASSERT_NE(font, nullptr);
+
+  constexpr int kRow = 850, kWidth = 1024;
+  const int height = static_cast<int>(font->GetLineHeight()) + 2;
+  const std::string date = "12/16/2026 23:58";
+  for (int32_t language = 0; language < Localization::kLanguageCount; ++language) {
+    Tables tables(language);
+    ASSERT_TRUE(tables.loaded) << tables.code;
+    std::string longest;
+    size_t longestCharacters = 0;
+    for (uint32_t pair = 0; pair < tables.table.GetPairCount(); ++pair) {
+      const char* key = tables.table.GetPairKey(pair);
+      const char* text = tables.table.GetPairText(pair);
+      if (key == nullptr || text == nullptr || !std::string(key).starts_with("ROOM_NAME_")) continue;
+      const size_t characters = CharacterCount(text);
+      if (characters > longestCharacters) longest = text, longestCharacters = characters;
+    }
+    ASSERT_FALSE(longest.empty()) << tables.code << " names no room";
+    // The slot names: the autosave's (the longest) and a letter's.
+    for (const std::string& name : {std::string(tables.table.Lookup("MENU_AUTOSAVE")), std::string("a")}) {
+      std::string line = name + ":\\> " + longest;
+      if (CharacterCount(line) > 22) {
+        size_t at = 0;
+        for (int i = 0; i < 19; ++i) qon::NextLatin1Character(line.data(), line.size(), at);
+        line = line.substr(0, at) + "...";
+      }
+      TwoDee::Testing::PixelTarget target(kWidth, height);
+      TwoDee::SpriteBuffer buffer(512, 0, false, true);
+      font->DrawString(&buffer, line.c_str(), qon::Vector2(0, 0), 0.5f, qon::Colour(1, 0, 0, 1));
+      const float dateWidth = font->MeasureString(date.c_str()).x;
+      font->DrawString(&buffer, date.c_str(), qon::Vector2(kRow - dateWidth, 0), 0.5f, qon::Colour(0, 1, 0, 1));
+      buffer.Flush(Renderer::GetDefaultEffect(false, true));
+      std::vector<uint8_t> pixels(size_t{kWidth} * height * 4);
+      Renderer::Gl().ReadPixels(0, 0, kWidth, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+      int lineRight = -1, dateLeft = kWidth;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          const uint8_t* p = &pixels[(size_t{static_cast<size_t>(y)} * kWidth + x) * 4];
+          if (p[0] >= 128) lineRight = std::max(lineRight, x);
+          if (p[1] >= 128) dateLeft = std::min(dateLeft, x);
+        }
+      }
+      ASSERT_GE(lineRight, 0) << tables.code << ": the room line drew nothing";
+      EXPECT_LT(lineRight, dateLeft) << tables.code << ": \"" << line << "\" runs into the date";
+      EXPECT_GE(dateLeft - lineRight, static_cast<int>(font->MeasureString(" ").x))
+          << tables.code << ": \"" << line << "\" and the date are not a blank apart";
+    }
+  }
+  handle.Reset();
+}
+
 INSTANTIATE_TEST_SUITE_P(EverySize, DemoFontDrawing,
-                         ::testing::Values("demo", "demo_20", "demo_30", "demo_40", "demo_50", "demo_60"));
+                         ::testing::Values("demo", "demo_20", "demo_30", "demo_40", "demo_50", "demo_60",
+                                           "demo_narrow_40"));
 
 }  // namespace

@@ -6,7 +6,8 @@
 //   effect <manifest> <out.fx.gl>
 //   art-png <in.art> <out.png>                    a picture written as text
 //   font <source> <out.font> [scale]              the font file and its FTX sheet beside it (sheet: .png or .art),
-//                                                 optionally 2-16 times as large
+//                                                 optionally 2-16 times as large, or <across>x<down>
+//                                                 times (a narrower face: 3x4)
 //   bundle <manifest> <out.bundle>
 //   compose <source> <out.png> [<out.d>]         a picture composed at its size (docs/formats/composed-picture.md),
 //                                                 optionally with a make-style list of the files it read
@@ -75,6 +76,13 @@ bool ParseScale(const std::string& text, uint32_t& scale) {
   if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) return false;
   scale = static_cast<uint32_t>(std::stoul(text));
   return true;
+}
+
+// "<n>" or "<across>x<down>".
+bool ParseScales(const std::string& text, uint32_t& across, uint32_t& down) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return ParseScale(text, across) && ParseScale(text, down);
+  return ParseScale(text.substr(0, x), across) && ParseScale(text.substr(x + 1), down);
 }
 
 }  // namespace
@@ -150,10 +158,12 @@ int main(int argc, char** argv) {
     std::string sheetName;
     if (!TwoDee::Text::MakeFontSheetName(args[2].c_str(), sheetName))
       return Fail(args[2] + ": a font file needs an extension (its sheet replaces it with ftx)");
-    uint32_t scale = 1;
-    if (args.size() == 4 && !ParseScale(args[3], scale)) return Fail("scale " + args[3] + " is not a number");
+    uint32_t across = 1, down = 1;
+    if (args.size() == 4 && !ParseScales(args[3], across, down)) {
+      return Fail("scale " + args[3] + " is not a number or <across>x<down>");
+    }
     if (!LoadPicture((folder / spec.sheetFile).string(), image, error) ||
-        !Assets::ScaleFont(scale, spec, image, error) || !Assets::EncodeFtx(image, spec.channels, sheet, error) ||
+        !Assets::ScaleFont(across, down, spec, image, error) || !Assets::EncodeFtx(image, spec.channels, sheet, error) ||
         !Assets::EncodeFont(spec, out, error))
       return Fail(args[1] + ": " + error);
     if (!WriteFile(sheetName, sheet)) return Fail("cannot write " + sheetName);

@@ -87,6 +87,28 @@ TEST(ReadableSourcesTest, AScaledFontGrowsItsSheetAndEveryMeasure) {
   EXPECT_EQ(sheet.width, 6u);
 }
 
+// A narrower face of the same source: across and down scale apart.
+TEST(ReadableSourcesTest, AFontScaledLessAcrossThanDownIsNarrower) {
+  FontSpec spec;
+  std::string error;
+  ASSERT_TRUE(ParseFontSource("sheet s.art\nline-height 3\nglyph 32 0 0 2 3 1 2\n", spec, error)) << error;
+  AssetImage sheet;
+  sheet.width = 2, sheet.height = 3;
+  for (uint8_t i = 0; i < 6; ++i) sheet.rgba.insert(sheet.rgba.end(), {i, 0, 0, 255});
+  ASSERT_TRUE(ScaleFont(3, 4, spec, sheet, error)) << error;
+  EXPECT_EQ(spec.lineHeight, 12.0f);
+  const FontGlyphSpec& g = spec.glyphs[0];
+  EXPECT_EQ((std::vector<int>{g.x0, g.y0, g.x1, g.y1, g.width, g.advance}), (std::vector<int>{0, 0, 6, 12, 3, 6}));
+  ASSERT_EQ(sheet.width, 6u);
+  ASSERT_EQ(sheet.height, 12u);
+  std::vector<int> firstColumn, lastRow;
+  for (uint32_t y = 0; y < 12; ++y) firstColumn.push_back(sheet.rgba[(y * 6) * 4]);
+  for (uint32_t x = 0; x < 6; ++x) lastRow.push_back(sheet.rgba[(11 * 6 + x) * 4]);
+  EXPECT_EQ(firstColumn, (std::vector<int>{0, 0, 0, 0, 2, 2, 2, 2, 4, 4, 4, 4}));
+  EXPECT_EQ(lastRow, (std::vector<int>{4, 4, 4, 5, 5, 5}));
+  EXPECT_FALSE(ScaleFont(3, 17, spec, sheet, error));
+}
+
 TEST(ReadableSourcesTest, ABundleManifestPutsFramesOnThePageAboveThem) {
   BundleSpec spec;
   std::string error;

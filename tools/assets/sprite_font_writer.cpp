@@ -139,37 +139,45 @@ bool EncodeFont(const FontSpec& spec, std::vector<uint8_t>& out, std::string& er
 }
 
 bool ScaleFont(uint32_t factor, FontSpec& spec, AssetImage& sheet, std::string& error) {
+  return ScaleFont(factor, factor, spec, sheet, error);
+}
+
+bool ScaleFont(uint32_t across, uint32_t down, FontSpec& spec, AssetImage& sheet, std::string& error) {
   constexpr uint32_t kMaxFactor = 16;
-  if (factor < 1 || factor > kMaxFactor) return error = "scale " + std::to_string(factor) + " is not 1-16", false;
-  const auto fits = [factor](int64_t value, int64_t low, int64_t high) {
+  for (const uint32_t factor : {across, down}) {
+    if (factor < 1 || factor > kMaxFactor) return error = "scale " + std::to_string(factor) + " is not 1-16", false;
+  }
+  const auto fits = [](int64_t value, uint32_t factor, int64_t low, int64_t high) {
     const int64_t scaled = value * factor;
     return scaled >= low && scaled <= high;
   };
+  const std::string at = "at scale " + std::to_string(across) + (across != down ? "x" + std::to_string(down) : "");
   for (const FontGlyphSpec& g : spec.glyphs) {
-    for (const int64_t edge : {g.x0, g.y0, g.x1, g.y1}) {
-      if (!fits(edge, 0, UINT16_MAX)) return error = "a glyph edge passes 16 bits at scale " + std::to_string(factor), false;
+    if (!fits(g.x0, across, 0, UINT16_MAX) || !fits(g.x1, across, 0, UINT16_MAX) || !fits(g.y0, down, 0, UINT16_MAX) ||
+        !fits(g.y1, down, 0, UINT16_MAX)) {
+      return error = "a glyph edge passes 16 bits " + at, false;
     }
-    if (!fits(g.width, INT16_MIN, INT16_MAX) || !fits(g.advance, INT16_MIN, INT16_MAX)) {
-      return error = "a glyph width or advance passes 16 bits at scale " + std::to_string(factor), false;
+    if (!fits(g.width, across, INT16_MIN, INT16_MAX) || !fits(g.advance, across, INT16_MIN, INT16_MAX)) {
+      return error = "a glyph width or advance passes 16 bits " + at, false;
     }
   }
-  if (!fits(sheet.width, 0, UINT16_MAX) || !fits(sheet.height, 0, UINT16_MAX)) {
-    return error = "the sheet passes 65,535 pixels at scale " + std::to_string(factor), false;
+  if (!fits(sheet.width, across, 0, UINT16_MAX) || !fits(sheet.height, down, 0, UINT16_MAX)) {
+    return error = "the sheet passes 65,535 pixels " + at, false;
   }
   for (FontGlyphSpec& g : spec.glyphs) {
-    g.x0 = static_cast<uint16_t>(g.x0 * factor), g.y0 = static_cast<uint16_t>(g.y0 * factor);
-    g.x1 = static_cast<uint16_t>(g.x1 * factor), g.y1 = static_cast<uint16_t>(g.y1 * factor);
-    g.width = static_cast<int16_t>(g.width * static_cast<int32_t>(factor));
-    g.advance = static_cast<int16_t>(g.advance * static_cast<int32_t>(factor));
+    g.x0 = static_cast<uint16_t>(g.x0 * across), g.y0 = static_cast<uint16_t>(g.y0 * down);
+    g.x1 = static_cast<uint16_t>(g.x1 * across), g.y1 = static_cast<uint16_t>(g.y1 * down);
+    g.width = static_cast<int16_t>(g.width * static_cast<int32_t>(across));
+    g.advance = static_cast<int16_t>(g.advance * static_cast<int32_t>(across));
   }
-  spec.lineHeight *= static_cast<float>(factor);
+  spec.lineHeight *= static_cast<float>(down);
   AssetImage large;
-  large.width = sheet.width * factor;
-  large.height = sheet.height * factor;
+  large.width = sheet.width * across;
+  large.height = sheet.height * down;
   large.rgba.resize(size_t{large.width} * large.height * 4);
   for (uint32_t y = 0; y < large.height; ++y) {
     for (uint32_t x = 0; x < large.width; ++x) {
-      const size_t from = (size_t{y / factor} * sheet.width + x / factor) * 4;
+      const size_t from = (size_t{y / down} * sheet.width + x / across) * 4;
       std::memcpy(&large.rgba[(size_t{y} * large.width + x) * 4], &sheet.rgba[from], 4);
     }
   }

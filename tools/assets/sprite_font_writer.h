@@ -42,5 +42,8 @@ bool EncodeFont(const FontSpec& spec, std::vector<uint8_t>& out, std::string& er
 // block, and the glyph edges, widths, advances and the line height grow with
 // it. Refuses a factor outside 1..16 and sizes past 16 bits; nothing changes then.
 bool ScaleFont(uint32_t factor, FontSpec& spec, AssetImage& sheet, std::string& error);
+// The same with a factor across and one down: a narrower (or wider) face of
+// the same source; the line height grows with the factor down.
+bool ScaleFont(uint32_t across, uint32_t down, FontSpec& spec, AssetImage& sheet, std::string& error);
 
 }  // namespace Assets

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "runtime/byte_order.h"
+#include "runtime/latin1_text.h"
 
 namespace classic_builder {
 namespace {
@@ -110,6 +112,43 @@ TEST(CharsetGlyphs, DemoGlyphFileBuildsEveryFont) {
       EXPECT_NE(qon::LoadLE32(&contents[33 + 4 * c - 8]), 0u) << font << " lacks " << c;
     }
   }
+}
+
+// The classic verb grid steps 52 pixels across (cells at x 20, 72 and 124):
+// every verb's caption, in each of the demo's languages, drawn in the verbs'
+// charset (2, the shadow face) at its full height, ends within its step.
+TEST(CharsetGlyphs, EveryLanguagesVerbCaptionsFitTheirStepOfTheVerbGrid) {
+  std::ifstream file(std::string(ZEM_DEMO_DIR) + "/demo.glyphs");
+  std::ostringstream source;
+  source << file.rdbuf();
+  std::vector<uint8_t> shadow;
+  std::string error;
+  ASSERT_TRUE(BuildCharset(source.str(), "shadow", &shadow, &error)) << error;
+  // The block less its 8-byte header: offsets count from block offset 29.
+  const auto width = [&](uint8_t c) {
+    const uint32_t at = qon::LoadLE32(&shadow[33 + 4 * c - 8]);
+    return at == 0 ? 0 : static_cast<int>(shadow[29 - 8 + at]) + static_cast<int8_t>(shadow[29 - 8 + at + 2]);
+  };
+  ASSERT_EQ(shadow[30 - 8], 9) << "the verbs' charset keeps its height";
+  const std::vector<std::string> verbs = {"Go through", "Close",   "Give",    "Push",   "Pull",
+                                          "Use",        "Look at", "Pick up", "Talk to"};
+  int checked = 0;
+  for (const char* code : {"en", "fr", "it", "de", "sp"}) {
+    std::ifstream table(std::string(ZEM_DEMO_DIR) + "/localization/" + code + ".uitext.txt");
+    ASSERT_TRUE(table) << code;
+    std::string line;
+    while (std::getline(table, line)) {
+      const size_t equals = line.find(" = ");
+      if (equals == std::string::npos) continue;
+      const std::string key = line.substr(0, equals), caption = line.substr(equals + 3);
+      if (std::find(verbs.begin(), verbs.end(), key) == verbs.end()) continue;
+      int pixels = 0;
+      for (size_t at = 0; at < caption.size();) pixels += width(qon::NextLatin1Character(caption.data(), caption.size(), at));
+      EXPECT_LE(pixels, 52) << code << ": \"" << caption << "\" is " << pixels << " pixels wide";
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 45) << "every language names the nine verbs";
 }
 
 }  // namespace
