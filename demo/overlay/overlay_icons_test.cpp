@@ -1,8 +1,8 @@
 // The demo's interface pictures as the game draws them: every verb of the
 // wheel and every item has a picture of its own (not a flat colour, and no two
 // verbs alike), the cancel icon is a red square with a cross, the pointer's
-// tip lies where it acts, and no sprite of the cursor, wheel, inventory or
-// terminal bundles is a flat square. Read from the staged bundles
+// tip lies where it acts, and no sprite of the cursor, wheel, inventory,
+// options or terminal bundles is a flat square. Read from the staged bundles
 // and their textures, as the game finds them.
 #include <gtest/gtest.h>
 
@@ -154,7 +154,8 @@ TEST_F(DemoOverlayPictures, ThePointersTipLiesWhereTheCursorActs) {
 
 // No sprite of these bundles is a flat colour: each draws its thing. The
 // names come from the bundles' sources, so a sprite added later is checked
-// too.
+// too. (A sprite on a compressed page, which this test cannot decode, is
+// named as left out.)
 TEST_F(DemoOverlayPictures, NoInterfaceSpriteIsAFlatColour) {
   const struct {
     const char* staged;  // under ui/
@@ -165,6 +166,7 @@ TEST_F(DemoOverlayPictures, NoInterfaceSpriteIsAFlatColour) {
       {"inventory.bundle", "demo/overlay/inventory.bundle.txt", {}},
       {"inventoryuncompressed.bundle", "demo/overlay/inventoryuncompressed.bundle.txt", {}},
       {"icons.bundle", "demo/overlay/icons.bundle.txt", {}},
+      {"optionsmenu.bundle", "demo/menupages/optionsmenu.bundle.in", {"background"}},
       {"saveloadmenu.bundle", "demo/remaster/saveloadmenu.bundle.txt", {}},
   };
   for (const auto& b : bundles) {
