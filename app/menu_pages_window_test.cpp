@@ -1,7 +1,8 @@
 // The options screen and the how-to-play and controls pages as a player opens
 // them from the title, in the program's window (under Xvfb) with the demo's
 // data, in English and in German: the options screen names every entry
-// whichever has the focus, every page shows its words where its layout puts
+// whichever has the focus (and in all five languages keeps every word inside
+// its sign or plate), every page shows its words where its layout puts
 // them (pixels of the words' colours inside the title's, the heading's and
 // the text's rectangles), the how-to-play pages fill the frame, and the
 // controls pages lie between their arrows, each arrow across the page's edge.
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -157,18 +159,42 @@ class MenuPagesWindow : public GameWindowTest, public ::testing::WithParamInterf
   ProgramWiring wiring_;
 };
 
-// The options screen names its title and every entry beside its band, in
-// every frame as the focus goes down the list and over to the back button:
-// the focused entry's light lies on its band, never over a name.
+// The options screen's frames, in 1920 x 1080 units: the title's plate, the
+// back button's plate, and the four entries' signs, 390 x 64 about the middle
+// of their buttons (400 x 180 from the entries' places), turned by 15 degrees
+// counter-clockwise as the buttons' hit bands are.
+struct Sign {
+  const char* what;
+  float x, y;  // the entry's place: its button's top-left corner
+};
+constexpr Sign kSigns[] = {
+    {"how to play", 774, 420}, {"controls", 839, 539}, {"settings", 863, 640}, {"credits", 898, 742}};
+constexpr float kSignTurn = 15.0f * 3.14159265f / 180.0f;
+
+// Whether a frame point lies within a margin of a sign's board.
+bool OnSign(const Sign& sign, float x, float y, float margin) {
+  const float dx = x - (sign.x + 200.0f), dy = y - (sign.y + 90.0f);
+  // Turned back clockwise by the sign's tilt, into the board's own axes.
+  const float along = dx * std::cos(kSignTurn) - dy * std::sin(kSignTurn);
+  const float across = dx * std::sin(kSignTurn) + dy * std::cos(kSignTurn);
+  return std::abs(along) <= 195.0f + margin && std::abs(across) <= 32.0f + margin;
+}
+
+// The options screen names its title on its plate and every entry on its
+// sign, in every frame as the focus goes down the list and over to the back
+// button: the focused entry's light never hides a name.
 TEST_P(MenuPagesWindow, TheOptionsScreenNamesEveryEntryFocusedOrNot) {
   ASSERT_TRUE(OpenTheOptions());
   const struct {
     const char* what;
     Box box;
   } names[] = {
-      {"the title", OnFrame(600, 115, 720, 70)},         {"how to play", OnFrame(1320, 417, 560, 50)},
-      {"controls", OnFrame(1320, 522, 560, 50)},         {"settings", OnFrame(1320, 627, 560, 50)},
-      {"credits", OnFrame(1320, 732, 560, 50)},          {"back", OnFrame(570, 780, 225, 50)},
+      {"the title", OnFrame(600, 115, 720, 70)},
+      {"how to play", OnFrame(kSigns[0].x + 80, kSigns[0].y + 50, 240, 80)},
+      {"controls", OnFrame(kSigns[1].x + 80, kSigns[1].y + 50, 240, 80)},
+      {"settings", OnFrame(kSigns[2].x + 80, kSigns[2].y + 50, 240, 80)},
+      {"credits", OnFrame(kSigns[3].x + 80, kSigns[3].y + 50, 240, 80)},
+      {"back", OnFrame(601, 716, 180, 40)},
   };
   // The focus after each key: down the list from how to play, left to back.
   const SDL_Keycode keys[] = {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_LEFT};
@@ -247,6 +273,48 @@ TEST_P(MenuPagesWindow, EveryHowToPlayAndControlsPageShowsItsWords) {
     EXPECT_GE(Count(pixels, text, kText), 20) << "the words beside the picture";
   }
 }
+
+// In every language each word of the options screen lies inside its frame:
+// the title on its plate, each entry's name on its tilted sign, the back
+// button's word on its plate. No pixel of the words' colour lies anywhere
+// else in the window, with the focus on the first entry and on the back
+// button.
+class OptionsWordsWindow : public MenuPagesWindow {};
+
+TEST_P(OptionsWordsWindow, EveryWordLiesInsideItsFrame) {
+  ASSERT_TRUE(OpenTheOptions());
+  // A pixel's margin (in frame units) for the smoothed edges of the letters.
+  constexpr float kMargin = 4.0f;
+  const auto inFrame = [&](int wx, int wy) {
+    const float x = (static_cast<float>(wx) + 0.5f) / kScale, y = (static_cast<float>(wy) + 0.5f) / kScale;
+    if (x >= 604 - kMargin && x < 1316 + kMargin && y >= 100 - kMargin && y < 200 + kMargin) return true;  // title
+    if (x >= 593 - kMargin && x < 789 + kMargin && y >= 698 - kMargin && y < 774 + kMargin) return true;    // back
+    for (const Sign& sign : kSigns) {
+      if (OnSign(sign, x, y, kMargin)) return true;
+    }
+    return false;
+  };
+  for (int step = 0; step < 2; ++step) {
+    if (step == 1) Press(SDLK_LEFT);  // the focus on the back button
+    const std::vector<uint8_t> pixels = Read();
+    int outside = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        if (!Near(PixelAt(pixels, kWidth, kHeight, x, y), kText) || inFrame(x, y)) continue;
+        if (outside++ == 0) firstX = x, firstY = y;
+      }
+    }
+    EXPECT_EQ(outside, 0) << GetParam().name << ": pixels of the words outside their frames, the first at window "
+                          << firstX << "," << firstY << " (focus on entry " << menu_pages_probe::OptionsFocus(Top())
+                          << ")";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, OptionsWordsWindow,
+                         ::testing::Values(Language{"English", "en_GB.UTF-8"}, Language{"French", "fr_FR.UTF-8"},
+                                           Language{"Italian", "it_IT.UTF-8"}, Language{"German", "de_DE.UTF-8"},
+                                           Language{"Spanish", "es_ES.UTF-8"}),
+                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Languages, MenuPagesWindow,
                          ::testing::Values(Language{"English", "en_GB.UTF-8"}, Language{"German", "de_DE.UTF-8"}),

@@ -1,14 +1,19 @@
-// The demo's overlay pictures as the wheel and the inventory draw them: every
-// verb of the wheel and every item has a picture of its own (not a flat
-// colour, and no two verbs alike), while the cancel icon keeps its red square.
-// Read from the staged bundles and their sheet, as the overlay finds them.
+// The demo's interface pictures as the game draws them: every verb of the
+// wheel and every item has a picture of its own (not a flat colour, and no two
+// verbs alike), the cancel icon is a red square with a cross, the pointer's
+// tip lies where it acts, and no sprite of the cursor, wheel, inventory,
+// options or terminal bundles is a flat square. Read from the staged bundles
+// and their textures, as the game finds them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,6 +68,10 @@ class DemoOverlayPictures : public ::testing::Test {
   static size_t Colours(const std::vector<uint32_t>& texels) {
     return std::set<uint32_t>(texels.begin(), texels.end()).size();
   }
+  // The darkest of a texel's red, green and blue.
+  static uint32_t Min3(uint32_t texel) {
+    return std::min({texel >> 24, texel >> 16 & 0xFF, texel >> 8 & 0xFF});
+  }
 };
 
 // A picture draws its thing: many colours where a flat square has one.
@@ -82,11 +91,21 @@ TEST_F(DemoOverlayPictures, EveryVerbOfTheWheelHasAPictureOfItsOwnInEveryStyle) 
       EXPECT_GE(Colours(texels), kPictureColours) << name << " is a flat colour, no picture";
       EXPECT_TRUE(seen.insert(texels).second) << name << " looks like another verb";
     }
-    // The cancel icon stays the red square.
-    const std::vector<uint32_t> cancel = Texels(*cursors, std::string("cancel") + style);
-    ASSERT_FALSE(cancel.empty()) << "cancel" << style;
-    EXPECT_EQ(Colours(cancel), 1u) << "cancel" << style;
-    EXPECT_EQ(cancel[0] >> 24, 0xE0u) << "cancel" << style << " is red";
+    // The cancel icon: a red square, a light cross through its middle.
+    const std::string cancelName = std::string("cancel") + style;
+    const std::vector<uint32_t> cancel = Texels(*cursors, cancelName);
+    ASSERT_FALSE(cancel.empty()) << cancelName;
+    std::map<uint32_t, size_t> counts;
+    for (uint32_t texel : cancel) ++counts[texel];
+    uint32_t most = 0;
+    for (const auto& [texel, count] : counts) {
+      if (count > counts[most]) most = texel;
+    }
+    EXPECT_EQ(most, 0xE02020FFu) << cancelName << " is red";
+    const BundleSprite* sprite = cursors->FindSprite(qon::HashName(cancelName.c_str()));
+    ASSERT_NE(sprite, nullptr);
+    const uint32_t centre = cancel[static_cast<size_t>(sprite->height / 2) * sprite->width + sprite->width / 2];
+    EXPECT_GE(Min3(centre), 0xC0u) << cancelName << " has no light cross at its middle";
   }
 }
 
@@ -101,6 +120,71 @@ TEST_F(DemoOverlayPictures, TheKeyAndTheClassicArrowsAreDrawnAsThemselves) {
     if (std::string(name) != "700_lowres") {
       EXPECT_TRUE(seen.insert(texels).second) << name << " looks like another";
     }
+  }
+}
+
+// The pointer acts at the sprite's centre (the overlay centres it on the
+// cursor): there lies its tip, the arrow's top-left corner, with nothing
+// opaque above or to the left of it, in both its looks.
+TEST_F(DemoOverlayPictures, ThePointersTipLiesWhereTheCursorActs) {
+  std::unique_ptr<Bundle> cursors = Load("cursors.bundle");
+  ASSERT_NE(cursors, nullptr);
+  for (const char* name : {"cursor_crosshair", "cursor_crosshair_hilite"}) {
+    const BundleSprite* sprite = cursors->FindSprite(qon::HashName(name));
+    ASSERT_NE(sprite, nullptr) << name;
+    const std::vector<uint32_t> texels = Texels(*cursors, name);
+    ASSERT_FALSE(texels.empty()) << name;
+    const int32_t w = sprite->width, h = sprite->height, cx = w / 2, cy = h / 2;
+    const auto at = [&](int32_t x, int32_t y) { return texels[static_cast<size_t>(y) * w + x]; };
+    // The tip: opaque at the centre.
+    EXPECT_GE(at(cx, cy) & 0xFF, 0xC0u) << name << ": nothing opaque where the cursor acts";
+    // The arrow's body hangs below and to the right of the tip: its opaque
+    // texels lie there, and more than a few steps from the tip.
+    int32_t farthest = 0;
+    for (int32_t y = 0; y < h; ++y) {
+      for (int32_t x = 0; x < w; ++x) {
+        if ((at(x, y) & 0xFF) < 0xC0) continue;
+        EXPECT_TRUE(x >= cx - 3 && y >= cy - 3) << name << ": opaque at " << x << "," << y << ", beyond the tip";
+        farthest = std::max(farthest, std::max(x - cx, y - cy));
+      }
+    }
+    EXPECT_GE(farthest, w / 4) << name << ": no arrow below the tip";
+  }
+}
+
+// No sprite of these bundles is a flat colour: each draws its thing. The
+// names come from the bundles' sources, so a sprite added later is checked
+// too. (A sprite on a compressed page, which this test cannot decode, is
+// named as left out.)
+TEST_F(DemoOverlayPictures, NoInterfaceSpriteIsAFlatColour) {
+  const struct {
+    const char* staged;  // under ui/
+    const char* source;  // under the source tree
+    std::set<std::string> leftOut;
+  } bundles[] = {
+      {"cursors.bundle", "demo/overlay/cursors.bundle.txt", {}},
+      {"inventory.bundle", "demo/overlay/inventory.bundle.txt", {}},
+      {"inventoryuncompressed.bundle", "demo/overlay/inventoryuncompressed.bundle.txt", {}},
+      {"icons.bundle", "demo/overlay/icons.bundle.txt", {}},
+      {"optionsmenu.bundle", "demo/menupages/optionsmenu.bundle.in", {"background"}},
+      {"saveloadmenu.bundle", "demo/remaster/saveloadmenu.bundle.txt", {}},
+  };
+  for (const auto& b : bundles) {
+    std::unique_ptr<Bundle> bundle = Load(b.staged);
+    ASSERT_NE(bundle, nullptr) << b.staged;
+    std::ifstream source(fs::path(ZEM_SOURCE_DIR) / b.source);
+    ASSERT_TRUE(source.is_open()) << b.source;
+    size_t checked = 0;
+    for (std::string line; std::getline(source, line);) {
+      std::istringstream words(line);
+      std::string command, name;
+      if (!(words >> command >> name) || command != "sprite" || b.leftOut.count(name) != 0) continue;
+      const std::vector<uint32_t> texels = Texels(*bundle, name);
+      ASSERT_FALSE(texels.empty()) << b.staged << ": " << name;
+      EXPECT_GE(Colours(texels), kPictureColours) << b.staged << ": " << name << " is a flat colour, no picture";
+      ++checked;
+    }
+    EXPECT_GT(checked, 0u) << b.source << " names no sprite";
   }
 }
 
