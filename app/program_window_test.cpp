@@ -920,6 +920,60 @@ TEST_F(ProgramWindow, TheVirtualPadOpensTheWheelOnTheKeyAndPicksItUp) {
   SDL_JoystickDetachVirtual(device);
 }
 
+// A quick player moves and presses before the program's next frame: the press
+// acts on what is under the pointer where it went down. With the wheel open on
+// the door and "go through" (its default) highlighted, the pointer goes onto
+// the eye and presses there at once: the ego looks ("Nothing special.") and
+// stays in the hall. Then "p", and the pointer goes onto the key, a motion for
+// every step of the way, and presses there at once: he picks the key up.
+TEST_F(ProgramWindow, APressRightAfterAMoveActsWhereThePointerWent) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  auto* overlay = dynamic_cast<UI::VraskOverlay*>(game_->GetTaskRootRef().GetOverlay());
+  ASSERT_NE(overlay, nullptr);
+  ASSERT_TRUE(PlayUntilTheEgoStands());
+  const SDL_Point door = WindowPointOver(296, 90);
+  MovePointer(door, door, 1);
+  ASSERT_TRUE(PlayUntil([&] { return overlay->GetHoveredObject() == 101; }, 60));
+  ClickAt(door, SDL_BUTTON_RIGHT);
+  Play(2);
+  ASSERT_TRUE(overlay->IsWheelOpen());
+  ASSERT_EQ(overlay->GetWheelObject(), 101);
+  Play(15);  // the wheel has grown
+  ASSERT_EQ(overlay->GetWheelHighlight(), 0) << "not \"go through\"";
+  // The eye: the middle of the arc of the ring the hit test gives "look at" (slot 6).
+  const qon::Vector2 centre = overlay->GetWheelCentre();
+  const float radius = overlay->GetWheelRadius() * overlay->GetUiScale();
+  std::vector<SDL_Point> arc;
+  for (int step = 0; step < 360; ++step) {
+    const float angle = static_cast<float>(step) * 3.14159265f / 180.0f;
+    const qon::Vector2 at(centre.x + std::cos(angle) * radius, centre.y + std::sin(angle) * radius);
+    if (overlay->VerbWheelHitTest(at) == 6) arc.push_back({static_cast<int>(at.x), static_cast<int>(at.y)});
+  }
+  ASSERT_FALSE(arc.empty()) << "no eye on the wheel";
+  const SDL_Point eye = arc[arc.size() / 2];
+  float x = 0.0f, y = 0.0f;
+  overlay->GetCursorPosition(&x, &y);
+  MovePointer({static_cast<int>(x), static_cast<int>(y)}, eye, 6);
+  ClickAt(eye);
+  Play(2);
+  EXPECT_FALSE(overlay->IsWheelOpen());
+  ASSERT_TRUE(PlayUntil([] { return vrask::ClassicFrameSnapshot::Latest().TalkTextCount() > 0; }, 300))
+      << Variables({4, 139});
+  EXPECT_NE(std::string(vrask::ClassicFrameSnapshot::Latest().TalkText(0).text).find("Nothing special."),
+            std::string::npos)
+      << "the ego says \"" << vrask::ClassicFrameSnapshot::Latest().TalkText(0).text << "\"";
+  EXPECT_EQ(vrask::readVariable(4), 1) << "the ego went through the door";
+  ASSERT_TRUE(PlayUntil([] { return vrask::ClassicFrameSnapshot::Latest().TalkTextCount() == 0; }, 300));
+  ASSERT_TRUE(PlayUntilTheEgoStands());
+
+  Press('p');
+  const SDL_Point key = WindowPointOver(104, 116);
+  MovePointer(eye, key, 10);
+  ClickAt(key);
+  EXPECT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300)) << Variables({4, 80, 139, 140});
+}
+
 // The verb bar with the remastered art: the overlay draws the classic verb
 // area again under the room, a black band with the nine captions in cells
 // over the engine's own verb boxes. The pointer over "pick up" there lights
@@ -1959,6 +2013,78 @@ int CountWhite(const std::vector<uint8_t>& pixels, int width, int height, SDL_Re
   return white;
 }
 
+// A game saved in the garden loads into the garden with the commentary on:
+// the garden offers none, and the hall's (the opening sequence, which runs on
+// into the rooms after the hall) is not heard over it from a fresh engine's
+// first room while the saved game loads.
+TEST_F(ProgramWindow, AGameSavedInTheGardenLoadsWithoutTheHallsCommentary) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  Press('g');
+  ClickOn(296, 116);  // the door
+  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(4) == 2; }, 600)) << Variables({4, 139});
+  ASSERT_TRUE(PlayUntil([&] { return vrask::readVariable(85) == 1 && game_->IsSaveAllowed(); }, 900))
+      << "the garden's welcome did not end: " << Variables({4, 85});
+  const std::vector<uint8_t> garden = PlayAndRead(kWidth, kHeight);
+
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  const auto pauseMenuWaits = [] {
+    const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+    return menu != nullptr && menu->IsPauseMenu() && menu->IsInputEnabled();
+  };
+  int mode = -1;
+  std::string firstLine;
+  float s = 0.0f;
+  const auto slotMenuWaits = [&] { return front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s); };
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil(pauseMenuWaits, 100));
+  Press(SDLK_RIGHT);  // load
+  Press(SDLK_RIGHT);  // save
+  Press(SDLK_RETURN);
+  ASSERT_TRUE(PlayUntil(slotMenuWaits, 300));
+  Press(SDLK_RETURN);  // slot a
+  ASSERT_TRUE(PlayInRealTimeUntil([&] { Play(); }, [&] { return slotMenuWaits() && firstLine == "a:\\> The garden"; }, 10))
+      << "the game was not saved: " << firstLine;
+
+  game_->GetMutableOptions().SetCommentary(1);
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil(pauseMenuWaits, 300));
+  Press(SDLK_LEFT);  // load
+  Press(SDLK_RETURN);
+  ASSERT_TRUE(PlayUntil([&] { return slotMenuWaits() && mode == 1; }, 300)) << "no load menu";
+  Press(SDLK_DOWN);  // slot a, under the autosave
+  Press(SDLK_RETURN);
+  ASSERT_TRUE(PlayUntil([&] { return menus->HasTaskNamed("Message Box"); }, 60)) << "no question";
+  Play(20);
+  Press(SDLK_LEFT);  // yes
+  // From the answer on, every frame: what the commentary plays, if anything.
+  CommentaryTracker& tracker = CommentaryTracker::Get();
+  std::string heard;
+  const auto playAndListen = [&] {
+    Play();
+    if (heard.empty() && tracker.IsPlaying()) {
+      heard = "part " + std::to_string(tracker.GetPart()) + " of point " + std::to_string(tracker.GetNode()) +
+              " in room " + std::to_string(tracker.Snapshot().Room()) + ": \"" + tracker.GetSubtitle().CStr() + "\"";
+    }
+  };
+  PushKey(SDLK_RETURN);
+  ASSERT_TRUE(PlayInRealTimeUntil(playAndListen,
+                                  [&] {
+                                    return vrask::readVariable(71) == 203 && vrask::readVariable(4) == 2 &&
+                                           game_->GetState() == kGameRunning && !menus->HasTaskNamed("Save Load Menu");
+                                  },
+                                  20))
+      << "the game did not load: " << Variables({4, 71});
+  for (int i = 0; i < 90; ++i) playAndListen();
+  EXPECT_EQ(heard, "") << "commentary after loading the garden";
+  EXPECT_EQ(tracker.GetPoint(), -1) << "the garden offers no commentary";
+  // No band over the top of the garden.
+  const std::vector<uint8_t> loaded = PlayAndRead(kWidth, kHeight);
+  const SDL_Rect band{0, 0, kWidth, kHeight / 5};
+  EXPECT_LT(CountWhite(loaded, kWidth, kHeight, band), CountWhite(garden, kWidth, kHeight, band) + 200)
+      << "subtitle words over the garden";
+}
+
 // The engine's latest frame, but in the room a test names: the commentary
 // tracker then offers that room's point.
 class SnapshotInRoom : public TrackerSnapshot {
@@ -1991,6 +2117,8 @@ class SnapshotInRoom : public TrackerSnapshot {
 // band across the top of the screen, which darkens the room under it; the
 // music and effects drop while it plays.
 TEST_F(ProgramWindow, TheHallsCommentaryPlaysUnderItsSubtitleBand) {
+  // The parts end as the frames pull the mixer, not as the machine's clock runs.
+  listenToTheMixer_ = true;
   ASSERT_TRUE(StartProgram());
   PlayIntoTheHall();
   CommentaryTracker& tracker = CommentaryTracker::Get();
@@ -2021,6 +2149,34 @@ TEST_F(ProgramWindow, TheHallsCommentaryPlaysUnderItsSubtitleBand) {
   const std::vector<uint8_t> last = PlayAndRead(kWidth, kHeight);
   EXPECT_GT(CountWhite(last, kWidth, kHeight, band), CountWhite(before, kWidth, kHeight, band) + 200)
       << "no words of the third part in the band";
+}
+
+// The demo's hall has three parts of the opening sequence the real game
+// runs on for 64: after the third the commentary is over. The frame after it
+// ends the band is gone, nothing waits paused ("(...)") and the music is up
+// again.
+TEST_F(ProgramWindow, TheHallsCommentaryEndsWithItsLastPartAndTheMusicComesBackUp) {
+  listenToTheMixer_ = true;
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  CommentaryTracker& tracker = CommentaryTracker::Get();
+  auto* client = static_cast<OrvelClientImpl*>(GetAudioClient());
+  const float music = game_->Subsystems().audio->GetStoredMusicVolume();
+  ASSERT_GT(music, 10.0f);
+  const std::vector<uint8_t> before = PlayAndRead(kWidth, kHeight);
+  game_->GetMutableOptions().SetCommentary(1);
+  ASSERT_TRUE(PlayUntil([&] { return tracker.GetPart() == 2 && tracker.GetLength() > 0; }, 1200))
+      << "the third part did not follow";
+  ASSERT_TRUE(PlayUntil([&] { return !client->IsCommentaryPlaying(); }, 600)) << "the third part does not end";
+  Play(2);
+  EXPECT_FALSE(tracker.IsPlaying()) << "still on at part " << tracker.GetPart() << " of variant " << tracker.GetVariant();
+  EXPECT_FALSE(client->IsCommentaryPaused()) << "a part the demo lacks waits paused";
+  EXPECT_EQ(game_->Subsystems().audio->GetStoredMusicVolume(), music) << "the music stays low";
+  const std::vector<uint8_t> after = PlayAndRead(kWidth, kHeight);
+  const SDL_Point edge{kWidth - 6, kHeight / 12};
+  const Rgb lit = PixelAt(before, kWidth, kHeight, edge), now = PixelAt(after, kWidth, kHeight, edge);
+  EXPECT_GT(now.r + now.g + now.b, (lit.r + lit.g + lit.b) * 3 / 4)
+      << "the band still darkens the room: " << Colour(lit) << " then " << Colour(now);
 }
 
 // In a room whose point waits for the player, the prompt offers commentary:

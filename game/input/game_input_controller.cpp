@@ -161,6 +161,8 @@ bool GameInputController::TakePress(uint32_t bit) {
 
 void GameInputController::OnMouseButton(int32_t buttons, float x, float y) {
   if ((buttons & 1) != 0 && !leftButtonDown_) clickPending_ = true;
+  // A press carries the pointer's place: the moves queued before it are behind it.
+  if ((buttons & ~mouseButtons_) != 0 && state_ != nullptr) state_->DropPointerMotions();
   leftButtonDown_ = (buttons & 1) != 0;
   mouseButtons_ = buttons;
   GameplayOverlay* overlay = host_->GetOverlay();

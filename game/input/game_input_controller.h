@@ -103,6 +103,7 @@ class GameInputController : public InputService {
   void ApplySticks(GameplayOverlay* overlay, uint32_t controlMode, float seconds);
   void ApplySkip(GameplayOverlay* overlay);
   void ApplyTouch(GameplayOverlay* overlay, uint32_t controlMode);
+  bool IsNewPress(int32_t buttons) const;  // a button of the record that the overlay has not seen down
 
   InputControllerHost* host_;
   std::unique_ptr<InputControllerHost> ownedHost_;
@@ -123,6 +124,8 @@ class GameInputController : public InputService {
   bool padHeld_ = false;
   bool leftButtonDown_ = false;
   int32_t mouseButtons_ = 0;  // the buttons of the mouse's latest report
+  PointerEvent laterMotion_;  // a move that came after the frame's press, for the next frame
+  bool hasLaterMotion_ = false;
   bool gestureThisFrame_ = false;
   qon::CountdownTimer touchHold_;
   uint32_t lastSelectionKeyMs_ = 0;

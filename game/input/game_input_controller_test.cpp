@@ -318,6 +318,65 @@ TEST_F(ControllerTest, AReleaseTheOverlayNeverSawDoesNotSwallowTheNextClick) {
   EXPECT_EQ(overlay_->requests, 0u) << "a press the overlay never saw became a click";
 }
 
+// Moves and presses that come between two frames act in the order they came:
+// a press acts where the pointer was when it went down, and the moves after
+// it bring the cursor on in the next frame.
+class CursorAtRequest : public FakeOverlay {
+ public:
+  void PostRequest(uint32_t bits) override {
+    FakeOverlay::PostRequest(bits);
+    at = std::to_string(static_cast<int>(cursorX)) + "," + std::to_string(static_cast<int>(cursorY));
+  }
+  std::string at;
+};
+
+TEST_F(ControllerTest, MovesAndAPressBetweenTwoFramesActInTheOrderTheyCame) {
+  struct Event {
+    int buttons;  // -1: a move
+    float x, y;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Event> events;
+    const char* pressedAt;
+    const char* restsAt;
+  };
+  const Case cases[] = {
+      {"a move, then a press there", {{-1, 50, 50}, {1, 50, 50}, {0, 50, 50}}, "50,50", "50,50"},
+      {"a long move, then a press at its end",
+       {{-1, 20, 20}, {-1, 40, 40}, {-1, 60, 60}, {1, 60, 60}, {0, 60, 60}},
+       "60,60",
+       "60,60"},
+      {"a press, then a move away", {{1, 30, 30}, {0, 30, 30}, {-1, 80, 80}}, "30,30", "80,80"},
+      {"moves about a press",
+       {{-1, 20, 20}, {-1, 40, 40}, {1, 60, 60}, {0, 60, 60}, {-1, 70, 70}, {-1, 90, 90}},
+       "60,60",
+       "90,90"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* overlay = new CursorAtRequest();
+    host_.overlay = overlay;
+    input_.GetInputState()->ClearPointerQueues();
+    input_.ApplyPointerButtons(false, false, false);
+    for (const Event& e : c.events) {
+      if (e.buttons < 0) {
+        input_.OnMouseMove(e.x, e.y);
+      } else {
+        input_.OnMouseButton(e.buttons, e.x, e.y);
+      }
+    }
+    for (int frame = 0; frame < 4; ++frame) Frame();
+    EXPECT_EQ(overlay->requests, 1u);
+    EXPECT_EQ(overlay->at, c.pressedAt);
+    EXPECT_EQ(std::to_string(static_cast<int>(overlay->cursorX)) + "," +
+                  std::to_string(static_cast<int>(overlay->cursorY)),
+              c.restsAt);
+    host_.overlay = overlay_;
+    overlay->Release();
+  }
+}
+
 TEST_F(ControllerTest, MouseEventsAreClampedOnlyInGameplayWithoutMenus) {
   overlay_->clampRight = 500.0f;
   struct Case {

@@ -30,10 +30,23 @@ void GameInputController::ApplyToOverlay() {
   const uint32_t controlMode = overlay->GetControlMode();
   const float seconds = host_->GetFrameSeconds();
 
-  if (const PointerEvent* motion = state_->PeekSecondPointerEvent()) {
-    if (overlay->MoveCursorToMouse(motion->x, motion->y, false)) EnterMouseMode();
+  // A press acts where it happened: the cursor goes there first. The moves
+  // queued with it came after it (earlier ones gave way to it as it was
+  // queued), so they wait for the next frame.
+  const PointerEvent* click = state_->PeekPointerEvent();
+  const PointerEvent* motion = state_->PeekSecondPointerEvent();
+  if (click != nullptr && IsNewPress(click->buttons)) {
+    laterMotion_ = motion != nullptr ? *motion : PointerEvent{};
+    hasLaterMotion_ = motion != nullptr;
+    motion = click;
+  } else if (motion != nullptr) {
+    hasLaterMotion_ = false;
+  } else if (hasLaterMotion_) {
+    hasLaterMotion_ = false;
+    motion = &laterMotion_;
   }
-  if (const PointerEvent* click = state_->PeekPointerEvent()) {
+  if (motion != nullptr && overlay->MoveCursorToMouse(motion->x, motion->y, false)) EnterMouseMode();
+  if (click != nullptr) {
     if (ApplyPointerButtons((click->buttons & 1) != 0, (click->buttons & 4) != 0, (click->buttons & 2) != 0)) {
       EnterMouseMode();
     }
@@ -166,6 +179,11 @@ void GameInputController::ApplyTouch(GameplayOverlay* overlay, uint32_t controlM
 
   if (query_.Find(&touch_, TouchQuery::kPinch)) RequestArtMode(true);
   if (query_.Find(&touch_, TouchQuery::kSpread)) RequestArtMode(false);
+}
+
+bool GameInputController::IsNewPress(int32_t buttons) const {
+  return ((buttons & 1) != 0 && (mode_ & kLeftDown) == 0) || ((buttons & 4) != 0 && (mode_ & kRightDown) == 0) ||
+         ((buttons & 2) != 0 && (mode_ & kMiddleDown) == 0);
 }
 
 bool GameInputController::ApplyPointerButtons(bool left, bool right, bool middle) {

@@ -91,6 +91,8 @@ void InputState::ClearPointerQueues() {
   pointerCount_ = 0;
 }
 
+void InputState::DropPointerMotions() { secondCount_ = 0; }
+
 bool InputState::GetGesturePoint(int32_t index, TwoDee::UI::GesturePoint* out) const {
   // The shell tracks one touch point per frame; the second is never present.
   if (index != 0 || !gesturePresent) return false;

@@ -59,6 +59,7 @@ class InputState : public TwoDee::UI::InputSource {
   const PointerEvent* PeekSecondPointerEvent() const override;
   void AgePointerQueues();   // once per frame after Update
   void ClearPointerQueues(); // both counts 0
+  void DropPointerMotions(); // the motion queue emptied
 
   // The frame's touch point; the controller rewrites present every frame and
   // the point only in frames with a gesture.

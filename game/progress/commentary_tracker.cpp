@@ -222,6 +222,24 @@ void CommentaryTracker::NextPart(Candidate* c, bool* autoStart, bool* holdPaused
   if (node_ == 17) *c = Candidate{17, 1, next >= 14 ? -1 : next};
 }
 
+void CommentaryTracker::FindCandidate(const TrackerSnapshot& snapshot, Candidate* candidate, bool* autoStart,
+                                      bool* holdPaused) const {
+  *candidate = Candidate{};
+  *autoStart = false;
+  *holdPaused = false;
+  const int32_t row = FindRoomRow(snapshot);
+  if (row >= 0) {
+    candidate->node = kRooms[row].room;
+    candidate->variant = kRooms[row].variant;
+    if (kRooms[row].room != node_) {
+      candidate->part = 0;
+    } else {
+      candidate->part = part_ == kRooms[row].parts - 1 ? -1 : part_ + 1;
+    }
+  }
+  NextPart(candidate, autoStart, holdPaused, snapshot);
+}
+
 void CommentaryTracker::Update() {
   ApplyDucking(playing_ != 0);
   const TrackerSnapshot& snapshot = Snapshot();
@@ -229,17 +247,7 @@ void CommentaryTracker::Update() {
   Candidate candidate;
   bool autoStart = false;
   bool holdPaused = false;
-  const int32_t row = FindRoomRow(snapshot);
-  if (row >= 0) {
-    candidate.node = kRooms[row].room;
-    candidate.variant = kRooms[row].variant;
-    if (kRooms[row].room != node_) {
-      candidate.part = 0;
-    } else {
-      candidate.part = part_ == kRooms[row].parts - 1 ? -1 : part_ + 1;
-    }
-  }
-  NextPart(&candidate, &autoStart, &holdPaused, snapshot);
+  FindCandidate(snapshot, &candidate, &autoStart, &holdPaused);
   point_ = candidate.node;
   const GameOptions* options = host_ != nullptr ? host_->GetOptions() : nullptr;
   if (autoStart && options != nullptr && options->GetCommentary() != 0 && playing_ == 0) {
@@ -251,16 +259,27 @@ void CommentaryTracker::Update() {
   if (audio == nullptr) return;
   if (!holdPaused && audio->IsCommentaryPaused()) audio->ResumeCommentary();
   if (audio->IsCommentaryPlaying()) return;  // a paused one counts
-  if (candidate.node == -1 || candidate.variant == -1 || candidate.part == -1) {
-    Stop();  // the sequence is over, or the room offers nothing
-    return;
-  }
-  // A part the speech table lacks plays nothing for no time: the next frame moves on.
+  // Parts the speech table lacks are passed over in this frame: no empty
+  // band for them and no wait in a room they would wait for. Every sequence
+  // runs out, so the walk ends; the bound only guards it.
   CommentaryPart part;
-  const bool found = host_->FindPart(static_cast<int16_t>(1000 + candidate.node), static_cast<int16_t>(candidate.variant),
-                                     static_cast<int16_t>(candidate.part), &part);
-  subtitle_ = found && part.text != nullptr ? part.text : "";
-  length_ = found && part.eventName != nullptr ? audio->PlayCommentary(part.eventName) : 0;
+  for (int32_t skipped = 0;; ++skipped) {
+    if (candidate.node == -1 || candidate.variant == -1 || candidate.part == -1 || skipped > kMaxSkippedParts) {
+      Stop();  // the sequence is over, or the room offers nothing
+      return;
+    }
+    if (host_->FindPart(static_cast<int16_t>(1000 + candidate.node), static_cast<int16_t>(candidate.variant),
+                        static_cast<int16_t>(candidate.part), &part)) {
+      break;
+    }
+    node_ = candidate.node;
+    variant_ = candidate.variant;
+    part_ = candidate.part;
+    bool ignored = false;
+    FindCandidate(snapshot, &candidate, &ignored, &holdPaused);
+  }
+  subtitle_ = part.text != nullptr ? part.text : "";
+  length_ = part.eventName != nullptr ? audio->PlayCommentary(part.eventName) : 0;
   node_ = candidate.node;
   variant_ = candidate.variant;
   part_ = candidate.part;

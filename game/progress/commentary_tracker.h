@@ -41,6 +41,7 @@ class CommentaryTracker {
  public:
   static constexpr int32_t kRoomRows = 33;
   static constexpr int32_t kDuckedPercent = 10;
+  static constexpr int32_t kMaxSkippedParts = 128;  // more than the longest sequence has
 
   struct Candidate {
     int32_t node = -1;
@@ -86,6 +87,8 @@ class CommentaryTracker {
   static int32_t RowParts(int32_t row);
   // The sequences that span rooms or depend on the game override the candidate.
   void NextPart(Candidate* candidate, bool* autoStart, bool* holdPaused, const TrackerSnapshot& snapshot) const;
+  // The room's row, then NextPart: the point and the part that comes next.
+  void FindCandidate(const TrackerSnapshot& snapshot, Candidate* candidate, bool* autoStart, bool* holdPaused) const;
 
  private:
   CommentaryTracker() { Reset(); }

@@ -127,8 +127,8 @@ TEST_F(TrackerFixture, RoomNinesTriggerStartsNodeSeventeenWhenCommentaryIsOn) {
 }
 
 // The parts of a point play one after another, each from the speech table
-// entry 1000 + node; one the table lacks plays nothing for no time and the
-// next frame moves on; after the last the commentary stops.
+// entry 1000 + node; one the table lacks is passed over in the same frame, so
+// no frame shows an empty band for it; after the last the commentary stops.
 TEST_F(TrackerFixture, PartsPlayInTurnAndAMissingOneIsSkipped) {
   snapshot.room = 33;  // four parts
   host.parts[{1033, 0, 0}] = "a";
@@ -144,12 +144,8 @@ TEST_F(TrackerFixture, PartsPlayInTurnAndAMissingOneIsSkipped) {
 
   host.audio.playing = false;
   tracker.Update();
-  EXPECT_EQ(tracker.GetPart(), 1);
-  EXPECT_EQ(tracker.GetLength(), 0u);
-  EXPECT_STREQ(tracker.GetSubtitle().CStr(), "");
-  EXPECT_EQ(host.audio.played.size(), 1u) << "a missing part played something";
-  tracker.Update();
   EXPECT_EQ(tracker.GetPart(), 2);
+  EXPECT_STREQ(tracker.GetSubtitle().CStr(), "c");
   EXPECT_EQ(host.audio.played, (std::vector<std::string>{"a", "c"}));
   host.audio.playing = false;
   tracker.Update();
@@ -157,6 +153,33 @@ TEST_F(TrackerFixture, PartsPlayInTurnAndAMissingOneIsSkipped) {
   tracker.Update();
   EXPECT_FALSE(tracker.IsPlaying()) << "the sequence is over";
   EXPECT_EQ(tracker.GetPart(), -1);
+}
+
+// The hall's opening sequence runs on for 64 parts, most of which wait for
+// later rooms; where the speech table ends early, the frame after its last
+// part ends the commentary: no empty band, no part waiting paused, and the
+// music back up at once.
+TEST_F(TrackerFixture, ASequenceTheSpeechTableEndsEarlyStopsAfterItsLastPart) {
+  host.options.SetMusicVolume(80.0f);
+  host.options.SetEffectsVolume(0.0f);
+  snapshot.room = 1;
+  host.parts[{1001, 0, 0}] = "a";
+  host.parts[{1001, 0, 1}] = "b";
+  host.parts[{1001, 0, 2}] = "c";
+  tracker.Start();
+  for (const char* part : {"a", "b", "c"}) {
+    host.audio.playing = false;
+    tracker.Update();
+    ASSERT_STREQ(tracker.GetSubtitle().CStr(), part);
+  }
+  host.audio.writes.clear();
+  host.audio.playing = false;
+  tracker.Update();
+  EXPECT_FALSE(tracker.IsPlaying()) << "part " << tracker.GetPart() << " of variant " << tracker.GetVariant();
+  EXPECT_FALSE(host.audio.paused) << "a part the table lacks waits paused";
+  EXPECT_EQ(host.audio.writes, (std::vector<std::string>{"music 80", "speech 100"}));
+  EXPECT_EQ(host.audio.played, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(tracker.GetPoint(), 1) << "the hall still offers its point";
 }
 
 // The opening sequence's later parts wait paused until the player reaches

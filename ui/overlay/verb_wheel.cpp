@@ -250,6 +250,17 @@ void VraskOverlay::UpdateVerbWheel(float seconds) {
   const int32_t object = CurrentWheelObject(&kind);
   if (wheelOpen_ && object != wheelObject_) wheelOpen_ = false;  // silently: the clock runs down
 
+  // The highlight follows this frame's pointer or stick before a press of the
+  // same frame executes it: the press chooses what was under it.
+  if (wheelOpen_) {
+    const uint32_t mode = GetInputMode();
+    if ((mode & (GameInputController::kMouseMode | GameInputController::kTouchMode)) != 0) {
+      wheelHighlight_ = VerbWheelHitTest(cursor_);
+    } else if ((mode & GameInputController::kPadMode) != 0) {
+      UpdateWheelHighlightByPad(seconds);
+    }
+  }
+
   if ((requests_ & kRequestExecute) != 0 && wheelHighlight_ != -1 && SelectVerb(SlotVerb(wheelHighlight_))) {
     if (inventoryOpen_) {
       const InventoryItem* item =
@@ -271,12 +282,6 @@ void VraskOverlay::UpdateVerbWheel(float seconds) {
   }
 
   if (wheelOpen_) {
-    const uint32_t mode = GetInputMode();
-    if ((mode & (GameInputController::kMouseMode | GameInputController::kTouchMode)) != 0) {
-      wheelHighlight_ = VerbWheelHitTest(cursor_);
-    } else if ((mode & GameInputController::kPadMode) != 0) {
-      UpdateWheelHighlightByPad(seconds);
-    }
     wheelClock_ = std::max(wheelClock_, 0.0f) + seconds;
   } else {
     wheelClock_ = std::min(wheelClock_, 0.1f) - seconds;
