@@ -87,9 +87,6 @@ int32_t Commentary::Update(uint32_t ms) {
     return 0;
   }
   if (host->IsClassicFiberWaiting()) return 0;
-  // While a saved game loads the engine's frames are held: the room they show
-  // is the one being left (a fresh engine's first room), not the loaded one.
-  if (!tracker.Snapshot().IsReady()) return 0;
   tracker.Update();
   promptTimer_ = tracker.HasPoint() ? promptTimer_ + ms : 0;
   const int32_t room = tracker.Snapshot().Room();
