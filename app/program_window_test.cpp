@@ -43,6 +43,7 @@
 #include "platform/sweep_cases_for_tests.h"
 #include "render/render_device.h"
 #include "runtime/countdown_timer.h"
+#include "runtime/critical_section.h"
 #include "scene/animation_handler.h"
 #include "scene/custom_game_state_manager.h"
 #include "scene/explosion_effect.h"
@@ -1929,9 +1930,12 @@ TEST_F(ProgramWindow, AGameSavedInTheGardenLoadsWithItsThemeItsPlayTimeAndItsPro
                                   20))
       << "the game did not load: " << Variables({4, 71});
 
-  // The client is told the garden's cue, and the theme is heard again.
+  // The client is told the garden's cue, and the theme is heard again. The
+  // classic sound timer changes the cue tables on its thread: read them under
+  // the audio lock, as the client's own operations do.
   auto* client = static_cast<OrvelClientImpl*>(GetAudioClient());
   const auto gardenCuePlays = [&] {
+    qon::ScopedLock lock(OrvelAudioLock());
     for (int i = 0; i < kMusicPlayers; ++i) {
       const MusicPlayer& entry = client->PlayerEntry(i);
       if (entry.player == 0 || entry.cue != kGardenTheme) continue;
