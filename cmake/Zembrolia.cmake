@@ -154,8 +154,10 @@ endfunction()
 
 # The global operator new/delete replacements live in an object library: a
 # static archive member that only defines operator new would not be pulled in.
+# ThreadSanitizer's runtime brings its own operator new/delete (over malloc,
+# as the routing's sanitizer form would be): a ThreadSanitizer tree keeps them.
 function(zem_link_routing target)
-  if(TARGET zem_new_routing)
+  if(TARGET zem_new_routing AND NOT ZEMBROLIA_TSAN)
     target_link_libraries(${target} PRIVATE zem_new_routing)
   endif()
 endfunction()
