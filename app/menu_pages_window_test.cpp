@@ -24,6 +24,7 @@
 #include "game/input/window_settings.h"
 #include "game/shell/game_test_support.h"
 #include "game/tasks/task_stack.h"
+#include "platform/sweep_cases_for_tests.h"
 #include "runtime/countdown_timer.h"
 #include "runtime/hash_name.h"
 #include "ui/menus/main_menu_task.h"
@@ -310,14 +311,15 @@ TEST_P(OptionsWordsWindow, EveryWordLiesInsideItsFrame) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, OptionsWordsWindow,
-                         ::testing::Values(Language{"English", "en_GB.UTF-8"}, Language{"French", "fr_FR.UTF-8"},
-                                           Language{"Italian", "it_IT.UTF-8"}, Language{"German", "de_DE.UTF-8"},
-                                           Language{"Spanish", "es_ES.UTF-8"}),
+const Language kEveryLanguage[] = {{"English", "en_GB.UTF-8"}, {"French", "fr_FR.UTF-8"}, {"Italian", "it_IT.UTF-8"},
+                                   {"German", "de_DE.UTF-8"}, {"Spanish", "es_ES.UTF-8"}};
+
+INSTANTIATE_TEST_SUITE_P(Languages, OptionsWordsWindow, SweepCases(kEveryLanguage),
                          [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(Languages, MenuPagesWindow,
-                         ::testing::Values(Language{"English", "en_GB.UTF-8"}, Language{"German", "de_DE.UTF-8"}),
+const Language kLanguages[] = {{"English", "en_GB.UTF-8"}, {"German", "de_DE.UTF-8"}};
+
+INSTANTIATE_TEST_SUITE_P(Languages, MenuPagesWindow, SweepCases(kLanguages),
                          [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -40,8 +40,10 @@
 #include "game/shell/game_test_support.h"
 #include "game/shell/program_entry.h"
 #include "game/shell/scene_effect_handlers.h"
+#include "platform/sweep_cases_for_tests.h"
 #include "render/render_device.h"
 #include "runtime/countdown_timer.h"
+#include "runtime/critical_section.h"
 #include "scene/animation_handler.h"
 #include "scene/custom_game_state_manager.h"
 #include "scene/explosion_effect.h"
@@ -728,13 +730,17 @@ TEST_P(ProgramKeyClick, APickedUpKeyLeavesTheFloorForTheInventory) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothLooksAndSizes, ProgramKeyClick,
-    ::testing::Values(KeyClickCase{"RemasteredFullscreen1920x1080", true, false},
-                      KeyClickCase{"ClassicFullscreen1920x1080", true, true},
-                      KeyClickCase{"RemasteredWindow1280x720", false, false},
-                      KeyClickCase{"ClassicWindow1280x720", false, true}),
-    [](const ::testing::TestParamInfo<KeyClickCase>& info) { return std::string(info.param.name); });
+const KeyClickCase kKeyClickCases[] = {
+    {"RemasteredFullscreen1920x1080", true, false},
+    {"ClassicFullscreen1920x1080", true, true},
+    {"RemasteredWindow1280x720", false, false},
+    {"ClassicWindow1280x720", false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(BothLooksAndSizes, ProgramKeyClick, SweepCases(kKeyClickCases),
+                         [](const ::testing::TestParamInfo<KeyClickCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The garden's welcome line as a player reads it at 1920 x 1080: in the
 // demo's font at the size the Game asks for (lines of 50 pixels there), over
@@ -1978,9 +1984,12 @@ TEST_F(ProgramWindow, AGameSavedInTheGardenLoadsWithItsThemeItsPlayTimeAndItsPro
                                   20))
       << "the game did not load: " << Variables({4, 71});
 
-  // The client is told the garden's cue, and the theme is heard again.
+  // The client is told the garden's cue, and the theme is heard again. The
+  // classic sound timer changes the cue tables on its thread: read them under
+  // the audio lock, as the client's own operations do.
   auto* client = static_cast<OrvelClientImpl*>(GetAudioClient());
   const auto gardenCuePlays = [&] {
+    qon::ScopedLock lock(OrvelAudioLock());
     for (int i = 0; i < kMusicPlayers; ++i) {
       const MusicPlayer& entry = client->PlayerEntry(i);
       if (entry.player == 0 || entry.cue != kGardenTheme) continue;

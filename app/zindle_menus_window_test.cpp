@@ -23,6 +23,7 @@
 #include "game/shell/game_test_support.h"
 #include "game/shell/save_manager_game_host.h"
 #include "game/tasks/task_stack.h"
+#include "platform/sweep_cases_for_tests.h"
 #include "runtime/countdown_timer.h"
 
 namespace {
@@ -354,7 +355,9 @@ TEST_P(ZindleMenusWindow, AfterTheGameOverBoxTheMenuStopsTheGameAndShowsThreeRow
   EXPECT_TRUE(IsPaleYellow(Centre(pixels, zindle_probe::RowItem(menu, kStartRow, 1))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ZindleMenusWindow, ::testing::Values(Size{640, 360}, Size{1280, 720}),
+const Size kSizes[] = {{640, 360}, {1280, 720}};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ZindleMenusWindow, SweepCases(kSizes),
                          [](const ::testing::TestParamInfo<Size>& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });

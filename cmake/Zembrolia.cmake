@@ -35,6 +35,16 @@ if(ZEMBROLIA_FUZZ)
   set(ZEM_FUZZ_COVERAGE -fsanitize=fuzzer-no-link)
 endif()
 
+if(ZEMBROLIA_TSAN)
+  if(ZEMBROLIA_SANITIZE OR ZEMBROLIA_FUZZ)
+    message(FATAL_ERROR "ZEMBROLIA_TSAN does not go with ZEMBROLIA_SANITIZE or ZEMBROLIA_FUZZ")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  # Every block from malloc: the sanitizer learns when memory is handed out again.
+  add_compile_definitions(ZEMBROLIA_MALLOC_NEW=1)
+endif()
+
 # What a tree builds besides the libraries and programs. A fuzz tree without
 # tests builds no demo data; benchmarks measure optimised code and are left
 # out of sanitizer trees.
@@ -43,7 +53,7 @@ if(ZEMBROLIA_FUZZ AND NOT ZEMBROLIA_TESTS)
 else()
   set(ZEM_FUZZ_ONLY OFF)
 endif()
-if(ZEMBROLIA_TESTS AND NOT ZEMBROLIA_FUZZ AND NOT ZEMBROLIA_SANITIZE)
+if(ZEMBROLIA_TESTS AND NOT ZEMBROLIA_FUZZ AND NOT ZEMBROLIA_SANITIZE AND NOT ZEMBROLIA_TSAN)
   set(ZEM_BENCHMARKS ON)
 else()
   set(ZEM_BENCHMARKS OFF)
@@ -144,8 +154,10 @@ endfunction()
 
 # The global operator new/delete replacements live in an object library: a
 # static archive member that only defines operator new would not be pulled in.
+# ThreadSanitizer's runtime brings its own operator new/delete (over malloc,
+# as the routing's sanitizer form would be): a ThreadSanitizer tree keeps them.
 function(zem_link_routing target)
-  if(TARGET zem_new_routing)
+  if(TARGET zem_new_routing AND NOT ZEMBROLIA_TSAN)
     target_link_libraries(${target} PRIVATE zem_new_routing)
   endif()
 endfunction()

@@ -22,6 +22,22 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
+// The thread sanitizer keeps a context (shadow stack, held locks, clock) per
+// fiber: without one of its own, a fiber's accesses are taken for those of the
+// code it interrupted, and its reports name the wrong stacks.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZEM_FIBER_TSAN 1
+#endif
+#endif
+#if !defined(ZEM_FIBER_TSAN) && defined(__SANITIZE_THREAD__)
+#define ZEM_FIBER_TSAN 1
+#endif
+
+#if defined(ZEM_FIBER_TSAN)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 #if defined(__x86_64__)
 // The switch saves the callee-saved registers and the floating-point control
 // words on the old stack, stores the stack pointer, loads the new one and
@@ -81,9 +97,23 @@ struct Fiber {
   const void* stackBottom = nullptr;  // lowest usable stack address (sanitizer bookkeeping)
   size_t stackSize = 0;
   bool isThread = false;
+  void* tsanContext = nullptr;  // the thread sanitizer's context of this fiber (its builds only)
 };
 
 namespace {
+
+// The thread sanitizer is told of a switch right before it happens: nothing
+// it watches may run between the two, not even a call's return, so this and
+// the switch itself are always inlined into their caller.
+#define ZEM_FIBER_INLINE inline __attribute__((always_inline))
+
+ZEM_FIBER_INLINE void AnnounceSwitch(Fiber* to) {
+#if defined(ZEM_FIBER_TSAN)
+  __tsan_switch_to_fiber(to->tsanContext, 0);
+#else
+  (void)to;
+#endif
+}
 
 thread_local Fiber* t_current = nullptr;
 thread_local Fiber* t_previous = nullptr;  // the fiber that switched to the current one
@@ -141,9 +171,9 @@ bool PrepareContext(Fiber* fiber) {
   return true;
 }
 
-void Swap(Fiber* from, Fiber* to) { zem_fiber_switch(&from->stackPointer, to->stackPointer); }
+ZEM_FIBER_INLINE void Swap(Fiber* from, Fiber* to) { zem_fiber_switch(&from->stackPointer, to->stackPointer); }
 
-[[noreturn]] void Jump(Fiber* to) {
+[[noreturn]] ZEM_FIBER_INLINE void Jump(Fiber* to) {
   void* discarded = nullptr;
   zem_fiber_switch(&discarded, to->stackPointer);
   __builtin_unreachable();
@@ -161,9 +191,9 @@ __attribute__((noinline)) bool PrepareContext(Fiber* fiber) {
   return true;
 }
 
-void Swap(Fiber* from, Fiber* to) { swapcontext(&from->context, &to->context); }
+ZEM_FIBER_INLINE void Swap(Fiber* from, Fiber* to) { swapcontext(&from->context, &to->context); }
 
-[[noreturn]] void Jump(Fiber* to) {
+[[noreturn]] ZEM_FIBER_INLINE void Jump(Fiber* to) {
   setcontext(&to->context);
   std::abort();
 }
@@ -178,6 +208,9 @@ Fiber* ConvertThreadToFiber(void* data) {
   Fiber* fiber = new Fiber;
   fiber->data = data;
   fiber->isThread = true;
+#if defined(ZEM_FIBER_TSAN)
+  fiber->tsanContext = __tsan_get_current_fiber();
+#endif
   t_current = fiber;
   return fiber;
 }
@@ -229,6 +262,9 @@ Fiber* CreateFiber(size_t stackSize, FiberEntry entry, void* data) {
     delete fiber;
     return nullptr;
   }
+#if defined(ZEM_FIBER_TSAN)
+  fiber->tsanContext = __tsan_create_fiber(0);
+#endif
   return fiber;
 }
 
@@ -240,6 +276,9 @@ void DeleteFiber(Fiber* fiber) {
   // Frames the fiber never returned from keep their red zones in the shadow;
   // the pages may come back as anyone's memory (a heap region), so clear them.
   __asan_unpoison_memory_region(fiber->mapping, fiber->mappingSize);
+#endif
+#if defined(ZEM_FIBER_TSAN)
+  __tsan_destroy_fiber(fiber->tsanContext);
 #endif
   munmap(fiber->mapping, fiber->mappingSize);
   delete fiber;
@@ -255,9 +294,11 @@ void SwitchToFiber(Fiber* fiber) {
 #if defined(ZEM_FIBER_ASAN)
   void* fakeStack = nullptr;
   __sanitizer_start_switch_fiber(&fakeStack, fiber->stackBottom, fiber->stackSize);
+  AnnounceSwitch(fiber);
   Swap(from, fiber);
   FinishSwitch(fakeStack);
 #else
+  AnnounceSwitch(fiber);
   Swap(from, fiber);
   FinishSwitch(nullptr);
 #endif
@@ -271,6 +312,7 @@ void ExitToFiber(Fiber* fiber) {
   // A null save slot tells the sanitizer this stack is left for good.
   __sanitizer_start_switch_fiber(nullptr, fiber->stackBottom, fiber->stackSize);
 #endif
+  AnnounceSwitch(fiber);
   Jump(fiber);
 }
 

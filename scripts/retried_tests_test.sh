@@ -15,8 +15,8 @@ set(mark ${CMAKE_BINARY_DIR}/mark)
 add_test(NAME Steady.Passes COMMAND true)
 add_test(NAME Flaky.FailsOnce COMMAND sh -c "[ -e ${mark}1 ] || { touch ${mark}1; exit 1; }")
 add_test(NAME Flaky.CrashesOnce COMMAND sh -c "[ -e ${mark}2 ] || { touch ${mark}2; kill -SEGV $$; }")
-add_test(NAME Flaky.TimesOutOnce COMMAND sh -c "[ -e ${mark}3 ] || { touch ${mark}3; sleep 5; }")
-set_tests_properties(Flaky.TimesOutOnce PROPERTIES TIMEOUT 1)
+add_test(NAME Flaky.TimesOutOnce COMMAND sh -c "[ -e ${mark}3 ] || { touch ${mark}3; sleep 60; }")
+set_tests_properties(Flaky.TimesOutOnce PROPERTIES TIMEOUT 5)
 add_test(NAME Broken.AlwaysFails COMMAND false)
 CMAKE
 cmake -S "$work" -B "$work/build" >/dev/null

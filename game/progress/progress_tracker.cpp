@@ -68,9 +68,13 @@ void ProgressTracker::Update(const TrackerSnapshot& snapshot) {
 }
 
 void ProgressTracker::ReachMilestone(uint32_t flag) {
-  saves::SaveSettingsBlock* settings = host_->GetLiveSettings();
-  if (settings == nullptr || (settings->milestones & flag) != 0) return;
-  settings->milestones |= flag;
+  bool reached = false;
+  host_->ChangeLiveSettings([&](saves::SaveSettingsBlock& settings) {
+    if ((settings.milestones & flag) != 0) return;
+    settings.milestones |= flag;
+    reached = true;
+  });
+  if (!reached) return;
   if (art_ != nullptr) art_->SetPending();
   RequestSettingsWrite();
 }
@@ -79,8 +83,7 @@ void ProgressTracker::ReachFinalMilestone() { ReachMilestone(8); }
 
 void ProgressTracker::MarkRoomVisited(int32_t room) {
   saves::SaveSlotInfo* game = host_->GetRunningGame();
-  saves::SaveSettingsBlock* settings = host_->GetLiveSettings();
-  if (game == nullptr || settings == nullptr) return;
+  if (game == nullptr || host_->GetLiveSettings() == nullptr) return;
   if (room < 0 || room >= kProfileRooms) {
     qon::DebugLog("ProgressTracker::MarkRoomVisited: room %d is past the profile's %d room bits; not recorded\n",
                   static_cast<int>(room), static_cast<int>(kProfileRooms));
@@ -88,12 +91,11 @@ void ProgressTracker::MarkRoomVisited(int32_t room) {
   }
   game->lastRoomBit = static_cast<uint8_t>(room);
   const uint32_t bit = static_cast<uint32_t>(room);
-  if (TestRecordBit(game->roomBits, saves::kRoomBitsBytes, bit) &&
-      TestRecordBit(settings->profileBits, saves::kProfileBitsBytes, bit)) {
-    return;
-  }
-  SetRecordBit(game->roomBits, saves::kRoomBitsBytes, bit);
-  SetRecordBit(settings->profileBits, saves::kProfileBitsBytes, bit);
+  bool changed = SetRecordBit(game->roomBits, saves::kRoomBitsBytes, bit);
+  host_->ChangeLiveSettings([&](saves::SaveSettingsBlock& profile) {
+    if (SetRecordBit(profile.profileBits, saves::kProfileBitsBytes, bit)) changed = true;
+  });
+  if (!changed) return;
   RequestSettingsWrite();
   UpdatePercent();
 }
@@ -122,9 +124,8 @@ void ProgressTracker::UpdatePercent() {
   game->scoreTime = game->playSeconds;
   game->scorePenalties = game->penalties;
   game->percent = percent;
-  if (saves::SaveSettingsBlock* settings = host_->GetLiveSettings()) {
-    settings->bestPercent = std::max(settings->bestPercent, percent);
-  }
+  host_->ChangeLiveSettings(
+      [percent](saves::SaveSettingsBlock& settings) { settings.bestPercent = std::max(settings.bestPercent, percent); });
   autosave_ = true;
   host_->ReportScore(static_cast<int64_t>(game->score), host_->GetActivePad());
 }

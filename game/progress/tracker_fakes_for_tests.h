@@ -2,8 +2,13 @@
 // Test helpers for the trackers: a snapshot a test scripts field by field, a
 // host over records the test owns that logs what it is asked to do, and an
 // achievements service that records its calls.
+//
+// As with the save manager, the trackers must change the settings block
+// through ChangeLiveSettings (under the save lock): a change written straight
+// through GetLiveSettings lands in `pastTheLock` and never reaches `settings`.
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -67,7 +72,14 @@ class ScriptedTrackerSnapshot : public TrackerSnapshot {
 class RecordingTrackerHost : public TrackerHost {
  public:
   saves::SaveSlotInfo* GetRunningGame() override { return haveRecords ? &game : nullptr; }
-  saves::SaveSettingsBlock* GetLiveSettings() override { return haveRecords ? &settings : nullptr; }
+  saves::SaveSettingsBlock* GetLiveSettings() override {
+    if (!haveRecords) return nullptr;
+    pastTheLock = settings;
+    return &pastTheLock;
+  }
+  void ChangeLiveSettings(const std::function<void(saves::SaveSettingsBlock&)>& change) override {
+    if (haveRecords) change(settings);
+  }
   void QueueWriteSettings() override { calls.push_back("write settings"); }
   void Autosave() override { calls.push_back("autosave"); }
   bool IsSaveAllowed() override { return saveAllowed; }
@@ -79,6 +91,7 @@ class RecordingTrackerHost : public TrackerHost {
   bool haveRecords = true;
   saves::SaveSlotInfo game;
   saves::SaveSettingsBlock settings;
+  saves::SaveSettingsBlock pastTheLock;  // what a change made without the lock reaches
   bool saveAllowed = true;
   int32_t userState = 0;
   bool speech = false;

@@ -5,6 +5,7 @@
 // client's speech, and the platform's achievements service.
 
 #include <cstdint>
+#include <functional>
 
 namespace saves {
 struct SaveSlotInfo;
@@ -15,7 +16,11 @@ class TrackerHost {
  public:
   virtual ~TrackerHost() = default;
   virtual saves::SaveSlotInfo* GetRunningGame() = 0;        // null: nothing is recorded
-  virtual saves::SaveSettingsBlock* GetLiveSettings() = 0;  // null: nothing is recorded
+  virtual saves::SaveSettingsBlock* GetLiveSettings() = 0;  // null: nothing is recorded; for reading
+  // Changes the profile's fields (milestones, rooms visited, best percent): the
+  // save worker copies the block while it writes it, so the change runs under
+  // the save lock, as the menus' changes do. Nothing without a block.
+  virtual void ChangeLiveSettings(const std::function<void(saves::SaveSettingsBlock&)>& change) = 0;
   virtual void QueueWriteSettings() = 0;
   virtual void Autosave() = 0;
   virtual bool IsSaveAllowed() = 0;

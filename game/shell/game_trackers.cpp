@@ -14,6 +14,9 @@ class GameTrackerHost : public TrackerHost {
  public:
   saves::SaveSlotInfo* GetRunningGame() override { return Saves() ? Saves()->GetRunningSlotInfo() : nullptr; }
   saves::SaveSettingsBlock* GetLiveSettings() override { return Saves() ? Saves()->GetLiveSettings() : nullptr; }
+  void ChangeLiveSettings(const std::function<void(saves::SaveSettingsBlock&)>& change) override {
+    if (Saves()) Saves()->ChangeLiveSettings(change);
+  }
   void QueueWriteSettings() override {
     if (Saves()) Saves()->QueueWriteSettings();
   }

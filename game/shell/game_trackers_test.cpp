@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "classic/host/classic_message_ring.h"
 #include "game/progress/tracker_fakes_for_tests.h"
+#include "game/shell/game_test_support.h"
+#include "game/shell/least_shell_services.h"
 #include "runtime/byte_order.h"
 
 namespace {
@@ -73,6 +77,39 @@ TEST_F(GameTrackersTest, TheEndRoomsMilestoneAndASkippedCutscene) {
   snapshot_.inventory = {{394, TrackerSnapshot::kNoEntry}};
   trackers_.Update();
   EXPECT_TRUE(trackers_.IsProgressBitSet(394));
+}
+
+// A save manager whose settings block changes only through its locked path:
+// a change made through the pointer lands in a copy the save worker would
+// never see, and races its copy of the block while it writes it.
+class LockedProfileSaves : public LeastSaveManager {
+ public:
+  saves::SaveSettingsBlock* GetLiveSettings() override {
+    pastTheLock = locked;
+    return &pastTheLock;
+  }
+  void ChangeLiveSettings(const std::function<void(saves::SaveSettingsBlock&)>& change) override { change(locked); }
+
+  saves::SaveSettingsBlock locked;
+  saves::SaveSettingsBlock pastTheLock;
+};
+
+TEST(ProgramTrackers, ChangeTheProfileThroughTheSaveManagersLockedPath) {
+  ShellSubsystems subsystems;
+  auto* profile = new LockedProfileSaves;
+  subsystems.saves.reset(profile);
+  subsystems.trackers = MakeGameTrackers();
+  TestGame game(std::move(subsystems));
+  game.CompleteSubsystems();
+  TrackerService* trackers = game.GetTrackers();
+  ASSERT_NE(trackers, nullptr);
+
+  trackers->MarkRoomVisited(29);
+  trackers->OnFinalMilestone();
+  EXPECT_TRUE(TestRecordBit(profile->locked.profileBits, saves::kProfileBitsBytes, 29)) << "the room visited";
+  EXPECT_EQ(profile->locked.milestones, 8u) << "the final milestone";
+  EXPECT_TRUE(trackers->IsProfileBitSet(29));
+  EXPECT_TRUE(trackers->IsMilestoneReached(3));
 }
 
 }  // namespace
