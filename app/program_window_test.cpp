@@ -37,6 +37,8 @@
 #include "game/progress/tracker_snapshot.h"
 #include "game/saves/save_records.h"
 #include "game/services/game_scene.h"
+#include "game/services/running_game_record.h"
+#include "game/services/shell_services.h"
 #include "game/shell/game_test_support.h"
 #include "game/shell/program_entry.h"
 #include "game/shell/scene_effect_handlers.h"
@@ -290,9 +292,12 @@ class ProgramWindow : public GameWindowTest {
     SetAudioClientPulledByHand(false);
   }
 
-  ::testing::AssertionResult StartProgram() {
+  // `change` may replace some of the program's services before it starts.
+  ::testing::AssertionResult StartProgram(const std::function<void(ShellSubsystems&)>& change = nullptr) {
     SetAudioClientPulledByHand(listenToTheMixer_);
-    ::testing::AssertionResult started = Start(std::move(wiring_.MakeSetup().subsystems));
+    ShellSubsystems subsystems = std::move(wiring_.MakeSetup().subsystems);
+    if (change) change(subsystems);
+    ::testing::AssertionResult started = Start(std::move(subsystems));
     SDL_SetEventFilter(&OnlyTheTestsMotions, nullptr);
     return started;
   }
@@ -2154,6 +2159,46 @@ TEST_F(ProgramWindow, ThePromptOffersCommentaryWithTheKeysPictureAndFades) {
       << "the prompt did not fade after five seconds";
 }
 
+// A picture that stands still is only checked, and the run loop waits for
+// input between the checks; the game's clock still keeps up with the real
+// time, whatever the checks cost. In the classic look's hall, still, each pass
+// of the run loop does 10 ms of work on the test clock and its wait takes what
+// it asks for; over three seconds of the test clock the frames' milliseconds
+// and the play time add up to those three seconds.
+TEST_F(ProgramWindow, AStillWindowsGameTimeKeepsUpWithTheRealTime) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  ASSERT_TRUE(PlayUntilTheEgoStands());
+  const SDL_Point corner = WindowPointOver(0, 0);
+  MovePointer(corner, corner, 1);
+  PushKey(SDLK_F1);
+  ASSERT_TRUE(PlayUntil([&] { return game_->IsClassicShown() && !game_->IsArtBlendRunning(); }, 100));
+  game_->SetRestWhenStill(true);
+  ASSERT_TRUE(PlayUntil([&] { return game_->IsResting(); }, 300)) << "the hall does not stand still";
+  double wall = 0.0;
+  game_->afterUpdate = [&] {
+    game_->AdvanceClock(0.010);
+    wall += 0.010;
+  };
+  game_->rest = [&](double seconds) {
+    game_->AdvanceClock(seconds);
+    wall += seconds;
+  };
+  const RunningGameRecord& record = game_->Subsystems().saves->GetRunningGame();
+  const float playSeconds = record.playSeconds;
+  uint64_t ms = 0;
+  while (wall < 3.0) {
+    game_->RunPass();
+    ms += game_->GetFrameMilliseconds();
+    ASSERT_TRUE(game_->IsResting()) << "woke after " << wall << " s";
+  }
+  EXPECT_NEAR(static_cast<double>(ms) / 1000.0, wall, 0.05);
+  EXPECT_NEAR(record.playSeconds - playSeconds, wall, 0.05);
+  game_->afterUpdate = nullptr;
+  game_->rest = nullptr;
+  game_->SetRestWhenStill(false);
+}
+
 // The splash shows the maker's logo faded in over three quarters of a second,
 // holds it, fades it out by 5 s and leaves black until 5.5 s.
 TEST_F(ProgramWindow, TheSplashFadesItsLogoInAndOut) {
@@ -2193,6 +2238,68 @@ TEST_F(ProgramWindow, TheSplashFadesItsLogoInAndOut) {
   EXPECT_EQ(brightness[4], 0) << "not black after the fade";
 }
 
+
+// The program's font directory, whose loading takes as long as a slow
+// machine's start-up chore (a shader compile) on the test clock.
+class SlowFontDirectory : public FontDirectoryService {
+ public:
+  SlowFontDirectory(std::unique_ptr<FontDirectoryService> fonts, std::function<void()> slowness)
+      : fonts_(std::move(fonts)), slowness_(std::move(slowness)) {}
+  bool Load() override {
+    slowness_();
+    return fonts_->Load();
+  }
+  void Release() override { fonts_->Release(); }
+  qon::ResourceHandle FindBestFont(int32_t face, int32_t size) override { return fonts_->FindBestFont(face, size); }
+
+ private:
+  std::unique_ptr<FontDirectoryService> fonts_;
+  std::function<void()> slowness_;
+};
+
+// The work the start does while the splash shows is not the splash's time: with
+// a chore of 1.5 s among its first frames the logo still fades in, frame by
+// frame, over its three quarters of a second.
+TEST_F(ProgramWindow, TheSplashFadesInWhenAStartUpChoreIsSlow) {
+  chooseNewGame_ = false;  // no Return: it would skip the logo
+  ASSERT_TRUE(StartProgram([&](ShellSubsystems& subsystems) {
+    subsystems.fonts = std::make_unique<SlowFontDirectory>(std::move(subsystems.fonts), [&] {
+      game_->AdvanceClock(1.5);
+      g_nowMs += 1500;
+    });
+  }));
+  ASSERT_TRUE(PlayUntil(
+      [&] {
+        TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+        return game_->GetState() == kGameMenus && menus != nullptr && menus->HasTaskNamed("Splash");
+      },
+      300));
+  std::vector<int64_t> brightness;  // of each splash frame
+  game_->beforePresent = [&] {
+    const std::vector<uint8_t> pixels = ReadBackBuffer(kWidth, kHeight);
+    int64_t sum = 0;
+    for (int y = 0; y < kHeight; y += 2) {
+      for (int x = 0; x < kWidth; x += 2) {
+        const Rgb c = ::PixelAt(pixels, kWidth, kHeight, x, y);
+        sum += c.r + c.g + c.b;
+      }
+    }
+    brightness.push_back(sum);
+  };
+  Play(36);  // 1.2 s
+  game_->beforePresent = nullptr;
+  ASSERT_EQ(brightness.size(), 36u);
+  const int64_t full = brightness.back();
+  ASSERT_GT(full, 0) << "no logo";
+  // The fade's smoothstep at frame f: 1/30 s a frame, the first at 1/30 s.
+  for (int f = 1; f <= 12; ++f) {
+    const double a = std::min(1.0, f / 30.0 / 0.75);
+    const double expected = a * a * (3.0 - 2.0 * a);
+    EXPECT_NEAR(static_cast<double>(brightness[f - 1]) / static_cast<double>(full), expected, 0.05)
+        << "frame " << f;
+  }
+  EXPECT_EQ(brightness[29], full) << "the logo does not hold after its fade-in";
+}
 
 // The hall at 1920 x 1080 keeps its look now that the frame shades each pixel
 // about once (the scene target as large as the room is shown, the lighting

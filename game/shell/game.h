@@ -183,6 +183,8 @@ class Game : public GameTaskHost, public GameRenderingHost {
   bool IsGamePlaying();  // the classic or the Zindle game runs
   float GetFrameSeconds() const { return frameSeconds_; }
   int32_t GetFrameTicks() const { return frameTicks_; }
+  // Seconds since this frame's time was measured (the frame stopwatch).
+  double GetSecondsIntoFrame() const { return frameWatch_.GetElapsedSeconds(); }
   // Test clock: the frame, job and loading-frame stopwatches run on manual time
   // that AdvanceClock moves.
   void UseManualClock();

@@ -48,7 +48,9 @@ bool Game::Tick() {
       }
       RunningFrame();
       // One piece of the start's remaining work after each frame of the splash.
-      if (state_ == kGameMenus) DoNextStartupChore();
+      // Its time (a shader compile may take a second) is not the splash's: the
+      // next frame's time is measured from its end, so the fades keep their pace.
+      if (state_ == kGameMenus && DoNextStartupChore()) frameWatch_.Restart();
       break;
     case kGameRunning:
       RunningFrame();

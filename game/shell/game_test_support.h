@@ -40,6 +40,14 @@ class TestGame : public SdlGame {
     if (beforePresent) beforePresent();
     return SdlGame::Present();
   }
+  // Called after each running frame's update (the frame's own work may be
+  // made to take time on the test clock here).
+  std::function<void()> afterUpdate;
+  void OnFrameUpdated() override {
+    if (afterUpdate) afterUpdate();
+  }
+  // A resting window's wait: set, it replaces waiting for input.
+  std::function<void(double)> rest;
   bool GetLatestTransition(ClassicTransitionRecord* out) override {
     if (!useScriptedTransition) return SdlGame::GetLatestTransition(out);
     *out = transition;
@@ -56,6 +64,13 @@ class TestGame : public SdlGame {
   }
 
  protected:
+  void Rest(double seconds) override {
+    if (rest) {
+      rest(seconds);
+    } else {
+      SdlGame::Rest(seconds);
+    }
+  }
   bool ReadSnapshot(ShellSnapshot* out) const override {
     if (!useScriptedSnapshot) return SdlGame::ReadSnapshot(out);
     *out = scripted;

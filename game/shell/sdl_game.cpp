@@ -37,10 +37,7 @@ void SdlGame::Run() {
   quit_ = false;
   SetRestWhenStill(true);
   pacer_.SetRefreshRate(HostGetRefreshRate());
-  while (!quit_) {
-    RunFrame();
-    WaitForNextFrame();
-  }
+  while (!quit_) RunPass();
   SetRestWhenStill(false);
 }
 
@@ -54,6 +51,13 @@ void SdlGame::RunFrame() {
   if (!Tick()) quit_ = true;
 }
 
+void SdlGame::RunPass() {
+  RunFrame();
+  WaitForNextFrame();
+}
+
+void SdlGame::Rest(double seconds) { HostWaitForEvent(seconds); }
+
 void SdlGame::WaitForNextFrame() {
   // While a job runs (loading frames) the loop goes on at once.
   if (quit_ || (GetState() != kGameRunning && GetState() != kGameMenus)) return;
@@ -61,8 +65,12 @@ void SdlGame::WaitForNextFrame() {
     const double wait = pacer_.WaitAfterPresent(swapSeconds_, presentedAt_);
     if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
   } else if (IsResting()) {
-    // Nothing to draw: wait for input or the next check.
-    HostWaitForEvent(kRestingCheckSeconds);
+    // Nothing to draw: wait for input or the next check. The wait ends at a
+    // fixed time after the frame's time was measured, however long the
+    // frame's work took: a longer pass would be cut to the frame time's cap
+    // and the game's clock would fall behind the real time.
+    const double wait = kRestingCheckSeconds - GetSecondsIntoFrame();
+    if (wait > 0.0) Rest(wait);
   }
 }
 

@@ -25,6 +25,8 @@ class SdlGame : public Game {
   // starts over), then input and one Tick; nothing once the quit flag is set.
   // Tests drive the program's loop frame by frame with it.
   void RunFrame();
+  // One pass of the run loop: a frame, then the wait before the next one.
+  void RunPass();
 
   void ToggleFullscreen() override;
   void ReapplyDisplay() override;
@@ -57,14 +59,18 @@ class SdlGame : public Game {
   bool IsDisplaySubscribed() const { return subscribed_ != nullptr; }
   int32_t GetPointerVisible() const { return pointerVisible_; }
 
+ protected:
+  // A resting window waits this long for input (tests wait on their clock).
+  virtual void Rest(double seconds);
+
  private:
   void OnDisplayChanged();
   static void QuitFromMessageBox();
   void WaitForNextFrame();  // after a pass of the run loop
 
-  // A resting window's frames are checked this often (the frame time's cap:
-  // the classic clock loses no tick).
-  static constexpr double kRestingCheckSeconds = 1.0 / 30.0;
+  // A resting window's frames are checked this often: well inside the frame
+  // time's cap, so that a wait that ends a little late loses no game time.
+  static constexpr double kRestingCheckSeconds = 1.0 / 40.0;
   FramePacer pacer_;
   bool presented_ = false;  // this pass presented a frame
   double swapSeconds_ = 0.0, presentedAt_ = 0.0;
