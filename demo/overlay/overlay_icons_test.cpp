@@ -1,7 +1,8 @@
 // The demo's overlay pictures as the wheel and the inventory draw them: every
 // verb of the wheel and every item has a picture of its own (not a flat
-// colour, and no two verbs alike), while the cancel icon keeps its red square.
-// Read from the staged bundles and their sheet, as the overlay finds them.
+// colour, and no two verbs alike), while the cancel icon keeps its red square;
+// so does every page of the concept-art viewer. Read from the staged bundles
+// and their pictures, as the overlay and the viewer find them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -102,6 +103,26 @@ TEST_F(DemoOverlayPictures, TheKeyAndTheClassicArrowsAreDrawnAsThemselves) {
       EXPECT_TRUE(seen.insert(texels).second) << name << " looks like another";
     }
   }
+}
+
+// The concept-art viewer's pages are pictures of their rooms and its locked
+// page a frame with a padlock: none is a flat colour, and no two pages alike.
+TEST_F(DemoOverlayPictures, EveryConceptArtPageAndTheLockedPageIsAPicture) {
+  std::set<std::vector<uint32_t>> seen;
+  for (int page = 0; page < 5; ++page) {
+    const std::string name = "conceptart" + std::to_string(page) + ".bundle";
+    std::unique_ptr<Bundle> bundle = Load(name.c_str());
+    ASSERT_NE(bundle, nullptr) << name;
+    const std::vector<uint32_t> texels = Texels(*bundle, "ConceptArt");
+    ASSERT_FALSE(texels.empty()) << name << " has no page picture";
+    EXPECT_GE(Colours(texels), kPictureColours) << name << " is a flat colour, no picture";
+    EXPECT_TRUE(seen.insert(texels).second) << name << " looks like another page";
+  }
+  std::unique_ptr<Bundle> viewer = Load("conceptartmenu.bundle");
+  ASSERT_NE(viewer, nullptr);
+  const std::vector<uint32_t> lock = Texels(*viewer, "lock");
+  ASSERT_FALSE(lock.empty()) << "no locked page";
+  EXPECT_GE(Colours(lock), kPictureColours) << "the locked page is a flat colour, no picture";
 }
 
 }  // namespace
