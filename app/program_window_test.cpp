@@ -511,9 +511,9 @@ TEST_F(ProgramWindow, TheDemoTourWithPushedKeysAndClicksEndsInTheGardenWithTheKe
 }
 
 // The first frame the program draws of the hall is the room renderer's
-// picture. The demo's remastered hall is its classic fill (0x804020) scaled
-// up and tinted darker towards the floor, so near the floor only the
-// remastered picture is this dark brown (the classic picture is 0x804020
+// picture. The demo's remastered hall has a floor of dark boards, darker
+// towards the player, so near the bottom, left and right of the rug, only
+// the remastered picture is this dark brown (the classic picture is 0x804020
 // there; black is a frame with nothing drawn); the key on the floor is the
 // remastered key's gold (the classic key is black).
 TEST_F(ProgramWindow, TheHallIsDrawnByTheRoomRendererFromItsFirstFrame) {
@@ -522,7 +522,7 @@ TEST_F(ProgramWindow, TheHallIsDrawnByTheRoomRendererFromItsFirstFrame) {
   ASSERT_TRUE(PlayUntil([&] { return game_->GetCurrentRoom() == 1; }, 3000)) << "state " << game_->GetState();
   const std::vector<uint8_t> first = PlayAndRead(kWidth, kHeight);
 
-  for (const int x : {20, 240}) {
+  for (const int x : {20, 300}) {
     const Rgb floor = PixelAt(first, kWidth, kHeight, WindowPointOver(x, 138));
     EXPECT_TRUE(floor.r >= 60 && floor.r <= 105 && floor.g >= 20 && floor.g <= 50 && floor.b <= 25)
         << "floor at classic (" << x << ", 138): " << Colour(floor);
@@ -537,7 +537,8 @@ TEST_F(ProgramWindow, TheHallIsDrawnByTheRoomRendererFromItsFirstFrame) {
   EXPECT_GT(gold, 0) << "no gold of the key";
 
   // The ego, once the entry script has put him in the hall, in his remastered
-  // costume: a blue shirt (his classic figure is white) about his place.
+  // costume: a blue shirt (his classic figure is white) about his place, 21
+  // to 33 rows over his feet (he is drawn 48 rows tall, the butler's scale).
   PlayIntoTheHall();
   const std::vector<uint8_t> later = PlayAndRead(kWidth, kHeight);
   Scene* room = game_->GetRendering().GetScene()->GetRoomScene();
@@ -546,10 +547,10 @@ TEST_F(ProgramWindow, TheHallIsDrawnByTheRoomRendererFromItsFirstFrame) {
   ASSERT_NE(ego, nullptr) << "the ego is not in the hall's scene";
   const int egoX = static_cast<int>(ego->GetPosition().x), egoY = static_cast<int>(ego->GetPosition().y);
   int shirt = 0;
-  for (int y = egoY - 22; y <= egoY - 4; ++y) {
+  for (int y = egoY - 33; y <= egoY - 21; ++y) {
     for (int x = egoX - 10; x <= egoX + 10; ++x) {
       const Rgb c = PixelAt(later, kWidth, kHeight, WindowPointOver(x, y));
-      if (c.b >= 120 && c.b >= c.r + 60) ++shirt;
+      if (c.b >= 80 && c.b >= c.r + 40) ++shirt;  // away from the hall's lights, a darker blue
     }
   }
   EXPECT_GT(shirt, 0) << "no blue shirt about the ego at " << egoX << "," << egoY;
@@ -791,7 +792,7 @@ TEST_F(ProgramWindow, TheTalkTextIsLargeAndJustOverTheSpeaker) {
     }
   }
   ASSERT_GE(right, 0) << "no talk text drawn";
-  const SDL_Point head = WindowPointOver(speakerX, anchor.y + 24);
+  const SDL_Point head = WindowPointOver(speakerX, anchor.y + 32);  // the ego is 48 rows tall, his lines begin at 80
   const int lineTop = WindowPointOver(anchor.x, anchor.y).y;
   const int twoRows = WindowPointOver(0, 2).y - WindowPointOver(0, 0).y;
   const std::string where = "text " + Text({left, top}) + " to " + Text({right, bottom}) + ", its anchor at " +
@@ -1132,10 +1133,21 @@ TEST_F(ProgramWindow, TheHallsLightAndHotspotsAndTheGardensMistAndDarkness) {
   EXPECT_NE(light->GetEntry(0).phaseU, 0.0f);
   const ObjectHighlighting* hotspots = find(static_cast<ObjectHighlighting*>(nullptr));
   ASSERT_NE(hotspots, nullptr);
-  std::vector<int> lit;
-  for (const ObjectHighlighting::Record& record : hotspots->GetRecords()) lit.push_back(record.object.object);
-  std::sort(lit.begin(), lit.end());
-  EXPECT_EQ(lit, (std::vector<int>{100, 101}));
+  // The reveal lights every object a player can use: each has its picture
+  // and glows while the reveal is held.
+  const auto revealed = [&] {
+    std::vector<int> lit;
+    const ObjectHighlighting* handler = find(static_cast<ObjectHighlighting*>(nullptr));  // each room has its own
+    if (handler == nullptr) return lit;
+    for (const ObjectHighlighting::Record& record : handler->GetRecords()) {
+      if (ObjectHighlighting::IsHighlightable(record.object, vrask::ClassicFrameSnapshot::Latest())) {
+        lit.push_back(record.object.object);
+      }
+    }
+    std::sort(lit.begin(), lit.end());
+    return lit;
+  };
+  EXPECT_EQ(revealed(), (std::vector<int>{100, 101, 104, 105})) << "the key, the door, the butler, the cabinet";
 
   Press('p');
   ClickOn(104, 116);  // the key
@@ -1148,6 +1160,7 @@ TEST_F(ProgramWindow, TheHallsLightAndHotspotsAndTheGardensMistAndDarkness) {
   ASSERT_EQ(mist->GetEntryCount(), 1u);
   Play();  // its first update
   EXPECT_TRUE(mist->GetEntry(0).active && mist->GetEntry(0).fadingOut);
+  EXPECT_EQ(revealed(), (std::vector<int>{102, 103})) << "the lamp, the gate";
 
   const vrask::ClassicFrameSnapshot& snapshot = vrask::ClassicFrameSnapshot::Latest();
   const auto shirt = [&](const std::vector<uint8_t>& pixels) {
@@ -1156,7 +1169,7 @@ TEST_F(ProgramWindow, TheHallsLightAndHotspotsAndTheGardensMistAndDarkness) {
     if (ego == nullptr) return count;
     const int egoX = static_cast<int>(ego->GetPosition().x), egoY = static_cast<int>(ego->GetPosition().y);
     const float cameraX = game_->GetRendering().GetScene()->GetRoomScene()->GetCameraX();
-    for (int y = egoY - 22; y <= egoY - 4; ++y) {
+    for (int y = egoY - 33; y <= egoY - 21; ++y) {
       for (int x = egoX - 10; x <= egoX + 10; ++x) {
         const Rgb c = PixelAt(pixels, kWidth, kHeight, WindowPointOver(x - static_cast<int>(cameraX), y));
         if (c.b >= 120 && c.b >= c.r + 60) ++count;
@@ -1164,7 +1177,7 @@ TEST_F(ProgramWindow, TheHallsLightAndHotspotsAndTheGardensMistAndDarkness) {
     }
     return count;
   };
-  const SDL_Point ground = WindowPointOver(20, 60);
+  const SDL_Point ground = WindowPointOver(20, 100);  // under his line of talk, beside him
   ASSERT_TRUE(PlayUntil([&] { return snapshot.midBlack != 0 && snapshot.allBlack == 0; }, 150));
   std::vector<uint8_t> pixels = PlayAndRead(kWidth, kHeight);
   EXPECT_EQ(Colour(PixelAt(pixels, kWidth, kHeight, ground)), Colour({0, 0, 0})) << "the garden behind the ego";
@@ -1181,8 +1194,8 @@ TEST_F(ProgramWindow, TheHallsLightAndHotspotsAndTheGardensMistAndDarkness) {
 // The garden's own effects as a player meets them on entering it. A firework
 // bursts over the trees on the right (its flash and ring are gone a few
 // seconds later); once the welcome is over and the ego stands at the gate,
-// the wet path mirrors him under his feet (his blue shirt shows faintly in
-// the green below him, not beside him) and the trees' cool shade lights him:
+// the wet path mirrors him under his feet (his blue-grey trousers show
+// faintly in the green below him, not beside him) and the trees' cool shade lights him:
 // the garden's volume lighting multiplies his colours by twice its shade
 // there, 0x6c788c, so his shirt (0x3060c0) shows as about (41, 90, 211).
 TEST_F(ProgramWindow, TheGardensFireworkReflectionAndShade) {
@@ -1210,16 +1223,17 @@ TEST_F(ProgramWindow, TheGardensFireworkReflectionAndShade) {
   EXPECT_GE(flash.r, 200) << "the flash: " << Colour(flash);
   EXPECT_GE(flash.r, sky.r + 100) << "the flash " << Colour(flash) << " against the sky later " << Colour(sky);
 
-  // The shirt's middle, 14 rows over his feet.
-  const Rgb shirt = PixelAt(pixels, kWidth, kHeight, WindowPointOver(feet.x, feet.y - 14));
+  // The shirt's middle, 27 rows over his feet (he is 48 rows tall).
+  const Rgb shirt = PixelAt(pixels, kWidth, kHeight, WindowPointOver(feet.x, feet.y - 27));
   EXPECT_NEAR(shirt.r, 41, 10) << "the shirt in the shade: " << Colour(shirt);
   EXPECT_NEAR(shirt.g, 90, 10) << "the shirt in the shade: " << Colour(shirt);
   EXPECT_NEAR(shirt.b, 211, 10) << "the shirt in the shade: " << Colour(shirt);
 
-  // The mirrored shirt, 12 rows under his feet, against the path 20 columns on.
+  // The mirrored ego, 12 rows under his feet (his blue-grey trousers: he is
+  // 48 rows tall), against the path 20 columns on.
   const Rgb mirrored = PixelAt(pixels, kWidth, kHeight, WindowPointOver(feet.x, feet.y + 12));
   const Rgb path = PixelAt(pixels, kWidth, kHeight, WindowPointOver(feet.x + 20, feet.y + 12));
-  EXPECT_GE(mirrored.b, path.b + 30) << "under the feet " << Colour(mirrored) << ", beside " << Colour(path);
+  EXPECT_GE(mirrored.b, path.b + 15) << "under the feet " << Colour(mirrored) << ", beside " << Colour(path);
   EXPECT_LE(mirrored.b, shirt.b - 30) << "the reflection shows fainter than the ego: " << Colour(mirrored);
 }
 
@@ -1514,6 +1528,50 @@ TEST_F(ProgramWindow, TheTitleOpensTheLoadAndBonusMenusByKeyboard) {
   Press(SDLK_ESCAPE);
   ASSERT_TRUE(PlayUntil(titleWaits, 300));
   EXPECT_FALSE(menus->HasTaskNamed("Bonus Menu"));
+}
+
+// The computer a player sees in the title room is the way to the saved games:
+// a click on the middle of its dark screen (found in the staged room picture
+// by the screen's colour) opens the load menu.
+TEST_F(ProgramWindow, AClickOnTheTitlesComputerOpensTheLoadMenu) {
+  png_image room{};
+  room.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&room, ZEM_DEMO_ARCHIVE_DIR "/textures/ui/rooms/title_room.png"))
+      << room.message;
+  room.format = PNG_FORMAT_RGB;
+  ASSERT_EQ(room.width, 1920u);
+  std::vector<uint8_t> texels(PNG_IMAGE_SIZE(room));
+  ASSERT_TRUE(png_image_finish_read(&room, nullptr, texels.data(), 0, nullptr)) << room.message;
+  double sumX = 0.0, sumY = 0.0, count = 0.0;
+  for (uint32_t y = 0; y < room.height; ++y) {
+    for (uint32_t x = 0; x < room.width; ++x) {
+      const uint8_t* p = &texels[(static_cast<size_t>(y) * room.width + x) * 3];
+      if (p[0] == 0x1c && p[1] == 0x22 && p[2] == 0x20) sumX += x, sumY += y, ++count;
+    }
+  }
+  ASSERT_GT(count, 1000.0) << "no computer screen in the title room";
+  const float screenX = static_cast<float>(sumX / count), screenY = static_cast<float>(sumY / count);
+
+  chooseNewGame_ = false;
+  ASSERT_TRUE(StartProgram());
+  ASSERT_TRUE(PlayUntil(
+      [] {
+        const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+        return menu != nullptr && menu->IsInputEnabled();
+      },
+      900));
+  const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+  const float s = std::min(menu->GetScaleX(), menu->GetScaleY());
+  const float left = (kWidth - 1920.0f * s) / 2.0f, top = (kHeight - 1080.0f * s) / 2.0f;
+  ClickAtWindowPoint(SDL_Point{static_cast<int>(left + screenX * s), static_cast<int>(top + screenY * s)});
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  int mode = -1;
+  std::string firstLine;
+  float scale = 0.0f;
+  ASSERT_TRUE(
+      PlayUntil([&] { return front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &scale); }, 300))
+      << "the computer at (" << screenX << ", " << screenY << ") opened nothing";
+  EXPECT_EQ(mode, 1) << "not the load mode";
 }
 
 // Saving from the pause menu in the hall: right twice from "resume" to the
@@ -2305,9 +2363,10 @@ TEST_F(ProgramWindow, TheSplashFadesInWhenAStartUpChoreIsSlow) {
 // about once (the scene target as large as the room is shown, the lighting
 // passes only about the actors, the frame composed on the back buffer): the
 // reference picture is this same moment of play as the program drew it while
-// every pass still covered its whole target. Scaling the room once instead of
-// twice moves edges by a fraction of a pixel, so pixels may differ a little;
-// on average each channel differs by less than 2 levels.
+// every pass still covered its whole target, taken again whenever the demo's
+// hall art changes (the frame read below, written as RGB). Scaling the room
+// once instead of twice moves edges by a fraction of a pixel, so pixels may
+// differ a little; on average each channel differs by less than 2 levels.
 TEST_F(ProgramWindow, TheHallAt1920x1080LooksAsItsReferencePicture) {
   ASSERT_TRUE(HostWriteSettings({1280, 720, WindowSettings::kCentred, WindowSettings::kCentred, 0, 1}));
   ASSERT_TRUE(StartProgram());

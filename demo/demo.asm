@@ -317,9 +317,10 @@ script 1 room=1
   push 1
   actor 87        ; talks in white
   push 0
-  push -48
-  actor 99        ; his lines begin 48 rows above his feet, just over his
-                  ; head (the engine's own -80 suits a figure three times as tall)
+  push -80
+  actor 99        ; his lines begin 80 rows above his feet: two lines of
+                  ; talk end over the remastered look's ego (48 rows, the
+                  ; butler's scale), well clear of the classic figure (24 rows)
   push 1
   push 60
   push 125

@@ -2,7 +2,8 @@
 // wheel and every item has a picture of its own (not a flat colour, and no two
 // verbs alike), the cancel icon is a red square with a cross, the pointer's
 // tip lies where it acts, and no sprite of the cursor, wheel, inventory,
-// options or terminal bundles is a flat square. Read from the staged bundles
+// options or terminal bundles is a flat square, and every page of the
+// concept-art viewer is a picture. Read from the staged bundles
 // and their textures, as the game finds them.
 #include <gtest/gtest.h>
 
@@ -186,6 +187,26 @@ TEST_F(DemoOverlayPictures, NoInterfaceSpriteIsAFlatColour) {
     }
     EXPECT_GT(checked, 0u) << b.source << " names no sprite";
   }
+}
+
+// The concept-art viewer's pages are pictures of their rooms and its locked
+// page a frame with a padlock: none is a flat colour, and no two pages alike.
+TEST_F(DemoOverlayPictures, EveryConceptArtPageAndTheLockedPageIsAPicture) {
+  std::set<std::vector<uint32_t>> seen;
+  for (int page = 0; page < 5; ++page) {
+    const std::string name = "conceptart" + std::to_string(page) + ".bundle";
+    std::unique_ptr<Bundle> bundle = Load(name.c_str());
+    ASSERT_NE(bundle, nullptr) << name;
+    const std::vector<uint32_t> texels = Texels(*bundle, "ConceptArt");
+    ASSERT_FALSE(texels.empty()) << name << " has no page picture";
+    EXPECT_GE(Colours(texels), kPictureColours) << name << " is a flat colour, no picture";
+    EXPECT_TRUE(seen.insert(texels).second) << name << " looks like another page";
+  }
+  std::unique_ptr<Bundle> viewer = Load("conceptartmenu.bundle");
+  ASSERT_NE(viewer, nullptr);
+  const std::vector<uint32_t> lock = Texels(*viewer, "lock");
+  ASSERT_FALSE(lock.empty()) << "no locked page";
+  EXPECT_GE(Colours(lock), kPictureColours) << "the locked page is a flat colour, no picture";
 }
 
 }  // namespace

@@ -193,10 +193,11 @@ TEST_F(DemoRemasterTest, TheEgoStandsOnTheClassicFiguresFootprintInEveryAnimatio
         ASSERT_EQ(ego->GetData().FindAnimGroupIndex(code), group) << code;
         ego->SetLimbAnimation(0, 0, code, 0);
         ASSERT_NE(ego->FindTrack(0, 0), nullptr) << code;
-        // The classic figure: 8 x 24 classic pixels centred on the actor, feet on his position.
+        // Centred on the classic figure (8 x 24 classic pixels), feet on his
+        // position, drawn twice its size: 16 x 48, the butler's scale.
         const qon::Rect rect = ego->GetLimbRect(0, 0);
-        EXPECT_NEAR(rect.halfSize.x * 2, 8.0f, 0.25f) << code;
-        EXPECT_NEAR(rect.halfSize.y * 2, 24.0f, 0.25f) << code;
+        EXPECT_NEAR(rect.halfSize.x * 2, 16.0f, 0.25f) << code;
+        EXPECT_NEAR(rect.halfSize.y * 2, 48.0f, 0.25f) << code;
         EXPECT_NEAR(rect.centre.x, 0.0f, 0.25f) << code;
         EXPECT_NEAR(rect.centre.y + rect.halfSize.y, 0.0f, 0.25f) << code;
       }
