@@ -35,6 +35,22 @@ inline void PushKey(SDL_Keycode key, uint16_t mod = KMOD_NONE) {
   ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
 
+// A pointer button at window point `at`: down and up (the left one unless said).
+inline void ClickAt(SDL_Point at, uint8_t button = SDL_BUTTON_LEFT) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEBUTTONDOWN;
+  event.button.windowID = SDL_GetWindowID(HostGetWindow());
+  event.button.button = button;
+  event.button.state = SDL_PRESSED;
+  event.button.clicks = 1;
+  event.button.x = at.x;
+  event.button.y = at.y;
+  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+  event.type = SDL_MOUSEBUTTONUP;
+  event.button.state = SDL_RELEASED;
+  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
 // Frames with a little real time between them, for the save worker's own
 // clock, until done or the seconds run out; whether done.
 inline bool PlayInRealTimeUntil(const std::function<void()>& play, const std::function<bool()>& done, int seconds) {
