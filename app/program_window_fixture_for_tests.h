@@ -119,13 +119,7 @@ class ProgramWindowTest : public GameWindowTest {
 
   // The mouse moves to a window point, and the program has two frames to follow it.
   void MoveMouseTo(SDL_Point at) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = SDL_GetWindowID(HostGetWindow());
-    event.motion.which = kTestMouse;
-    event.motion.x = at.x;
-    event.motion.y = at.y;
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    MovePointer(at, at, 1);
     Play(2);
   }
 

@@ -201,28 +201,6 @@ void PushClose() {
 
 std::string Text(SDL_Point at) { return std::to_string(at.x) + "," + std::to_string(at.y); }
 
-// The pointer moves over the window from one window point to another in
-// `steps` steps, as a mouse moves it: under X every step is a motion of its
-// own, all of them queued before the program's next frame. (Pushed rather
-// than warped through the X server: window tests share one display, and the
-// pointer would go to whichever window lies on top.)
-void MovePointer(SDL_Point from, SDL_Point to, int steps) {
-  SDL_Point at = from;
-  for (int i = 1; i <= steps; ++i) {
-    const SDL_Point next{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = SDL_GetWindowID(HostGetWindow());
-    event.motion.which = kTestMouse;
-    event.motion.x = next.x;
-    event.motion.y = next.y;
-    event.motion.xrel = next.x - at.x;
-    event.motion.yrel = next.y - at.y;
-    Push(event);
-    at = next;
-  }
-}
-
 // The first and last column that is not black on one row (from the top) of a
 // bottom-up read-back; {-1, -1} when the row is black.
 std::pair<int, int> PictureColumns(const std::vector<uint8_t>& pixels, int width, int height, int row) {
