@@ -15,8 +15,7 @@
 #include <vector>
 
 #include "app/front_menus_probe_for_tests.h"
-#include "app/program_wiring.h"
-#include "app/title_keys_for_tests.h"
+#include "app/program_window_fixture_for_tests.h"
 #include "app/window_keys_for_tests.h"
 #include "game/shell/game_test_support.h"
 #include "game/tasks/task_stack.h"
@@ -27,11 +26,7 @@
 
 namespace {
 
-constexpr double kFrameSeconds = 1.0 / 30.0;
 constexpr int kWidth = 1280, kHeight = 720;
-
-uint32_t g_nowMs = 1000;
-uint32_t TestNowMs() { return g_nowMs; }
 
 // The lettering of the rooms' signs, of the computer's screen and of the
 // bonus desk's papers.
@@ -54,22 +49,12 @@ struct Choice {
   Rgb ink;
 };
 
-class MenuChoicesWindow : public GameWindowTest {
+class MenuChoicesWindow : public ProgramWindowTest {
  protected:
-  void SetUp() override {
-    GameWindowTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_TRUE(HostWriteSettings({kWidth, kHeight, WindowSettings::kCentred, WindowSettings::kCentred, 0, 0}));
-    qon::CountdownTimer::SetClockForTesting(&TestNowMs);
-  }
-  void TearDown() override {
-    GameWindowTest::TearDown();
-    qon::CountdownTimer::SetClockForTesting(nullptr);
-  }
+  MenuChoicesWindow() : ProgramWindowTest(kWidth, kHeight) {}
 
   ::testing::AssertionResult StartProgram() {
-    ::testing::AssertionResult started = Start(std::move(wiring_.MakeSetup().subsystems));
-    SDL_SetEventFilter(&OnlyTheTestsMotions, nullptr);
+    ::testing::AssertionResult started = ProgramWindowTest::StartProgram();
     if (started && (Renderer::GetViewportWidth() != kWidth || Renderer::GetViewportHeight() != kHeight)) {
       return ::testing::AssertionFailure() << "the window is " << Renderer::GetViewportWidth() << "x"
                                            << Renderer::GetViewportHeight();
@@ -77,37 +62,15 @@ class MenuChoicesWindow : public GameWindowTest {
     return started;
   }
 
-  // Frames of the program's own run loop, 1/30 s each on the test clock. With
-  // newGame set, Return is pressed every tenth frame while the title waits
-  // for it: it chooses "new game" and answers the questions.
-  void Play(int frames = 1) {
-    for (int i = 0; i < frames; ++i) {
-      if (newGame_ && IsTitleWaitingForReturn(&game_->GetTaskRootRef(), false) && ++titleFrames_ % 10 == 0) {
-        PushKey(SDLK_RETURN);
-      }
-      game_->AdvanceClock(kFrameSeconds);
-      g_nowMs += 33;
-      game_->RunFrame();
-    }
-  }
-  bool PlayUntil(const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit && !done(); ++i) Play();
-    return done();
-  }
+  // With newGame_ set, Return chooses "new game" on the title and answers
+  // the questions.
+  bool TitleTakesReturn() const override { return newGame_; }
+
   static bool RoomWaits(bool pause) {
     const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
     return menu != nullptr && menu->IsPauseMenu() == pause && menu->IsInputEnabled();
   }
   Task* TopMenu() { return game_->GetTaskRootRef().GetMenuStack()->GetTop(); }
-
-  std::vector<uint8_t> Read() {
-    std::vector<uint8_t> pixels;
-    game_->beforePresent = [&] { pixels = ReadBackBuffer(kWidth, kHeight); };
-    Play();
-    game_->beforePresent = nullptr;
-    if (pixels.empty()) pixels.assign(static_cast<size_t>(kWidth) * kHeight * 4, 0);
-    return pixels;
-  }
 
   // Reads a frame after each key (the first before any), and for every choice
   // counts the pixels of its name in its rectangle; a pixel inside several
@@ -157,9 +120,7 @@ class MenuChoicesWindow : public GameWindowTest {
     for (size_t i = 0; i < choices.size(); ++i) EXPECT_TRUE(seenFocused[i]) << choices[i].name << " never had the focus";
   }
 
-  ProgramWiring wiring_;
   bool newGame_ = false;
-  int titleFrames_ = 0;
 };
 
 // The title room: the new-game door, the bonus door, the options poster, the

@@ -19,7 +19,7 @@
 
 #include "app/front_menus_probe_for_tests.h"
 #include "app/menu_pages_probe_for_tests.h"
-#include "app/program_wiring.h"
+#include "app/program_window_fixture_for_tests.h"
 #include "app/window_keys_for_tests.h"
 #include "game/input/window_settings.h"
 #include "game/shell/game_test_support.h"
@@ -34,14 +34,10 @@ namespace {
 
 using menu_pages_probe::Box;
 
-constexpr double kFrameSeconds = 1.0 / 30.0;
 // Half the frame's size: the pages' words stay a few pixels thick, and the
 // window draws fast enough for the long way through the title.
 constexpr int kWidth = 960, kHeight = 540;
 constexpr float kScale = 0.5f;
-
-uint32_t g_nowMs = 1000;
-uint32_t TestNowMs() { return g_nowMs; }
 
 // The pages' lettering: light text and gold headings.
 constexpr Rgb kText{0xE8, 0xE0, 0xD0};
@@ -59,24 +55,23 @@ struct Language {
   const char* lang;  // the user's LANG: the first run's text language
 };
 
-class MenuPagesWindow : public GameWindowTest, public ::testing::WithParamInterface<Language> {
+class MenuPagesWindow : public ProgramWindowTest, public ::testing::WithParamInterface<Language> {
  protected:
+  MenuPagesWindow() : ProgramWindowTest(kWidth, kHeight) {}
+
   void SetUp() override {
-    GameWindowTest::SetUp();
+    ProgramWindowTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     for (const char* name : {"LANG", "LC_ALL", "LC_MESSAGES"}) {
       const char* value = std::getenv(name);
       saved_.push_back({name, value != nullptr ? value : "", value != nullptr});
     }
-    ASSERT_TRUE(HostWriteSettings({kWidth, kHeight, WindowSettings::kCentred, WindowSettings::kCentred, 0, 0}));
     setenv("LANG", GetParam().lang, 1);
     unsetenv("LC_ALL");
     unsetenv("LC_MESSAGES");
-    qon::CountdownTimer::SetClockForTesting(&TestNowMs);
   }
   void TearDown() override {
-    GameWindowTest::TearDown();
-    qon::CountdownTimer::SetClockForTesting(nullptr);
+    ProgramWindowTest::TearDown();
     for (const Saved& s : saved_) {
       if (s.set) {
         setenv(s.name, s.value.c_str(), 1);
@@ -86,21 +81,9 @@ class MenuPagesWindow : public GameWindowTest, public ::testing::WithParamInterf
     }
   }
 
-  void Play(int frames = 1) {
-    for (int i = 0; i < frames; ++i) {
-      game_->AdvanceClock(kFrameSeconds);
-      g_nowMs += 33;
-      game_->RunFrame();
-    }
-  }
-  bool PlayUntil(const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit && !done(); ++i) Play();
-    return done();
-  }
-  void Press(SDL_Keycode key) {
-    PushKey(key);
-    Play(5);
-  }
+  // The tests choose on the title by the keys themselves.
+  bool TitleTakesReturn() const override { return false; }
+
   Task* Top() {
     TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
     return menus != nullptr ? menus->GetTop() : nullptr;
@@ -112,8 +95,7 @@ class MenuPagesWindow : public GameWindowTest, public ::testing::WithParamInterf
 
   // From the title, by the keys: the options screen waiting for a choice.
   ::testing::AssertionResult OpenTheOptions() {
-    if (!Start(std::move(wiring_.MakeSetup().subsystems))) return ::testing::AssertionFailure() << "start";
-    SDL_SetEventFilter(&OnlyTheTestsMotions, nullptr);
+    if (!StartProgram()) return ::testing::AssertionFailure() << "start";
     if (!PlayUntil([&] { return Waiting("Main Menu"); }, 1200)) return ::testing::AssertionFailure() << "no title";
     // Right along the row until the options poster has the focus (the title
     // need not start on its first choice).
@@ -127,15 +109,6 @@ class MenuPagesWindow : public GameWindowTest, public ::testing::WithParamInterf
     Press(SDLK_RETURN);
     if (!PlayUntil([&] { return Waiting("Options Menu"); }, 300)) return ::testing::AssertionFailure() << "no options";
     return ::testing::AssertionSuccess();
-  }
-
-  std::vector<uint8_t> Read() {
-    std::vector<uint8_t> pixels;
-    game_->beforePresent = [&] { pixels = ReadBackBuffer(kWidth, kHeight); };
-    Play();
-    game_->beforePresent = nullptr;
-    if (pixels.empty()) pixels.assign(static_cast<size_t>(kWidth) * kHeight * 4, 0);
-    return pixels;
   }
 
   // Pixels of a colour inside a window rectangle.
@@ -157,7 +130,6 @@ class MenuPagesWindow : public GameWindowTest, public ::testing::WithParamInterf
     bool set;
   };
   std::vector<Saved> saved_;
-  ProgramWiring wiring_;
 };
 
 // The options screen's frames, in 1920 x 1080 units: the title's plate, the

@@ -21,8 +21,7 @@
 #include <vector>
 
 #include "app/front_menus_probe_for_tests.h"
-#include "app/program_wiring.h"
-#include "app/title_keys_for_tests.h"
+#include "app/program_window_fixture_for_tests.h"
 #include "app/window_keys_for_tests.h"
 #include "audio/orvel_client_impl.h"
 #include "classic/engine/variables.h"
@@ -135,14 +134,9 @@ bool FocusedButtonEdge(const UI::MessageBoxTask* box, int i, int* x, int* y) {
 
 namespace {
 
-constexpr double kFrameSeconds = 1.0 / 30.0;
 // A small window draws fast; the tests that need a size say so.
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
-
-// The key-down gap and the other countdowns follow the test clock.
-uint32_t g_nowMs = 1000;
-uint32_t TestNowMs() { return g_nowMs; }
 
 // --- The window as other X clients see it ---
 
@@ -211,44 +205,6 @@ void PushClose() {
 
 std::string Text(SDL_Point at) { return std::to_string(at.x) + "," + std::to_string(at.y); }
 
-// The pointer moves over the window from one window point to another in
-// `steps` steps, as a mouse moves it: under X every step is a motion of its
-// own, all of them queued before the program's next frame. (Pushed rather
-// than warped through the X server: window tests share one display, and the
-// pointer would go to whichever window lies on top.)
-void MovePointer(SDL_Point from, SDL_Point to, int steps) {
-  SDL_Point at = from;
-  for (int i = 1; i <= steps; ++i) {
-    const SDL_Point next{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = SDL_GetWindowID(HostGetWindow());
-    event.motion.which = kTestMouse;
-    event.motion.x = next.x;
-    event.motion.y = next.y;
-    event.motion.xrel = next.x - at.x;
-    event.motion.yrel = next.y - at.y;
-    Push(event);
-    at = next;
-  }
-}
-
-// A pointer button at window point `at`: down and up (the left one unless said).
-void ClickAt(SDL_Point at, uint8_t button = SDL_BUTTON_LEFT) {
-  SDL_Event event{};
-  event.type = SDL_MOUSEBUTTONDOWN;
-  event.button.windowID = SDL_GetWindowID(HostGetWindow());
-  event.button.button = button;
-  event.button.state = SDL_PRESSED;
-  event.button.clicks = 1;
-  event.button.x = at.x;
-  event.button.y = at.y;
-  Push(event);
-  event.type = SDL_MOUSEBUTTONUP;
-  event.button.state = SDL_RELEASED;
-  Push(event);
-}
-
 // The first and last column that is not black on one row (from the top) of a
 // bottom-up read-back; {-1, -1} when the row is black.
 std::pair<int, int> PictureColumns(const std::vector<uint8_t>& pixels, int width, int height, int row) {
@@ -278,43 +234,26 @@ struct LeakCheckPausedForTheGlDriver {
 };
 #endif
 
-class ProgramWindow : public GameWindowTest {
+class ProgramWindow : public ProgramWindowTest {
  protected:
-  void SetUp() override {
-    GameWindowTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_TRUE(HostWriteSettings({kWidth, kHeight, WindowSettings::kCentred, WindowSettings::kCentred, 0, 0}));
-    qon::CountdownTimer::SetClockForTesting(&TestNowMs);
-  }
+  ProgramWindow() : ProgramWindowTest(kWidth, kHeight) {}
+
   void TearDown() override {
-    GameWindowTest::TearDown();
-    qon::CountdownTimer::SetClockForTesting(nullptr);
+    ProgramWindowTest::TearDown();
     SetAudioClientPulledByHand(false);
   }
 
   // `change` may replace some of the program's services before it starts.
   ::testing::AssertionResult StartProgram(const std::function<void(ShellSubsystems&)>& change = nullptr) {
     SetAudioClientPulledByHand(listenToTheMixer_);
-    ShellSubsystems subsystems = std::move(wiring_.MakeSetup().subsystems);
-    if (change) change(subsystems);
-    ::testing::AssertionResult started = Start(std::move(subsystems));
-    SDL_SetEventFilter(&OnlyTheTestsMotions, nullptr);
-    return started;
+    ProgramSetup setup = wiring_.MakeSetup();
+    if (change) change(setup.subsystems);
+    return ProgramWindowTest::StartProgram(std::move(setup));
   }
 
-  // Frames of the program's own run loop, each 1/30 s on the test clock.
-  // On the title Return is pressed every tenth frame while it waits for one:
-  // it chooses "new game" and answers the questions.
-  void Play(int frames = 1) {
-    for (int i = 0; i < frames; ++i) {
-      if (chooseNewGame_ && IsTitleWaitingForReturn(&game_->GetTaskRootRef(), false) && ++titleFrames_ % 10 == 0) {
-        PushKey(SDLK_RETURN);
-      }
-      game_->AdvanceClock(kFrameSeconds);
-      g_nowMs += 33;
-      game_->RunFrame();
-      if (listenToTheMixer_) Listen();
-    }
+  bool TitleTakesReturn() const override { return chooseNewGame_; }
+  void AfterFrame() override {
+    if (listenToTheMixer_) Listen();
   }
 
   // The frame's 1/30 s of the program's sound, pulled from its mixer; loudest_
@@ -326,12 +265,7 @@ class ProgramWindow : public GameWindowTest {
     for (float v : samples) loudest_ = std::max(loudest_, std::fabs(v));
   }
 
-  bool PlayUntil(const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit && !done(); ++i) Play();
-    return done();
-  }
-
-  // The back buffer of the next frame, read before it is presented.
+  // The back buffer of the next game picture, read before it is presented.
   // Frames that load (a job's loading picture) or that begin a room change
   // show no game picture: play on to the next one that does. A job's last
   // frame ends the job and still draws a loading picture, so what counts is
@@ -352,32 +286,6 @@ class ProgramWindow : public GameWindowTest {
     return pixels;
   }
 
-  // From start-up (splash, title) until the game plays in the hall.
-  // The mouse moves to a window point and clicks there.
-  void ClickAtWindowPoint(SDL_Point at) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = SDL_GetWindowID(HostGetWindow());
-    event.motion.which = kTestMouse;
-    event.motion.x = at.x;
-    event.motion.y = at.y;
-    Push(event);
-    Play(2);
-    event = SDL_Event{};
-    event.type = SDL_MOUSEBUTTONDOWN;
-    event.button.windowID = SDL_GetWindowID(HostGetWindow());
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = SDL_PRESSED;
-    event.button.clicks = 1;
-    event.button.x = at.x;
-    event.button.y = at.y;
-    Push(event);
-    event.type = SDL_MOUSEBUTTONUP;
-    event.button.state = SDL_RELEASED;
-    Push(event);
-    Play(5);
-  }
-
   // The ego walks in first; the wheel and the verbs wait for him to stand.
   bool PlayUntilTheEgoStands() {
     return PlayUntil(
@@ -388,66 +296,15 @@ class ProgramWindow : public GameWindowTest {
         600);
   }
 
-  void PlayIntoTheHall() {
-    // The engine's own word: the snapshot it publishes at the end of each pass.
-    ShellSnapshot snapshot;
-    // The look settles first: the room's remastered data loaded, or, without
-    // it, the fade to the classic look done.
-    ASSERT_TRUE(PlayUntil(
-        [&] {
-          const bool settled = (game_->GetCurrentRoom() == 1 && !game_->IsArtBlendRunning()) ||
-                               (game_->IsRoomDataMissing() && game_->IsClassicShown());
-          return game_->ReadLatestSnapshot(&snapshot) && snapshot.ready && snapshot.room == 1 && settled;
-        },
-        3000))
-        << "state " << game_->GetState();
-    // The room's load job may still run a few frames (longer on a loaded
-    // machine): input pushed while it loads is not the game's yet.
-    ASSERT_TRUE(PlayUntil([&] { return game_->GetState() == kGameRunning; }, 3000)) << "state " << game_->GetState();
-    Play(10);
-  }
-
-  // A key as a player presses it: down, up, and a few frames to act on it.
-  void Press(SDL_Keycode key) {
-    PushKey(key);
-    Play(5);
-  }
-
-  // The window point over a point of the classic screen, through the Game's
-  // play-area mapping.
-  SDL_Point WindowPointOver(int x, int y) const {
-    const float* screen = game_->GetPlayAreaScreenRect();
-    const float* classic = game_->GetPlayAreaClassicRect();
-    return {static_cast<int>(screen[0] + (x + 0.5f - classic[0]) * screen[2] / classic[2]),
-            static_cast<int>(screen[1] + (y + 0.5f - classic[1]) * screen[3] / classic[3])};
-  }
-
-  // The mouse moves over classic screen point (x, y) and clicks there.
+  // The mouse moves over classic screen point (x, y) and clicks there, once
+  // the engine's mouse is under it.
   void ClickOn(int x, int y) {
     const SDL_Point at = WindowPointOver(x, y);
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = SDL_GetWindowID(HostGetWindow());
-    event.motion.which = kTestMouse;
-    event.motion.x = at.x;
-    event.motion.y = at.y;
-    Push(event);
-    Play(2);
+    MoveMouseTo(at);
     const vrask::HostState& engine = vrask::vraskState().host;
     ASSERT_EQ(Text({engine.mouseX, engine.mouseY}), Text({x, y}))
         << "the engine's mouse is not under the pointer at window point " << Text(at);
-    event = SDL_Event{};
-    event.type = SDL_MOUSEBUTTONDOWN;
-    event.button.windowID = SDL_GetWindowID(HostGetWindow());
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = SDL_PRESSED;
-    event.button.clicks = 1;
-    event.button.x = at.x;
-    event.button.y = at.y;
-    Push(event);
-    event.type = SDL_MOUSEBUTTONUP;
-    event.button.state = SDL_RELEASED;
-    Push(event);
+    ClickAt(at);
     Play(5);
   }
 
@@ -459,8 +316,6 @@ class ProgramWindow : public GameWindowTest {
     return text;
   }
 
-  ProgramWiring wiring_;
-  int titleFrames_ = 0;
   bool chooseNewGame_ = true;  // false: the title menu waits
   // Set before the start: the audio client mixes only as the frames pull it.
   bool listenToTheMixer_ = false;

@@ -35,6 +35,44 @@ inline void PushKey(SDL_Keycode key, uint16_t mod = KMOD_NONE) {
   ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
 
+// The pointer moves over the window from one window point to another in
+// `steps` steps, as a mouse moves it: under X every step is a motion of its
+// own, all of them queued before the program's next frame. (Pushed rather
+// than warped through the X server: window tests share one display, and the
+// pointer would go to whichever window lies on top.)
+inline void MovePointer(SDL_Point from, SDL_Point to, int steps) {
+  SDL_Point at = from;
+  for (int i = 1; i <= steps; ++i) {
+    const SDL_Point next{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = SDL_GetWindowID(HostGetWindow());
+    event.motion.which = kTestMouse;
+    event.motion.x = next.x;
+    event.motion.y = next.y;
+    event.motion.xrel = next.x - at.x;
+    event.motion.yrel = next.y - at.y;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    at = next;
+  }
+}
+
+// A pointer button at window point `at`: down and up (the left one unless said).
+inline void ClickAt(SDL_Point at, uint8_t button = SDL_BUTTON_LEFT) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEBUTTONDOWN;
+  event.button.windowID = SDL_GetWindowID(HostGetWindow());
+  event.button.button = button;
+  event.button.state = SDL_PRESSED;
+  event.button.clicks = 1;
+  event.button.x = at.x;
+  event.button.y = at.y;
+  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+  event.type = SDL_MOUSEBUTTONUP;
+  event.button.state = SDL_RELEASED;
+  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
 // Frames with a little real time between them, for the save worker's own
 // clock, until done or the seconds run out; whether done.
 inline bool PlayInRealTimeUntil(const std::function<void()>& play, const std::function<bool()>& done, int seconds) {

@@ -14,9 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/program_wiring.h"
+#include "app/program_window_fixture_for_tests.h"
 #include "app/zindle_menus_probe_for_tests.h"
-#include "app/title_keys_for_tests.h"
 #include "app/window_keys_for_tests.h"
 #include "game/saves/save_manager.h"
 #include "game/saves/save_records.h"
@@ -33,11 +32,6 @@ using zindle_probe::Box;
 // The Zindle menu's rows and actions.
 constexpr int kStartRow = 0, kResumeRow = 1, kSaveRow = 2, kLoadRow = 3, kExitRow = 4, kRowCount = 5;
 constexpr int kSaveAction = 3, kLoadAction = 4;
-
-constexpr double kFrameSeconds = 1.0 / 30.0;
-
-uint32_t g_nowMs = 1000;
-uint32_t TestNowMs() { return g_nowMs; }
 
 // An earlier game that runs from Start to Stop and draws nothing.
 class ScriptedZindle : public ZindleService {
@@ -63,19 +57,9 @@ struct Size {
 bool IsPaleYellow(Rgb c) { return c.r >= 230 && c.g >= 230 && c.b >= 140 && c.b <= 200; }
 int Brightness(Rgb c) { return c.r + c.g + c.b; }
 
-class ZindleMenusWindow : public GameWindowTest, public ::testing::WithParamInterface<Size> {
+class ZindleMenusWindow : public ProgramWindowTest, public ::testing::WithParamInterface<Size> {
  protected:
-  void SetUp() override {
-    GameWindowTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    size_ = GetParam();
-    ASSERT_TRUE(HostWriteSettings({size_.width, size_.height, WindowSettings::kCentred, WindowSettings::kCentred, 0, 0}));
-    qon::CountdownTimer::SetClockForTesting(&TestNowMs);
-  }
-  void TearDown() override {
-    GameWindowTest::TearDown();
-    qon::CountdownTimer::SetClockForTesting(nullptr);
-  }
+  ZindleMenusWindow() : ProgramWindowTest(GetParam().width, GetParam().height), size_(GetParam()) {}
 
   // A Zindle slot file as the save manager writes it, in the per-user folder.
   void WriteZindleSlot(int32_t slot, int64_t saveTime) {
@@ -96,27 +80,7 @@ class ZindleMenusWindow : public GameWindowTest, public ::testing::WithParamInte
     auto zindle = std::make_unique<ScriptedZindle>();
     zindle_ = zindle.get();
     setup.subsystems.zindle = std::move(zindle);
-    return Start(std::move(setup.subsystems));
-  }
-
-  void Play(int frames = 1) {
-    for (int i = 0; i < frames; ++i) {
-      if (IsTitleWaitingForReturn(&game_->GetTaskRootRef(), false) && ++titleFrames_ % 10 == 0) PushKey(SDLK_RETURN);
-      game_->AdvanceClock(kFrameSeconds);
-      g_nowMs += 33;
-      game_->RunFrame();
-    }
-  }
-  bool PlayUntil(const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit && !done(); ++i) Play();
-    return done();
-  }
-  void PlayIntoTheHall() {
-    ASSERT_TRUE(PlayUntil([&] { return game_->GetTaskRootRef().GetMenuStack()->HasTaskNamed("VraskGameTask") &&
-                                       game_->GetState() == kGameRunning && game_->GetCurrentRoom() == 1; },
-                          3000))
-        << "state " << game_->GetState();
-    Play(10);
+    return ProgramWindowTest::StartProgram(std::move(setup));
   }
 
   void PressKey(SDL_Keycode key) {
@@ -135,14 +99,6 @@ class ZindleMenusWindow : public GameWindowTest, public ::testing::WithParamInte
     return ZindleMenu();
   }
 
-  std::vector<uint8_t> Read() {
-    std::vector<uint8_t> pixels;
-    game_->beforePresent = [&] { pixels = ReadBackBuffer(size_.width, size_.height); };
-    Play();
-    game_->beforePresent = nullptr;
-    if (pixels.empty()) pixels.assign(static_cast<size_t>(size_.width) * size_.height * 4, 0);
-    return pixels;
-  }
   Rgb At(const std::vector<uint8_t>& pixels, float x, float y) const {
     const int px = std::clamp(static_cast<int>(x), 0, size_.width - 1);
     const int py = std::clamp(static_cast<int>(y), 0, size_.height - 1);
@@ -170,10 +126,8 @@ class ZindleMenusWindow : public GameWindowTest, public ::testing::WithParamInte
     return At(pixels, r.x + r.width / 2.0f, r.y + r.height / 2.0f);
   }
 
-  ProgramWiring wiring_;
   ScriptedZindle* zindle_ = nullptr;
-  Size size_{};
-  int titleFrames_ = 0;
+  const Size size_;
 };
 
 std::string Colour(Rgb c) {

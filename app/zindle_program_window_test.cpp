@@ -17,8 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program_wiring.h"
-#include "app/title_keys_for_tests.h"
+#include "app/program_window_fixture_for_tests.h"
 #include "app/window_keys_for_tests.h"
 #include "app/zindle_menus_probe_for_tests.h"
 #include "audio/orvel_client_impl.h"
@@ -35,14 +34,8 @@
 
 namespace {
 
-constexpr double kFrameSeconds = 1.0 / 30.0;
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
-
-uint32_t g_nowMs = 1000;
-uint32_t TestNowMs() { return g_nowMs; }
-
-void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
 
 // A 5:6:5 pixel widened to 8 bits a channel, as the picture shows it.
 Rgb Widen(uint16_t pixel) {
@@ -52,92 +45,9 @@ Rgb Widen(uint16_t pixel) {
 
 bool Near(Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8; }
 
-class ZindleProgramWindow : public GameWindowTest {
+class ZindleProgramWindow : public ProgramWindowTest {
  protected:
-  void SetUp() override {
-    GameWindowTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_TRUE(HostWriteSettings({kWidth, kHeight, WindowSettings::kCentred, WindowSettings::kCentred, 0, 0}));
-    qon::CountdownTimer::SetClockForTesting(&TestNowMs);
-  }
-  void TearDown() override {
-    GameWindowTest::TearDown();
-    qon::CountdownTimer::SetClockForTesting(nullptr);
-  }
-
-  ::testing::AssertionResult StartProgram() {
-    ::testing::AssertionResult started = Start(std::move(wiring_.MakeSetup().subsystems));
-    SDL_SetEventFilter(&OnlyTheTestsMotions, nullptr);
-    return started;
-  }
-
-  // Frames of the program's own run loop; on the title Return is pressed
-  // every tenth frame while it waits for one (a new game).
-  void Play(int frames = 1) {
-    for (int i = 0; i < frames; ++i) {
-      if (IsTitleWaitingForReturn(&game_->GetTaskRootRef(), false) && ++titleFrames_ % 10 == 0) PushKey(SDLK_RETURN);
-      game_->AdvanceClock(kFrameSeconds);
-      g_nowMs += 33;
-      game_->RunFrame();
-    }
-  }
-
-  bool PlayUntil(const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit && !done(); ++i) Play();
-    return done();
-  }
-
-  void Press(SDL_Keycode key) {
-    PushKey(key);
-    Play(5);
-  }
-
-  void PlayIntoTheHall() {
-    ShellSnapshot snapshot;
-    ASSERT_TRUE(PlayUntil(
-        [&] {
-          return game_->ReadLatestSnapshot(&snapshot) && snapshot.ready && snapshot.room == 1 &&
-                 game_->GetCurrentRoom() == 1 && !game_->IsArtBlendRunning();
-        },
-        3000))
-        << "state " << game_->GetState();
-    ASSERT_TRUE(PlayUntil([&] { return game_->GetState() == kGameRunning; }, 3000));
-    Play(10);
-  }
-
-  // The window point over a point of the classic screen (320 x 200).
-  SDL_Point WindowPointOver(int x, int y) const {
-    const float* screen = game_->GetPlayAreaScreenRect();
-    const float* classic = game_->GetPlayAreaClassicRect();
-    return {static_cast<int>(screen[0] + (x + 0.5f - classic[0]) * screen[2] / classic[2]),
-            static_cast<int>(screen[1] + (y + 0.5f - classic[1]) * screen[3] / classic[3])};
-  }
-
-  // The mouse moves over classic point (x, y) and clicks there.
-  void ClickOn(int x, int y) {
-    const SDL_Point at = WindowPointOver(x, y);
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = SDL_GetWindowID(HostGetWindow());
-    event.motion.which = kTestMouse;
-    event.motion.x = at.x;
-    event.motion.y = at.y;
-    Push(event);
-    Play(2);
-    event = SDL_Event{};
-    event.type = SDL_MOUSEBUTTONDOWN;
-    event.button.windowID = SDL_GetWindowID(HostGetWindow());
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = SDL_PRESSED;
-    event.button.clicks = 1;
-    event.button.x = at.x;
-    event.button.y = at.y;
-    Push(event);
-    event.type = SDL_MOUSEBUTTONUP;
-    event.button.state = SDL_RELEASED;
-    Push(event);
-    Play(5);
-  }
+  ZindleProgramWindow() : ProgramWindowTest(kWidth, kHeight) {}
 
   // The loudest sample of `frames` stereo frames pulled from the program's mixer.
   static float PullLoudness(uint32_t frames) {
@@ -204,8 +114,6 @@ class ZindleProgramWindow : public GameWindowTest {
     return menus != nullptr && menus->HasTaskNamed(name);
   }
 
-  ProgramWiring wiring_;
-  int titleFrames_ = 0;
 };
 
 // The cabinet, the menu, the cottage on screen as the interpreter drew it, its

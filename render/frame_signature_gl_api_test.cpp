@@ -55,7 +55,9 @@ TEST(FrameSignatureGlApi, TheSameWorkSignsAlikeAndAnyChangeOtherwise) {
 TEST(FrameSignatureGlApi, ACheckedFrameReachesTheLayerBelowWithoutClearsAndDraws) {
   RecordingGlScope scope;
   FrameSignatureGlApi signature;
+  const uint32_t checkedAtFirst = FrameSignatureGlApi::CheckedFrames();
   Signature(signature, 0);
+  EXPECT_EQ(FrameSignatureGlApi::CheckedFrames(), checkedAtFirst) << "a drawn frame is not a checked one";
   const std::vector<std::string> drawn = scope.gl.calls;
   EXPECT_EQ(&Gl(), &scope.gl) << "the layer of before is back";
   scope.gl.Reset();

@@ -33,5 +33,19 @@ TEST(MasterLimiterTest, ALoudFrameScalesBothSidesHoldsAndReleasesToExactlyOne) {
   EXPECT_EQ(quiet.back(), 0.5f);
 }
 
+// After the hold the cut shrinks with a time constant of 0.1 s: 4,800 frames
+// at 48 kHz leave about 1/e of it.
+TEST(MasterLimiterTest, TheGainReturnsWithATimeConstantOfATenthOfASecond) {
+  MasterLimiter limiter;
+  std::vector<float> frames = {2.0f, 2.0f};
+  limiter.Process(frames.data(), 1);
+  ASSERT_EQ(limiter.Gain(), 0.5f);
+  std::vector<float> quiet(2 * (480 + 4800), 0.1f);
+  limiter.Process(quiet.data(), 480 + 4800);
+  const float cut = 1.0f - limiter.Gain();
+  EXPECT_GT(cut, 0.5f * 0.35f);
+  EXPECT_LT(cut, 0.5f * 0.39f);
+}
+
 }  // namespace
 }  // namespace mixer

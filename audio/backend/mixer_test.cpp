@@ -538,6 +538,21 @@ TEST_F(MixerTest, QuietMaterialPassesUnchangedOnceALoudBurstIsOver) {
   }
 }
 
+// The limiter's gain belongs to the mix it limited: a mixer started again
+// passes its first quiet sound as it is.
+TEST_F(MixerTest, AMixerStartedAgainKeepsNoGainFromTheLimiter) {
+  Sound* loud = Bank({ConstantSound("burst", 24576, 4800), ConstantSound("burst2", 24576, 4800)});
+  for (int i = 0; i < 2; ++i) Play(loud->GetSubSound(i)).SetPaused(false);
+  ASSERT_EQ(Pull(4800)[2 * 4799], 1.0f) << "the burst is limited";
+  system_.Close();
+  ASSERT_EQ(system_.Init(16, OutputMode::kManual), Result::kOk);
+  Sound* quiet = Bank({ConstantSound("quiet", 8192, 480)});
+  Play(quiet->GetSubSound(0)).SetPaused(false);
+  const std::vector<float> out = Pull(480);
+  EXPECT_EQ(out[0], 0.25f);
+  EXPECT_EQ(out[1], 0.25f);
+}
+
 std::vector<int8_t> g_pcm;
 void fillPcm(void* data, uint32_t bytes, void*) {
   g_pcm.resize(g_pcm.size() + 1);

@@ -103,6 +103,16 @@ TEST(ClassicDataFilesCheck, DamagedFilesAreNamedWithWhy) {
          });
        },
        disk, "script 1 is not where the index puts it"},
+      {"room 1's block not where the disk's list puts it",
+       [&](Files& f) {
+         Unscrambled(&f[disk], [](std::vector<uint8_t>& b) {
+           const uint32_t first = fmt::kRoomOffsetCountPosition + 1;
+           for (uint32_t i = 0; i < b[fmt::kRoomOffsetCountPosition]; ++i) {
+             if (b[first + 5 * i] == 1) b[qon::LoadLE32(&b[first + 5 * i + 1])] = 'X';
+           }
+         });
+       },
+       disk, "room 1 is not where the index puts it"},
       {"no loose room file", [&](Files& f) { f.erase(cellar); }, cellar, "the file is missing"},
       {"loose room file cut short", [&](Files& f) { f[cellar].resize(f[cellar].size() - 10); }, cellar, "cut short"},
       {"a loose room named as a path",

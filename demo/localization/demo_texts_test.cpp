@@ -200,6 +200,33 @@ TEST(DemoTexts, TheSubtitleRowSaysItIsTheVoicesSubtitlesInEveryLanguage) {
   }
 }
 
+// Every language speaks the same lines: its speech table holds the English
+// one's talk keys and lines, groups and variants, each under the same event
+// (a mistyped event name leaves its line silent in that language alone).
+TEST(DemoTexts, EverySpeechTableHoldsTheEnglishLinesUnderTheirEvents) {
+  const auto lines = [](const Tables& tables) {
+    std::set<std::string> out;
+    for (uint32_t i = 0; i < tables.table.GetSpeechCount(); ++i) {
+      const SpeechLine line = tables.table.GetSpeechLine(i);
+      const char* event = line.EventName();
+      std::ostringstream text;
+      text << line.TalkKey() << " | " << line.LineNumber() << " | " << line.Group() << " | " << line.Variant() << " | "
+           << (event != nullptr ? event : "(none)");
+      out.insert(text.str());
+    }
+    return out;
+  };
+  Tables english(0);
+  ASSERT_TRUE(english.loaded);
+  const std::set<std::string> expected = lines(english);
+  ASSERT_FALSE(expected.empty());
+  for (int32_t language = 1; language < Localization::kLanguageCount; ++language) {
+    Tables tables(language);
+    ASSERT_TRUE(tables.loaded) << tables.code;
+    EXPECT_EQ(lines(tables), expected) << tables.code;
+  }
+}
+
 // --- The characters ---
 
 // Every character the tables write, as its bytes in the table (UTF-8), with

@@ -130,6 +130,27 @@ TEST_F(FramePixelsWindowTest, TheSceneTargetHasThePixelsTheRoomIsShownAt) {
   }
 }
 
+// The room's shown height may change alone: with the verb bar's layout the
+// room is 960 wide either way, 518.4 high over the classic game's verb bar
+// and the frame's whole 720 without the classic game. The target follows.
+TEST_F(FramePixelsWindowTest, TheSceneTargetIsMadeAgainWhenOnlyTheRoomsHeightChanges) {
+  host_.ShowRemasteredLook();
+  host_.options.SetInterfaceFlagA(1);
+  rendering_->SetScene(std::make_unique<SolidScene>(Rgb{40, 80, 120}));
+  const struct {
+    bool classicRunning;
+    uint32_t height;
+  } cases[] = {{true, 519}, {false, 720}, {true, 519}};
+  for (const auto& c : cases) {
+    host_.classicRunning = c.classicRunning;
+    CountFrame();
+    const auto* target = static_cast<Renderer::RNativeRenderTarget*>(rendering_->GetSceneTarget().GetIfReady());
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->GetSurface()->GetWidth(), 960u) << c.classicRunning;
+    EXPECT_EQ(target->GetSurface()->GetHeight(), c.height) << c.classicRunning;
+  }
+}
+
 // While the classic screen shakes the frame is composed on the frame target
 // and copied to the back buffer shifted; still, it is not composed twice.
 TEST_F(FramePixelsWindowTest, AShakingScreenIsComposedOnTheFrameTargetAndCopiedOnce) {
@@ -141,6 +162,48 @@ TEST_F(FramePixelsWindowTest, AShakingScreenIsComposedOnTheFrameTargetAndCopiedO
   host_.shake = 0;
   CountFrame();
   EXPECT_EQ(OtherTargets(), 0u);
+}
+
+// A solid scene whose layer leaves a given part of clip space uncovered.
+class PartlyCoveringScene : public SolidScene {
+ public:
+  PartlyCoveringScene(Rgb colour, const float area[4]) : SolidScene(colour) {
+    for (int i = 0; i < 4; ++i) area_[i] = area[i];
+  }
+  bool GetUncoveredArea(float area[4]) const override {
+    for (int i = 0; i < 4; ++i) area[i] = area_[i];
+    return true;
+  }
+
+ private:
+  float area_[4];
+};
+
+// Only what the room leaves uncovered is cleared in the scene target (1280 x
+// 692 here), rounded outwards to whole pixels: an area away from the target's
+// corner, with edges between pixels, shows both.
+TEST_F(FramePixelsWindowTest, TheSceneTargetIsClearedOnlyWhereTheRoomLeavesItUncovered) {
+  host_.ShowRemasteredLook();
+  host_.options.SetInterfaceFlagA(0);
+  const struct {
+    float area[4];         // clip space: x0, y0, x1, y1
+    uint64_t width, height;  // the cleared pixels
+  } cases[] = {
+      // Pixels 320.5 to 832.5 across, 259.5 to 553.6 up: 320-833 by 259-554.
+      {{-0.49921875f, -0.25f, 0.30078125f, 0.6f}, 513, 295},
+      // From the target's corner to whole pixels: 0-640 by 0-346.
+      {{-1.0f, -1.0f, 0.0f, 0.0f}, 640, 346},
+  };
+  for (const auto& c : cases) {
+    rendering_->SetScene(std::make_unique<PartlyCoveringScene>(Rgb{40, 80, 120}, c.area));
+    CountFrame();
+    ASSERT_EQ(OtherTargets(), 1u) << "the scene target";
+    uint64_t cleared = 0;
+    for (const auto& [framebuffer, counts] : counter_.PerTarget()) {
+      if (framebuffer != 0) cleared = counts.cleared;
+    }
+    EXPECT_EQ(cleared, c.width * c.height) << c.area[0] << ", " << c.area[1];
+  }
 }
 
 // Frames of another layout leave colour where the next layout's bands are (the

@@ -3,7 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "game/screen/fake_game_hosts_for_tests.h"
+#include "render/render_device.h"
+#include "twodee/sprite_buffer.h"
+#include "twodee/text/sprite_font.h"
+#include "twodee/text/test_font.h"
+#include "twodee/twodee_test_world.h"
 
 namespace {
 
@@ -28,6 +37,49 @@ TEST(LeastMessageBoxWords, WordsWiderThanTheBoxAreBrokenWhereTheyFit) {
       {"x", 5.0f, "x"},
   };
   for (const auto& c : cases) EXPECT_EQ(BreakLongWords(c.text, c.width, &TenEach), c.broken) << c.text;
+}
+
+// A host whose interface font is the test font (every caption 10 a letter).
+class FontHost : public FakeGameHost {
+ public:
+  const TwoDee::Text::SpriteFont* GetInterfaceFont() override { return font; }
+  const TwoDee::Text::SpriteFont* font = nullptr;
+};
+
+// The focused button's box (the box's blue, under the captions) is the first
+// button's: what accept chooses. Two buttons of one width lie either side of
+// the screen's middle; one lies across it.
+TEST(LeastMessageBoxLook, TheFirstButtonShowsTheFocus) {
+  TwoDee::Testing::TestWorld world;
+  ASSERT_TRUE(world.Ready());
+  Renderer::SetWindowedViewport({1280, 720, 4, 0});
+  const std::vector<uint8_t> file = TwoDee::Testing::TestFontFile();
+  std::unique_ptr<TwoDee::Text::SpriteFont> font(TwoDee::Text::SpriteFont::Create(
+      TwoDee::Testing::TestWorld::Texture(80, 40, Renderer::kFormatR8), file.data(), file.size()));
+  ASSERT_NE(font, nullptr);
+  FontHost host;
+  host.font = font.get();
+  const char* const keys[] = {"YES", "NOT"};
+  for (const int32_t count : {1, 2}) {
+    TwoDee::SpriteBuffer buffer(1024, 0, false, false);
+    DrawLeastMessageBox(&host, &buffer, "Go on?", keys, count, 1.0f);
+    std::vector<float> lefts, rights;
+    for (uint32_t i = 0; i < buffer.GetCount(); ++i) {
+      const TwoDee::SpriteRecord& sprite = buffer.GetRecord(i);
+      const qon::Colour& c = sprite.colours[0];
+      if (sprite.depth == 0.25f && c.r == 0.0f && c.g == 120.0f / 255.0f && c.b == 240.0f / 255.0f) {
+        lefts.push_back(sprite.corners[0].x);
+        rights.push_back(sprite.corners[1].x);
+      }
+    }
+    ASSERT_EQ(lefts.size(), 1u) << count << " buttons: one shows the focus";
+    if (count == 1) {
+      EXPECT_LT(lefts[0], 640.0f);
+      EXPECT_GT(rights[0], 640.0f);
+    } else {
+      EXPECT_LT(rights[0], 640.0f) << "the focus is on the second button";
+    }
+  }
 }
 
 }  // namespace

@@ -143,6 +143,11 @@ TEST(PictureComposer, LetteringIsTheFontsGlyphsGrownAndAligned) {
       {"size 2 grows each pixel", "text f 2 0 0 left ffffff \"A\"",
        {"####....", "####....", "..##....", "..##....", "####...."}},
       {"a line break", "text f 1 0 0 left ffffff \"A\\n A\"", {"##......", ".#......", "##......", "...##..."}},
+      // Centred about a fractional x: the left edge x - width / 2, then rounded.
+      {"centre at 4.5, 3 wide", "text f 1 4.5 0 centre ffffff \"A\"", {"...##...", "....#...", "...##...", "........"}},
+      {"centre at 4.5, 6 wide", "text f 1 4.5 0 centre ffffff \"AA\"", {"..##.##.", "...#..#.", "..##.##.", "........"}},
+      {"a box the words fill exactly", "textbox f 1 0 0 9 left ffffff \"A A\"",
+       {"##....##", ".#.....#", "##....##", "........"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
