@@ -659,9 +659,9 @@ TEST_F(ProgramWindow, TheTalkTextIsLargeAndJustOverTheSpeaker) {
   EXPECT_TRUE(left <= head.x && head.x <= right) << "the text is not over the ego: " << where;
 }
 
-// The remastered look's own interface: the overlay draws its crosshair under
-// the pointer (orange over a hotspot, yellow elsewhere: the demo's flat
-// cursor pictures), a right click on the key opens the verb wheel with the
+// The remastered look's own interface: the overlay draws its pointer with its
+// tip where the cursor acts and its body below and to the right (orange over
+// a hotspot, yellow elsewhere), a right click on the key opens the verb wheel with the
 // objects table's verbs, and a click on "pick up" takes the key, which then
 // fills the inventory's first entry by its item picture (700).
 TEST_F(ProgramWindow, TheVerbWheelPicksUpTheKeyUnderTheDrawnCrosshair) {
@@ -682,16 +682,26 @@ TEST_F(ProgramWindow, TheVerbWheelPicksUpTheKeyUnderTheDrawnCrosshair) {
   overlay->GetCursorPosition(&x, &y);
   ASSERT_NEAR(x, floor.x, 1.0f);
   ASSERT_NEAR(y, floor.y, 1.0f);
-  const Rgb plain = PixelAt(PlayAndRead(width, height), width, height, floor);
-  EXPECT_TRUE(plain.r > 240 && plain.g > 240 && plain.b < 20) << "no yellow crosshair: " << Colour(plain);
+  // Pixels of the pointer's body in the square below and right of its tip.
+  const auto body = [&](const std::vector<uint8_t>& pixels, SDL_Point tip, bool (*is)(Rgb)) {
+    int count = 0;
+    for (int dy = 0; dy < 24; ++dy) {
+      for (int dx = 0; dx < 24; ++dx) count += is(PixelAt(pixels, width, height, {tip.x + dx, tip.y + dy})) ? 1 : 0;
+    }
+    return count;
+  };
+  const auto yellow = [](Rgb c) { return c.r > 240 && c.g > 240 && c.b < 20; };
+  const auto orange = [](Rgb c) { return c.r > 240 && c.g > 100 && c.g < 160 && c.b < 20; };
+  EXPECT_GE(body(PlayAndRead(width, height), floor, yellow), 20) << "no yellow pointer";
 
   MovePointer(floor, key, 10);
   PlayUntil([&] { return overlay->GetHoveredObject() != 0; }, 60);
   const vrask::HostState& engine = vrask::vraskState().host;
   ASSERT_EQ(overlay->GetHoveredObject(), 100) << "the engine's mouse is at " << Text({engine.mouseX, engine.mouseY})
                                               << " " << Variables({20, 21});
-  const Rgb lit = PixelAt(PlayAndRead(width, height), width, height, key);
-  EXPECT_TRUE(lit.r > 240 && lit.g > 100 && lit.g < 160 && lit.b < 20) << "no orange crosshair: " << Colour(lit);
+  const std::vector<uint8_t> over = PlayAndRead(width, height);
+  EXPECT_GE(body(over, key, orange), 20) << "no orange pointer";
+  EXPECT_EQ(body(over, key, yellow), 0) << "the pointer over the key is still yellow";
 
   ClickAt(key, SDL_BUTTON_RIGHT);
   Play(2);
