@@ -289,6 +289,65 @@ const Language kEveryLanguage[] = {{"English", "en_GB.UTF-8"}, {"French", "fr_FR
 INSTANTIATE_TEST_SUITE_P(Languages, OptionsWordsWindow, SweepCases(kEveryLanguage),
                          [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
 
+// The controls pages over the options screen, in every language: they stand
+// on their own opaque panel (nothing of the options screen shows under them),
+// and no word is hidden: a focused page arrow's box covers none of a page's
+// words.
+class MenuPanelsWindow : public MenuPagesWindow {
+ protected:
+  // Pixels of a window rectangle not in the panels' colour.
+  static int OffPanel(const std::vector<uint8_t>& pixels, Box box) {
+    constexpr Rgb kPanel{0x10, 0x18, 0x28};
+    const int area = static_cast<int>(box.width) * static_cast<int>(box.height);
+    return area - Count(pixels, box, kPanel, 6);
+  }
+  // The page's words: its text and gold pixels, less those of the two arrow
+  // pictures that lie across its edges (they light up with the focus).
+  static int Words(const std::vector<uint8_t>& pixels, Box page, Box left, Box right) {
+    const auto inPage = [&](Box arrow) {
+      const float margin = 8.0f;  // the focus box's margin around the arrow's picture
+      const float x0 = std::max(page.x, arrow.x + margin), x1 = std::min(page.x + page.width, arrow.x + arrow.width - margin);
+      const float y0 = std::max(page.y, arrow.y + margin), y1 = std::min(page.y + page.height, arrow.y + arrow.height - margin);
+      return x1 > x0 && y1 > y0 ? Box{x0, y0, x1 - x0, y1 - y0} : Box{0, 0, 0, 0};
+    };
+    int words = 0;
+    for (const Rgb colour : {kText, kGold}) {
+      words += Count(pixels, page, colour) - Count(pixels, inPage(left), colour) - Count(pixels, inPage(right), colour);
+    }
+    return words;
+  }
+};
+
+TEST_P(MenuPanelsWindow, ControlsPagesStandOnAnOpaquePanelAndHideNoWord) {
+  ASSERT_TRUE(OpenTheOptions());
+  Press(SDLK_DOWN);  // controls
+  Press(SDLK_RETURN);
+  int page = -1;
+  Box picture, left, right;
+  ASSERT_TRUE(PlayUntil([&] { return menu_pages_probe::ControlsWait(Top(), &page, &picture, &left, &right); }, 300));
+  for (int expected = 0; expected < 3; ++expected) {
+    SCOPED_TRACE(std::string(GetParam().name) + " controls, page " + std::to_string(expected + 1));
+    menu_pages_probe::TurnControlsPage(Top(), expected);
+    Play(2);
+    ASSERT_TRUE(menu_pages_probe::ControlsWait(Top(), &page, &picture, &left, &right));
+    const std::vector<uint8_t> backFocused = Read();
+    EXPECT_EQ(OffPanel(backFocused, OnFrame(720, 840, 940, 160)), 0) << "the options screen shows under the page";
+    const int words = Words(backFocused, picture, left, right);
+    ASSERT_GT(words, 200);
+    // The focus on the right arrow, then on the left one (where each is).
+    for (const SDL_Keycode key : {SDLK_RIGHT, SDLK_LEFT}) {
+      Press(key);
+      const std::vector<uint8_t> pixels = Read();
+      EXPECT_GE(Words(pixels, picture, left, right), words - 10)
+          << "the focused arrow's box covers words (" << (key == SDLK_RIGHT ? "right" : "left") << ")";
+    }
+    Press(SDLK_DOWN);  // back to the back button
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MenuPanelsWindow, SweepCases(kEveryLanguage),
+                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+
 const Language kLanguages[] = {{"English", "en_GB.UTF-8"}, {"German", "de_DE.UTF-8"}};
 
 INSTANTIATE_TEST_SUITE_P(Languages, MenuPagesWindow, SweepCases(kLanguages),

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -25,6 +27,7 @@
 #include "game/shell/game_test_support.h"
 #include "game/shell/program_entry.h"
 #include "game/tasks/task_stack.h"
+#include "runtime/hash_name.h"
 #include "runtime/countdown_timer.h"
 #include "tools/packer/packed_archive_writer.h"
 
@@ -87,6 +90,9 @@ struct Outcome {
   std::string boxText;
   int brightPixels = 0;  // the box's words
   int buttonPixels = 0;  // its focused button's blue
+  bool buttonInsidePanel = false;  // the panel goes on under the button's blue
+  int splashGold = 0;              // pixels of the splash's gold (its logo's ring and the maker's name)
+  bool boxAlone = false;           // the box tops the menus and has nothing under it drawn
   bool fullscreen = true, grabbed = true, relative = true;
   int cursor = SDL_DISABLE;
   bool quitOnAccept = false;
@@ -144,6 +150,40 @@ int CountBrightPixels(const std::vector<uint8_t>& pixels, int width, int height)
   return bright;
 }
 
+// Whether the box's panel (not the black screen) lies under the focused
+// button's blue: the rows just below the blue's lowest row, across its middle.
+bool IsButtonInsidePanel(const std::vector<uint8_t>& pixels, int width, int height) {
+  int left = width, right = -1, bottom = -1;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Rgb c = PixelAt(pixels, width, height, x, y);
+      if (c.r <= 30 && c.g >= 100 && c.g <= 140 && c.b >= 210) {
+        left = std::min(left, x), right = std::max(right, x), bottom = std::max(bottom, y);
+      }
+    }
+  }
+  if (right < 0 || bottom + 3 >= height) return false;
+  for (int y = bottom + 1; y <= bottom + 3; ++y) {
+    for (int x = left; x <= right; ++x) {
+      const Rgb c = PixelAt(pixels, width, height, x, y);
+      if (c.r + c.g + c.b < 30) return false;  // the darkened screen: the panel ended
+    }
+  }
+  return true;
+}
+
+// Pixels of the splash's gold anywhere (no box draws in it, darkened or not).
+int CountSplashGold(const std::vector<uint8_t>& pixels, int width, int height) {
+  int gold = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Rgb c = PixelAt(pixels, width, height, x, y);
+      if (c.r >= 80 && c.g * 10 >= c.r * 6 && c.g * 10 <= c.r * 9 && c.b * 10 <= c.r * 6) ++gold;
+    }
+  }
+  return gold;
+}
+
 // Pixels of the focused button's blue anywhere in a read-back.
 int CountButtonPixels(const std::vector<uint8_t>& pixels, int width, int height) {
   int blue = 0;
@@ -184,6 +224,17 @@ class ProgramStartFailures : public GameWindowTest {
 
   // The demo's data folder, copied for the test to damage.
   void CopyTheDemo() { fs::copy(ZEM_DEMO_DATA_DIR, folder_, fs::copy_options::recursive); }
+  // The copy's archive packed again from the demo's members, less some.
+  void RepackTheArchiveWithout(const std::vector<std::string>& left) {
+    const std::string members = folder_ + "/archive";
+    fs::copy(ZEM_DEMO_ARCHIVE_DIR, members, fs::copy_options::recursive);
+    for (const std::string& member : left) ASSERT_TRUE(fs::remove(members + "/" + member)) << member;
+    packer::PackedArchiveWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.AddFolder(members, packer::Storage::kAuto, &error)) << error;
+    ASSERT_TRUE(writer.WriteFile(In("quorb.ant"), &error)) << error;
+    fs::remove_all(members);
+  }
   std::string In(const char* name) const { return folder_ + "/" + name; }
 
   // The program in the test's folder until its fatal box shows; then the
@@ -203,6 +254,10 @@ class ProgramStartFailures : public GameWindowTest {
         if (!outcome.boxShown) return;
         outcome.boxText = game.GetFatalText();
         for (int i = 0; i < 15; ++i) game.Play();  // the box on top of the menu stack, faded in
+        TaskStack* menus = game.GetTaskRoot()->GetMenuStack();
+        Task* top = menus != nullptr ? menus->GetTop() : nullptr;
+        outcome.boxAlone = top != nullptr && top->GetName().GetHash() == qon::HashName("Message Box") &&
+                           !top->IsSeeThrough();
         int width = 0, height = 0;
         SDL_GL_GetDrawableSize(HostGetWindow(), &width, &height);
         std::vector<uint8_t> pixels;
@@ -211,6 +266,8 @@ class ProgramStartFailures : public GameWindowTest {
         game.beforePresent = nullptr;
         if (!pixels.empty()) outcome.brightPixels = CountBrightPixels(pixels, width, height);
         if (!pixels.empty()) outcome.buttonPixels = CountButtonPixels(pixels, width, height);
+        if (!pixels.empty()) outcome.buttonInsidePanel = IsButtonInsidePanel(pixels, width, height);
+        if (!pixels.empty()) outcome.splashGold = CountSplashGold(pixels, width, height);
         outcome.fullscreen = HostIsFullscreen();
         outcome.grabbed = SDL_GetWindowGrab(HostGetWindow()) == SDL_TRUE;
         outcome.relative = SDL_GetRelativeMouseMode() == SDL_TRUE;
@@ -228,13 +285,14 @@ class ProgramStartFailures : public GameWindowTest {
     return outcome;
   }
 
-  // why: what the box and stderr say after the file's name.
-  static void ExpectTheFatalBox(const Outcome& outcome, const char* file, const char* why) {
+  // words: what the box says of the file, in a player's words (missing, cut
+  // short, damaged); why: what stderr says after the file's name, in detail.
+  static void ExpectTheFatalBox(const Outcome& outcome, const char* file, const char* words, const char* why) {
     ASSERT_TRUE(outcome.boxShown) << "no fatal box; stderr:\n" << outcome.errors;
     EXPECT_NE(outcome.boxText.find("A game data file is missing or damaged."), std::string::npos) << outcome.boxText;
     EXPECT_NE(outcome.boxText.find("The program will now close."), std::string::npos) << outcome.boxText;
-    EXPECT_NE(outcome.boxText.find(std::string("(") + file + ": " + why), std::string::npos)
-        << "the box does not name " << file << " and why:\n" << outcome.boxText;
+    EXPECT_NE(outcome.boxText.find(std::string("(") + file + ": " + words + ")\n"), std::string::npos)
+        << "the box does not name " << file << " and what is wrong with it:\n" << outcome.boxText;
     EXPECT_GT(outcome.brightPixels, 200) << "the box shows no words";
     EXPECT_GT(outcome.buttonPixels, 100) << "the box shows no button";
     EXPECT_FALSE(outcome.fullscreen);
@@ -258,7 +316,7 @@ class ProgramStartFailures : public GameWindowTest {
 // box takes the program out of it. Its words are drawn in the program's own face.
 TEST_F(ProgramStartFailures, AnEmptyDataFolderShowsTheFatalBoxInBuiltInEnglish) {
   fs::remove(SettingsFilePath());
-  ExpectTheFatalBox(RunUntilTheFatalBox(), "quorb.ant", "the file is missing");
+  ExpectTheFatalBox(RunUntilTheFatalBox(), "quorb.ant", "the file is missing", "the file is missing");
 }
 
 // The demo without its archive: stderr's first line and the box name it (not
@@ -270,7 +328,7 @@ TEST_P(MissingArchiveAnswered, TheBoxNamesTheArchiveAndEnds) {
   CopyTheDemo();
   fs::remove(In("quorb.ant"));
   const Outcome outcome = RunUntilTheFatalBox(GetParam());
-  ExpectTheFatalBox(outcome, "quorb.ant", "the file is missing");
+  ExpectTheFatalBox(outcome, "quorb.ant", "the file is missing", "the file is missing");
   EXPECT_EQ(outcome.errors.rfind("zembrolia: quorb.ant: the file is missing\n", 0), 0u) << outcome.errors;
   EXPECT_EQ(outcome.errors.find("root.vrask.xml"), std::string::npos) << outcome.errors;
 }
@@ -290,7 +348,7 @@ TEST_F(ProgramStartFailures, AClassicFileCutShortShowsTheFatalBox) {
   const std::string disk = In("classic/en/quorbant.001");
   fs::resize_file(disk, fs::file_size(disk) / 2);
   const Outcome outcome = RunUntilTheFatalBox();
-  ExpectTheFatalBox(outcome, "classic/en/quorbant.001", "the file is cut short");
+  ExpectTheFatalBox(outcome, "classic/en/quorbant.001", "the file is cut short", "the file is cut short");
   EXPECT_FALSE(outcome.titleSeen) << "the title showed before the box";
 }
 
@@ -306,7 +364,7 @@ TEST_F(ProgramStartFailures, AGarbageArchiveShowsTheFatalBox) {
   std::fwrite(garbage.data(), 1, garbage.size(), file);
   std::fclose(file);
   const Outcome outcome = RunUntilTheFatalBox();
-  ExpectTheFatalBox(outcome, "quorb.ant", "not a packed archive: ");
+  ExpectTheFatalBox(outcome, "quorb.ant", "the file is damaged", "not a packed archive: ");
   // Its texts were in the archive: the missing table is named too.
   EXPECT_NE(outcome.errors.find("zembrolia: localization/en.uitext.info"), std::string::npos) << outcome.errors;
 }
@@ -315,7 +373,7 @@ TEST_F(ProgramStartFailures, AMissingClassicIndexShowsTheFatalBox) {
   CopyTheDemo();
   fs::remove(In("classic/en/quorbant.000"));
   const Outcome outcome = RunUntilTheFatalBox();
-  ExpectTheFatalBox(outcome, "classic/en/quorbant.000", "the classic game's file is missing");
+  ExpectTheFatalBox(outcome, "classic/en/quorbant.000", "the file is missing", "the classic game's file is missing");
   EXPECT_FALSE(outcome.titleSeen) << "the title showed before the box";
 }
 
@@ -325,7 +383,8 @@ TEST_F(ProgramStartFailures, AClassicIndexCutShortShowsTheFatalBox) {
   CopyTheDemo();
   fs::resize_file(In("classic/en/quorbant.000"), 100);
   const Outcome outcome = RunUntilTheFatalBox();
-  ExpectTheFatalBox(outcome, "classic/en/quorbant.000", "block DOBJ runs past the end of the file");
+  ExpectTheFatalBox(outcome, "classic/en/quorbant.000", "the file is cut short",
+                    "block DOBJ runs past the end of the file");
   EXPECT_FALSE(outcome.titleSeen) << "the title showed before the box";
 }
 
@@ -336,6 +395,7 @@ TEST_F(ProgramStartFailures, AClassicIndexCutShortShowsTheFatalBox) {
 struct FrameResourceCase {
   const char* file;
   bool garbage;  // else removed
+  const char* words;
   const char* why;
 };
 
@@ -351,13 +411,13 @@ TEST_P(FrameResourceMissing, ShowsTheFatalBox) {
     std::fputs("not an effect at all, only words", file);
     std::fclose(file);
   }
-  ExpectTheFatalBox(RunUntilTheFatalBox(Answer::kClick), c.file, c.why);
+  ExpectTheFatalBox(RunUntilTheFatalBox(Answer::kClick), c.file, c.words, c.why);
 }
 
 const FrameResourceCase kFrameResourceCases[] = {
-    {"shaders/sprite2d.fx.gl", false, "the file is missing"},
-    {"shaders/rendertarget_point.fx.gl", true, "not an effect file: "},
-    {"textures/white4x4.png", false, "the file is missing"},
+    {"shaders/sprite2d.fx.gl", false, "the file is missing", "the file is missing"},
+    {"shaders/rendertarget_point.fx.gl", true, "the file is damaged", "not an effect file: "},
+    {"textures/white4x4.png", false, "the file is missing", "the file is missing"},
 };
 
 std::string FrameResourceName(const ::testing::TestParamInfo<FrameResourceCase>& info) {
@@ -369,27 +429,95 @@ INSTANTIATE_TEST_SUITE_P(ProgramStartFailures, FrameResourceMissing, ::testing::
                          FrameResourceName);
 
 // A German user with data that has no German tables: the box comes in the
-// program's own English, drawn in the interface font.
+// program's own English, drawn in the interface font. It names the archive
+// the tables belong in (the file the player has); stderr's first line names
+// the same file, and the table that is missing from it.
 TEST_F(ProgramStartFailures, ALanguageWithoutTablesShowsTheFatalBoxInBuiltInEnglish) {
   CopyTheDemo();
-  const std::string members = folder_ + "/archive";
-  fs::copy(ZEM_DEMO_ARCHIVE_DIR, members, fs::copy_options::recursive);
-  fs::remove(members + "/localization/de.uitext.info");
-  fs::remove(members + "/localization/de.speech.info");
-  packer::PackedArchiveWriter writer;
-  std::string error;
-  ASSERT_TRUE(writer.AddFolder(members, packer::Storage::kAuto, &error)) << error;
-  ASSERT_TRUE(writer.WriteFile(In("quorb.ant"), &error)) << error;
-  fs::remove_all(members);
+  RepackTheArchiveWithout({"localization/de.uitext.info", "localization/de.speech.info"});
   setenv("LANG", "de_DE.UTF-8", 1);
   unsetenv("LC_ALL");
   unsetenv("LC_MESSAGES");
   const Outcome outcome = RunUntilTheFatalBox();
-  ExpectTheFatalBox(outcome, "localization/de.uitext.info", "the file is missing");
+  ExpectTheFatalBox(outcome, "quorb.ant", "the file is damaged", "localization/de.uitext.info: the file is missing");
   EXPECT_EQ(outcome.boxText,
             "Zembrolia cannot run on this computer.\nReason: A game data file is missing or damaged.\n"
-            "(localization/de.uitext.info: the file is missing)\nThe program will now close.");
+            "(quorb.ant: the file is damaged)\nThe program will now close.");
+  EXPECT_EQ(outcome.errors.rfind("zembrolia: quorb.ant: localization/de.uitext.info: the file is missing\n", 0), 0u)
+      << outcome.errors;
 }
+
+// The archive cut in half: its tables are whole, its members' bytes are not.
+// The box names the archive and that it is cut short, not a member of it.
+TEST_F(ProgramStartFailures, AnArchiveCutShortShowsTheFatalBoxNamingIt) {
+  CopyTheDemo();
+  fs::resize_file(In("quorb.ant"), fs::file_size(In("quorb.ant")) / 2);
+  const Outcome outcome = RunUntilTheFatalBox();
+  ExpectTheFatalBox(outcome, "quorb.ant", "the file is cut short", "the file is cut short: ");
+  EXPECT_EQ(outcome.boxText.find("localization/"), std::string::npos) << outcome.boxText;
+}
+
+// Random bytes for the archive: the box says it is damaged in those words
+// only (the reader's detail goes to stderr) and shows its whole OK button
+// inside its panel.
+TEST_F(ProgramStartFailures, ARandomArchiveShowsAWholeBoxInAPlayersWords) {
+  CopyTheDemo();
+  std::vector<char> noise(100000);
+  uint32_t state = 12345;
+  for (char& c : noise) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 24);
+  }
+  FILE* file = std::fopen(In("quorb.ant").c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(noise.data(), 1, noise.size(), file);
+  std::fclose(file);
+  const Outcome outcome = RunUntilTheFatalBox();
+  ExpectTheFatalBox(outcome, "quorb.ant", "the file is damaged", "not a packed archive: magic is not KAPQ");
+  EXPECT_EQ(outcome.boxText,
+            "Zembrolia cannot run on this computer.\nReason: A game data file is missing or damaged.\n"
+            "(quorb.ant: the file is damaged)\nThe program will now close.");
+  EXPECT_TRUE(outcome.buttonInsidePanel) << "the OK button runs past the box's panel";
+}
+
+// A classic file the start cannot use, found while the splash shows: the box
+// is drawn alone over the darkened screen, whole; nothing of the splash shows
+// around or over it.
+TEST_F(ProgramStartFailures, TheFatalBoxOverTheSplashIsDrawnAlone) {
+  CopyTheDemo();
+  const std::string index = In("classic/en/quorbant.000");
+  std::vector<char> zeros(fs::file_size(index), 0);
+  FILE* file = std::fopen(index.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(zeros.data(), 1, zeros.size(), file);
+  std::fclose(file);
+  const Outcome outcome = RunUntilTheFatalBox();
+  ExpectTheFatalBox(outcome, "classic/en/quorbant.000", "the file is cut short", "block ");
+  EXPECT_FALSE(outcome.titleSeen);
+  EXPECT_EQ(outcome.splashGold, 0) << "the splash is drawn with the box";
+  // However far the splash had come (its own frames stop under the box), it
+  // is not drawn: the box hides what is under it.
+  EXPECT_TRUE(outcome.boxAlone) << "the splash under the box is still drawn";
+}
+
+// Without the interface's bundles the game would start with no cursor, no
+// verb icons and no dialogue list: the start fails naming the archive that
+// holds them, and stderr names the bundle.
+class InterfaceBundleMissing : public ProgramStartFailures, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(InterfaceBundleMissing, ShowsTheFatalBox) {
+  const std::string bundle = GetParam();
+  std::string member = "ui/" + bundle + ".bundle";
+  std::transform(member.begin(), member.end(), member.begin(), [](unsigned char c) { return std::tolower(c); });
+  CopyTheDemo();
+  RepackTheArchiveWithout({member});
+  const Outcome outcome = RunUntilTheFatalBox();
+  ExpectTheFatalBox(outcome, "quorb.ant", "the file is damaged", (bundle + ": ").c_str());
+  EXPECT_FALSE(outcome.titleSeen) << "the title showed before the box";
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramStartFailures, InterfaceBundleMissing,
+                         ::testing::Values("Cursors", "Icons", "Inventory"));
 
 // The demo has tables for every language the program picks: a German user's
 // first run reaches the title, in German.

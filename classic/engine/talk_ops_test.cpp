@@ -132,9 +132,9 @@ TEST_F(TalkTest, LocalisedTalkDrawsTheTranslationAndHandsOverTheOriginal) {
     int drawnWidth;   // advances of the shadow face
   };
   const Case cases[] = {
-      {1, "Hello", 42},   // "Bonjour": 6+5+5+4+5+5+5 plain, one more each
-      {0, "Hello", 27},   // 6+5+3+3+5 plain, one more each
-      {1, "Bye", 19},     // no entry: the text itself (6+5+5 plain)
+      {1, "Hello", 35},   // "Bonjour": 6+5+5+4+5+5+5, the shadow face as wide as the plain one
+      {0, "Hello", 22},   // 6+5+3+3+5
+      {1, "Bye", 16},     // no entry: the text itself (6+5+5)
   };
   for (const Case& c : cases) {
     Restart();
@@ -254,13 +254,13 @@ end
   EXPECT_EQ(r.charset, 2);
   EXPECT_EQ(r.colour, 9);
   EXPECT_EQ(r.slot, 1);
-  // "Bonjour" is drawn: 42 pixels of the shadow face on from 30.
-  EXPECT_EQ(scriptState().printSlots[1].currentX, 30 + 42);
+  // "Bonjour" is drawn: 35 pixels of the shadow face on from 30.
+  EXPECT_EQ(scriptState().printSlots[1].currentX, 30 + 35);
   EXPECT_GT(PixelsOf(9), 0);
-  // Trailing spaces are handed over but not drawn: 'H' 7 and 'i' 3.
+  // Trailing spaces are handed over but not drawn: 'H' 6 and 'i' 2.
   ASSERT_TRUE(RunUntil([] { return received().positioned.size() == 2; }));
   EXPECT_EQ(text_test::TextOf(received().positioned[1].text, received().positioned[1].length), "Hi   ");
-  EXPECT_EQ(scriptState().printSlots[1].currentX, 30 + 10);
+  EXPECT_EQ(scriptState().printSlots[1].currentX, 30 + 8);
   EXPECT_EQ(scriptState().printSlots[1].currentY, 70);
 }
 

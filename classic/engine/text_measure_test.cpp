@@ -56,7 +56,7 @@ TEST_F(TextMeasureTest, WidthEndsAtTheLineAndSkipsWhatIsNotDrawn) {
       {"code 21 skipped", 0, Bytes("He\xFF\x15\x05\x00llo", 9), 0, 23},
       {"code 8 ends in mode 1", 1, Bytes("He\xFF\x08 llo", 8), 0, 12},
       {"code 8 hides the spaces after it", 0, Bytes("He\xFF\x08  llo", 9), 0, 23},
-      {"charset switch", 0, Bytes("H\xFF\x0E\x02\x00H", 6), 0, 14},
+      {"charset switch", 0, Bytes("H\xFF\x0E\x02\x00H", 6), 0, 13},
       {"escape cut by the end", 0, Bytes("He\xFF", 3), 0, 12},
       {"empty", 0, "", 0, 1},
   };

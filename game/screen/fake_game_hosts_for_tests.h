@@ -112,7 +112,7 @@ class FakeGameHost : public GameTaskHost, public GameRenderingHost {
   bool IsSaveAllowed() override { return saveAllowed; }
   bool IsSaveActionPending() override { return saveActionPending; }
   void PostAutosaveCommand() override { ++autosaveCommands; }
-  void FailStartup(const char* key, const char* file, const char* why) override {
+  void FailStartup(const char* key, const char* file, const char* why, FileFault) override {
     log.push_back(std::string("fail ") + key + " " + file + ": " + why);
   }
 

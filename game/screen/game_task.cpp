@@ -1,5 +1,7 @@
 #include "game/screen/game_task.h"
 
+#include <string>
+
 #include "game/saves/game_options.h"
 #include "game/screen/game_rendering.h"
 #include "game/screen/game_task_host.h"
@@ -100,9 +102,12 @@ bool GameTask::BuildGameplayTasks() {
   if (renderTask_) renderTask_->Start();
   gameplayList_ = new TaskList("Gameplay UI");
   overlay_ = factory_->CreateOverlay();
-  if (overlay_) gameplayList_->Add(overlay_);
+  // The game cannot be played without the interface's data: no cursor, verbs
+  // or dialogue list. That fails the start as missing menu data does.
+  std::string missing;
+  if (overlay_ && gameplayList_->Add(overlay_) != 0) missing = overlay_->GetMissingBundle();
   dialog_ = factory_->CreateDialog(overlay_);  // after the overlay started: it needs the overlay's context
-  if (dialog_) gameplayList_->Add(dialog_);
+  if (dialog_ && gameplayList_->Add(dialog_) != 0 && missing.empty()) missing = dialog_->GetMissingData();
   commentary_ = factory_->CreateCommentary();
   if (commentary_) gameplayList_->Add(commentary_);
   if (!gameStack_->QueuePush(gameplayList_)) {
@@ -114,6 +119,11 @@ bool GameTask::BuildGameplayTasks() {
   }
   if (renderTask_) renderTask_->Activate();
   gameStack_->Activate();
+  if (!missing.empty()) {
+    host_->FailStartup("MENU_DATA_FAIL", missing.c_str(), "the game interface's data is missing or damaged",
+                       FileFault::kInData);
+    return false;
+  }
   return true;
 }
 
@@ -136,7 +146,7 @@ void GameTask::PrepareStartTasks() {
     if (mainFailed && zindleFailed) {
       MenuTask* named = cachedMainMenu_ ? cachedMainMenu_ : cachedZindleMenu_;
       host_->FailStartup("MENU_DATA_FAIL", named ? named->GetBundleName() : "",
-                         "the menu's bundle is missing or damaged");
+                         "the menu's bundle is missing or damaged", FileFault::kInData);
       break;
     }
     qon::Job::Yield();

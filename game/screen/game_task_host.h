@@ -21,6 +21,11 @@ struct ClassicSnapshotFacts {
   bool waiting = false;    // a running script slot has its wait flag set
 };
 
+// What the fatal box tells the player of the file at fault. kInData: a piece
+// of the game's data (a table, a bundle) is missing or damaged: the box names
+// the archive that holds it when there is one, else the piece itself.
+enum class FileFault { kNone, kMissing, kCutShort, kDamaged, kInData };
+
 // Menu presses of this frame, for the stand-in menus and message boxes.
 struct MenuButtons {
   bool accept = false;
@@ -64,9 +69,12 @@ class GameTaskHost {
   virtual const char* LookupText(const char* key) { return key; }
   virtual const TwoDee::Text::SpriteFont* GetInterfaceFont() { return nullptr; }
   // A failure the player must act on (a bundle the start cannot do without):
-  // the fatal box with the key's text naming the file, a line on stderr naming
-  // it with why, the program's end with status 255.
-  virtual void FailStartup(const char* key, const char* file, const char* why) { (void)key, (void)file, (void)why; }
+  // the fatal box with the key's text naming the file and what is wrong with
+  // it in a player's words, a line on stderr naming it with why (the technical
+  // detail), the program's end with status 255.
+  virtual void FailStartup(const char* key, const char* file, const char* why, FileFault fault) {
+    (void)key, (void)file, (void)why, (void)fault;
+  }
 
   // The title screen and the return to it.
   virtual const GameOptions& GetOptions() = 0;  // the volumes the title fade scales

@@ -173,7 +173,7 @@ class StandInMessageBox : public Task, public MessageBoxTask {
     buttonCount_ = request.ResolveButtons(keys_, callbacks_);
   }
 
-  bool IsSeeThrough() override { return true; }
+  bool IsSeeThrough() override { return !request_.alone; }
   bool IsFinished() override { return closed_; }
   void RequestClose() override { closeRequested_ = true; }
 

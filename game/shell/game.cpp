@@ -116,9 +116,15 @@ bool Game::Init(void* nativeWindow) {
   // The remastered assets. An archive that is there and cannot be mounted is
   // damaged; a missing one fails the start when the data lives in it.
   std::string why;
-  if (!qon::FileSystem::Instance().Mount(qon::Path(kArchiveName), qon::FileSystem::RootMountPoint(), &why) &&
-      (subsystems_.needsArchive || access(kArchiveName, F_OK) == 0)) {
-    FailStartup("MENU_DATA_FAIL", kArchiveName, why.c_str());
+  archiveMounted_ = qon::FileSystem::Instance().Mount(qon::Path(kArchiveName), qon::FileSystem::RootMountPoint(), &why);
+  const bool there = access(kArchiveName, F_OK) == 0;
+  if (!archiveMounted_ && (subsystems_.needsArchive || there)) {
+    FailStartup("MENU_DATA_FAIL", kArchiveName, why.c_str(), there ? FileFault::kDamaged : FileFault::kMissing);
+  }
+  // Its tables may be whole while the members' bytes are not all there.
+  if (const uint64_t missing = qon::FileSystem::Instance().GetMissingArchiveBytes(qon::FileSystem::RootMountPoint())) {
+    const std::string cut = "the file is cut short: " + std::to_string(missing) + " bytes of its members are missing";
+    FailStartup("MENU_DATA_FAIL", kArchiveName, cut.c_str(), FileFault::kCutShort);
   }
 
   BeginAudioStart();
@@ -217,7 +223,8 @@ int32_t Game::StartupStepOne() {
     ShowFatalStartupError(key);
   }
   if (!texts) {
-    FailStartup("MENU_DATA_FAIL", subsystems_.localization->GetFailedFile(), subsystems_.localization->GetFailure());
+    FailStartup("MENU_DATA_FAIL", subsystems_.localization->GetFailedFile(), subsystems_.localization->GetFailure(),
+                FileFault::kInData);
   }
   if (startupFailed_) {
     // Only the fatal box runs from here on, in the interface font when the
@@ -229,7 +236,7 @@ int32_t Game::StartupStepOne() {
   }
   taskRoot_.PushSplash(subsystems_.localization->LocalizeName("Splash"));
   if (!FinishAudioStart()) {
-    FailStartup("MENU_AUDIO_INIT_FAIL", "", "the sound could not be started");
+    FailStartup("MENU_AUDIO_INIT_FAIL", "", "the sound could not be started", FileFault::kNone);
     return 0;
   }
   return 1;
@@ -244,7 +251,10 @@ int32_t Game::StartupStepTwo() {
     taskRoot_.ActivateMenus();
     return 0;
   }
-  taskRoot_.BuildGameplayTasks();
+  if (!taskRoot_.BuildGameplayTasks()) {
+    taskRoot_.ActivateMenus();
+    return 0;
+  }
   taskRoot_.PrepareStartTasks();
   return 1;
 }
@@ -290,7 +300,7 @@ bool Game::ReadClassicFiles() {
   bool read = true;
   for (const char* name : kClassicDataFiles) {
     if (!ClassicFileShim::RegisterMemoryFile(name)) {
-      FailStartup("MENU_DATA_FAIL", name, "the classic game's file is missing or cannot be read");
+      FailStartup("MENU_DATA_FAIL", name, "the classic game's file is missing or cannot be read", FileFault::kMissing);
       read = false;
     }
   }
@@ -298,7 +308,10 @@ bool Game::ReadClassicFiles() {
   // The index and every room and resource it names, as the engine will read them.
   vrask::DataFileFault fault;
   if (!vrask::CheckClassicDataFiles(&ReadClassicFile, nullptr, &fault)) {
-    FailStartup("MENU_DATA_FAIL", fault.file.c_str(), fault.why.c_str());
+    const bool cut = fault.why.find("cut short") != std::string::npos;
+    const bool missing = fault.why.find("missing or cannot be read") != std::string::npos;
+    FailStartup("MENU_DATA_FAIL", fault.file.c_str(), fault.why.c_str(),
+                cut ? FileFault::kCutShort : (missing ? FileFault::kMissing : FileFault::kDamaged));
     return false;
   }
   return true;
@@ -306,12 +319,25 @@ bool Game::ReadClassicFiles() {
 
 // --- Start-up failures ---
 
-void Game::FailStartup(const char* key, const char* file, const char* why) {
-  const bool named = file != nullptr && file[0] != 0;
-  std::fprintf(stderr, "zembrolia: %s%s%s\n", named ? file : "", named ? ": " : "", why != nullptr ? why : key);
+void Game::FailStartup(const char* key, const char* file, const char* why, FileFault fault) {
+  std::string shown = file != nullptr ? file : "";
+  std::string detail = why != nullptr ? why : key;
+  if (fault == FileFault::kInData) {
+    // The player can find the archive, not the piece inside it.
+    if (archiveMounted_) {
+      detail = shown + ": " + detail;
+      shown = kArchiveName;
+      fault = FileFault::kDamaged;
+    } else {
+      fault = detail.starts_with("the file is missing") ? FileFault::kMissing : FileFault::kDamaged;
+    }
+  }
+  const bool named = !shown.empty();
+  std::fprintf(stderr, "zembrolia: %s%s%s\n", shown.c_str(), named ? ": " : "", detail.c_str());
   if (!startupFailed_ && named) {
-    failedFile_ = file;
-    failedWhy_ = why != nullptr ? why : "";
+    failedFile_ = shown;
+    failedWhy_ = detail;
+    failedFault_ = fault;
   }
   startupFailed_ = true;
   ShowFatalStartupError(key);
@@ -319,7 +345,8 @@ void Game::FailStartup(const char* key, const char* file, const char* why) {
 
 void Game::ReloadTexts(int32_t language) {
   if (!subsystems_.localization->Load(language, &localizationHeap_)) {
-    FailStartup("MENU_DATA_FAIL", subsystems_.localization->GetFailedFile(), subsystems_.localization->GetFailure());
+    FailStartup("MENU_DATA_FAIL", subsystems_.localization->GetFailedFile(), subsystems_.localization->GetFailure(),
+                FileFault::kInData);
   }
 }
 

@@ -158,10 +158,11 @@ class Game : public GameTaskHost, public GameRenderingHost {
   // key's text and the file (the first failure's box only); the start goes no
   // further, and the program ends with status 255 however it is left. file
   // may be empty when no file is at fault.
-  void FailStartup(const char* key, const char* file, const char* why) override;
+  void FailStartup(const char* key, const char* file, const char* why, FileFault fault) override;
   bool HasFailedStartup() const { return startupFailed_; }
   const char* GetFailedFile() const { return failedFile_.c_str(); }  // the first failure's
   const char* GetFailedReason() const { return failedWhy_.c_str(); }  // and why it failed
+  FileFault GetFailedFault() const { return failedFault_; }             // in a player's words
   const char* GetFatalText() const { return fatalText_; }  // the fatal box's text; empty before one shows
   // The interface texts again, in this language (the settings' text language):
   // a language whose tables fail is a start-up failure.
@@ -343,6 +344,8 @@ class Game : public GameTaskHost, public GameRenderingHost {
   bool startupFailed_ = false;
   std::string failedFile_;
   std::string failedWhy_;
+  FileFault failedFault_ = FileFault::kNone;
+  bool archiveMounted_ = false;
   char fatalText_[513] = {};  // the host fills it when the fatal box shows
 
  private:

@@ -127,7 +127,7 @@ void Game::CheckClassicFailure() {
   }
   StopClassicFiber();
   SetGameplayActive(false);
-  FailStartup("MENU_DATA_FAIL", file.c_str(), why.c_str());
+  FailStartup("MENU_DATA_FAIL", file.c_str(), why.c_str(), FileFault::kDamaged);
 }
 
 bool Game::IsClassicGameRunning() { return classicRunning_ && ClassicHost().timerInstalled != 0; }

@@ -117,7 +117,10 @@ void Game::RunningFrame() {
 // in the program's own face) instead of showing black for ever.
 void Game::CheckFrameResources() {
   std::string file, why;
-  if (Renderer::FindUnusableDefaultResource(&file, &why)) FailStartup("MENU_DATA_FAIL", file.c_str(), why.c_str());
+  if (Renderer::FindUnusableDefaultResource(&file, &why)) {
+    const bool missing = why.starts_with("the file is missing");
+    FailStartup("MENU_DATA_FAIL", file.c_str(), why.c_str(), missing ? FileFault::kMissing : FileFault::kDamaged);
+  }
 }
 
 void Game::SetWindowShown(bool shown) {

@@ -245,11 +245,27 @@ void SdlGame::ShowFatalStartupError(const char* key) {
     return;
   }
   // Without the tables the box says it in the program's own English. The
-  // file at fault and why it failed, when there is one, have a line of their own.
+  // file at fault, when there is one, has a line of its own in a player's
+  // words (stderr has the technical detail).
   qon::FixedString<512> text;
   std::string file;
   if (GetFailedFile()[0] != 0) {
-    file = std::string("(") + GetFailedFile() + (GetFailedReason()[0] != 0 ? ": " : "") + GetFailedReason() + ")\n";
+    const char* words = nullptr;
+    switch (GetFailedFault()) {
+      case FileFault::kMissing:
+        words = LookupText("MENU_FILE_MISSING");
+        break;
+      case FileFault::kCutShort:
+        words = LookupText("MENU_FILE_CUT_SHORT");
+        break;
+      case FileFault::kDamaged:
+      case FileFault::kInData:
+        words = LookupText("MENU_FILE_DAMAGED");
+        break;
+      case FileFault::kNone:
+        break;
+    }
+    file = std::string("(") + GetFailedFile() + (words != nullptr ? ": " : "") + (words != nullptr ? words : "") + ")\n";
   }
   qon::Format(text, "{0}\n{1} {2}\n{3}{4}", LookupText("MENU_FAIL_MIN_REQ"), LookupText("MENU_ERR_CODE"),
               LookupText(key), file.c_str(), LookupText("MENU_APP_EXIT_NOW"));
@@ -259,6 +275,7 @@ void SdlGame::ShowFatalStartupError(const char* key) {
   box.kind = MessageBoxRequest::kOk;
   box.first = &SdlGame::QuitFromMessageBox;
   box.anyAnswer = true;  // the player can only acknowledge it
+  box.alone = true;
   GetTaskRootRef().ShowMessageBox(box);
   GetTaskRootRef().ActivateMenus();
   fatalShown_ = true;

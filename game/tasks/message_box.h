@@ -24,6 +24,9 @@ struct MessageBoxRequest {
   // Escape and a click anywhere choose the first button too, as Return and
   // Space do: for a box with one answer (the fatal start-up box).
   bool anyAnswer = false;
+  // Nothing under the box is drawn, only the darkened screen: the fatal
+  // start-up box, shown wherever the start stopped (over the splash, say).
+  bool alone = false;
   // kCustom: up to four buttons, each a key and its callback (null: none);
   // more are dropped.
   int32_t buttonCount = 0;

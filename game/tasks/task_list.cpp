@@ -9,13 +9,14 @@ TaskList::~TaskList() {
   for (uint32_t i = children_.Count(); i > 0; --i) children_[i - 1]->Release();
 }
 
-void TaskList::Add(Task* task) {
+int32_t TaskList::Add(Task* task) {
   children_.PushBack(task);
-  task->Start();
+  const int32_t started = task->Start();
   if (active_) {
     task->Activate();
     ++cursor_;
   }
+  return started;
 }
 
 int32_t TaskList::Update(uint32_t ms) {

@@ -12,7 +12,9 @@ class TaskList : public Task, public TaskContainer {
  public:
   explicit TaskList(const char* name);
 
-  void Add(Task* task);  // takes over the reference; starts it, and activates it when the list is active
+  // Takes over the reference; starts it, and activates it when the list is
+  // active. Returns its Start's result (0: started).
+  int32_t Add(Task* task);
   bool IsActive() const { return active_; }
   bool IsEmpty() const { return children_.IsEmpty(); }
   uint32_t GetCount() const { return children_.Count(); }

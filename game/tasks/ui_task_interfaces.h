@@ -19,6 +19,8 @@ class Context;
 class GameplayOverlay : public Task {
  public:
   using Task::Task;
+  // After a Start that failed: the bundle it could not do without.
+  virtual const char* GetMissingBundle() { return ""; }
   virtual void CloseWheelAndInventory(bool deferred) = 0;
   virtual bool IsWheelOpen() = 0;
   virtual void Draw() = 0;              // with the current projection
@@ -77,6 +79,8 @@ class GameplayOverlay : public Task {
 class DialogTask : public Task {
  public:
   using Task::Task;
+  // After a Start that failed: the bundle or font it could not do without.
+  virtual const char* GetMissingData() { return ""; }
   virtual bool IsShowing() = 0;
 };
 

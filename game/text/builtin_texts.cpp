@@ -19,6 +19,9 @@ constexpr BuiltIn kTexts[] = {
     {"MENU_APP_EXIT_NOW", "The program will now close."},
     {"MENU_AUDIO_INIT_FAIL", "The sound could not be started."},
     {"MENU_DATA_FAIL", "A game data file is missing or damaged."},
+    {"MENU_FILE_MISSING", "the file is missing"},
+    {"MENU_FILE_CUT_SHORT", "the file is cut short"},
+    {"MENU_FILE_DAMAGED", "the file is damaged"},
 };
 
 }  // namespace

@@ -23,8 +23,11 @@ bool LocalizationShellService::Load(int32_t language, qon::Heap* heap) {
     failedFile_ = error.substr(0, split);
     failure_ = split != std::string::npos ? error.substr(split + 2) : "it cannot be read";
   }
-  // Without the spoken lines' table the game plays on without their subtitles: say which file is at fault.
-  if (!localization->LoadSpeech()) std::fprintf(stderr, "Localization: %s\n", localization->GetLastError().c_str());
+  // Without the spoken lines' table the game plays on without their subtitles: say which file is at fault
+  // (after texts that failed the start's own report comes first, and alone).
+  if (!localization->LoadSpeech() && texts) {
+    std::fprintf(stderr, "Localization: %s\n", localization->GetLastError().c_str());
+  }
   return texts;
 }
 

@@ -134,6 +134,16 @@ bool FileSystem::Mount(const Path& archivePath, const Path& mountPoint, std::str
   return true;
 }
 
+uint64_t FileSystem::GetMissingArchiveBytes(const Path& mountPoint) {
+  ScopedLock hold(lock_);
+  for (uint32_t i = 0; i < mounts_.Count(); ++i) {
+    if (mounts_[i].mountPoint != mountPoint) continue;
+    const PackedArchive& archive = *mounts_[i].archive;
+    return archive.GetDataEnd() > archive.GetFileSize() ? archive.GetDataEnd() - archive.GetFileSize() : 0;
+  }
+  return 0;
+}
+
 bool FileSystem::Unmount(const Path& mountPoint) {
   ScopedLock hold(lock_);
   MountEntry* found = FindMount(mountPoint);

@@ -43,6 +43,8 @@ class FileSystem {
   // for a bad archive with the archive's own reason.
   bool Mount(const Path& archivePath, const Path& mountPoint, std::string* why = nullptr);
   bool Unmount(const Path& mountPoint);                         // false when not mounted there
+  // The bytes the archive mounted there lacks at its end (0: whole, or nothing mounted).
+  uint64_t GetMissingArchiveBytes(const Path& mountPoint);
   bool IsMounted(const Path& mountPoint);
 
   Heap* GetHeap() const { return heap_; }

@@ -138,6 +138,19 @@ TEST_F(FileSystemTest, ARefusedMountSaysWhy) {
   }
 }
 
+// An archive whose tables are whole but whose members' bytes are cut off
+// mounts (its intact members stay readable) and says how much it lacks.
+TEST_F(FileSystemTest, AnArchiveCutShortSaysHowManyBytesItLacks) {
+  const std::string whole = BuildArchive({{"a", std::string(300, 'a')}, {"b", std::string(200, 'b')}});
+  data_.WriteFile("cut.ant", whole.substr(0, whole.size() - 120));
+  EXPECT_EQ(files_.GetMissingArchiveBytes(FileSystem::RootMountPoint()), 0u) << "nothing is mounted";
+  ASSERT_TRUE(files_.Mount(Path("quorb.ant"), FileSystem::RootMountPoint()));
+  EXPECT_EQ(files_.GetMissingArchiveBytes(FileSystem::RootMountPoint()), 0u);
+  ASSERT_TRUE(files_.Unmount(FileSystem::RootMountPoint()));
+  ASSERT_TRUE(files_.Mount(Path("cut.ant"), FileSystem::RootMountPoint()));
+  EXPECT_EQ(files_.GetMissingArchiveBytes(FileSystem::RootMountPoint()), 120u);
+}
+
 TEST_F(FileSystemTest, RefusedNamesAreNotLookedUpInArchives) {
   ASSERT_TRUE(files_.Mount(Path("quorb.ant"), FileSystem::RootMountPoint()));
   EXPECT_FALSE(files_.Exists(Path("../ui/x.png")));

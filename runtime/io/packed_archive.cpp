@@ -45,6 +45,7 @@ void PackedArchive::Close() {
   entries_.shrink_to_fit();
   count_ = 0;
   fileSize_ = 0;
+  dataEnd_ = 0;
   if (stream_ != nullptr) {
     stream_->Close();
     delete stream_;
@@ -118,6 +119,7 @@ bool PackedArchive::ReadDirectory() {
   entries_.resize(count);
   for (uint32_t i = 0; i < count; ++i) {
     entries_[i] = packed::LoadEntry(raw.data() + i * packed::kEntrySize);
+    dataEnd_ = std::max(dataEnd_, static_cast<uint64_t>(header_.dataOffset) + entries_[i].offset + entries_[i].storedSize);
   }
   count_ = count;
   fileSize_ = fileSize;

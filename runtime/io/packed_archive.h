@@ -57,6 +57,10 @@ class PackedArchive {
   uint32_t GetMemberCount() const { return count_; }
   const Path& GetArchivePath() const { return archivePath_; }
   const char* GetOpenError() const { return openError_.c_str(); }
+  // Where the members' stored bytes end, by the tables, and the file's size at
+  // mount: a file shorter than its data was cut short.
+  uint64_t GetDataEnd() const { return dataEnd_; }
+  uint64_t GetFileSize() const { return fileSize_; }
 
  private:
   bool ReadDirectory();
@@ -69,6 +73,7 @@ class PackedArchive {
   std::vector<packed::Entry> entries_;
   uint32_t count_ = 0;
   uint64_t fileSize_ = 0;      // of the archive file at mount
+  uint64_t dataEnd_ = 0;
   IStream* stream_ = nullptr;  // owned
   Heap* heap_ = nullptr;
   CriticalSection lock_;

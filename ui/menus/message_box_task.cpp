@@ -89,7 +89,8 @@ MessageBoxTask::MessageBoxTask(TwoDee::SpriteBuffer* buffer, const MessageBoxReq
       textKey_(request.text != nullptr ? request.text : ""),
       seconds_(request.seconds),
       defaultButton_(request.defaultButton),
-      anyAnswer_(request.anyAnswer) {
+      anyAnswer_(request.anyAnswer),
+      alone_(request.alone) {
   buttonTextCount_ = request.ResolveButtons(buttonTexts_, callbacks_);
 }
 

@@ -43,7 +43,7 @@ class MessageBoxTask : public MenuTask, public ::MessageBoxTask {
   // --- Task ---
   int32_t Update(uint32_t ms) override;
   int32_t Render(uint32_t ms) override;
-  bool IsSeeThrough() override { return true; }
+  bool IsSeeThrough() override { return !alone_; }
   int32_t Activate() override;
   int32_t Start() override;  // waits for the bundle
   void Stop() override;      // the on-close callback, once
@@ -100,6 +100,7 @@ class MessageBoxTask : public MenuTask, public ::MessageBoxTask {
   FontSpec font_{0, 55, 0, 1};
   int32_t defaultButton_ = 0;
   bool anyAnswer_ = false;  // Escape and a click anywhere choose the first button too
+  bool alone_ = false;      // hides the tasks under it
   bool plain_ = false;
 };
 

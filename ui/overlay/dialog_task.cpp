@@ -72,8 +72,11 @@ int32_t Dialog::Start() {
   TwoDee::UI::Context* context = overlay_ != nullptr ? overlay_->GetUiContext() : nullptr;
   if (context == nullptr) return 1;
   iconsBundle_ = Index::Find("Icons", false);
+  missing_ = "Icons";
   if (!iconsBundle_.IsReady()) return 1;
+  missing_ = "the dialogue font";
   if (!ChooseFont()) return 1;
+  missing_ = "";
 
   root_ = TwoDee::UI::Control::Create();
   root_->SetVisible(false);

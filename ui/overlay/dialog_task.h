@@ -34,6 +34,7 @@ class Dialog : public DialogTask {
   explicit Dialog(VraskOverlay* overlay);
 
   int32_t Start() override;  // 1 when the "Icons" bundle or the font is missing
+  const char* GetMissingData() override { return missing_; }
   int32_t Update(uint32_t ms) override;
   void Stop() override;
   bool IsShowing() override;
@@ -71,6 +72,7 @@ class Dialog : public DialogTask {
   TwoDee::UI::Button* bullet_ = nullptr;
   qon::ResourceHandle font_;
   qon::ResourceHandle iconsBundle_;
+  const char* missing_ = "";  // what a failed Start lacked
   TwoDee::Text::TextLayout textStyle_;
   bool showing_ = false;
   float pulseClock_ = 0.0f;

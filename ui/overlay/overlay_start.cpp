@@ -87,7 +87,16 @@ int32_t VraskOverlay::Start() {
     pauseWidget_->Setup(this, root);
   }
   lastCursor_ = cursor_;
-  return 0;
+  // Without these the game shows no cursor, verbs or inventory.
+  missingBundle_ = "";
+  if (!cursorBundle_.IsReady()) {
+    missingBundle_ = "Cursors";
+  } else if (!LoadedBundle("Icons").IsReady()) {
+    missingBundle_ = "Icons";
+  } else if (!inventoryBundle_.IsReady()) {
+    missingBundle_ = "Inventory";
+  }
+  return missingBundle_[0] != 0 ? 1 : 0;
 }
 
 // --- Sprites ---

@@ -113,7 +113,8 @@ class VraskOverlay : public GameplayOverlay {
   ~VraskOverlay() override;
 
   // --- Task ---
-  int32_t Start() override;               // sprites, tables, context and widgets
+  int32_t Start() override;               // sprites, tables, context and widgets; 1 without a bundle it needs
+  const char* GetMissingBundle() override { return missingBundle_; }
   int32_t Update(uint32_t ms) override;   // the widgets; the wheel's keep rule
   void Stop() override;
 
@@ -315,6 +316,7 @@ class VraskOverlay : public GameplayOverlay {
   uint32_t requests_ = 0;
   uint32_t tickFlags_ = 0;
   qon::ResourceHandle cursorBundle_;
+  const char* missingBundle_ = "";  // the first bundle Start could not load
   qon::Stopwatch flickStopwatch_{qon::Stopwatch::kRealTime};
   CursorSpriteSet compassSprites_;
   CursorSpriteSet cursorSprites_;
