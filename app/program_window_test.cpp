@@ -1950,6 +1950,89 @@ int CountWhite(const std::vector<uint8_t>& pixels, int width, int height, SDL_Re
   return white;
 }
 
+// A game saved in the garden, loaded from the title menu of the next start
+// with the commentary on: the garden offers none, and the hall's (which runs
+// on into the rooms after the hall) is not heard over it. The fresh engine
+// shows the hall while the saved game loads.
+TEST_F(ProgramWindow, AGameSavedInTheGardenLoadsFromTheTitleWithoutTheHallsCommentary) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  Press('g');
+  ClickOn(296, 116);  // the door
+  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(4) == 2; }, 600)) << Variables({4, 139});
+  ASSERT_TRUE(PlayUntil([&] { return vrask::readVariable(85) == 1 && game_->IsSaveAllowed(); }, 900))
+      << "the garden's welcome did not end: " << Variables({4, 85});
+  const std::vector<uint8_t> garden = PlayAndRead(kWidth, kHeight);
+  int mode = -1;
+  std::string firstLine;
+  float s = 0.0f;
+  const auto slotMenuWaits = [&] {
+    return front_menus_probe::SlotMenuWaits(game_->GetTaskRootRef().GetMenuStack()->GetTop(), &mode, &firstLine, &s);
+  };
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil(
+      [] {
+        const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+        return menu != nullptr && menu->IsPauseMenu() && menu->IsInputEnabled();
+      },
+      100));
+  Press(SDLK_RIGHT);  // load
+  Press(SDLK_RIGHT);  // save
+  Press(SDLK_RETURN);
+  ASSERT_TRUE(PlayUntil(slotMenuWaits, 300));
+  Press(SDLK_RETURN);  // slot a
+  ASSERT_TRUE(PlayInRealTimeUntil([&] { Play(); }, [&] { return slotMenuWaits() && firstLine == "a:\\> The garden"; }, 10))
+      << "the game was not saved: " << firstLine;
+
+  // The next start, to its title menu.
+  for (int i = 0; i < kJobEndTicks && game_->GetState() == kGameJob; ++i) game_->Tick();
+  game_->Shutdown();
+  delete game_;
+  game_ = nullptr;
+  initialised_ = false;
+  chooseNewGame_ = false;
+  ASSERT_TRUE(StartProgram());
+  ASSERT_TRUE(PlayUntil(
+      [] {
+        const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+        return menu != nullptr && !menu->IsPauseMenu() && menu->IsInputEnabled();
+      },
+      900));
+  game_->GetMutableOptions().SetCommentary(1);
+  for (int i = 0; i < 4; ++i) Press(SDLK_RIGHT);  // bonus, options, quit, load
+  Press(SDLK_RETURN);
+  ASSERT_TRUE(PlayUntil([&] { return slotMenuWaits() && mode == 1; }, 300)) << "no load menu";
+  Press(SDLK_DOWN);  // slot a, under the autosave
+  // From the choice on, every frame: what the commentary plays, if anything.
+  CommentaryTracker& tracker = CommentaryTracker::Get();
+  std::string heard;
+  const auto playAndListen = [&] {
+    Play();
+    if (heard.empty() && tracker.IsPlaying()) {
+      heard = "part " + std::to_string(tracker.GetPart()) + " of point " + std::to_string(tracker.GetNode()) +
+              " in room " + std::to_string(tracker.Snapshot().Room()) + ": \"" + tracker.GetSubtitle().CStr() + "\"";
+    }
+  };
+  PushKey(SDLK_RETURN);
+  ASSERT_TRUE(PlayInRealTimeUntil(playAndListen,
+                                  [&] {
+                                    ShellSnapshot snapshot;
+                                    return game_->ReadLatestSnapshot(&snapshot) && snapshot.ready &&
+                                           snapshot.room == 2 && game_->GetState() == kGameRunning &&
+                                           !game_->GetTaskRootRef().GetMenuStack()->HasTaskNamed("Save Load Menu");
+                                  },
+                                  20))
+      << "the game did not load into the garden";
+  for (int i = 0; i < 90; ++i) playAndListen();
+  EXPECT_EQ(heard, "") << "commentary after loading the garden";
+  EXPECT_EQ(tracker.GetPoint(), -1) << "the garden offers no commentary";
+  // No band over the top of the garden.
+  const std::vector<uint8_t> loaded = PlayAndRead(kWidth, kHeight);
+  const SDL_Rect band{0, 0, kWidth, kHeight / 5};
+  EXPECT_LT(CountWhite(loaded, kWidth, kHeight, band), CountWhite(garden, kWidth, kHeight, band) + 200)
+      << "subtitle words over the garden";
+}
+
 // The engine's latest frame, but in the room a test names: the commentary
 // tracker then offers that room's point.
 class SnapshotInRoom : public TrackerSnapshot {

@@ -87,6 +87,9 @@ int32_t Commentary::Update(uint32_t ms) {
     return 0;
   }
   if (host->IsClassicFiberWaiting()) return 0;
+  // While a saved game loads the engine's frames are held and name the room
+  // a fresh engine starts in, not the loaded one: the loaded room decides.
+  if (!tracker.Snapshot().IsReady()) return 0;
   tracker.Update();
   promptTimer_ = tracker.HasPoint() ? promptTimer_ + ms : 0;
   const int32_t room = tracker.Snapshot().Room();
