@@ -251,6 +251,20 @@ class ProgramWindow : public ProgramWindowTest {
     return ProgramWindowTest::StartProgram(std::move(setup));
   }
 
+  // Starts the program and plays until the title menu takes input (no new game chosen).
+  ::testing::AssertionResult StartAtTheTitleMenu() {
+    chooseNewGame_ = false;
+    ::testing::AssertionResult started = StartProgram();
+    if (!started) return started;
+    const bool ready = PlayUntil(
+        [] {
+          const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+          return menu != nullptr && menu->IsInputEnabled();
+        },
+        900);
+    return ready ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "the title menu took no input";
+  }
+
   bool TitleTakesReturn() const override { return chooseNewGame_; }
   void AfterFrame() override {
     if (listenToTheMixer_) Listen();
@@ -1270,14 +1284,7 @@ TEST_F(ProgramWindow, EscapeOpensThePauseMenuAndEscapeAgainResumes) {
 // new-game door has the focus and its glow lights it (the door's leaf alone is
 // a darker brown, red below 150); the wall beside it keeps the room's dark blue.
 TEST_F(ProgramWindow, TheTitleMenuShowsItsRoomWithTheFocusedDoorGlowing) {
-  chooseNewGame_ = false;
-  ASSERT_TRUE(StartProgram());
-  ASSERT_TRUE(PlayUntil(
-      [] {
-        const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
-        return menu != nullptr && menu->IsInputEnabled();
-      },
-      900));
+  ASSERT_TRUE(StartAtTheTitleMenu());
   const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
   std::vector<uint8_t> pixels;
   game_->beforePresent = [&] { pixels = ReadBackBuffer(kWidth, kHeight); };
@@ -1300,14 +1307,7 @@ TEST_F(ProgramWindow, TheTitleMenuShowsItsRoomWithTheFocusedDoorGlowing) {
 // is the bundle's flat parchment picture, the focused first button a blue box
 // around its caption, and the room outside the box darkened by half.
 TEST_F(ProgramWindow, AMessageBoxDrawsItsPictureOverTheDarkenedTitleRoom) {
-  chooseNewGame_ = false;
-  ASSERT_TRUE(StartProgram());
-  ASSERT_TRUE(PlayUntil(
-      [] {
-        const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
-        return menu != nullptr && menu->IsInputEnabled();
-      },
-      900));
+  ASSERT_TRUE(StartAtTheTitleMenu());
   const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
   const float s = std::min(menu->GetScaleX(), menu->GetScaleY());
   const float left = (kWidth - 1920.0f * s) / 2.0f, top = (kHeight - 1080.0f * s) / 2.0f;
@@ -1417,14 +1417,7 @@ TEST_F(ProgramWindow, AClickOnTheTitlesComputerOpensTheLoadMenu) {
   ASSERT_GT(count, 1000.0) << "no computer screen in the title room";
   const float screenX = static_cast<float>(sumX / count), screenY = static_cast<float>(sumY / count);
 
-  chooseNewGame_ = false;
-  ASSERT_TRUE(StartProgram());
-  ASSERT_TRUE(PlayUntil(
-      [] {
-        const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
-        return menu != nullptr && menu->IsInputEnabled();
-      },
-      900));
+  ASSERT_TRUE(StartAtTheTitleMenu());
   const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
   const float s = std::min(menu->GetScaleX(), menu->GetScaleY());
   const float left = (kWidth - 1920.0f * s) / 2.0f, top = (kHeight - 1080.0f * s) / 2.0f;
@@ -1652,14 +1645,7 @@ TEST_F(ProgramWindow, ASettingChosenWithTheKeysSurvivesARestart) {
 // picture and lines; back ends them without a fade and the title menu is on
 // top again.
 TEST_F(ProgramWindow, TheDemoCreditsRollOverBlackAndBackEndsThem) {
-  chooseNewGame_ = false;
-  ASSERT_TRUE(StartProgram());
-  ASSERT_TRUE(PlayUntil(
-      [] {
-        const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
-        return menu != nullptr && menu->IsInputEnabled();
-      },
-      900));
+  ASSERT_TRUE(StartAtTheTitleMenu());
   UI::MainMenuTask* title = UI::MainMenuTask::GetActive();
   TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
   // Faded out first, as a menu is before it opens the next.
@@ -1699,14 +1685,7 @@ TEST_F(ProgramWindow, TheDemoCreditsRollOverBlackAndBackEndsThem) {
 // The options screen's last entry, by the keys: its credits roll, and Escape
 // brings the options screen back, waiting for the keys again.
 TEST_F(ProgramWindow, TheOptionsCreditsEntryRollsTheCreditsAndEscapeComesBack) {
-  chooseNewGame_ = false;
-  ASSERT_TRUE(StartProgram());
-  ASSERT_TRUE(PlayUntil(
-      [] {
-        const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
-        return menu != nullptr && menu->IsInputEnabled();
-      },
-      900));
+  ASSERT_TRUE(StartAtTheTitleMenu());
   TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
   const auto optionsWait = [&] {
     auto* top = dynamic_cast<UI::MenuTask*>(menus->GetTop());
