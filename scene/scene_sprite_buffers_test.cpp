@@ -16,6 +16,7 @@
 #include "runtime/memory_manager.h"
 #include "runtime/resource_manager.h"
 #include "twodee/rect.h"
+#include "twodee/sprite_buffer.h"
 
 namespace {
 
@@ -154,6 +155,39 @@ TEST_F(SceneSpriteBuffersTest, SpriteBoundsCoverEveryCorner) {
   EXPECT_FLOAT_EQ(t, 20);
   EXPECT_FLOAT_EQ(r, 15);
   EXPECT_FLOAT_EQ(b, 70);
+}
+
+// A room 100 x 100 units (y down) over the whole of clip space (y up).
+constexpr Renderer::Matrix16 kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+constexpr Renderer::Matrix16 kRoomToClip = {0.02f, 0, 0, 0, 0, -0.02f, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
+
+TEST_F(SceneSpriteBuffersTest, UncoveredAreaIsWhatTheOpaqueSpritesLeaveOpen) {
+  const qon::Colour solid(1, 1, 1, 1), half(1, 1, 1, 0.5f);
+  const struct {
+    const char* what;
+    float left, top, right, bottom;  // room units
+    qon::Colour corners[4];          // top-left, top-right, bottom-right, bottom-left
+    bool open;
+    float area[4];
+  } cases[] = {
+      {"left half", 0, 0, 50, 100, {solid, solid, solid, solid}, true, {0, -1, 1, 1}},
+      {"right half", 50, 0, 100, 100, {solid, solid, solid, solid}, true, {-1, -1, 0, 1}},
+      {"top half", 0, 0, 100, 50, {solid, solid, solid, solid}, true, {-1, -1, 1, 0}},
+      {"bottom half", 0, 50, 100, 100, {solid, solid, solid, solid}, true, {-1, 0, 1, 1}},
+      {"the whole room", 0, 0, 100, 100, {solid, solid, solid, solid}, false, {}},
+      {"the whole room, half transparent", 0, 0, 100, 100, {half, half, half, half}, true, {-1, -1, 1, 1}},
+      {"the whole room, one corner half transparent", 0, 0, 100, 100, {solid, solid, solid, half}, true,
+       {-1, -1, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    TwoDee::SpriteBuffer buffer(4, 0, false, false);
+    ASSERT_TRUE(buffer.AddSpriteColors(c.left, c.top, c.right, c.bottom, 0, 0, 0, 1, 1, c.corners[0], c.corners[1],
+                                       c.corners[2], c.corners[3], Renderer::GetWhiteTexture()));
+    float area[4];
+    ASSERT_EQ(scene::UncoveredClipArea(buffer, kIdentity, kRoomToClip, area), c.open) << c.what;
+    if (!c.open) continue;
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(area[i], c.area[i]) << c.what << ", side " << i;
+  }
 }
 
 }  // namespace

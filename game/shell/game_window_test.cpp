@@ -352,6 +352,15 @@ TEST_F(GameWindow, AStillPictureIsNotDrawnAgainUntilSomethingChanges) {
   pixels = NextFrame();
   ASSERT_FALSE(pixels.empty()) << "shown again: drawn at once";
   EXPECT_FALSE(IsBlack(At(pixels, 640, 20))) << "the picture unshaken";
+
+  // Hidden and shown again with nothing changed: the window system may have
+  // dropped its picture meanwhile.
+  presentsOver(12);
+  ASSERT_TRUE(game_->IsResting());
+  game_->SetWindowShown(false);
+  EXPECT_EQ(presentsOver(3), 0);
+  game_->SetWindowShown(true);
+  EXPECT_EQ(presentsOver(1), 1) << "shown again: drawn at once though nothing changed";
   game_->SetRestWhenStill(false);
 }
 
