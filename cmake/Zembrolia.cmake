@@ -114,6 +114,7 @@ function(zem_test_program)
     target_link_libraries(${ARG_NAME} PRIVATE GTest::gtest_main)
   endif()
   zem_link_routing(${ARG_NAME})
+  zem_link_sanitizer_support(${ARG_NAME})
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
@@ -150,6 +151,7 @@ function(zem_executable)
   target_compile_options(${ARG_NAME} PRIVATE ${ZEM_WARNINGS})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPENDS} Threads::Threads)
   zem_link_routing(${ARG_NAME})
+  zem_link_sanitizer_support(${ARG_NAME})
 endfunction()
 
 # The global operator new/delete replacements live in an object library: a
@@ -159,6 +161,15 @@ endfunction()
 function(zem_link_routing target)
   if(TARGET zem_new_routing AND NOT ZEMBROLIA_TSAN)
     target_link_libraries(${target} PRIVATE zem_new_routing)
+  endif()
+endfunction()
+
+# In sanitizer trees the tests and programs keep every shared library they
+# open loaded until they exit: the leak checker names a system library's
+# blocks at exit only while its module is still mapped.
+function(zem_link_sanitizer_support target)
+  if(TARGET zem_keep_modules_loaded)
+    target_link_libraries(${target} PRIVATE zem_keep_modules_loaded)
   endif()
 endfunction()
 
