@@ -319,6 +319,17 @@ void HostWaitForEvent(double seconds) {
 void HostSetFullscreen(bool fullscreen) {
   HostState& host = Host();
   if (host.window == nullptr) return;
+  if (fullscreen) {
+    // Full screen is asked of the window manager; without one the window would
+    // keep its windowed size while SDL reports the display's, and the frame,
+    // drawn at the display's size, would show only in part. Covering the
+    // display first gives the same window either way.
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(host.window), &display) == 0) {
+      SDL_SetWindowSize(host.window, display.w, display.h);
+      SDL_SetWindowPosition(host.window, display.x, display.y);
+    }
+  }
   SDL_SetWindowFullscreen(host.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   host.settings.fullscreen = fullscreen ? 1 : 0;
   SDL_SetWindowGrab(host.window, fullscreen ? SDL_TRUE : SDL_FALSE);
