@@ -129,20 +129,12 @@ TEST_F(ProgramWindow, TheSplashFadesItsLogoInAndOut) {
       300));
   // Frame f of the splash shows it at f/30 s (its first update is frame 1).
   int frame = 0;
-  std::vector<int> brightness;
+  std::vector<int64_t> brightness;
   const int samples[] = {6, 30, 75, 145, 162};  // 0.2 s, 1 s, 2.5 s, 4.83 s, 5.4 s
   game_->beforePresent = [&] {
     ++frame;
     if (std::find(std::begin(samples), std::end(samples), frame) == std::end(samples)) return;
-    const std::vector<uint8_t> pixels = ReadBackBuffer(kWidth, kHeight);
-    int sum = 0;
-    for (int y = 0; y < kHeight; y += 2) {
-      for (int x = 0; x < kWidth; x += 2) {
-        const Rgb c = ::PixelAt(pixels, kWidth, kHeight, x, y);
-        sum += c.r + c.g + c.b;
-      }
-    }
-    brightness.push_back(sum);
+    brightness.push_back(BackBufferBrightness());
   };
   for (int i = 0; i < 170 && brightness.size() < std::size(samples); ++i) Play();
   game_->beforePresent = nullptr;
@@ -190,17 +182,7 @@ TEST_F(ProgramWindow, TheSplashFadesInWhenAStartUpChoreIsSlow) {
       },
       300));
   std::vector<int64_t> brightness;  // of each splash frame
-  game_->beforePresent = [&] {
-    const std::vector<uint8_t> pixels = ReadBackBuffer(kWidth, kHeight);
-    int64_t sum = 0;
-    for (int y = 0; y < kHeight; y += 2) {
-      for (int x = 0; x < kWidth; x += 2) {
-        const Rgb c = ::PixelAt(pixels, kWidth, kHeight, x, y);
-        sum += c.r + c.g + c.b;
-      }
-    }
-    brightness.push_back(sum);
-  };
+  game_->beforePresent = [&] { brightness.push_back(BackBufferBrightness()); };
   Play(36);  // 1.2 s
   game_->beforePresent = nullptr;
   ASSERT_EQ(brightness.size(), 36u);
