@@ -108,6 +108,21 @@ class ProgramWindowTest : public GameWindowTest {
     return pixels;
   }
 
+  // How bright the back buffer is as drawn so far (from beforePresent, before
+  // it is presented): red, green and blue summed over every second pixel of
+  // every second row.
+  int64_t BackBufferBrightness() const {
+    const std::vector<uint8_t> pixels = ReadBackBuffer(width_, height_);
+    int64_t sum = 0;
+    for (int y = 0; y < height_; y += 2) {
+      for (int x = 0; x < width_; x += 2) {
+        const Rgb c = PixelAt(pixels, width_, height_, x, y);
+        sum += c.r + c.g + c.b;
+      }
+    }
+    return sum;
+  }
+
   // The window point over a point of the classic screen, through the Game's
   // play-area mapping.
   SDL_Point WindowPointOver(int x, int y) const {

@@ -60,15 +60,7 @@ int32_t ControlsMenuTask::Start() {
 
   // Over the options screen the pages stand on an opaque panel of their own
   // (the options' entries share the context and would show beside them).
-  if (standalone_ == 0) {
-    TwoDee::UI::Button* panel = TwoDee::UI::Button::Create();
-    panel->SetParent(GetRoot());
-    panel->SetFocusable(false);
-    const qon::ResourceHandle image = FindSprite("panel");
-    panel->SetImage(image);
-    const qon::Vector2 size = ImageSize(image);
-    AddLayout(LayoutRecord::At(panel, 230.0f, 65.0f, size.x, size.y));
-  }
+  if (standalone_ == 0) MakePanel("panel");
 
   for (int32_t page = 0; page < kPageCount; ++page) {
     TwoDee::UI::Button* picture = TwoDee::UI::Button::Create();

@@ -20,6 +20,7 @@
 #include "twodee/ui/fade.h"
 #include "twodee/ui/navigation.h"
 #include "twodee/ui/root_control.h"
+#include "ui/menus/menu_button_makers.h"
 #include "ui/menus/menu_environment.h"
 
 namespace UI {
@@ -158,6 +159,17 @@ TwoDee::UI::Button* MenuTask::MakeFullScreenBackground() {
   background->SetParent(GetRoot());
   AddLayout(LayoutRecord::At(background, 0.0f, 0.0f, kReferenceWidth, kReferenceHeight));
   return background;
+}
+
+TwoDee::UI::Button* MenuTask::MakePanel(const char* sprite) {
+  TwoDee::UI::Button* panel = TwoDee::UI::Button::Create();
+  panel->SetParent(GetRoot());
+  panel->SetFocusable(false);
+  const qon::ResourceHandle image = FindSprite(sprite);
+  panel->SetImage(image);
+  const qon::Vector2 size = ImageSize(image);
+  AddLayout(LayoutRecord::At(panel, 230.0f, 65.0f, size.x, size.y));
+  return panel;
 }
 
 // --- Frame ---

@@ -137,6 +137,10 @@ class MenuTask : public ::MenuTask {
   // The bundle's "background" on a non-focusable button under the root,
   // laid out over the whole reference frame.
   TwoDee::UI::Button* MakeFullScreenBackground();
+  // The bundle's picture `sprite` at its own size on a non-focusable button
+  // under the root, where the screens the options screen opens stand their
+  // panel (230, 65 in the reference frame): the settings screen, the controls pages.
+  TwoDee::UI::Button* MakePanel(const char* sprite);
 
  private:
   void OnFadeDone(const TwoDee::UI::ComponentEventArgs& args);

@@ -385,13 +385,7 @@ int32_t SettingsMenuTask::Start() {
   AttachRoot(0.0f);
   const qon::ResourceHandle bundle = GetBundle();
 
-  background_ = TwoDee::UI::Button::Create();
-  background_->SetParent(GetRoot());
-  background_->SetFocusable(false);
-  const qon::ResourceHandle picture = FindSprite("background");
-  background_->SetImage(picture);
-  const qon::Vector2 size = ImageSize(picture);
-  AddLayout(LayoutRecord::At(background_, 230.0f, 65.0f, size.x, size.y));
+  background_ = MakePanel("background");
 
   line_ = MakeCentredImageButton(bundle, background_, 100.0f, 210.0f, "line_top", nullptr, false);
   AddLayout(LayoutRecord::Of(line_));

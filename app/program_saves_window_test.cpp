@@ -1,0 +1,190 @@
+// The pause menu and the saved games, in a real window (under Xvfb): Escape
+// pauses and resumes, a save from the pause menu names its room in its row,
+// and a game saved in the garden loads back with its play time, its progress
+// and the garden's theme. The suite's fixture:
+// app/program_window_suite_for_tests.h. ctest gives every test its own
+// process.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/front_menus_probe_for_tests.h"
+#include "app/program_window_suite_for_tests.h"
+#include "audio/orvel_client.h"
+#include "audio/orvel_client_impl.h"
+#include "classic/engine/variables.h"
+#include "game/saves/save_records.h"
+#include "game/shell/game_test_support.h"
+#include "game/tasks/task_stack.h"
+#include "runtime/critical_section.h"
+#include "ui/menus/main_menu_task.h"
+
+namespace {
+
+// Escape in the game opens the pause menu over it; Escape again resumes.
+TEST_F(ProgramWindow, EscapeOpensThePauseMenuAndEscapeAgainResumes) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil(
+      [] {
+        const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+        return menu != nullptr && menu->IsPauseMenu() && menu->IsInputEnabled();
+      },
+      100));
+  EXPECT_EQ(menus->GetTop(), static_cast<Task*>(UI::MainMenuTask::GetActive()));
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil([] { return UI::MainMenuTask::GetActive() == nullptr; }, 100));
+  ASSERT_NE(menus->GetTop(), nullptr);
+  EXPECT_STREQ(menus->GetTop()->GetName().CStr(), "VraskGameTask");
+}
+
+// Saving from the pause menu in the hall: right twice from "resume" to the
+// computer, Return; the save menu starts at slot "a", Return saves there. The
+// menu stays open, the slot file is written by the save worker, and the shell
+// refreshes the row, which then names the hall.
+TEST_F(ProgramWindow, APauseMenuSaveShowsTheHallInItsRow) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  ASSERT_TRUE(PlayUntil([&] { return game_->IsSaveAllowed(); }, 100)) << "the hall should allow saving";
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil(
+      [] {
+        const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+        return menu != nullptr && menu->IsPauseMenu() && menu->IsInputEnabled() && menu->IsSaveAllowed();
+      },
+      100));
+  Press(SDLK_RIGHT);  // load
+  Press(SDLK_RIGHT);  // save
+  Press(SDLK_RETURN);
+  int mode = -1;
+  std::string firstLine;
+  float s = 0.0f;
+  ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s); }, 300));
+  EXPECT_EQ(mode, 0) << "not the save mode";
+  EXPECT_EQ(firstLine, "a:\\> [Empty]");
+  Press(SDLK_RETURN);
+  // The save worker runs on its own clock: frames with a little real time between them.
+  const bool shown = PlayInRealTimeUntil(
+      [&] { Play(); },
+      [&] { return front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s) && firstLine != "a:\\> [Empty]"; },
+      10);
+  EXPECT_TRUE(shown) << "the row was not refreshed: " << firstLine;
+  EXPECT_EQ(firstLine, "a:\\> The hall");
+  EXPECT_TRUE(std::filesystem::exists(userRoot_ + "/Fallowmere/Zembrolia/savegame.001"));
+}
+
+// A game played into the garden and saved there from the pause menu: the
+// slot keeps the play time the game task counted and the progress the
+// tracker computed (the garden is worth 2 of the 100), and its row shows
+// both. Loaded back over the running game, the garden's theme plays again
+// as entering the garden starts it: the audio client is told the garden's
+// cue, and the mixer, pulled frame by frame, is not silent.
+TEST_F(ProgramWindow, AGameSavedInTheGardenLoadsWithItsThemeItsPlayTimeAndItsProgress) {
+  constexpr int kGardenTheme = 21;
+  listenToTheMixer_ = true;
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  Press('g');
+  ClickOn(296, 116);  // the door
+  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(4) == 2; }, 600)) << Variables({4, 139});
+  // The garden's welcome (a cutscene) is watched to its end.
+  ASSERT_TRUE(PlayUntil([&] { return vrask::readVariable(85) == 1 && game_->IsSaveAllowed(); }, 900))
+      << "the garden's welcome did not end: " << Variables({4, 85});
+  loudest_ = 0.0f;
+  Play(60);
+  EXPECT_GT(loudest_, 0.05f) << "the garden's theme is not heard on entering it";
+
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  const auto pauseMenuWaits = [] {
+    const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+    return menu != nullptr && menu->IsPauseMenu() && menu->IsInputEnabled();
+  };
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil(pauseMenuWaits, 100));
+  Press(SDLK_RIGHT);  // load
+  Press(SDLK_RIGHT);  // save
+  Press(SDLK_RETURN);
+  int mode = -1;
+  std::string firstLine;
+  float s = 0.0f;
+  const auto slotMenuWaits = [&] { return front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s); };
+  ASSERT_TRUE(PlayUntil(slotMenuWaits, 300));
+  ASSERT_EQ(firstLine, "a:\\> [Empty]");
+  Press(SDLK_RETURN);
+  ASSERT_TRUE(PlayInRealTimeUntil([&] { Play(); }, [&] { return slotMenuWaits() && firstLine == "a:\\> The garden"; }, 10))
+      << "the row was not refreshed: " << firstLine;
+
+  // The slot file, and what its row shows.
+  std::vector<uint8_t> bytes(saves::kGameSlotSize);
+  FILE* file = std::fopen((userRoot_ + "/Fallowmere/Zembrolia/savegame.001").c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+  std::fclose(file);
+  auto slot = std::make_unique<saves::GameSlotRecord>();
+  saves::DecodeGameSlot(bytes.data(), slot.get());
+  EXPECT_GT(slot->info.playSeconds, 5.0f) << "the play time was not kept";
+  EXPECT_EQ(slot->info.percent, 0.02f) << "the tracker's progress was not kept";
+  const int played = static_cast<int>(slot->info.playSeconds);
+  char playTime[16];
+  std::snprintf(playTime, sizeof(playTime), "%02d:%02d:%02d", played / 3600, played / 60 % 60, played % 60);
+  EXPECT_EQ(front_menus_probe::SlotMenuRowText(menus->GetTop(), 0, 4), "2%");
+  EXPECT_EQ(front_menus_probe::SlotMenuRowText(menus->GetTop(), 0, 5), playTime);
+
+  // Back to the pause menu, its load menu, slot a (under the autosave the
+  // progress asked for), and yes to the question a running game asks.
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil(pauseMenuWaits, 300));
+  Press(SDLK_LEFT);  // load
+  Press(SDLK_RETURN);
+  ASSERT_TRUE(PlayUntil([&] { return slotMenuWaits() && mode == 1; }, 300)) << "no load menu";
+  Press(SDLK_DOWN);
+  EXPECT_EQ(front_menus_probe::SlotMenuRowText(menus->GetTop(), 1, 0), "a:\\> The garden");
+  EXPECT_EQ(front_menus_probe::SlotMenuRowText(menus->GetTop(), 1, 4), "2%");
+  EXPECT_EQ(front_menus_probe::SlotMenuRowText(menus->GetTop(), 1, 5), playTime);
+  Press(SDLK_RETURN);
+  ASSERT_TRUE(PlayUntil([&] { return menus->HasTaskNamed("Message Box"); }, 60)) << "no question";
+  Play(20);
+  Press(SDLK_LEFT);  // yes
+  Press(SDLK_RETURN);
+  ASSERT_TRUE(PlayInRealTimeUntil([&] { Play(); },
+                                  [&] {
+                                    return vrask::readVariable(71) == 203 && vrask::readVariable(4) == 2 &&
+                                           game_->GetState() == kGameRunning && !menus->HasTaskNamed("Save Load Menu");
+                                  },
+                                  20))
+      << "the game did not load: " << Variables({4, 71});
+
+  // The client is told the garden's cue, and the theme is heard again. The
+  // classic sound timer changes the cue tables on its thread: read them under
+  // the audio lock, as the client's own operations do.
+  auto* client = static_cast<OrvelClientImpl*>(GetAudioClient());
+  const auto gardenCuePlays = [&] {
+    qon::ScopedLock lock(OrvelAudioLock());
+    for (int i = 0; i < kMusicPlayers; ++i) {
+      const MusicPlayer& entry = client->PlayerEntry(i);
+      if (entry.player == 0 || entry.cue != kGardenTheme) continue;
+      const MusicCue& row = client->CueRow(kGardenTheme);
+      const size_t part = static_cast<size_t>(entry.part);
+      if (part < row.parts.size() && (row.parts[part].channels[0].IsPlaying() || row.parts[part].channels[1].IsPlaying())) {
+        return true;
+      }
+    }
+    return false;
+  };
+  ASSERT_TRUE(PlayInRealTimeUntil([&] { Play(); }, gardenCuePlays, 10)) << "the garden's cue was not started after the load";
+  Play(30);
+  loudest_ = 0.0f;
+  Play(60);
+  EXPECT_GT(loudest_, 0.05f) << "silence after the load";
+}
+
+}  // namespace
