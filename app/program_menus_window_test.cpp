@@ -306,9 +306,6 @@ bool PlayOn(SdlGame& game, const std::function<bool()>& done, int limit) {
 // music's version chosen in the settings menu is written when the menu is
 // left and comes back at the next start.
 TEST_F(ProgramWindow, ASettingChosenWithTheKeysSurvivesARestart) {
-#if ZEMBROLIA_SANITIZE
-  LeakCheckPausedForTheGlDriver paused;
-#endif
   uint8_t result = 1;
   int32_t before = -1, chosen = -1, reread = -1;
   bool reached = false;

@@ -235,16 +235,16 @@ TEST_F(ProgramWindow, AltReturnSwitchesBetweenFullscreenAndAWindow) {
   EXPECT_TRUE(Renderer::IsFullscreen());
   EXPECT_EQ(std::to_string(Renderer::GetViewportWidth()) + "x" + std::to_string(Renderer::GetViewportHeight()),
             display);
+  // The window really covers the display again (no window manager makes it
+  // so here), and the whole picture shows in it.
+  EXPECT_EQ(x.Geometry(window), display + " at 0,0");
+  EXPECT_EQ(PictureColumns(PlayAndRead(desktop.w, desktop.h), desktop.w, desktop.h, desktop.h / 2),
+            std::make_pair(0, desktop.w - 1));
 }
 
 // Two runs of the program: in the first the user moves the window and
 // closes it; the second opens it there, at its size, windowed.
 TEST_F(ProgramWindow, TheWindowReopensWhereItWasLeft) {
-#if ZEMBROLIA_SANITIZE
-  // Each run ends with SDL's quit, which unloads the GL driver; blocks the
-  // driver never freed then carry no module to suppress them by.
-  LeakCheckPausedForTheGlDriver paused;
-#endif
   OutsideClient x;
   uint8_t result = 1;
   std::string opened, centred, reopened;

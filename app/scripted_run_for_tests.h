@@ -2,7 +2,7 @@
 // A run of the whole program whose run loop is a test's script, for the
 // window tests that start the program twice (the second run finds what the
 // first left behind), with what such a run needs: the user's closing of the
-// window, and the leak check paused while SDL's quit unloads the GL driver.
+// window.
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -15,10 +15,6 @@
 #include "game/shell/program_entry.h"
 #include "game/shell/sdl_game.h"
 #include "game/shell/sdl_host.h"
-
-#if ZEMBROLIA_SANITIZE
-#include <sanitizer/lsan_interface.h>
-#endif
 
 // --- Pushed input ---
 
@@ -57,9 +53,3 @@ class ScriptedRun : public SdlGame {
   std::function<void(ScriptedRun&)> script_;
 };
 
-#if ZEMBROLIA_SANITIZE
-struct LeakCheckPausedForTheGlDriver {
-  LeakCheckPausedForTheGlDriver() { __lsan_disable(); }
-  ~LeakCheckPausedForTheGlDriver() { __lsan_enable(); }
-};
-#endif
