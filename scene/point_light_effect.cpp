@@ -76,7 +76,10 @@ struct PointLightEffect::Targets {
   // Where each half of the lightmap may hold light: the next clear of that
   // half covers it, so the lightmap reads black wherever no shape was lit.
   PixelBox lightmapLit[2];
-  uint32_t checkedFrames = 0;  // FrameSignatureGlApi::CheckedFrames when lightmapLit was last true
+  // Where each half of the shape target may hold shapes, likewise: the blurs
+  // read it black wherever no shape is drawn.
+  PixelBox shapesDrawn[2];
+  uint32_t checkedFrames = 0;  // FrameSignatureGlApi::CheckedFrames when the boxes were last true
   qon::ResourceHandle shapeShader, blurShader, normalMapShader, lighting[kLightCount];
 };
 
@@ -158,9 +161,14 @@ void PointLightEffect::MakeTargets(uint32_t width, uint32_t height) {
   t.blur[1] = MakeTarget(w * 0.25f, h * 0.25f);
   t.normalMap = MakeTarget(w, h);
   t.lightmap = MakeTarget(w, h);
-  // New targets hold no picture yet: their first clears cover them whole.
-  const PixelBox whole{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
+  ForgetHalves();  // new targets hold no picture yet
+}
+
+void PointLightEffect::ForgetHalves() {
+  Targets& t = *targets_;
+  const PixelBox whole{0, 0, static_cast<int32_t>(targetWidth_), static_cast<int32_t>(targetHeight_)};
   t.lightmapLit[0] = t.lightmapLit[1] = whole;
+  t.shapesDrawn[0] = t.shapesDrawn[1] = whole;
 }
 
 void PointLightEffect::SetTargetSize(uint32_t width, uint32_t height) {
@@ -292,13 +300,6 @@ void PointLightEffect::ClearLightmap(const PixelBox& shapes) {
   if (lightmap == nullptr) return;
   // Black wherever this half was lit before or the shapes will be lit now:
   // the same lightmap as a whole clear gives, for the pixels that differ.
-  // Frames that were only checked drew nothing: what the halves hold is then
-  // unknown, and they are cleared whole once.
-  if (t.checkedFrames != Renderer::FrameSignatureGlApi::CheckedFrames()) {
-    t.checkedFrames = Renderer::FrameSignatureGlApi::CheckedFrames();
-    t.lightmapLit[0] = t.lightmapLit[1] = PixelBox{0, 0, static_cast<int32_t>(targetWidth_),
-                                                   static_cast<int32_t>(targetHeight_)};
-  }
   PixelBox& lit = t.lightmapLit[lightmap->Record().current];
   const PixelBox clear = Union(lit, shapes);
   Renderer::SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -340,13 +341,24 @@ void PointLightEffect::Render(const Renderer::Matrix16* shapeProjection) {
 
   uint32_t enabled = 0;
   for (const PointLight& light : lights_) enabled += light.enabled == 1 ? 1 : 0;
+  // Frames that were only checked drew nothing: what the halves hold is then
+  // unknown, and they are cleared whole once.
+  if (t.checkedFrames != Renderer::FrameSignatureGlApi::CheckedFrames()) {
+    t.checkedFrames = Renderer::FrameSignatureGlApi::CheckedFrames();
+    ForgetHalves();
+  }
   const Renderer::GLStateBlock remembered = Renderer::GetRenderState();
   if (enabled > 0) {
-    // 1-2: the limb shapes, the brightest of overlapping ones.
+    // 1-2: the limb shapes, the brightest of overlapping ones, on black
+    // (no shape, no light): cleared where this half held shapes before or
+    // holds them now, black elsewhere from before.
     Renderer::SetRenderTarget(t.shape);
+    PixelBox& drawn = t.shapesDrawn[ReadyTarget(t.shape)->Record().current];
+    const PixelBox clear = Union(drawn, litBox);
+    Renderer::SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    Renderer::ClearRectangle(clear.x0, clear.y0, clear.x1 - clear.x0, clear.y1 - clear.y0);
+    drawn = litBox;
     const PixelBox shapeBox = shape.In(1.0f, targetWidth_, targetHeight_);
-    Renderer::SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);  // no shape, no light
-    Renderer::ClearRectangle(shapeBox.x0, shapeBox.y0, shapeBox.x1 - shapeBox.x0, shapeBox.y1 - shapeBox.y0);
     Scissor(shapeBox);
     Renderer::SetMatrix(Renderer::kMatrixProjection, shapes);
     Renderer::SetRenderState(Renderer::kStateBlend, 1);

@@ -134,6 +134,7 @@ class PointLightEffect : public EffectObject {
   void QuadPass(const qon::ResourceHandle& target, const qon::ResourceHandle& source, const qon::ResourceHandle& shader,
                 float step, bool normalMap, const Reach& reach);
   void ClearLightmap(const PixelBox& shapes);
+  void ForgetHalves();  // every half of the lightmap and shape target may hold anything: the next clears are whole
 
   PointLight lights_[kLightCount];
   float scrollPosition_ = 0.0f;

@@ -170,7 +170,8 @@ TEST_F(PointLightPixelTest, AnActorNearTheLightIsBrighterThanTheAmbientLevel) {
 // the actor is lit exactly as when every pass covers its whole target (a
 // transparent shape over the room forces that): what each pass reads around a
 // pixel lies inside what the pass before it wrote. The frames before light the
-// actor elsewhere, so that nothing left in the targets happens to be right.
+// actor elsewhere, far and near, so that nothing left in the targets happens
+// to be right and what they left is cleared.
 // At the reference size and at the size a 1280 x 720 window shows the frame.
 TEST_F(PointLightPixelTest, ThePassesWorkOnlyAroundTheShapesAndLightAsWholeTargetPassesDo) {
   Snapshot().actors.PushBack(MakeActor(2, 1, 40, 130));
@@ -182,6 +183,11 @@ TEST_F(PointLightPixelTest, ThePassesWorkOnlyAroundTheShapesAndLightAsWholeTarge
     Snapshot().actors[0].x = 40;
     Frame();  // the lighting targets are made at this size
     Frame();  // ... and each half of the lightmap has been cleared once
+    // A step short of the light, each half of the targets: what this leaves
+    // in them lies within the passes' reach around the next place.
+    Snapshot().actors[0].x = 232;
+    Frame();
+    Frame();
     Snapshot().actors[0].x = 240;  // under the light
     Frame();
     // The actor's pixels (picture pixels 1337-1397 by 589-889) and a margin.
@@ -210,13 +216,19 @@ TEST_F(PointLightPixelTest, ThePassesWorkOnlyAroundTheShapesAndLightAsWholeTarge
     Frame();
     Renderer::SetGlApi(nullptr);
     const Renderer::RenderTargetRecord& scene = target_->Record();
-    uint64_t lighting = 0;
+    uint64_t lighting = 0, cleared = 0;
     for (const auto& [framebuffer, counts] : counter.PerTarget()) {
       if (framebuffer != scene.halves[0].framebuffer && framebuffer != scene.halves[1].framebuffer) {
         lighting += counts.drawn + counts.cleared;
+        cleared += counts.cleared;
       }
     }
     EXPECT_LT(lighting, uint64_t{width} * height / 4) << "the lighting passes' pixels";
+    // The actor stands still: the shapes' target and the lightmap are each
+    // cleared only about him (his 60 x 300 picture pixels and a few target
+    // pixels round them), not as far as the blurs reach.
+    const uint64_t about = static_cast<uint64_t>((60 * s + 8) * (300 * s + 8));
+    EXPECT_LE(cleared, 2 * about) << "the lighting targets' clears";
   }
 }
 

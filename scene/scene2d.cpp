@@ -179,15 +179,11 @@ void Scene2d::AddMasks(uint32_t maskLayer, TwoDee::SpriteBuffer* mask) {
 
 // --- Draw phase ---
 
-bool Scene2d::GetUncoveredArea(float area[4]) const {
+scene::UncoveredArea Scene2d::GetUncoveredArea() const {
   const TwoDee::SpriteBuffer* saved = saved_.Buffers().layer.get();
-  if (!buffers_.layer || (saved != nullptr && saved->GetCount() > 0)) {
-    area[0] = area[1] = -1.0f;
-    area[2] = area[3] = 1.0f;
-    return true;
-  }
+  if (!buffers_.layer || (saved != nullptr && saved->GetCount() > 0)) return scene::UncoveredArea::Whole();
   return scene::UncoveredClipArea(*buffers_.layer, Renderer::GetMatrix(Renderer::kMatrixWorld),
-                                  Renderer::ToMatrix16(view_.projection), area);
+                                  Renderer::ToMatrix16(view_.projection));
 }
 
 void Scene2d::FlushLayer(TwoDee::SpriteBuffer* buffer, const qon::Matrix4& projection) {

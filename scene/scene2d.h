@@ -52,10 +52,9 @@ class Scene2d : public Scene {
   const qon::Matrix4& GetProjection() const { return view_.projection; }
   // What of the target the next Draw's first flush, this frame's layer
   // buffer, leaves to show of what lies under it (scene::UncoveredClipArea,
-  // through the current world matrix): false when nothing, else true with
-  // the clip-space area. The whole target while the previous room's picture
-  // is drawn first.
-  bool GetUncoveredArea(float area[4]) const;
+  // through the current world matrix). The whole target while the previous
+  // room's picture is drawn first.
+  scene::UncoveredArea GetUncoveredArea() const;
   scene::SavedSceneFrame& GetSavedFrame() { return saved_; }
   scene::SceneSpriteBuffers& GetBuffers() { return buffers_; }
   const std::vector<SceneQueuedObject>& GetQueuedObjects() const { return queued_; }

@@ -1,9 +1,9 @@
 #include "scene/scene_sprite_buffers.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
 #include <utility>
-
 #include <vector>
 
 #include "render/gl_state_block.h"
@@ -108,10 +108,6 @@ void ToClip(const Renderer::Matrix16& world, const Renderer::Matrix16& projectio
 
 namespace {
 
-struct ClipRect {
-  float x0, y0, x1, y1;
-};
-
 bool OpaqueSprite(const TwoDee::SpriteRecord& sprite) {
   for (const qon::Colour& colour : sprite.colours) {
     if (!(colour.a >= 1.0f)) return false;
@@ -123,30 +119,93 @@ bool OpaqueSprite(const TwoDee::SpriteRecord& sprite) {
   return c[0].y == c[1].y && c[2].y == c[3].y && c[0].x == c[3].x && c[1].x == c[2].x;  // axis-aligned
 }
 
+float Area(const ClipRect& r) { return (r.x1 - r.x0) * (r.y1 - r.y0); }
+
+ClipRect Bound(const ClipRect& a, const ClipRect& b) {
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// The cells of the grid that `xs` and `ys` cut clip space into which no
+// rectangle of `covers` holds (its centre tells, as no edge crosses a cell),
+// as rectangles: each band's runs of open cells, a run joined to the one of
+// the band below when both span the same columns.
+std::vector<ClipRect> OpenRuns(const std::vector<float>& xs, const std::vector<float>& ys,
+                               const std::vector<ClipRect>& covers) {
+  const auto open = [&](size_t i, size_t j) {
+    const float cx = (xs[i] + xs[i + 1]) * 0.5f, cy = (ys[j] + ys[j + 1]) * 0.5f;
+    return std::none_of(covers.begin(), covers.end(), [&](const ClipRect& r) {
+      return cx >= r.x0 && cx <= r.x1 && cy >= r.y0 && cy <= r.y1;
+    });
+  };
+  std::vector<ClipRect> runs;
+  for (size_t j = 0; j + 1 < ys.size(); ++j) {
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+      if (!open(i, j)) continue;
+      size_t end = i + 1;
+      while (end + 1 < xs.size() && open(end, j)) ++end;
+      const ClipRect run{xs[i], ys[j], xs[end], ys[j + 1]};
+      const auto below = std::find_if(runs.begin(), runs.end(), [&](const ClipRect& r) {
+        return r.x0 == run.x0 && r.x1 == run.x1 && r.y1 == run.y0;
+      });
+      if (below != runs.end()) {
+        below->y1 = run.y1;
+      } else {
+        runs.push_back(run);
+      }
+      i = end;
+    }
+  }
+  return runs;
+}
+
+// Joins the two rectangles whose bounding rectangle adds the least area, until
+// at most `most` are left; many rectangles become their bounding one at once.
+void JoinRects(std::vector<ClipRect>* rects, size_t most) {
+  constexpr size_t kMostToPair = 16;  // pairing is cubic in the count
+  if (rects->size() > kMostToPair) {
+    ClipRect all = rects->front();
+    for (const ClipRect& r : *rects) all = Bound(all, r);
+    *rects = {all};
+  }
+  while (rects->size() > most) {
+    size_t bestA = 0, bestB = 1;
+    float bestCost = std::numeric_limits<float>::max();
+    for (size_t a = 0; a < rects->size(); ++a) {
+      for (size_t b = a + 1; b < rects->size(); ++b) {
+        const ClipRect& ra = (*rects)[a];
+        const ClipRect& rb = (*rects)[b];
+        const float cost = Area(Bound(ra, rb)) - Area(ra) - Area(rb);
+        if (cost < bestCost) {
+          bestCost = cost;
+          bestA = a;
+          bestB = b;
+        }
+      }
+    }
+    (*rects)[bestA] = Bound((*rects)[bestA], (*rects)[bestB]);
+    rects->erase(rects->begin() + static_cast<std::ptrdiff_t>(bestB));
+  }
+}
+
 }  // namespace
 
-bool UncoveredClipArea(const TwoDee::SpriteBuffer& buffer, const Renderer::Matrix16& world,
-                       const Renderer::Matrix16& projection, float area[4]) {
+UncoveredArea UncoveredClipArea(const TwoDee::SpriteBuffer& buffer, const Renderer::Matrix16& world,
+                                const Renderer::Matrix16& projection) {
   constexpr uint32_t kMostSprites = 16;  // the test below is cubic in the count; rooms have a few
-  area[0] = -1.0f;
-  area[1] = -1.0f;
-  area[2] = 1.0f;
-  area[3] = 1.0f;
-  std::vector<ClipRect> rects;
+  std::vector<ClipRect> covers;
   for (uint32_t i = 0; i < buffer.GetCount(); ++i) {
     const TwoDee::SpriteRecord& sprite = buffer.GetRecord(i);
     if (!OpaqueSprite(sprite)) continue;
-    if (rects.size() == kMostSprites) return true;
+    if (covers.size() == kMostSprites) return UncoveredArea::Whole();
     float ax, ay, bx, by;
     ToClip(world, projection, sprite.corners[0].x, sprite.corners[0].y, &ax, &ay);
     ToClip(world, projection, sprite.corners[2].x, sprite.corners[2].y, &bx, &by);
-    rects.push_back({std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)});
+    covers.push_back({std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)});
   }
-  if (rects.empty()) return true;
-  // The grid the rectangles' edges cut clip space into: a cell is covered
-  // when one rectangle holds it (its centre tells, as no edge crosses it).
+  if (covers.empty()) return UncoveredArea::Whole();
+  // The grid the rectangles' edges cut clip space into.
   std::vector<float> xs = {-1.0f, 1.0f}, ys = {-1.0f, 1.0f};
-  for (const ClipRect& r : rects) {
+  for (const ClipRect& r : covers) {
     for (float x : {r.x0, r.x1}) {
       if (x > -1.0f && x < 1.0f) xs.push_back(x);
     }
@@ -158,25 +217,13 @@ bool UncoveredClipArea(const TwoDee::SpriteBuffer& buffer, const Renderer::Matri
     std::sort(edges->begin(), edges->end());
     edges->erase(std::unique(edges->begin(), edges->end()), edges->end());
   }
-  ClipRect open{1.0f, 1.0f, -1.0f, -1.0f};
-  for (size_t i = 0; i + 1 < xs.size(); ++i) {
-    const float cx = (xs[i] + xs[i + 1]) * 0.5f;
-    for (size_t j = 0; j + 1 < ys.size(); ++j) {
-      const float cy = (ys[j] + ys[j + 1]) * 0.5f;
-      const bool inside = std::any_of(rects.begin(), rects.end(), [&](const ClipRect& r) {
-        return cx >= r.x0 && cx <= r.x1 && cy >= r.y0 && cy <= r.y1;
-      });
-      if (inside) continue;
-      open = {std::min(open.x0, xs[i]), std::min(open.y0, ys[j]), std::max(open.x1, xs[i + 1]),
-              std::max(open.y1, ys[j + 1])};
-    }
-  }
-  if (open.x1 <= open.x0) return false;
-  area[0] = open.x0;
-  area[1] = open.y0;
-  area[2] = open.x1;
-  area[3] = open.y1;
-  return true;
+  // Apart, the open parts stay apart: a picture a hair short of both sides
+  // leaves two hairlines, not the whole target between them.
+  std::vector<ClipRect> open = OpenRuns(xs, ys, covers);
+  JoinRects(&open, UncoveredArea::kMostRects);
+  UncoveredArea area;
+  for (const ClipRect& r : open) area.rects[area.count++] = r;
+  return area;
 }
 
 void DrawLimbPairs(SceneSpriteBuffers* scene, const qon::Matrix4& projection, SavedSceneFrame* saved,

@@ -15,6 +15,7 @@
 #include "render/render_state.h"
 #include "runtime/matrix4.h"
 #include "runtime/resource_handle.h"
+#include "scene/uncovered_area.h"
 #include "twodee/sprite_buffer.h"
 
 namespace scene {
@@ -78,14 +79,15 @@ void ToClip(const Renderer::Matrix16& world, const Renderer::Matrix16& projectio
             float* clipY);
 
 // What of clip space (-1 to 1 both ways) the buffer's opaque sprites leave
-// uncovered through `world` and `projection`: false when they cover it all
-// (drawn first, they leave nothing of what was there before), else true with
-// `area` (x0, y0, x1, y1, clip units) holding every uncovered point. Opaque:
-// axis-aligned, alpha 1 at every corner and a picture whose every texel is
-// opaque. Exact: sprites that meet must share their edges, or the seam counts
-// as uncovered. Past 16 opaque sprites the whole of clip space is answered.
-bool UncoveredClipArea(const TwoDee::SpriteBuffer& buffer, const Renderer::Matrix16& world,
-                       const Renderer::Matrix16& projection, float area[4]);
+// uncovered through `world` and `projection` (drawn first, they leave nothing
+// of what was there before where they cover): no rectangle when they cover it
+// all. Opaque: axis-aligned, alpha 1 at every corner and a picture whose every
+// texel is opaque. Exact: sprites that meet must share their edges, or the
+// seam counts as uncovered. Parts apart stay apart up to the area's most
+// rectangles; past that the closest are joined. Past 16 opaque sprites the
+// whole of clip space is answered.
+UncoveredArea UncoveredClipArea(const TwoDee::SpriteBuffer& buffer, const Renderer::Matrix16& world,
+                                const Renderer::Matrix16& projection);
 
 // The actors' draw: in a pushed state block with blending on, the saved
 // room's pairs with its projection (only those whose limbs lie in its last

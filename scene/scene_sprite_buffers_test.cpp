@@ -163,30 +163,60 @@ constexpr Renderer::Matrix16 kRoomToClip = {0.02f, 0, 0, 0, 0, -0.02f, 0, 0, 0, 
 
 TEST_F(SceneSpriteBuffersTest, UncoveredAreaIsWhatTheOpaqueSpritesLeaveOpen) {
   const qon::Colour solid(1, 1, 1, 1), half(1, 1, 1, 0.5f);
-  const struct {
-    const char* what;
+  struct Sprite {
     float left, top, right, bottom;  // room units
     qon::Colour corners[4];          // top-left, top-right, bottom-right, bottom-left
-    bool open;
-    float area[4];
+  };
+  const auto opaque = [&](float left, float top, float right, float bottom) {
+    return Sprite{left, top, right, bottom, {solid, solid, solid, solid}};
+  };
+  const struct {
+    const char* what;
+    std::vector<Sprite> sprites;
+    std::vector<scene::ClipRect> open;  // clip space, x0, y0, x1, y1
   } cases[] = {
-      {"left half", 0, 0, 50, 100, {solid, solid, solid, solid}, true, {0, -1, 1, 1}},
-      {"right half", 50, 0, 100, 100, {solid, solid, solid, solid}, true, {-1, -1, 0, 1}},
-      {"top half", 0, 0, 100, 50, {solid, solid, solid, solid}, true, {-1, -1, 1, 0}},
-      {"bottom half", 0, 50, 100, 100, {solid, solid, solid, solid}, true, {-1, 0, 1, 1}},
-      {"the whole room", 0, 0, 100, 100, {solid, solid, solid, solid}, false, {}},
-      {"the whole room, half transparent", 0, 0, 100, 100, {half, half, half, half}, true, {-1, -1, 1, 1}},
-      {"the whole room, one corner half transparent", 0, 0, 100, 100, {solid, solid, solid, half}, true,
-       {-1, -1, 1, 1}},
+      {"left half", {opaque(0, 0, 50, 100)}, {{0, -1, 1, 1}}},
+      {"right half", {opaque(50, 0, 100, 100)}, {{-1, -1, 0, 1}}},
+      {"top half", {opaque(0, 0, 100, 50)}, {{-1, -1, 1, 0}}},
+      {"bottom half", {opaque(0, 50, 100, 100)}, {{-1, 0, 1, 1}}},
+      {"the whole room", {opaque(0, 0, 100, 100)}, {}},
+      {"the whole room, half transparent", {{0, 0, 100, 100, {half, half, half, half}}}, {{-1, -1, 1, 1}}},
+      {"the whole room, one corner half transparent", {{0, 0, 100, 100, {solid, solid, solid, half}}},
+       {{-1, -1, 1, 1}}},
+      {"two halves sharing their edge", {opaque(0, 0, 50, 100), opaque(50, 0, 100, 100)}, {}},
+      // The parts left open apart are answered apart: not the whole room
+      // between them.
+      {"a hair short of both sides (a rounded picture edge)", {opaque(0.0001f, 0, 99.9999f, 100)},
+       {{-1, -1, -0.999998f, 1}, {0.999998f, -1, 1, 1}}},
+      {"a centred picture: bars at both sides", {opaque(10, 0, 90, 100)}, {{-1, -1, -0.8f, 1}, {0.8f, -1, 1, 1}}},
+      {"the top-left quarter: an L in two rectangles", {opaque(0, 0, 50, 50)}, {{-1, -1, 1, 0}, {0, 0, 1, 1}}},
+      {"four pictures round a hole",
+       {opaque(0, 0, 100, 20), opaque(0, 80, 100, 100), opaque(0, 20, 20, 80), opaque(80, 20, 100, 80)},
+       {{-0.6f, -0.6f, 0.6f, 0.6f}}},
+      // Five gaps between columns, one more than the area holds: the two
+      // whose joining adds the least (the two a narrow column parts) join.
+      {"five gaps",
+       {opaque(10, 0, 20, 100), opaque(30, 0, 40, 100), opaque(50, 0, 60, 100), opaque(70, 0, 75, 100),
+        opaque(85, 0, 100, 100)},
+       {{-1, -1, -0.8f, 1}, {-0.6f, -1, -0.4f, 1}, {-0.2f, -1, 0, 1}, {0.2f, -1, 0.7f, 1}}},
   };
   for (const auto& c : cases) {
-    TwoDee::SpriteBuffer buffer(4, 0, false, false);
-    ASSERT_TRUE(buffer.AddSpriteColors(c.left, c.top, c.right, c.bottom, 0, 0, 0, 1, 1, c.corners[0], c.corners[1],
-                                       c.corners[2], c.corners[3], Renderer::GetWhiteTexture()));
-    float area[4];
-    ASSERT_EQ(scene::UncoveredClipArea(buffer, kIdentity, kRoomToClip, area), c.open) << c.what;
-    if (!c.open) continue;
-    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(area[i], c.area[i]) << c.what << ", side " << i;
+    TwoDee::SpriteBuffer buffer(8, 0, false, false);
+    for (const Sprite& s : c.sprites) {
+      ASSERT_TRUE(buffer.AddSpriteColors(s.left, s.top, s.right, s.bottom, 0, 0, 0, 1, 1, s.corners[0], s.corners[1],
+                                         s.corners[2], s.corners[3], Renderer::GetWhiteTexture()));
+    }
+    const scene::UncoveredArea area = scene::UncoveredClipArea(buffer, kIdentity, kRoomToClip);
+    EXPECT_EQ(area.count, c.open.size()) << c.what;
+    if (area.count != c.open.size()) continue;
+    for (size_t i = 0; i < c.open.size(); ++i) {
+      const scene::ClipRect& r = area.rects[i];
+      const scene::ClipRect& e = c.open[i];
+      EXPECT_NEAR(r.x0, e.x0, 1e-6f) << c.what << ", rectangle " << i;
+      EXPECT_NEAR(r.y0, e.y0, 1e-6f) << c.what << ", rectangle " << i;
+      EXPECT_NEAR(r.x1, e.x1, 1e-6f) << c.what << ", rectangle " << i;
+      EXPECT_NEAR(r.y1, e.y1, 1e-6f) << c.what << ", rectangle " << i;
+    }
   }
 }
 

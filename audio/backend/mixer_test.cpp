@@ -1,5 +1,6 @@
 // The mixer in manual mode: frames pulled by the test come back exactly as the
-// sounds, fades, delays, frequencies and DSPs make them.
+// sounds, fades, delays, frequencies and DSPs make them, the master limiter's
+// look-ahead later than they are mixed.
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
@@ -21,6 +22,8 @@ using audiotest::ConstantSound;
 using audiotest::PcmSound;
 using audiotest::ToneSound;
 
+constexpr uint32_t kLate = MasterLimiter::kLookAheadFrames;
+
 std::vector<ChannelEvent> g_events;
 void record(const ChannelEvent& event) { g_events.push_back(event); }
 
@@ -36,11 +39,22 @@ class MixerTest : public ::testing::Test {
     EXPECT_EQ(system_.CreateSound("bank.fsb", mode, &bank), Result::kOk);
     return bank;
   }
+  // Frames as they come out. A pull on a fresh mixer leaves out the lead of
+  // silence the limiter's look-ahead puts first, so sounds started before it
+  // come out from its first frame.
   std::vector<float> Pull(uint32_t frames) {
+    if (system_.GetDspClock() == 0) {
+      std::vector<float> lead(static_cast<size_t>(kLate) * 2);
+      system_.Mix(lead.data(), kLate);
+    }
     std::vector<float> out(static_cast<size_t>(frames) * 2);
     system_.Mix(out.data(), frames);
     return out;
   }
+  // The frame of the next pull where what starts or changes now comes out:
+  // on a fresh mixer the first, else the look-ahead's frames in (the mixer
+  // has mixed that far ahead of what came out).
+  uint32_t StartsAt() { return system_.GetDspClock() == 0 ? 0 : kLate; }
   Channel Play(Sound* sound, ChannelGroup* group = nullptr) {
     Channel channel;
     EXPECT_EQ(system_.PlaySound(sound, group, true, &channel), Result::kOk);
@@ -53,8 +67,8 @@ class MixerTest : public ::testing::Test {
 };
 
 TEST_F(MixerTest, PcmEffectComesBackExactly) {
-  std::vector<int16_t> samples(3000);
-  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>((i * 7919) % 65536 - 32768);
+  std::vector<int16_t> samples(3000);  // under the limiter's ceiling, which full scale is not
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>((i * 7919) % 64000 - 32000);
   Sound* bank = Bank({PcmSound("effect", samples)});
   Channel channel = Play(bank->GetSubSound(0));
   channel.SetPaused(false);
@@ -88,11 +102,12 @@ TEST_F(MixerTest, StopDelayEndsOnItsFrame) {
   Sound* bank = Bank({ConstantSound("dc", 8192, 4800)}, kLoopNormal);
   Channel channel = Play(bank->GetSubSound(0));
   channel.SetPaused(false);
-  Pull(333);  // the delay counts on the output clock, not from the play
+  Pull(333);  // the delay counts on the mixer's clock, not from the play
+  const uint32_t at = StartsAt() + 1000;
   channel.SetDelay(0, channel.GetDspClock() + 1000, true);
   const std::vector<float> out = Pull(2048);
-  for (uint32_t k = 0; k < 1000; ++k) ASSERT_EQ(out[k * 2], 0.25f) << k;
-  for (uint32_t k = 1000; k < 2048; ++k) ASSERT_EQ(out[k * 2], 0.0f) << k;
+  for (uint32_t k = 0; k < at; ++k) ASSERT_EQ(out[k * 2], 0.25f) << k;
+  for (uint32_t k = at; k < 2048; ++k) ASSERT_EQ(out[k * 2], 0.0f) << k;
   system_.Update();
   ASSERT_EQ(g_events.size(), 1u);
   EXPECT_EQ(g_events[0].type, ChannelEventType::kEnd);
@@ -117,10 +132,11 @@ TEST_F(MixerTest, FrequencySetsTheRate) {
   // At its own rate it lasts twice as long, halfway frames interpolated.
   Channel normal = Play(sound);
   normal.SetPaused(false);
+  const uint32_t at = StartsAt();
   out = Pull(4799);
   EXPECT_TRUE(normal.IsPlaying());
-  EXPECT_EQ(out[200 * 2], samples[100] / 32768.0f);
-  EXPECT_FLOAT_EQ(out[201 * 2], (samples[100] + samples[101]) / 2.0f / 32768.0f);
+  EXPECT_EQ(out[(at + 200) * 2], samples[100] / 32768.0f);
+  EXPECT_FLOAT_EQ(out[(at + 201) * 2], (samples[100] + samples[101]) / 2.0f / 32768.0f);
   Pull(1);
   EXPECT_FALSE(normal.IsPlaying());
 }
@@ -153,11 +169,13 @@ TEST_F(MixerTest, StereoSidesKeepApartThroughResamplingVolumesAndFades) {
   }
   // A group fade to silence over 480 frames, starting mid-block.
   const uint64_t now = music->GetDspClock();
+  const uint32_t at = StartsAt();
   music->AddFadePoint(now + 100, 1.0f);
   music->AddFadePoint(now + 580, 0.0f);
   out = Pull(1000);
   for (uint32_t k = 0; k < 1000; ++k) {
-    const float gain = k <= 100 ? 1.0f : k >= 580 ? 0.0f : 1.0f - (k - 100) / 480.0f;
+    const float f = static_cast<float>(k) - static_cast<float>(at);  // frames from now on the mixer's clock
+    const float gain = f <= 100 ? 1.0f : f >= 580 ? 0.0f : 1.0f - (f - 100) / 480.0f;
     ASSERT_NEAR(out[k * 2], expected(1000 + k, 0) * 0.25f * gain, 1e-6) << k;
     ASSERT_NEAR(out[k * 2 + 1], expected(1000 + k, 1) * 0.25f * gain, 1e-6) << k;
   }
@@ -215,16 +233,20 @@ TEST_F(MixerTest, VorbisEqualsTheLibraryDecodeInMemoryAndStreamed) {
     EXPECT_EQ(sound->GetLengthFrames(), 20000u);
     Channel channel = Play(sound);
     channel.SetPaused(false);
+    const uint32_t first = StartsAt();
     const std::vector<float> out = Pull(20100);
-    for (size_t i = 0; i < reference.size(); ++i) ASSERT_EQ(out[i], reference[i]) << "mode " << mode << " at " << i;
+    for (size_t i = 0; i < reference.size(); ++i) {
+      ASSERT_EQ(out[first * 2 + i], reference[i]) << "mode " << mode << " at " << i;
+    }
     EXPECT_FALSE(channel.IsPlaying());
 
     // A position in ms lands on its frame: 250 ms is frame 12,000.
     channel = Play(sound);
     ASSERT_EQ(channel.SetPosition(250), Result::kOk);
     channel.SetPaused(false);
-    const std::vector<float> later = Pull(100);
-    for (size_t i = 0; i < 200; ++i) ASSERT_EQ(later[i], reference[24000 + i]) << i;
+    const uint32_t at = StartsAt();
+    const std::vector<float> later = Pull(100 + at);
+    for (size_t i = 0; i < 200; ++i) ASSERT_EQ(later[at * 2 + i], reference[24000 + i]) << i;
     system_.ReleaseSound(bank);
   }
 }
@@ -260,9 +282,10 @@ TEST_F(MixerTest, PitchTwoDoublesAToneAtTheSameLength) {
   channel = Play(bank->GetSubSound(0));
   channel.AddDsp(0, dsp);
   channel.SetPaused(false);
-  const std::vector<float> plain = Pull(100);
+  const uint32_t at = StartsAt();
+  const std::vector<float> plain = Pull(100 + at);
   const std::vector<int16_t> tone = audiotools::MakeTone(audiotools::Wave::kSine, 440.0, 100, 1, 48000, 0.5, false);
-  for (size_t k = 0; k < 100; ++k) ASSERT_EQ(plain[k * 2], tone[k] / 32768.0f);
+  for (size_t k = 0; k < 100; ++k) ASSERT_EQ(plain[(at + k) * 2], tone[k] / 32768.0f);
 }
 
 TEST_F(MixerTest, GroupsScalePauseAndStopTheirChannels) {
@@ -282,7 +305,7 @@ TEST_F(MixerTest, GroupsScalePauseAndStopTheirChannels) {
   music->SetPaused(true);
   uint32_t before = 0;
   channel.GetPosition(&before);
-  EXPECT_EQ(Pull(4800)[0], 0.0f);
+  EXPECT_EQ(Pull(4800)[StartsAt() * 2], 0.0f);
   uint32_t after = 0;
   channel.GetPosition(&after);
   EXPECT_EQ(before, after);
@@ -309,7 +332,8 @@ TEST_F(MixerTest, SyncPointsFireOnTheirFrame) {
   sound->AddSyncPoint(20, "point");  // frame 960
   Channel channel = Play(sound);
   channel.SetPaused(false);
-  Pull(959);
+  // Mixed the look-ahead before it comes out: the first pull mixes that much more.
+  Pull(959 - kLate);
   system_.Update();
   EXPECT_TRUE(g_events.empty());
   Pull(1);  // the position reaches 20 ms
@@ -422,9 +446,10 @@ TEST_F(MixerTest, AFiniteLoopCountEndsTheSound) {
     Channel channel = Play(sound);
     ASSERT_EQ(channel.SetLoopCount(2), Result::kOk);
     channel.SetPaused(false);
+    const uint32_t at = StartsAt();
     const std::vector<float> out = Pull(4000);
-    for (uint32_t k = 0; k < 2880; ++k) ASSERT_EQ(out[k * 2], samples[k % 960] / 32768.0f) << k;
-    for (uint32_t k = 2880; k < 4000; ++k) ASSERT_EQ(out[k * 2], 0.0f) << k;
+    for (uint32_t k = 0; k < 2880; ++k) ASSERT_EQ(out[(at + k) * 2], samples[k % 960] / 32768.0f) << k;
+    for (uint32_t k = at + 2880; k < 4000; ++k) ASSERT_EQ(out[k * 2], 0.0f) << k;
     EXPECT_FALSE(channel.IsPlaying());
     system_.Update();
     ASSERT_EQ(g_events.size(), 4u);
@@ -490,10 +515,11 @@ TEST_F(MixerTest, SeekingToASoundsEndEndsIt) {
   }
 }
 
-// Sixteen loud sounds at once add up far past full scale: the master bus keeps
-// every sample inside [-1, 1] and still at full scale, for sums that stay on
-// one side and for sums that swing.
-TEST_F(MixerTest, SixteenLoudChannelsStayInsideFullScale) {
+// Sixteen loud sounds starting on the same frame add up far past full scale:
+// the master bus keeps every sample below full scale (the limiter's gain is
+// down before the first loud frame comes out) and still reaches its ceiling,
+// for sums that stay on one side, that swing, and that jump between the two.
+TEST_F(MixerTest, SixteenLoudChannelsStartingTogetherStayBelowFullScale) {
   struct Case {
     const char* name;
     std::vector<int16_t> (*samples)(int i);
@@ -502,6 +528,8 @@ TEST_F(MixerTest, SixteenLoudChannelsStayInsideFullScale) {
       {"constants", [](int) { return std::vector<int16_t>(48000, 30000); }},
       {"tones of sixteen pitches",
        [](int i) { return audiotools::MakeTone(audiotools::Wave::kSine, 110.0 * (i + 1), 48000, 1, 48000, 0.95, false); }},
+      {"squares of sixteen pitches",
+       [](int i) { return audiotools::MakeTone(audiotools::Wave::kSquare, 55.0 * (i + 1), 48000, 1, 48000, 0.95, false); }},
   };
   for (const Case& c : cases) {
     std::vector<audiotools::BankSound> sounds;
@@ -512,16 +540,17 @@ TEST_F(MixerTest, SixteenLoudChannelsStayInsideFullScale) {
     const std::vector<float> out = Pull(48000);
     float loudest = 0.0f;
     for (size_t i = 0; i < out.size(); ++i) {
-      ASSERT_LE(std::fabs(out[i]), 1.0f) << c.name << " sample " << i;
+      ASSERT_LT(std::fabs(out[i]), 0.999f) << c.name << " sample " << i;
       loudest = std::max(loudest, std::fabs(out[i]));
     }
-    EXPECT_GT(loudest, 0.999f) << c.name << ": the limited sum should reach full scale";
+    EXPECT_GT(loudest, MasterLimiter::kCeiling - 1e-4f) << c.name << ": the limited sum should reach the ceiling";
     system_.ReleaseSound(bank);
   }
 }
 
-// A burst past full scale is brought down to it; the quiet tone under it is
-// held down only for a moment after, then comes through sample for sample.
+// A burst past full scale is brought down to the limiter's ceiling; the quiet
+// tone under it is held down only for a moment after, then comes through
+// sample for sample.
 TEST_F(MixerTest, QuietMaterialPassesUnchangedOnceALoudBurstIsOver) {
   const std::vector<int16_t> tone = audiotools::MakeTone(audiotools::Wave::kSine, 440.0, 96000, 1, 48000, 0.25, false);
   Sound* bank = Bank({PcmSound("tone", tone), ConstantSound("burst", 24576, 4800), ConstantSound("burst2", 24576, 4800)});
@@ -529,8 +558,8 @@ TEST_F(MixerTest, QuietMaterialPassesUnchangedOnceALoudBurstIsOver) {
   const std::vector<float> out = Pull(96000);
   float burstPeak = 0.0f;
   for (uint32_t k = 0; k < 4800; ++k) burstPeak = std::max(burstPeak, std::fabs(out[k * 2]));
-  EXPECT_LE(burstPeak, 1.0f);
-  EXPECT_GT(burstPeak, 0.999f);
+  EXPECT_LE(burstPeak, MasterLimiter::kCeiling);
+  EXPECT_GT(burstPeak, MasterLimiter::kCeiling - 1e-4f);
   EXPECT_LT(std::fabs(out[5000 * 2]), std::fabs(tone[5000] / 32768.0f)) << "the tone right after the burst is held down";
   for (uint32_t k = 60000; k < 96000; ++k) {
     ASSERT_EQ(out[k * 2], tone[k] / 32768.0f) << k;
@@ -543,7 +572,7 @@ TEST_F(MixerTest, QuietMaterialPassesUnchangedOnceALoudBurstIsOver) {
 TEST_F(MixerTest, AMixerStartedAgainKeepsNoGainFromTheLimiter) {
   Sound* loud = Bank({ConstantSound("burst", 24576, 4800), ConstantSound("burst2", 24576, 4800)});
   for (int i = 0; i < 2; ++i) Play(loud->GetSubSound(i)).SetPaused(false);
-  ASSERT_EQ(Pull(4800)[2 * 4799], 1.0f) << "the burst is limited";
+  ASSERT_FLOAT_EQ(Pull(4800)[2 * 4799], MasterLimiter::kCeiling) << "the burst is limited";
   system_.Close();
   ASSERT_EQ(system_.Init(16, OutputMode::kManual), Result::kOk);
   Sound* quiet = Bank({ConstantSound("quiet", 8192, 480)});
@@ -569,9 +598,11 @@ TEST_F(MixerTest, UserStreamPlaysSignedBytesInWholeRequests) {
   Sound* stream = nullptr;
   ASSERT_EQ(system_.CreateUserStream(info, kLoopNormal, &stream), Result::kOk);
   Channel channel;
-  ASSERT_EQ(system_.PlaySound(stream, nullptr, false, &channel), Result::kOk);
+  ASSERT_EQ(system_.PlaySound(stream, nullptr, true, &channel), Result::kOk);
+  channel.SetVolume(0.5f);  // -128 is full scale, over the limiter's ceiling
+  channel.SetPaused(false);
   const std::vector<float> out = Pull(5000);
-  for (uint32_t k = 0; k < 5000; ++k) ASSERT_EQ(out[k * 2], (static_cast<int>(k % 256) - 128) / 128.0f) << k;
+  for (uint32_t k = 0; k < 5000; ++k) ASSERT_EQ(out[k * 2], (static_cast<int>(k % 256) - 128) / 256.0f) << k;
   EXPECT_TRUE(channel.IsPlaying());
   EXPECT_GE(g_pcm.size(), 3u);
 }

@@ -81,10 +81,11 @@ class System {
   // queued as for a stop). kNoChannel when all that play matter more.
   Result PlaySound(Sound* sound, ChannelGroup* group, bool paused, Channel* channel);  // group null: master
   void Update();                                      // runs the queued channel callbacks here
-  uint64_t GetDspClock();                             // output frames mixed so far
+  uint64_t GetDspClock();                             // frames mixed so far (heard the look-ahead later)
   // Mixes frames of interleaved stereo into out and advances the clock; the
-  // sum never leaves [-1, 1] (MasterLimiter). The output thread calls it; in
-  // manual mode the caller does.
+  // sum stays below full scale (MasterLimiter), and comes out the limiter's
+  // look-ahead after it is mixed (kLookAheadFrames behind the clock). The
+  // output thread calls it; in manual mode the caller does.
   void Mix(float* out, uint32_t frames);
   int PlayingChannels();
   Channel GetChannel(int index);                      // the channel in slot index; null when it is free

@@ -2,8 +2,9 @@
 // its source frames, resamples them to the output rate (linear interpolation;
 // a step of exactly 1 copies the samples unchanged), runs its DSP, and adds
 // them to the output under its volume, fade and the volumes and fades of its
-// groups; the master limiter keeps the sum inside full scale. Delays, ends and
-// sync points are exact to the frame.
+// groups; the master limiter keeps the sum below full scale and hands it out
+// its look-ahead later. Delays, ends and sync points are exact to the frame
+// of the mixer's clock.
 #include <algorithm>
 #include <cmath>
 #include <cstring>

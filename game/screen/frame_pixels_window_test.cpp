@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "render/render_resources.h"
 #include "render/rnative_render_target.h"
 #include "scene/effect_object.h"
+#include "scene/uncovered_area.h"
 
 namespace {
 
@@ -167,32 +169,40 @@ TEST_F(FramePixelsWindowTest, AShakingScreenIsComposedOnTheFrameTargetAndCopiedO
 // A solid scene whose layer leaves a given part of clip space uncovered.
 class PartlyCoveringScene : public SolidScene {
  public:
-  PartlyCoveringScene(Rgb colour, const float area[4]) : SolidScene(colour) {
-    for (int i = 0; i < 4; ++i) area_[i] = area[i];
-  }
-  bool GetUncoveredArea(float area[4]) const override {
-    for (int i = 0; i < 4; ++i) area[i] = area_[i];
-    return true;
-  }
+  PartlyCoveringScene(Rgb colour, const scene::UncoveredArea& area) : SolidScene(colour), area_(area) {}
+  scene::UncoveredArea GetUncoveredArea() const override { return area_; }
 
  private:
-  float area_[4];
+  scene::UncoveredArea area_;
 };
 
 // Only what the room leaves uncovered is cleared in the scene target (1280 x
-// 692 here), rounded outwards to whole pixels: an area away from the target's
-// corner, with edges between pixels, shows both.
+// 692 here): the pixels whose centres the area holds, or all but holds (an
+// eighth of a pixel out), as those are the ones the room's pictures leave
+// undrawn. Each of the area's rectangles is cleared on its own.
 TEST_F(FramePixelsWindowTest, TheSceneTargetIsClearedOnlyWhereTheRoomLeavesItUncovered) {
   host_.ShowRemasteredLook();
   host_.options.SetInterfaceFlagA(0);
+  const auto area = [](std::initializer_list<scene::ClipRect> rects) {
+    scene::UncoveredArea a;
+    for (const scene::ClipRect& r : rects) a.rects[a.count++] = r;
+    return a;
+  };
   const struct {
-    float area[4];         // clip space: x0, y0, x1, y1
-    uint64_t width, height;  // the cleared pixels
+    const char* what;
+    scene::UncoveredArea area;
+    uint64_t cleared;
   } cases[] = {
-      // Pixels 320.5 to 832.5 across, 259.5 to 553.6 up: 320-833 by 259-554.
-      {{-0.49921875f, -0.25f, 0.30078125f, 0.6f}, 513, 295},
-      // From the target's corner to whole pixels: 0-640 by 0-346.
-      {{-1.0f, -1.0f, 0.0f, 0.0f}, 640, 346},
+      // Pixels 320.5 to 832.5 across, 259.5 to 553.6 up: 320-832 by 259-553.
+      {"edges through pixel centres", area({{-0.49921875f, -0.25f, 0.30078125f, 0.6f}}), 513 * 295},
+      // From the target's corner to whole pixels: 0-639 by 0-345.
+      {"a quarter", area({{-1.0f, -1.0f, 0.0f, 0.0f}}), 640 * 346},
+      // Bars 10 pixels wide at both sides, not the whole target between them.
+      {"two bars", area({{-1.0f, -1.0f, -0.984375f, 1.0f}, {0.984375f, -1.0f, 1.0f, 1.0f}}), 2 * 10 * 692},
+      // A picture's edges a rounding short of the target's sides hold every
+      // pixel centre: nothing shows through.
+      {"two hairlines", area({{-1.0f, -1.0f, -0.99999994f, 1.0f}, {0.99999988f, -1.0f, 1.0f, 1.0f}}), 0},
+      {"nothing", area({}), 0},
   };
   for (const auto& c : cases) {
     rendering_->SetScene(std::make_unique<PartlyCoveringScene>(Rgb{40, 80, 120}, c.area));
@@ -202,7 +212,7 @@ TEST_F(FramePixelsWindowTest, TheSceneTargetIsClearedOnlyWhereTheRoomLeavesItUnc
     for (const auto& [framebuffer, counts] : counter_.PerTarget()) {
       if (framebuffer != 0) cleared = counts.cleared;
     }
-    EXPECT_EQ(cleared, c.width * c.height) << c.area[0] << ", " << c.area[1];
+    EXPECT_EQ(cleared, c.cleared) << c.what;
   }
 }
 

@@ -423,25 +423,34 @@ void GameRendering::DrawSceneIntoTarget() {
   Renderer::SetClearColor(0, 0, 0, 1);
   // Where the room's pictures paint the target opaquely nothing of the clear
   // would show: only the rest is cleared.
-  float area[4];
-  if (scene_->GetUncoveredArea(area)) ClearSceneArea(area);
+  ClearSceneArea(scene_->GetUncoveredArea());
   scene_->Draw(actorEffect_);
   Renderer::SetMatrix(kMatrixWorld, world);
   Renderer::SetMatrix(kMatrixProjection, projection);
 }
 
-void GameRendering::ClearSceneArea(const float area[4]) const {
-  if (area[0] <= -1.0f && area[1] <= -1.0f && area[2] >= 1.0f && area[3] >= 1.0f) {
-    Renderer::Clear();
-    return;
-  }
-  // Clip space to the target's pixels, rounded outwards.
+void GameRendering::ClearSceneArea(const scene::UncoveredArea& area) const {
+  // The room's pictures paint every pixel whose centre they hold: a pixel
+  // shows what lies under them when its centre is in the area. Those are
+  // cleared, and those whose centres lie within an eighth of a pixel of it,
+  // whichever way the rasteriser takes an edge through a centre.
+  constexpr float kMargin = 0.125f;
   const float w = static_cast<float>(sceneWidth_), h = static_cast<float>(sceneHeight_);
-  const int32_t x0 = static_cast<int32_t>(std::floor((area[0] + 1.0f) * 0.5f * w));
-  const int32_t y0 = static_cast<int32_t>(std::floor((area[1] + 1.0f) * 0.5f * h));
-  const int32_t x1 = static_cast<int32_t>(std::ceil((area[2] + 1.0f) * 0.5f * w));
-  const int32_t y1 = static_cast<int32_t>(std::ceil((area[3] + 1.0f) * 0.5f * h));
-  Renderer::ClearRectangle(x0, y0, x1 - x0, y1 - y0);
+  const auto first = [](float clip, float size) {
+    return static_cast<int32_t>(std::ceil((clip + 1.0f) * 0.5f * size - 0.5f - kMargin));
+  };
+  const auto end = [](float clip, float size) {
+    return static_cast<int32_t>(std::floor((clip + 1.0f) * 0.5f * size - 0.5f + kMargin)) + 1;
+  };
+  for (uint32_t i = 0; i < area.count; ++i) {
+    const scene::ClipRect& r = area.rects[i];
+    if (r.x0 <= -1.0f && r.y0 <= -1.0f && r.x1 >= 1.0f && r.y1 >= 1.0f) {
+      Renderer::Clear();
+      return;
+    }
+    const int32_t x0 = first(r.x0, w), y0 = first(r.y0, h);
+    Renderer::ClearRectangle(x0, y0, end(r.x1, w) - x0, end(r.y1, h) - y0);
+  }
 }
 
 void GameRendering::ComposeRoomOnFrameTarget(const RowTerms& rows, bool covered) {

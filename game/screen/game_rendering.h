@@ -21,6 +21,7 @@
 #include "game/view/view_layout.h"
 #include "render/render_state.h"
 #include "runtime/resource_handle.h"
+#include "scene/uncovered_area.h"
 
 class EffectObject;
 class GameRenderingHost;
@@ -119,7 +120,7 @@ class GameRendering {
   void CreateSpriteBuffers();
   void RenderScene(float seconds);
   void DrawSceneIntoTarget();
-  void ClearSceneArea(const float area[4]) const;  // clip space, in the bound scene target
+  void ClearSceneArea(const scene::UncoveredArea& area) const;  // in the bound scene target
   void ComposeRoomOnFrameTarget(const RowTerms& rows, bool covered);
   void ClearOutsideFrame() const;  // the frame target but the frame's rectangle
   bool ClassicPictureCoversFrame() const;

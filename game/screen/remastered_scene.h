@@ -19,7 +19,7 @@ class RemasteredScene : public GameScene {
 
   void SetupProjection(float frameWidth, float frameHeight, float seconds) override;
   void Draw(EffectObject* actorEffect) override;
-  bool GetUncoveredArea(float area[4]) const override { return scene_.GetUncoveredArea(area); }
+  scene::UncoveredArea GetUncoveredArea() const override { return scene_.GetUncoveredArea(); }
   void Update() override;
   void AdvanceActors(uint32_t elapsedMs, uint32_t frameLengthMs) override;
   int32_t GetCameraMargin() override { return scene_.GetCameraMargin(); }

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "runtime/resource_handle.h"
+#include "scene/uncovered_area.h"
 
 class EffectObject;
 class GameRendering;
@@ -30,13 +31,9 @@ class GameScene {
   virtual void SetupProjection(float frameWidth, float frameHeight, float seconds) = 0;
   virtual void Draw(EffectObject* actorEffect) = 0;
   // What of the bound target the next Draw leaves to show of what lies under
-  // it, so that only that much needs a clear: false when nothing, else true
-  // with the area in clip space (x0, y0, x1, y1; -1 to 1 is the whole target).
-  virtual bool GetUncoveredArea(float area[4]) const {
-    area[0] = area[1] = -1.0f;
-    area[2] = area[3] = 1.0f;
-    return true;
-  }
+  // it, so that only that much needs a clear (clip space; -1 to 1 is the
+  // whole target).
+  virtual scene::UncoveredArea GetUncoveredArea() const { return scene::UncoveredArea::Whole(); }
   virtual void Update() = 0;
   virtual void AdvanceActors(uint32_t elapsedMs, uint32_t frameLengthMs) = 0;
   virtual int32_t GetCameraMargin() = 0;  // in 8-pixel columns of the classic screen
