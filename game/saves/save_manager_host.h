@@ -12,6 +12,9 @@
 
 #include "game/saves/save_records.h"
 
+// The words of the box a refused load shows (a localization key).
+inline constexpr const char* kDamagedSaveText = "MENU_SAVESLOT_DAMAGED";
+
 class SaveManagerHost {
  public:
   using BoxCallback = void (*)();

@@ -117,7 +117,7 @@ void GameSaveManagerHost::OnLoadRefused(int32_t /*slot*/, bool engineRefused) {
   GameTask* root = Root();
   if (root == nullptr) return;
   MessageBoxRequest box;
-  box.text = kDamagedText;
+  box.text = kDamagedSaveText;
   box.kind = MessageBoxRequest::kOk;
   // The game the engine started for the load would be a new game nobody chose:
   // back to the title, where the box waits over the menu.

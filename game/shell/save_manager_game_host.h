@@ -33,8 +33,6 @@ class GameSaveManagerHost : public SaveManagerHost {
   // player returns to.
   void OnLoadRefused(int32_t slot, bool engineRefused) override;
 
-  static constexpr const char* kDamagedText = "MENU_SAVESLOT_DAMAGED";
-
  private:
   // The engine ran the load command: a refusal goes to the save manager.
   static void OnEngineLoadRun(int code, int engineSlot);

@@ -319,7 +319,7 @@ void SaveLoadMenuTask::ChooseRow(int32_t i) {
   Audio()->PlaySfx(kSelectSound);
   if (mode_ == kLoad && row.damaged != 0) {
     // Its file was refused: loading it could only fail.
-    MessageBoxTask::ShowStandard(kDamagedText, 0.0f, 1, nullptr, nullptr, nullptr, 0);
+    MessageBoxTask::ShowStandard(kDamagedSaveText, 0.0f, 1, nullptr, nullptr, nullptr, 0);
     return;
   }
   pendingSlot_ = row.slot;

@@ -38,7 +38,6 @@ class SaveLoadMenuTask : public MenuTask, public SlotListMenu {
   static constexpr int32_t kRowCount = 3;
   static constexpr int32_t kLastSlot = 10;
   static constexpr int32_t kLastTopSlot = kLastSlot - kRowCount + 1;  // 8
-  static constexpr const char* kDamagedText = "MENU_SAVESLOT_DAMAGED";
 
   // One row's six texts: each line has a left and a right one.
   enum RowText : int32_t { kNameLeft = 0, kPercentLeft, kPlayTimeLeft, kDateRight, kPercentRight, kPlayTimeRight };

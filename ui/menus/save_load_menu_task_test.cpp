@@ -97,7 +97,7 @@ class StackSaveHost : public SaveManagerHost {
   void OnLoadRefused(int32_t slot, bool engineRefused) override {
     calls.push_back("load refused " + std::to_string(slot) + (engineRefused ? " by the engine" : ""));
     MessageBoxRequest request;
-    request.text = "MENU_SAVESLOT_DAMAGED";
+    request.text = kDamagedSaveText;
     request.kind = MessageBoxRequest::kOk;
     root_->ShowMessageBox(request);
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "game/saves/save_manager_host.h"
 #include "game/screen/game_task.h"
 #include "game/screen/game_task_host.h"
 #include "game/services/shell_audio.h"
@@ -31,7 +32,6 @@ constexpr size_t kDriveLimit = 49, kTextLimit = 99;
 constexpr const char* kSelectSound = "UI_Highlight_LoadGame_Select";
 constexpr const char* kDamagedFile = "0xDEADC0DE";
 constexpr const char* kDamagedDate = "99/99/9999 99:99";
-constexpr const char* kDamagedText = "MENU_SAVESLOT_DAMAGED";
 
 GameTaskHost* Host() { return GetMenuEnvironment().host; }
 
@@ -266,7 +266,7 @@ void ZindleSaveLoadMenuTask::ChooseRow(int32_t row) {
   PlaySelect();
   if (mode_ == kLoadMode && rowDamaged_[row] != 0) {
     // Its file was refused: the earlier game is neither started nor loaded.
-    MessageBoxTask::ShowStandard(kDamagedText, 0.0f, 1, nullptr, nullptr, nullptr, 0);
+    MessageBoxTask::ShowStandard(kDamagedSaveText, 0.0f, 1, nullptr, nullptr, nullptr, 0);
     return;
   }
   pending_ = rowSlot_[row];
