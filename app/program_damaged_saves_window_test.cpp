@@ -58,7 +58,9 @@ void RedoChecksum(Bytes* file) {
 size_t UsedChunk(const Bytes& file) {
   size_t at = kStream + vrask::savefmt::kChunkHeader;
   const size_t end = kStream + StreamLength(file);
-  while (at + 8 <= end && qon::LoadLE32(file.data() + at) != vrask::savefmt::kTagUSED) at += qon::LoadBE32(file.data() + at + 4);
+  while (at + 8 <= end && qon::LoadLE32(file.data() + at) != vrask::savefmt::kTagUSED) {
+    at += qon::LoadBE32(file.data() + at + 4);
+  }
   return at;
 }
 
@@ -68,7 +70,8 @@ Bytes Flipped(Bytes file, size_t at) {
 }
 
 Bytes Zeroed(Bytes file, size_t from, size_t count) {
-  std::fill(file.begin() + static_cast<std::ptrdiff_t>(from), file.begin() + static_cast<std::ptrdiff_t>(from + count), 0);
+  const auto first = file.begin() + static_cast<std::ptrdiff_t>(from);
+  std::fill(first, first + static_cast<std::ptrdiff_t>(count), 0);
   return file;
 }
 
@@ -163,9 +166,10 @@ class DamagedSavesWindow : public ProgramWindowTest {
     PlayIntoTheHall();
     EXPECT_TRUE(PlayUntil([&] { return game_->IsSaveAllowed(); }, 100)) << "the hall should allow saving";
     SaveManager::Get()->RequestSave(1);
-    EXPECT_TRUE(PlayInRealTimeUntil([&] { Play(); },
-                                    [&] { return std::filesystem::exists(SlotPath(1)) && !SaveManager::Get()->IsActionPending(); },
-                                    10));
+    const auto written = [&] {
+      return std::filesystem::exists(SlotPath(1)) && !SaveManager::Get()->IsActionPending();
+    };
+    EXPECT_TRUE(PlayInRealTimeUntil([&] { Play(); }, written, 10));
     PlayInRealTimeUntil([&] { Play(); }, [&] { return TopName() == "VraskGameTask"; }, 10);
     newGame_ = false;
     return ReadFile(SlotPath(1));
@@ -239,7 +243,8 @@ TEST_F(DamagedSavesWindow, EveryDamagedSlotLoadsOrIsRefusedWithTheBoxFromTheTitl
       {"as saved", [](const Bytes& b) { return b; }, Outcome::kLoads},
       {"a bit flipped at byte 5025", [](const Bytes& b) { return Flipped(b, 5025); }, Outcome::kDamagedRow},
       {"81,920 zero bytes from 352", [](const Bytes& b) { return Zeroed(b, 352, 81920); }, Outcome::kDamagedRow},
-      {"4,096 zero bytes in the stream", [](const Bytes& b) { return Zeroed(b, 352 + 600, 4096); }, Outcome::kDamagedRow},
+      {"4,096 zero bytes in the stream", [](const Bytes& b) { return Zeroed(b, 352 + 600, 4096); },
+       Outcome::kDamagedRow},
       {"a bit flipped behind the stream", [end](const Bytes& b) { return Flipped(b, end + 100); }, Outcome::kLoads},
       {"cut in the engine image", [](const Bytes& b) { return Cut(b, 40000); }, Outcome::kDamagedRow},
       {"the record of resources in use retyped, checksum made good", UsedRecordRetyped, Outcome::kRefusedByEngine},
@@ -267,7 +272,8 @@ TEST_F(DamagedSavesWindow, EveryDamagedSlotLoadsOrIsRefusedWithTheBoxFromTheTitl
     } else {
       EXPECT_EQ(words, kDamagedWords);
       Press(SDLK_RETURN);  // OK
-      const bool choice = PlayUntil([&] { return c.outcome == Outcome::kDamagedRow ? LoadMenuWaits() : TitleWaits(); }, 600);
+      const bool choice =
+          PlayUntil([&] { return c.outcome == Outcome::kDamagedRow ? LoadMenuWaits() : TitleWaits(); }, 600);
       EXPECT_TRUE(choice) << "no choice after the box: top " << TopName();
       EXPECT_FALSE(Menus()->HasTaskNamed("VraskGameTask")) << "a game nobody chose runs";
     }

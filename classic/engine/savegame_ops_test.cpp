@@ -256,7 +256,8 @@ TEST_F(SavegameTest, TheIntegrityCheckTellsDamageWithoutTheGame) {
     return bytes;
   };
   auto checksumRedone = [&](Bytes bytes) {
-    qon::StoreLE32(bytes.data() + checksumAt, saveStreamChecksum(bytes.data(), static_cast<uint32_t>(good.size()), checksumAt));
+    const uint32_t checksum = saveStreamChecksum(bytes.data(), static_cast<uint32_t>(good.size()), checksumAt);
+    qon::StoreLE32(bytes.data() + checksumAt, checksum);
     return bytes;
   };
   const struct {

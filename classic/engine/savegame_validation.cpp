@@ -67,12 +67,17 @@ SaveCheck locateVars(const uint8_t* data, uint32_t size, uint32_t* end, uint32_t
     return refuse(notASave, message, messageSize, "no savegame");
   }
   *end = chunkLength(data, 0, size);
-  if (*end == 0) return refuse(notASave, message, messageSize, "savegame length %u past its %u bytes", qon::LoadBE32(data + 4), size);
+  if (*end == 0) {
+    return refuse(notASave, message, messageSize, "savegame length %u past its %u bytes", qon::LoadBE32(data + 4),
+                  size);
+  }
   if (*end - kChunkHeader < kChunkHeader || qon::LoadLE32(data + kChunkHeader) != kTagVARS) {
     return refuse(notASave, message, messageSize, "no VARS chunk first in the savegame");
   }
   *varsLength = chunkLength(data, kChunkHeader, *end);
-  if (*varsLength < kChunkHeader + 2) return refuse(notASave, message, messageSize, "VARS chunk length runs past the savegame");
+  if (*varsLength < kChunkHeader + 2) {
+    return refuse(notASave, message, messageSize, "VARS chunk length runs past the savegame");
+  }
   return SaveCheck::kOk;
 }
 
@@ -83,7 +88,9 @@ SaveCheck checkSaveStreamIntegrity(const uint8_t* data, uint32_t size, char* mes
   const SaveCheck located = locateVars(data, size, &end, &varsLength, message, messageSize);
   if (located != SaveCheck::kOk) return located;
   // The version word and the checksum both lie inside VARS.
-  if (varsLength < kChunkHeader + 2 + 4) return refuse(SaveCheck::kDamaged, message, messageSize, "VARS chunk of %u bytes", varsLength);
+  if (varsLength < kChunkHeader + 2 + 4) {
+    return refuse(SaveCheck::kDamaged, message, messageSize, "VARS chunk of %u bytes", varsLength);
+  }
   const uint32_t checksumAt = kChunkHeader + varsLength - 4;
   if (qon::LoadLE32(data + checksumAt) != saveStreamChecksum(data, end, checksumAt)) {
     return refuse(SaveCheck::kDamaged, message, messageSize, "savegame checksum does not match (damaged data)");

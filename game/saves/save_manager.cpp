@@ -966,7 +966,8 @@ void SaveManager::OnZindleSlotRead() {
   } else {
     return;
   }
-  qon::DebugLog("SaveManager: Zindle slot %d refused (%s); it shows as damaged and the file stays\n", slot, why.c_str());
+  qon::DebugLog("SaveManager: Zindle slot %d refused (%s); it shows as damaged and the file stays\n", slot,
+                why.c_str());
   saves::ResetZindleSlot(zindle_[slot].get());
   zindleDamaged_[slot] = true;
 }
