@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "game/shell/game_test_support.h"
 #include "game/tasks/task_stack.h"
 #include "runtime/countdown_timer.h"
+#include "ui/menus/message_box_task.h"
 #include "zindle/host_interface.h"
 #include "zindle/save_stream.h"
 #include "zindle/verbs.h"
@@ -283,6 +286,50 @@ TEST_F(ZindleProgramWindow, SlotASavesTheCottageAndLoadingItBringsItBack) {
       << "the menus stayed open";
   EXPECT_TRUE(game_->IsZindleGameActive());
   EXPECT_TRUE(PlayUntil([] { return zindle::zs().scripts.vars[4] == 1; }, 60)) << "the cottage did not come back";
+}
+
+// A damaged autosave of the earlier game (savegame.100 of random bytes, as a
+// failing disk leaves one): its load screen shows it as damaged, with no date
+// of its own, and choosing it says so and starts nothing; the screen waits
+// for another choice.
+TEST_F(ZindleProgramWindow, ARandomAutosaveShowsAsDamagedAndIsNotLoaded) {
+  std::mt19937 random(100);
+  std::vector<uint8_t> noise(saves::kZindleSlotSize);
+  for (uint8_t& b : noise) b = static_cast<uint8_t>(random());
+  noise[saves::kZindleImage] |= 1;  // a slot whose first image byte is 0 reads as empty
+  const std::filesystem::path folder = std::filesystem::path(userRoot_) / "Fallowmere" / "Zembrolia";
+  std::filesystem::create_directories(folder);
+  const std::string autosave = (folder / "savegame.100").string();
+  {
+    std::ofstream out(autosave, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(noise.data()), static_cast<std::streamsize>(noise.size()));
+  }
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  Press('u');
+  ClickOn(36, 88);  // the arcade cabinet
+  ASSERT_TRUE(PlayUntil([&] { return zindle_probe::IsWaiting(ZindleMenu()); }, 300)) << "no Zindle menu";
+  zindle_probe::ClickRow(ZindleMenu(), kLoadRow);
+  ASSERT_TRUE(PlayUntil([&] { return zindle_probe::IsWaiting(SaveLoadMenu()); }, 300)) << "no load screen";
+  EXPECT_EQ(zindle_probe::Label(SaveLoadMenu(), 0), "Autosave:\\> 0xDEADC0DE");
+  EXPECT_EQ(zindle_probe::Date(SaveLoadMenu(), 0), "99/99/9999 99:99");
+
+  zindle_probe::FocusLine(SaveLoadMenu(), 0);
+  Press(SDLK_RETURN);
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  ASSERT_TRUE(PlayUntil([&] { return TopName() == "Message Box"; }, 60)) << "no box: top " << TopName();
+  auto* box = dynamic_cast<UI::MessageBoxTask*>(menus->GetTop());
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(PlayUntil([&] { return box->IsInputEnabled(); }, 60));
+  EXPECT_STREQ(box->GetText()->GetText().CStr(), "This saved game is damaged and cannot be loaded.");
+  EXPECT_FALSE(game_->IsZindleGameActive()) << "the earlier game was started";
+  Press(SDLK_RETURN);  // OK
+  ASSERT_TRUE(PlayUntil([&] { return zindle_probe::IsWaiting(SaveLoadMenu()); }, 300)) << "top " << TopName();
+  Play(30);
+  EXPECT_FALSE(game_->IsZindleGameActive()) << "the earlier game was started";
+  std::ifstream in(autosave, std::ios::binary);
+  EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), noise)
+      << "the player's file changed";
 }
 
 // The flower picked up with the earlier game's own keys and a click: it goes

@@ -47,6 +47,7 @@ void check(const uint8_t* data, size_t size) {
   vrask::SaveLayout layout;
   char message[160];
   vrask::validateSaveStream(data, static_cast<uint32_t>(size), limits(), &layout, message, sizeof(message));
+  vrask::checkSaveStreamIntegrity(data, static_cast<uint32_t>(size), message, sizeof(message));
 }
 
 }  // namespace

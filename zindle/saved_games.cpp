@@ -1,5 +1,6 @@
 #include "zindle/saved_games.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,20 @@ int ZindleLoadGame(int slot) {
   s.files.cachedFile = kNoCachedFile;
   s.files.cachedHandle = kNoHandle;
   return kLoaded;
+}
+
+bool ZindleCheckSavedImage(const uint8_t* image, size_t size, std::string* why) {
+  if (image == nullptr || size < 2) {
+    if (why != nullptr) *why = "no length word";
+    return false;
+  }
+  const uint32_t length = static_cast<uint32_t>((image[0] ^ fmt::kDataKey) | ((image[1] ^ fmt::kDataKey) << 8));
+  // As a load reads it: the length word, then at most the rest of the stream.
+  const size_t kept = length > 2 ? std::min<size_t>(length, size) : 2;
+  std::vector<uint8_t> bytes(image, image + kept);
+  for (uint8_t& b : bytes) b ^= fmt::kDataKey;
+  auto game = std::make_unique<SavedGame>();
+  return ZindleReadSaveImage(bytes.data(), bytes.size(), fmt::kMaxRoom + 1, game.get(), why);
 }
 
 }  // namespace zindle

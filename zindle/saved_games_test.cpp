@@ -355,6 +355,43 @@ TEST_F(ZindleSavedGames, ACorruptStreamIsRefusedAndTheGameIsUntouched) {
   }
 }
 
+// The check a slot's image gets before a load (no data files, no state): a
+// saved game as the slot holds it passes, and what a load refuses for its
+// bytes alone, or bytes of no game at all, is refused with a reason.
+TEST_F(ZindleSavedGames, TheSlotCheckRefusesWhatALoadRefusesWithoutTheGame) {
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(run([&] {
+    makeString(3, "Bob");
+    image = zindle::ZindleBuildSaveImage();
+  }));
+  const auto scrambled = [](std::vector<uint8_t> bytes) {
+    bytes.resize(8192, 0);
+    for (uint8_t& b : bytes) b ^= kKey;
+    return bytes;
+  };
+  std::string why;
+  EXPECT_TRUE(zindle::ZindleCheckSavedImage(scrambled(image).data(), 8192, &why)) << why;
+  std::vector<uint8_t> noise(8192);
+  uint32_t state = 100;
+  for (uint8_t& b : noise) b = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 16);
+  const struct {
+    const char* what;
+    std::vector<uint8_t> slot;
+  } refused[] = {
+      {"random bytes", noise},
+      {"byte 2 not 0", scrambled([&] { auto b = image; b[2] = 1; return b; }())},
+      {"version 2", scrambled([&] { auto b = image; b[3] = 2; return b; }())},
+      {"length past the slot", scrambled([&] { auto b = image; b[0] = 0xFF, b[1] = 0x7F; return b; }())},
+      {"the end marker gone", scrambled([&] { auto b = image; b.back() = 9; return b; }())},
+  };
+  for (const auto& c : refused) {
+    why.clear();
+    EXPECT_FALSE(zindle::ZindleCheckSavedImage(c.slot.data(), c.slot.size(), &why)) << c.what;
+    EXPECT_FALSE(why.empty()) << c.what;
+  }
+  EXPECT_FALSE(zindle::ZindleCheckSavedImage(image.data(), 1, &why)) << "one byte";
+}
+
 // The last string entry (60) and the room just below the index's count are
 // the table's own: they load back.
 TEST_F(ZindleSavedGames, TheLastStringEntryAndTheLastIndexedRoomLoadBack) {

@@ -238,6 +238,8 @@ struct CheckedLoad {
   std::vector<uint8_t> stream;
   SaveLayout layout;
   std::unique_ptr<EngineImage> image;
+  bool otherVersion = false;  // refused as a savegame of another version
+  char message[160] = {};
 };
 
 bool prepareLoad(int slot, CheckedLoad* load) {
@@ -245,12 +247,12 @@ bool prepareLoad(int slot, CheckedLoad* load) {
     qon::DebugLog("savegame slot %d holds no savegame\n", slot);
     return false;
   }
-  char message[160] = {};
+  char* message = load->message;
   const SaveLimits limits = savegameLimits();
   const SaveCheck check = validateSaveStream(load->stream.data(), static_cast<uint32_t>(load->stream.size()), limits,
-                                             &load->layout, message, sizeof(message));
+                                             &load->layout, message, sizeof(load->message));
   if (check == SaveCheck::kVersionMismatch) {
-    showWarning("%s", message);
+    load->otherVersion = true;
     return false;
   }
   if (check != SaveCheck::kOk) {
@@ -260,8 +262,8 @@ bool prepareLoad(int slot, CheckedLoad* load) {
   load->image = captureEngineImage();
   SaveTransfer in = SaveTransfer::Reader(load->stream.data() + load->layout.varsAt, load->layout.varsSize);
   transferEngineState(in, *load->image);
-  if (in.failed() || !checkEngineImage(*load->image, message, sizeof(message)) ||
-      !roomOffsetsHold(*load->image, message, sizeof(message))) {
+  if (in.failed() || !checkEngineImage(*load->image, message, sizeof(load->message)) ||
+      !roomOffsetsHold(*load->image, message, sizeof(load->message))) {
     qon::DebugLog("savegame slot %d refused: %s out of range\n", slot, message);
     return false;
   }
@@ -387,9 +389,18 @@ bool saveGameSlot(int slot) {
 
 // ---- Loading -------------------------------------------------------------------------
 
-bool loadGameSlot(int slot) {
+bool loadGameSlot(int slot, bool warn) {
   CheckedLoad load;
-  if (!prepareLoad(slot, &load)) return false;
+  if (!prepareLoad(slot, &load)) {
+    // The game goes on as it was: the frames a host held for the load flow
+    // again, before a warning that waits for a key is drawn over them.
+    syncAfterRefusedLoad();
+    if (load.otherVersion) {
+      if (warn) showWarning("%s", load.message);
+      else qon::DebugLog("savegame slot %d refused: %s\n", slot, load.message);
+    }
+    return false;
+  }
   SaveSessionState& save = session();
   VraskState& v = vraskState();
   const SaveLayout& layout = load.layout;
@@ -486,9 +497,9 @@ bool runSaveRequest(int slot) {
   return saved;
 }
 
-bool runLoadRequest(int slot) {
+bool runLoadRequest(int slot, bool warn) {
   useDefaultCursor();
-  const bool loaded = loadGameSlot(slot);
+  const bool loaded = loadGameSlot(slot, warn);
   writeVariable(71, loaded ? 203 : 204);
   restoreCursor();
   if (slot == kMemorySlot) hostMarkSlotZeroLoaded();

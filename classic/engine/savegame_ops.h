@@ -17,11 +17,14 @@
 namespace vrask {
 
 bool saveGameSlot(int slot);                      // 1 saved, 0 failed
-bool loadGameSlot(int slot);                      // 1 loaded, 0 refused (the game is untouched)
+// 1 loaded, 0 refused (the game is untouched). A savegame of another version
+// is refused with the engine's warning box, which waits for a key, unless
+// warn is false: a host that asked for the load tells the player itself.
+bool loadGameSlot(int slot, bool warn = true);
 // The full request of a pass: default cursor, the save or load, variable 71
 // (201/202, 203/204), the cursor back, the slot-0 marks of the host.
 bool runSaveRequest(int slot);
-bool runLoadRequest(int slot);
+bool runLoadRequest(int slot, bool warn = true);
 void setSaveDescription(const char* text);        // what the next save writes; cut at 39 characters
 // Reads a slot's version word and description (the options screen's list).
 // False when the slot cannot be opened or holds no savegame; versionMatches

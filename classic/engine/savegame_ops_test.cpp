@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "classic/engine/verb_ops.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/graphics/actor_ops.h"
+#include "classic/host/classic_frame_snapshot.h"
 #include "classic/host/classic_message_ring.h"
 #include "classic/host/host_hooks.h"
 #include "classic/host/running_engine_test_support.h"
@@ -231,6 +233,98 @@ TEST_F(SavegameTest, DamagedSavesAreRefusedAndTheGameIsUntouched) {
     }));
     EXPECT_FALSE(loaded) << c.what;
     EXPECT_EQ(after, before) << c.what << ": the refused load changed the game";
+  }
+}
+
+// What can be told of a savegame without the running game: a change anywhere
+// in the SAVE chunk breaks its checksum, a cut or a missing chunk header is no
+// savegame; bytes behind the chunk and another version (its checksum made
+// good) are for the engine's own checks to refuse.
+TEST_F(SavegameTest, TheIntegrityCheckTellsDamageWithoutTheGame) {
+  RunningEngine engine(demoData());
+  Start(engine);
+  Bytes good;
+  ASSERT_TRUE(engine.OnEngine([&] {
+    ASSERT_TRUE(saveGameSlot(5));
+    good = savedStream(5);
+  }));
+  ASSERT_GT(good.size(), 100u);
+  const uint32_t checksumAt = 8 + qon::LoadBE32(good.data() + 12) - 4;
+  auto changed = [&](const std::function<void(Bytes&)>& change) {
+    Bytes bytes = good;
+    change(bytes);
+    return bytes;
+  };
+  auto checksumRedone = [&](Bytes bytes) {
+    const uint32_t checksum = saveStreamChecksum(bytes.data(), static_cast<uint32_t>(good.size()), checksumAt);
+    qon::StoreLE32(bytes.data() + checksumAt, checksum);
+    return bytes;
+  };
+  const struct {
+    const char* what;
+    Bytes stream;
+    SaveCheck expected;
+  } cases[] = {
+      {"as saved", good, SaveCheck::kOk},
+      {"zeros behind the chunk", changed([](Bytes& b) { b.resize(b.size() + 4096, 0); }), SaveCheck::kOk},
+      {"another version", checksumRedone(changed([](Bytes& b) { b[17] ^= 1; })), SaveCheck::kOk},
+      {"a bit of the version word", changed([](Bytes& b) { b[17] ^= 1; }), SaveCheck::kDamaged},
+      {"a bit in the middle", changed([](Bytes& b) { b[b.size() / 2] ^= 0x20; }), SaveCheck::kDamaged},
+      {"the last byte", changed([](Bytes& b) { b.back() ^= 0x01; }), SaveCheck::kDamaged},
+      {"the checksum", changed([&](Bytes& b) { b[checksumAt] ^= 0x80; }), SaveCheck::kDamaged},
+      {"a zeroed run", changed([](Bytes& b) { std::fill(b.begin() + 40, b.begin() + 140, 0); }), SaveCheck::kDamaged},
+      {"all zeros", Bytes(good.size(), 0), SaveCheck::kNotASave},
+      {"cut by one byte", Bytes(good.begin(), good.end() - 1), SaveCheck::kNotASave},
+      {"only the headers", Bytes(good.begin(), good.begin() + 16), SaveCheck::kNotASave},
+      {"the SAVE length", changed([](Bytes& b) { b[4] ^= 0x40; }), SaveCheck::kNotASave},
+      {"a VARS too short for its checksum",
+       changed([](Bytes& b) { qon::StoreBE32(b.data() + 12, 8 + 4); }), SaveCheck::kDamaged},
+      {"empty", Bytes(), SaveCheck::kNotASave},
+  };
+  for (const auto& c : cases) {
+    char message[160] = {};
+    EXPECT_EQ(checkSaveStreamIntegrity(c.stream.data(), static_cast<uint32_t>(c.stream.size()), message,
+                                       sizeof(message)),
+              c.expected)
+        << c.what << ": " << message;
+  }
+}
+
+// A load the host asks for by command and the engine refuses: the frames held
+// for it come free at once with the game as it was, variable 71 says refused,
+// and another version's savegame is refused without the engine's warning box
+// (which would wait for a key over the held frames).
+TEST_F(SavegameTest, ARefusedCommandLoadLetsTheHeldFramesGoWithoutAWarning) {
+  RunningEngine engine(demoData());
+  Start(engine);
+  Bytes good;
+  int room = 0;
+  ASSERT_TRUE(engine.OnEngine([&] {
+    writeVariable(122, 5);
+    ASSERT_TRUE(saveGameSlot(5));
+    writeVariable(122, 0);
+    good = savedStream(5);
+    room = vraskState().currentRoom;
+  }));
+  Bytes damaged = good;
+  damaged[damaged.size() / 2] ^= 0x20;
+  for (const Bytes& stream : {good, damaged}) {
+    putStream(6, stream);
+    ClassicFrameSnapshot::SetHold(true);
+    int result = 0;
+    bool held = true;
+    uint8_t ready = 0, shownRoom = 0;
+    // A warning box would wait for a key, and the command would never end.
+    ASSERT_TRUE(engine.Command(kCmdLoadGame, 6, [&] {
+      result = readVariable(71);
+      held = ClassicFrameSnapshot::IsHeld();
+      ready = ClassicFrameSnapshot::Latest().ready;
+      shownRoom = ClassicFrameSnapshot::Latest().engineRoom;
+    }));
+    EXPECT_EQ(result, 204);
+    EXPECT_FALSE(held);
+    EXPECT_EQ(ready, 1) << "no frame of the game as it was";
+    EXPECT_EQ(shownRoom, room);
   }
 }
 

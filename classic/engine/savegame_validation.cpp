@@ -58,7 +58,45 @@ bool savableType(const SaveLimits& limits, int type, int number) {
   return number >= 1 && number < t.count;
 }
 
+// Where the SAVE chunk ends and how long its first chunk, VARS, is; kOk or
+// the refusal with its message.
+SaveCheck locateVars(const uint8_t* data, uint32_t size, uint32_t* end, uint32_t* varsLength, char* message,
+                     int messageSize) {
+  const SaveCheck notASave = SaveCheck::kNotASave;
+  if (!data || size < kChunkHeader || qon::LoadLE32(data) != kTagSAVE) {
+    return refuse(notASave, message, messageSize, "no savegame");
+  }
+  *end = chunkLength(data, 0, size);
+  if (*end == 0) {
+    return refuse(notASave, message, messageSize, "savegame length %u past its %u bytes", qon::LoadBE32(data + 4),
+                  size);
+  }
+  if (*end - kChunkHeader < kChunkHeader || qon::LoadLE32(data + kChunkHeader) != kTagVARS) {
+    return refuse(notASave, message, messageSize, "no VARS chunk first in the savegame");
+  }
+  *varsLength = chunkLength(data, kChunkHeader, *end);
+  if (*varsLength < kChunkHeader + 2) {
+    return refuse(notASave, message, messageSize, "VARS chunk length runs past the savegame");
+  }
+  return SaveCheck::kOk;
+}
+
 }  // namespace
+
+SaveCheck checkSaveStreamIntegrity(const uint8_t* data, uint32_t size, char* message, int messageSize) {
+  uint32_t end = 0, varsLength = 0;
+  const SaveCheck located = locateVars(data, size, &end, &varsLength, message, messageSize);
+  if (located != SaveCheck::kOk) return located;
+  // The version word and the checksum both lie inside VARS.
+  if (varsLength < kChunkHeader + 2 + 4) {
+    return refuse(SaveCheck::kDamaged, message, messageSize, "VARS chunk of %u bytes", varsLength);
+  }
+  const uint32_t checksumAt = kChunkHeader + varsLength - 4;
+  if (qon::LoadLE32(data + checksumAt) != saveStreamChecksum(data, end, checksumAt)) {
+    return refuse(SaveCheck::kDamaged, message, messageSize, "savegame checksum does not match (damaged data)");
+  }
+  return SaveCheck::kOk;
+}
 
 uint32_t saveStreamChecksum(const uint8_t* data, uint32_t size, uint32_t checksumAt) {
   static const uint8_t kZero[4] = {};
@@ -104,20 +142,12 @@ SaveLimits savegameLimits() {
 SaveCheck validateSaveStream(const uint8_t* data, uint32_t size, const SaveLimits& limits, SaveLayout* layout,
                              char* message, int messageSize) {
   SaveLayout out;
-  const SaveCheck notASave = SaveCheck::kNotASave;
   const SaveCheck damaged = SaveCheck::kDamaged;
-  if (!data || size < kChunkHeader || qon::LoadLE32(data) != kTagSAVE) {
-    return refuse(notASave, message, messageSize, "no savegame");
-  }
-  const uint32_t end = chunkLength(data, 0, size);
-  if (end == 0) return refuse(notASave, message, messageSize, "savegame length %u past its %u bytes", qon::LoadBE32(data + 4), size);
+  uint32_t end = 0, varsLength = 0;
+  const SaveCheck located = locateVars(data, size, &end, &varsLength, message, messageSize);
+  if (located != SaveCheck::kOk) return located;
   out.streamSize = end;
   uint32_t at = kChunkHeader;
-  if (end - at < kChunkHeader || qon::LoadLE32(data + at) != kTagVARS) {
-    return refuse(notASave, message, messageSize, "no VARS chunk first in the savegame");
-  }
-  const uint32_t varsLength = chunkLength(data, at, end);
-  if (varsLength < kChunkHeader + 2) return refuse(notASave, message, messageSize, "VARS chunk length runs past the savegame");
   out.version = qon::LoadLE16(data + at + kChunkHeader);
   if (out.version != limits.version) {
     return refuse(SaveCheck::kVersionMismatch, message, messageSize, "Invalid Saved Game (%d, %d)", limits.version,

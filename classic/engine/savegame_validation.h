@@ -62,6 +62,13 @@ struct SaveLimits {
 };
 
 SaveLimits savegameLimits();
+// What can be told of a savegame without the running game (its version and
+// the sizes of this game's data are not looked at): the "SAVE" chunk inside
+// the bytes, "VARS" first in it with room for the version word and the
+// checksum, and the checksum over the SAVE chunk. kOk, kNotASave or kDamaged
+// with the first fault in message. A stream that passes may still be refused
+// by validateSaveStream.
+SaveCheck checkSaveStreamIntegrity(const uint8_t* data, uint32_t size, char* message, int messageSize);
 // kOk fills layout; otherwise message names the first fault.
 SaveCheck validateSaveStream(const uint8_t* data, uint32_t size, const SaveLimits& limits, SaveLayout* layout,
                              char* message, int messageSize);

@@ -366,7 +366,9 @@ void saveGame(int slot) {
   saveGameNamed(slot, name);
 }
 
-void loadGame(int slot) { runLoadRequest(slot); }
+// The host that posts the load hears a refusal in variable 71 and tells the
+// player itself: the engine's own warning box, waiting for a key, stays away.
+void loadGame(int slot) { runLoadRequest(slot, false); }
 
 void setSubtitles(bool on) {
   writeVariable(60, on ? 1 : 0);

@@ -38,7 +38,7 @@ int cursorCounter();
 // ---- Commands (codes of the command ring) --------------------------------
 void saveGame(int slot);                 // 0: saves now with "SaveSlot%d" as its name; variable 71 = 201/202
 void saveGameNamed(int slot, const char* description);  // the same with a name (39 characters fit)
-void loadGame(int slot);                 // 1: loads now; variable 71 = 203/204
+void loadGame(int slot);                 // 1: loads now; variable 71 = 203/204 (no warning box)
 void clickVerb11();                      // 2: only while the cursor counter is above 0
 void clickVerbSlot(int slot);            // 3: variables 44, 45 = the slot's centre; input (1, id, 1)
 void selectDialogChoice(int code);       // 4: code = page x 1000 + the choice's y

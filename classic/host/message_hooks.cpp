@@ -103,4 +103,9 @@ void syncAfterLoad() {
   hostYieldTick();
 }
 
+void syncAfterRefusedLoad() {
+  ClassicFrameSnapshot::SetHold(false);
+  syncClassicFrame();
+}
+
 }  // namespace vrask

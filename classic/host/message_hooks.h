@@ -32,5 +32,8 @@ void syncRoomChange();
 // After a savegame load: the snapshot is no longer held, one frame is filled
 // and published, then the job yields until the run gate lets it go on.
 void syncAfterLoad();
+// After a refused savegame load: the snapshot is no longer held, and the game
+// as it was is filled and published at once.
+void syncAfterRefusedLoad();
 
 }  // namespace vrask

@@ -23,6 +23,13 @@ namespace {
 std::atomic<SaveManager*> g_instance{nullptr};
 constexpr float kSavingBoxSeconds = 60.0f;
 constexpr float kLoadingBoxSeconds = 9999.0f;
+
+// FNV-1a over an engine image; never 0, which marks "none".
+uint64_t Fingerprint(const uint8_t* bytes, size_t size) {
+  uint64_t hash = 14695981039346656037ull;
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  return hash != 0 ? hash : 1;
+}
 }  // namespace
 
 // --- Construction ---
@@ -223,6 +230,18 @@ bool SaveManager::KeepRefusedSettingsAside(const char* path) {
   return true;
 }
 
+bool SaveManager::KeepRefusedSlotAside(const char* path, int32_t slot) {
+  std::string kept;
+  if (platform::KeepFileAside(path, &kept)) {
+    qon::DebugLog("SaveManager: the damaged file of slot %d is kept as \"%s\"\n", slot, kept.c_str());
+    return true;
+  }
+  if (errno == ENOENT) return true;
+  qon::DebugLog("SaveManager: the damaged file of slot %d could not be kept aside (%s); it is not written over\n", slot,
+                std::strerror(errno));
+  return false;
+}
+
 // --- The save flow ---
 
 void SaveManager::RequestSave(int32_t slot) {
@@ -307,6 +326,10 @@ int32_t SaveManager::WriteCurrentSlotFile() {
   if (storage_ == nullptr || storage_->IsBusy()) return saves::kSaveFailed;
   saves::StorageWriteRequest request;
   if (!PathOf(slot, request.path, sizeof(request.path))) return saves::kSaveFailed;
+  if (damaged_[slot] && !KeepRefusedSlotAside(request.path, slot)) {
+    failedSaves_.fetch_add(1);
+    return saves::kSaveFailed;
+  }
   saves::EncodeGameSlot(*staging_[slot], slotWrite_.data());
   request.buffer = slotWrite_.data();
   request.size = slotWrite_.size();
@@ -317,6 +340,7 @@ int32_t SaveManager::WriteCurrentSlotFile() {
   if (result == saves::kSaveWritten) {
     *slots_[slot] = *staging_[slot];
     damaged_[slot] = false;
+    refusedImages_[slot] = 0;
   } else {
     qon::DebugLog("SaveManager: game slot %d was not written; the old file and record stay\n", slot);
     failedSaves_.fetch_add(1);
@@ -354,7 +378,7 @@ bool SaveManager::ConfirmOverwrite(int32_t zindleSlot) {
   bool used;
   {
     qon::ScopedLock lock(saveLock_);
-    used = zindle_[zindleSlot]->InUse();
+    used = zindle_[zindleSlot]->InUse() || zindleDamaged_[zindleSlot];
   }
   if (used) {
     host_->ShowBox("MENU_SAVESLOT_OVERWRITE", 0.0f, true, &OnZindleOverwriteYes, &OnZindleOverwriteNo);
@@ -397,8 +421,10 @@ void SaveManager::SaveZindleConfirmed() {
   QueueZindleSave(slot);
 }
 
+// A damaged slot is never handed to the interpreter.
 bool SaveManager::RequestZindleLoad(int32_t zindleSlot) {
-  if (zindleHooks_ != nullptr && zindleSlot >= 0 && zindleSlot < saves::kGameSlotCount) {
+  if (zindleHooks_ != nullptr && zindleSlot >= 0 && zindleSlot < saves::kGameSlotCount &&
+      !IsZindleSlotDamaged(zindleSlot)) {
     zindleHooks_->RequestLoad(zindleSlot);
   }
   return true;
@@ -409,7 +435,13 @@ bool SaveManager::GetZindleSlotState(int32_t zindleSlot, int64_t* saveTime) {
   qon::ScopedLock lock(saveLock_);
   const saves::ZindleSlotRecord& record = *zindle_[zindleSlot];
   if (saveTime != nullptr) *saveTime = record.saveTime;
-  return record.InUse();
+  return record.InUse() || zindleDamaged_[zindleSlot];
+}
+
+bool SaveManager::IsZindleSlotDamaged(int32_t zindleSlot) {
+  if (zindleSlot < 0 || zindleSlot >= saves::kGameSlotCount) return false;
+  qon::ScopedLock lock(saveLock_);
+  return zindleDamaged_[zindleSlot];
 }
 
 // The interpreter's own save request. Its flag lives with the interpreter on
@@ -429,6 +461,7 @@ int32_t SaveManager::WriteZindleSlotFile(int32_t slot) {
   if (n < 0 || n >= saves::kGameSlotCount) return saves::kSaveFailed;
   saves::StorageWriteRequest request;
   if (!PathOf(slot, request.path, sizeof(request.path))) return saves::kSaveFailed;
+  if (zindleDamaged_[n] && !KeepRefusedSlotAside(request.path, slot)) return saves::kSaveFailed;
   saves::ZindleSlotRecord record = *zindle_[n];
   record.saveTime = saves::CurrentSaveTime();
   uint8_t bytes[saves::kZindleSlotSize];
@@ -437,7 +470,10 @@ int32_t SaveManager::WriteZindleSlotFile(int32_t slot) {
   request.size = sizeof(bytes);
   request.slot = slot;
   const int32_t result = storage_->Save(&request, true);
-  if (result == saves::kSaveWritten) zindle_[n]->saveTime = record.saveTime;
+  if (result == saves::kSaveWritten) {
+    zindle_[n]->saveTime = record.saveTime;
+    zindleDamaged_[n] = false;
+  }
   return result;
 }
 
@@ -461,6 +497,7 @@ bool SaveManager::ReadZindleSlotFile(int32_t slot) {
 void SaveManager::ReadZindleSlot(int32_t zindleSlot, bool report) {
   if (storage_ == nullptr || storage_->IsBusy()) return;
   saves::ResetZindleSlot(zindle_[zindleSlot].get());
+  zindleDamaged_[zindleSlot] = false;
   saves::StorageReadRequest request;
   if (!PathOf(saves::kZindleSlotBase + zindleSlot, request.path, sizeof(request.path))) return;
   std::memset(zindleBuffer_, 0, sizeof(zindleBuffer_));
@@ -499,9 +536,25 @@ bool SaveManager::TryLoadSlotIntoEngine(int32_t slot) {
   if (slots_[slot]->info.valid == 0 || damaged_[slot]) return false;
   currentSlot_ = slot;
   RegisterCallbacks();
+  runningBeforeLoad_ = running_;
   running_ = slots_[slot]->info;
   host_->StartEngineLoad(saves::EngineSlotOfGameSlot(slot));
   return true;
+}
+
+void SaveManager::OnEngineLoadRefused(int32_t slot) {
+  if (slot < 0 || slot >= saves::kGameSlotCount) return;
+  {
+    qon::ScopedLock lock(saveLock_);
+    qon::DebugLog("SaveManager: the classic game refused the saved game of slot %d; it shows as damaged and the "
+                  "file stays\n",
+                  slot);
+    running_ = runningBeforeLoad_;
+    refusedImages_[slot] = Fingerprint(slots_[slot]->engineImage, saves::kEngineImageSize);
+    saves::MarkGameSlotDamaged(slots_[slot].get());
+    damaged_[slot] = true;
+  }
+  PostToMain([this, slot] { host_->OnLoadRefused(slot, true); });
 }
 
 bool SaveManager::ReadGameSlotFile(int32_t slot, saves::SaveSlotInfo* dest) {
@@ -598,6 +651,7 @@ bool SaveManager::Start(bool manualTicks) {
     saves::ResetSettings(&live_, language);
     saves::ResetSettings(&stagingSettings_, language);
     for (auto& slot : zindle_) saves::ResetZindleSlot(slot.get());
+    for (bool& damaged : zindleDamaged_) damaged = false;
   }
   stop_ = false;
   manual_ = manualTicks;
@@ -761,6 +815,8 @@ void SaveManager::Tick() {
       PostToMain([this] { host_->StartClassicGame(); });
     } else if (result == saves::kLoadFailed) {
       refreshWanted_ = true;
+      const int32_t slot = loadJobSlot_;
+      PostToMain([this, slot] { host_->OnLoadRefused(slot, false); });
     }
     currentOp_ = kNone;
     CloseBoxLater(&loadingBox_);
@@ -860,8 +916,11 @@ void SaveManager::OnSettingsRead() {
 
 void SaveManager::OnGameSlotRead() {
   const int32_t slot = currentSlot_;
-  const saves::GameSlotReadResult result =
+  saves::GameSlotReadResult result =
       saves::ReadGameSlotBuffer(slotBuffer_.get(), ActiveReadSize(), staging_[slot].get(), zindle_[slot].get());
+  if (result.outcome != saves::ReadOutcome::kRefused && !EngineImageLoadable(slot, &result.reason)) {
+    result.outcome = saves::ReadOutcome::kRefused;
+  }
   if (result.outcome == saves::ReadOutcome::kRefused) {
     qon::DebugLog("SaveManager: game slot %d refused (%s); it shows as damaged and the file stays\n", slot,
                   result.reason != nullptr ? result.reason : "?");
@@ -881,13 +940,36 @@ void SaveManager::OnGameSlotRead() {
   *slots_[slot] = *staging_[slot];
 }
 
+// A slot that holds no game has no image to check.
+bool SaveManager::EngineImageLoadable(int32_t slot, const char** reason) {
+  const saves::GameSlotRecord& read = *staging_[slot];
+  if (read.info.valid == 0) return true;
+  if (refusedImages_[slot] != 0 && refusedImages_[slot] == Fingerprint(read.engineImage, saves::kEngineImageSize)) {
+    *reason = "the classic game refused this saved game";
+    return false;
+  }
+  imageFault_[0] = 0;
+  if (host_->CheckEngineImage(read.engineImage, saves::kEngineImageSize, imageFault_, sizeof(imageFault_))) return true;
+  *reason = imageFault_[0] != 0 ? imageFault_ : "the engine image is damaged";
+  return false;
+}
+
 void SaveManager::OnZindleSlotRead() {
   const int32_t slot = currentSlot_;
+  std::string why;
   if (saves::ReadZindleSlotBuffer(zindleBuffer_, ActiveReadSize(), zindle_[slot].get()) ==
       saves::ReadOutcome::kRefused) {
-    qon::DebugLog("SaveManager: Zindle slot %d refused (longer than 8,216 bytes); the file stays\n", slot);
-    saves::ResetZindleSlot(zindle_[slot].get());
+    why = "longer than 8,216 bytes";
+  } else if (zindle_[slot]->InUse() && zindleHooks_ != nullptr &&
+             !zindleHooks_->CheckImage(zindle_[slot]->image, saves::kZindleImageSize, &why)) {
+    if (why.empty()) why = "the earlier game cannot read it";
+  } else {
+    return;
   }
+  qon::DebugLog("SaveManager: Zindle slot %d refused (%s); it shows as damaged and the file stays\n", slot,
+                why.c_str());
+  saves::ResetZindleSlot(zindle_[slot].get());
+  zindleDamaged_[slot] = true;
 }
 
 // --- Save streams ---

@@ -94,6 +94,11 @@ class SaveManager : public SaveManagerService {
   void SetCurrentSlot(int32_t slot);
   void QueueLoadCurrentSlot() override;     // job 2 and the loading box
   bool TryLoadSlotIntoEngine(int32_t slot); // false, changing nothing, unless the slot holds a loadable game
+  // Main thread: the classic engine refused the load TryLoadSlotIntoEngine
+  // started, and its game is as it was. The running game's description comes
+  // back, the slot shows as damaged from now on (its file stays), and the host
+  // is told on the next frame.
+  void OnEngineLoadRefused(int32_t slot);
   void RequestSave(int32_t slot);           // the save flow
   void Autosave() override;                 // any thread: slot 0, or pending when the lock is busy
   void RescanSlots();
@@ -111,6 +116,7 @@ class SaveManager : public SaveManagerService {
   bool ConfirmOverwrite(int32_t zindleSlot) override;
   bool RequestZindleLoad(int32_t zindleSlot) override;  // the interpreter loads slot n; true
   bool GetZindleSlotState(int32_t zindleSlot, int64_t* saveTime) override;  // under the save lock
+  bool IsZindleSlotDamaged(int32_t zindleSlot) override;                   // under the save lock
   int32_t GetPendingZindleSlot() const { return pendingZindle_.load(); }
   bool IsActionPending() const override { return deferred_.load() != kNoAction; }
 
@@ -145,6 +151,12 @@ class SaveManager : public SaveManagerService {
   // before the first write replaces it; false when it could not be moved (the
   // write must not happen then). Under the save lock.
   bool KeepRefusedSettingsAside(const char* path);
+  // The same for a slot file the program refused (damaged): false when it is
+  // still there and could not be moved.
+  bool KeepRefusedSlotAside(const char* path, int32_t slot);
+  // The engine image read into the slot's staging copy: refused when the host's
+  // check or an earlier refusal by the engine tells it is damaged.
+  bool EngineImageLoadable(int32_t slot, const char** reason);
   static int32_t Clamp(int32_t slot) { return slot < 0 ? 0 : (slot >= saves::kGameSlotCount ? saves::kGameSlotCount - 1 : slot); }
   static void OnCompletionThunk(void* self, int32_t code);
   static void OnStatusThunk(void* self, int32_t code, int32_t value);
@@ -203,6 +215,12 @@ class SaveManager : public SaveManagerService {
   std::unique_ptr<saves::GameSlotRecord> slots_[saves::kGameSlotCount];
   std::unique_ptr<saves::GameSlotRecord> staging_[saves::kGameSlotCount];
   bool damaged_[saves::kGameSlotCount] = {};
+  // Fingerprints of engine images the classic engine refused to load (0: none):
+  // a read of the same bytes shows the slot as damaged again.
+  uint64_t refusedImages_[saves::kGameSlotCount] = {};
+  saves::SaveSlotInfo runningBeforeLoad_;  // the running game's description before an engine load
+  bool zindleDamaged_[saves::kGameSlotCount] = {};
+  char imageFault_[160] = {};  // why the last engine image check failed (under the save lock)
   std::unique_ptr<saves::ZindleSlotRecord> zindle_[saves::kGameSlotCount];
   saves::SaveSettingsBlock live_;
   saves::SaveSettingsBlock stagingSettings_;

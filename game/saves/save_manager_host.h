@@ -3,12 +3,17 @@
 // save indicator, the classic engine, the menus and the options. The Game
 // provides the real one (game/shell/save_manager_game_host.h); tests record the calls.
 //
-// Every call but RequestSaveIndicator and DefaultTextLanguage is made on the
-// main thread: the worker hands such work to the main thread's queue.
+// Every call but RequestSaveIndicator, DefaultTextLanguage and
+// CheckEngineImage is made on the main thread: the worker hands such work to
+// the main thread's queue.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "game/saves/save_records.h"
+
+// The words of the box a refused load shows (a localization key).
+inline constexpr const char* kDamagedSaveText = "MENU_SAVESLOT_DAMAGED";
 
 class SaveManagerHost {
  public:
@@ -29,4 +34,13 @@ class SaveManagerHost {
   virtual bool IsSaveLoadMenuOpen() = 0;
   virtual void OnSlotsChanged() = 0;                 // the open save/load menus list the slots again
   virtual void ApplySettings(const saves::SaveSettingsBlock& block) = 0;  // localization, then the options
+  // Any thread, no game state: what can be told of a slot's engine image
+  // without loading it. False, with the reason in why, when the engine would
+  // refuse it for certain (a damaged image).
+  virtual bool CheckEngineImage(const uint8_t* image, size_t size, char* why, size_t whySize) = 0;
+  // A load of game slot `slot` was refused and nothing of the running game
+  // changed: by the read of its file, or (engineRefused) by the classic engine
+  // after the game was started for it. The player is told the saved game is
+  // damaged and is left where a choice is possible.
+  virtual void OnLoadRefused(int32_t slot, bool engineRefused) = 0;
 };

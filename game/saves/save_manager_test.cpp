@@ -64,6 +64,16 @@ class RecordingHost : public SaveManagerHost {
   void ApplySettings(const saves::SaveSettingsBlock& block) override {
     calls.push_back("apply " + std::to_string(block.textLanguage));
   }
+  // An engine image whose first byte is kBadImage is one the engine would refuse.
+  bool CheckEngineImage(const uint8_t* image, size_t size, char* why, size_t whySize) override {
+    if (size == 0 || image[0] != kBadImage) return true;
+    std::snprintf(why, whySize, "a bad image");
+    return false;
+  }
+  void OnLoadRefused(int32_t slot, bool engineRefused) override {
+    calls.push_back("load refused " + std::to_string(slot) + (engineRefused ? " by the engine" : ""));
+  }
+  static constexpr uint8_t kBadImage = 0xBD;
 
   Calls calls;
   int32_t boxes = 0;
@@ -105,6 +115,13 @@ class RecordingZindle : public ZindleSaveHooks {
     autosave = false;
   }
   void RequestLoad(int32_t slot) override { calls.push_back("request load " + std::to_string(slot)); }
+  // An image whose first byte is kBadImage is one the interpreter would refuse.
+  bool CheckImage(const uint8_t* image, size_t, std::string* why) override {
+    if (image[0] != kBadImage) return true;
+    *why = "a bad image";
+    return false;
+  }
+  static constexpr uint8_t kBadImage = 0x66;
 
   Calls calls;
   int32_t requested = -1;
@@ -474,6 +491,92 @@ TEST_F(SaveManagerTest, ADamagedOrEmptySlotCannotBeLoaded) {
   EXPECT_TRUE(HasCall("close 1"));
   EXPECT_EQ(Read("savegame.007"), bad);  // the file stays
   EXPECT_EQ(Read("savegame.008"), cut);
+}
+
+// An engine image the host's check refuses (the engine could never load it)
+// shows as damaged, like a slot whose description was refused: its load job
+// fails and the host hears that the load was refused; no game starts, and
+// the file stays. A sound image beside it loads.
+TEST_F(SaveManagerTest, AnEngineImageTheCheckRefusesIsDamagedAndItsLoadIsRefused) {
+  Bytes bad = SlotFile(0x21, 40);
+  bad[saves::kSlotEngineImage] = RecordingHost::kBadImage;
+  Write("savegame.002", bad);
+  Write("savegame.003", SlotFile(0x22, 40));
+  Make();
+  manager_->RescanSlots();
+  EXPECT_TRUE(manager_->IsSlotDamaged(2));
+  EXPECT_EQ(manager_->GetSlot(2).info.room, saves::kDamagedRoom);
+  EXPECT_FALSE(manager_->IsSlotDamaged(3));
+  EXPECT_FALSE(manager_->TryLoadSlotIntoEngine(2));
+  manager_->SetCurrentSlot(2);
+  manager_->QueueLoadCurrentSlot();
+  Pass();
+  EXPECT_TRUE(HasCall("load refused 2"));
+  EXPECT_FALSE(HasCall("start game"));
+  EXPECT_TRUE(HasCall("close 1")) << "the loading box";
+  EXPECT_EQ(Read("savegame.002"), bad);
+  manager_->SetCurrentSlot(3);
+  manager_->QueueLoadCurrentSlot();
+  Pass();
+  EXPECT_TRUE(HasCall("start game"));
+}
+
+// The classic engine refused a load the checks could not tell: the running
+// game's description is its own again, the host hears it on the next frame,
+// and the slot shows as damaged, through rescans of the same file too. Saving
+// over it keeps the player's file aside first; the slot is sound after.
+TEST_F(SaveManagerTest, ALoadTheEngineRefusedLeavesTheRunningGameAndTheSlotDamaged) {
+  const Bytes refused = SlotFile(0x41, 40);
+  Write("savegame.004", refused);
+  Make();
+  manager_->RescanSlots();
+  manager_->GetRunningSlotInfo()->playSeconds = 77.0f;
+  manager_->GetRunningSlotInfo()->room = 12;
+  ASSERT_TRUE(manager_->TryLoadSlotIntoEngine(4));
+  EXPECT_EQ(manager_->GetRunningSlotInfo()->room, 40);
+  manager_->OnEngineLoadRefused(4);
+  EXPECT_EQ(manager_->GetRunningSlotInfo()->playSeconds, 77.0f);
+  EXPECT_EQ(manager_->GetRunningSlotInfo()->room, 12);
+  EXPECT_TRUE(manager_->IsSlotDamaged(4));
+  EXPECT_FALSE(HasCall("load refused 4 by the engine")) << "not inside the engine's pass";
+  manager_->UpdateMainThread();
+  EXPECT_TRUE(HasCall("load refused 4 by the engine"));
+  manager_->RescanSlots();
+  EXPECT_TRUE(manager_->IsSlotDamaged(4)) << "the same file read again";
+  EXPECT_FALSE(manager_->TryLoadSlotIntoEngine(4));
+
+  host_.menuOpen = false;
+  manager_->RequestSave(4);
+  ASSERT_TRUE(HasCall("box MENU_SAVESLOT_OVERWRITE 0"));
+  host_.lastYes();
+  Pass();
+  Pass();
+  EXPECT_EQ(Read("savegame.004.refused"), refused) << "the player's file was not kept";
+  EXPECT_EQ(Read("savegame.004")[353], 5) << "written through the engine's \"SAVE:Slot5\"";
+  EXPECT_FALSE(manager_->IsSlotDamaged(4));
+  manager_->RescanSlots();
+  EXPECT_FALSE(manager_->IsSlotDamaged(4));
+}
+
+// A damaged slot file that cannot be moved aside is never written over: the
+// save fails and the file stays.
+TEST_F(SaveManagerTest, ADamagedSlotThatCannotBeKeptAsideIsNotWrittenOver) {
+  Bytes bad = SlotFile(0x31, 40);
+  qon::StoreLE32(bad.data(), 9);
+  Write("savegame.006", bad);
+  // Every name it could be kept under is taken.
+  fs::create_directories(File("savegame.006.refused"));
+  for (int n = 2; n <= 1000; ++n) fs::create_directories(File(("savegame.006.refused-" + std::to_string(n)).c_str()));
+  Make();
+  manager_->RescanSlots();
+  ASSERT_TRUE(manager_->IsSlotDamaged(6));
+  manager_->RequestSave(6);
+  host_.lastYes();
+  Pass();
+  Pass();
+  EXPECT_EQ(Read("savegame.006"), bad);
+  EXPECT_TRUE(manager_->IsSlotDamaged(6));
+  EXPECT_GE(manager_->GetFailedSaveCount(), 1u);
 }
 
 // Slots outside 0 to 10 are no slots: a save asked for one shows nothing,
@@ -875,6 +978,42 @@ namespace {
 
 // The menus read a Zindle slot's state under the save lock: whether it holds
 // a game and its save time; a slot out of range holds none.
+// A Zindle slot whose image the interpreter's check refuses, or whose file is
+// too long, counts as used, without a time, and shows as damaged; it is never
+// handed to the interpreter to load. Saving over it asks first and keeps the
+// player's file aside.
+TEST_F(SaveManagerTest, AZindleSlotTheCheckRefusesIsDamagedAndNotLoaded) {
+  const Bytes refused = ZindleFile(RecordingZindle::kBadImage, 1700000000);
+  Write("savegame.105", refused);
+  Bytes longer = ZindleFile(0x44, 1700000000);
+  longer.push_back(0);
+  Write("savegame.106", longer);
+  Write("savegame.107", ZindleFile(0x44, 1700000000));
+  Make();
+  RecordingZindle zindle;
+  manager_->SetZindleHooks(&zindle);
+  manager_->LoadAllZindleSlots(false);
+  for (const int32_t slot : {5, 6}) {
+    SCOPED_TRACE(slot);
+    int64_t time = -1;
+    EXPECT_TRUE(manager_->GetZindleSlotState(slot, &time));
+    EXPECT_EQ(time, 0);
+    EXPECT_TRUE(manager_->IsZindleSlotDamaged(slot));
+    manager_->RequestZindleLoad(slot);
+  }
+  EXPECT_FALSE(manager_->IsZindleSlotDamaged(7));
+  manager_->RequestZindleLoad(7);
+  EXPECT_EQ(zindle.calls, (Calls{"request load 7"}));
+
+  manager_->ConfirmOverwrite(5);
+  ASSERT_TRUE(HasCall("box MENU_SAVESLOT_OVERWRITE 0"));
+  host_.lastYes();
+  Pass();
+  EXPECT_EQ(Read("savegame.105.refused"), refused);
+  EXPECT_EQ(Read("savegame.105")[saves::kZindleImage], zindle.imageMark);
+  EXPECT_FALSE(manager_->IsZindleSlotDamaged(5));
+}
+
 TEST_F(SaveManagerTest, TheZindleSlotStateIsTheFilesGameAndTime) {
   Write("savegame.103", ZindleFile(0x44, 1700000000));
   Write("savegame.104", ZindleFile(0x00, 1600000000));  // a file without a game

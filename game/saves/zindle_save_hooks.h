@@ -5,7 +5,9 @@
 // savegame.(100 + n)); the save manager keeps the records and the files.
 // Every call is made on the main thread, where the interpreter runs.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 class ZindleSaveHooks {
  public:
@@ -23,4 +25,8 @@ class ZindleSaveHooks {
   virtual void ClearAutosaveRequest() = 0;
   // The player chose Zindle slot n to load: the interpreter reads it on its next frame.
   virtual void RequestLoad(int32_t slot) = 0;
+  // Any thread, no interpreter state: whether an in-use slot's image is one
+  // the interpreter could load as far as can be told without its data files.
+  // False, with the reason in why, for a damaged image.
+  virtual bool CheckImage(const uint8_t* /*image*/, size_t /*size*/, std::string* /*why*/) { return true; }
 };

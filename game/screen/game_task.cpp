@@ -376,7 +376,7 @@ void GameTask::OpenZindleMenu(int32_t mode) {
   PrepareZindleMenu();
 }
 
-void GameTask::StartTitle(bool fade) {
+void GameTask::StartTitle(bool fade, const MessageBoxRequest* boxAfter) {
   if (!fade) titleFade_ = 1.0f;
   if (startGame_ != nullptr || host_ == nullptr) return;
   host_->SetGameplayActive(false);
@@ -385,6 +385,7 @@ void GameTask::StartTitle(bool fade) {
   const uint32_t name = top->GetName().GetHash();
   if (name != qon::HashName("Demo Menu") && name != qon::HashName("VraskGameTask")) return;
   startGame_ = new UI::StartGameTask(this, mainBuffer_);
+  if (boxAfter != nullptr) startGame_->ShowBoxOnHandOver(*boxAfter);
   titleFade_ = fade ? 0.0f : 1.0f;
   host_->ClearEffectHandlers();
   if (host_->GetUserState() == 0) host_->EnableSaves();

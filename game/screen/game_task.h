@@ -105,7 +105,9 @@ class GameTask {
 
   virtual void OnBack();                 // back/escape in the game
   void OpenZindleMenu(int32_t mode);
-  void StartTitle(bool fade);           // fade: the screen fades to black over a second first
+  // fade: the screen fades to black over a second first. boxAfter, when
+  // given, is shown over the title menu once the title hands over to it.
+  void StartTitle(bool fade, const MessageBoxRequest* boxAfter = nullptr);
   void RequestTitleCrossFade();          // the title screen's cross-fade to the classic title, when it shows
   void RequestSaveIndicator();           // any thread
   bool TakeSaveIndicatorRequest();       // read and clear

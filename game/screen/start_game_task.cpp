@@ -102,6 +102,13 @@ void StartGameTask::HandOver() {
   }
   TaskStack* menus = root_->GetMenuStack();
   if (next != nullptr && menus != nullptr) menus->QueuePopTo(next);
+  // Queued behind the pop: it lands on top of the new menu.
+  if (boxOnHandOver_) root_->ShowMessageBox(box_);
+}
+
+void StartGameTask::ShowBoxOnHandOver(const MessageBoxRequest& box) {
+  box_ = box;
+  boxOnHandOver_ = true;
 }
 
 float StartGameTask::GetCrossFade() const {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "game/tasks/message_box.h"
 #include "game/tasks/task.h"
 #include "runtime/resource_handle.h"
 #include "runtime/stopwatch.h"
@@ -48,6 +49,8 @@ class StartGameTask : public Task {
   bool IsFinished() override { return state_ == kDone; }
 
   void RequestCrossFade();   // from none to requested; any other state stays
+  // A box shown over what the title hands over to, right after it.
+  void ShowBoxOnHandOver(const MessageBoxRequest& box);
   bool IsTitleReady() const; // the title bundle is ready, failed or absent: nothing left to wait for
 
   int32_t GetState() const { return state_; }
@@ -71,6 +74,8 @@ class StartGameTask : public Task {
   MenuTask* mainMenu_ = nullptr;
   int32_t state_ = kFadingIn;
   bool handedOver_ = false;
+  bool boxOnHandOver_ = false;
+  MessageBoxRequest box_;
 };
 
 }  // namespace UI

@@ -278,6 +278,25 @@ TEST_F(TitleFixture, StartTitleWithoutFadeHandsOverAtOnceAndOnlyFromTheGame) {
   EXPECT_FALSE(root.IsStartGamePending());
 }
 
+// A return to the title with a box to show: the box waits for the title's
+// hand-over and then stands over the title menu, not over the game.
+TEST_F(TitleFixture, AReturnToTheTitleShowsItsBoxOverTheTitleMenu) {
+  PlayTitleIntoTheGame();
+  MessageBoxRequest box;
+  box.text = "MENU_SAVESLOT_DAMAGED";
+  box.kind = MessageBoxRequest::kOk;
+  root.StartTitle(false, &box);
+  ASSERT_TRUE(root.IsStartGamePending());
+  root.Update(10);
+  ASSERT_NE(Title(), nullptr);
+  EXPECT_FALSE(root.GetMenuStack()->HasTaskNamed("Message Box")) << "the box came before the title";
+  for (int i = 0; i < 400 && Title() != nullptr; ++i) root.Update(10);
+  root.Update(10);
+  EXPECT_EQ(TopName(root.GetMenuStack()), "Message Box");
+  EXPECT_TRUE(root.GetMenuStack()->HasTaskNamed("Main Menu"));
+  EXPECT_FALSE(root.GetMenuStack()->HasTaskNamed("VraskGameTask"));
+}
+
 TEST_F(TitleFixture, ATitleStillLoadingHoldsTheReturnUntilItsBundleFails) {
   host.sprites = &sprites;
   sprites.present = false;

@@ -106,8 +106,12 @@ class SaveManagerService {
   virtual void LoadAllZindleSlots(bool /*report*/) {}   // every slot file there is, read now
   virtual bool ConfirmOverwrite(int32_t /*zindleSlot*/) { return false; }  // asks when used, then saves
   virtual bool RequestZindleLoad(int32_t /*zindleSlot*/) { return false; }
-  // True when slot n holds a game, with its save time (seconds since 1970).
+  // True when slot n holds a game, or a damaged one, with its save time
+  // (seconds since 1970; 0 for a damaged slot).
   virtual bool GetZindleSlotState(int32_t /*zindleSlot*/, int64_t* /*saveTime*/) { return false; }
+  // True when slot n's file was refused: the slot counts as in use, shows as
+  // damaged and is not loaded.
+  virtual bool IsZindleSlotDamaged(int32_t /*zindleSlot*/) { return false; }
 };
 
 // Localization as the shell uses it.

@@ -1,6 +1,8 @@
 #include "game/shell/save_manager_game_host.h"
 
 #include "classic/engine/savegame_ops.h"
+#include "classic/engine/savegame_validation.h"
+#include "classic/engine/variables.h"
 #include "classic/host/classic_command_ring.h"
 #include "classic/host/classic_frame_snapshot.h"
 #include "game/saves/save_manager.h"
@@ -13,6 +15,10 @@
 #include "game/text/localization_text.h"
 
 namespace {
+
+// The classic engine's answer to a load in its variable 71.
+constexpr int kLoadResultVariable = 71;
+constexpr int kLoadRefused = 204;
 
 // The menus that list the save slots, by task name; each implements SlotListMenu.
 const char* const kSlotListMenus[] = {
@@ -84,12 +90,42 @@ int32_t GameSaveManagerHost::CurrentRoom() {
 
 void GameSaveManagerHost::StartEngineLoad(int32_t engineSlot) {
   vrask::ClassicFrameSnapshot::SetHold(true);
-  vrask::ClassicCommandRing::Post(vrask::kCmdLoadGame, engineSlot, nullptr);
+  vrask::ClassicCommandRing::Post(vrask::kCmdLoadGame, engineSlot, &OnEngineLoadRun);
+}
+
+// Inside the engine's pass, right after the load: variable 71 holds its
+// result. A refused load has already let the held frames go.
+void GameSaveManagerHost::OnEngineLoadRun(int /*code*/, int engineSlot) {
+  if (vrask::readVariable(kLoadResultVariable) != kLoadRefused) return;
+  if (SaveManager* saves = SaveManager::Get()) saves->OnEngineLoadRefused(saves::GameSlotOfEngineSlot(engineSlot));
 }
 
 void GameSaveManagerHost::StartClassicGame() {
   Game* game = Game::Get();
-  if (game != nullptr) game->RequestStartClassicGame();
+  if (game == nullptr) return;
+  const TaskStack* menus = MenuStack();
+  loadStartsGame_ = menus == nullptr || !menus->HasTaskNamed("VraskGameTask");
+  game->RequestStartClassicGame();
+}
+
+bool GameSaveManagerHost::CheckEngineImage(const uint8_t* image, size_t size, char* why, size_t whySize) {
+  return vrask::checkSaveStreamIntegrity(image, static_cast<uint32_t>(size), why, static_cast<int>(whySize)) ==
+         vrask::SaveCheck::kOk;
+}
+
+void GameSaveManagerHost::OnLoadRefused(int32_t /*slot*/, bool engineRefused) {
+  GameTask* root = Root();
+  if (root == nullptr) return;
+  MessageBoxRequest box;
+  box.text = kDamagedSaveText;
+  box.kind = MessageBoxRequest::kOk;
+  // The game the engine started for the load would be a new game nobody chose:
+  // back to the title, where the box waits over the menu.
+  if (engineRefused && loadStartsGame_ && !root->IsStartGamePending()) {
+    root->StartTitle(false, &box);
+    if (root->IsStartGamePending()) return;
+  }
+  root->ShowMessageBox(box);
 }
 
 bool GameSaveManagerHost::IsSaveLoadMenuOpen() {

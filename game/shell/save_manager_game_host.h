@@ -27,10 +27,19 @@ class GameSaveManagerHost : public SaveManagerHost {
   bool IsSaveLoadMenuOpen() override;  // a menu that lists the slots is on the menu stack
   void OnSlotsChanged() override;      // each such menu refreshes its rows now
   void ApplySettings(const saves::SaveSettingsBlock& block) override;
+  bool CheckEngineImage(const uint8_t* image, size_t size, char* why, size_t whySize) override;
+  // The box that says the saved game is damaged: over the game as it was, or,
+  // when the classic game was started for the load, over the title menu the
+  // player returns to.
+  void OnLoadRefused(int32_t slot, bool engineRefused) override;
 
  private:
+  // The engine ran the load command: a refusal goes to the save manager.
+  static void OnEngineLoadRun(int code, int engineSlot);
+
   std::map<int32_t, Task*> boxes_;  // each holds a reference
   int32_t nextBox_ = 0;
+  bool loadStartsGame_ = false;  // the last load started the classic game afresh (no game ran)
 };
 
 // The program's save manager over the Game and the platform services block.

@@ -69,6 +69,7 @@ class MessageBoxTask : public MenuTask, public ::MessageBoxTask {
   TwoDee::UI::Button* GetBackground() const { return background_; }
   TwoDee::UI::Button* GetText() const { return text_; }
   TwoDee::UI::Button* GetWaitText() const { return waitText_; }
+  const char* GetTextKey() const { return textKey_; }
   float GetSeconds() const { return seconds_; }
   bool IsPlain() const { return plain_; }  // drawn as the least box
 

@@ -261,6 +261,7 @@ void SaveLoadMenuTask::FillSlotRow(SlotRow* row, int32_t slot) {
   FormatRow(slot, info, damaged, &texts);
   row->slot = slot;
   row->inUse = info.valid != 0 || damaged ? 1 : 0;
+  row->damaged = damaged ? 1 : 0;
   for (int32_t t = 0; t < 6; ++t) {
     if (row->texts[t] != nullptr) row->texts[t]->SetText(texts.texts[t]);
   }
@@ -315,8 +316,13 @@ void SaveLoadMenuTask::ChooseRow(int32_t i) {
   if (i < 0 || i >= kRowCount) return;
   const SlotRow& row = rows_[i];
   if (mode_ == kLoad && row.inUse == 0) return;
-  pendingSlot_ = row.slot;
   Audio()->PlaySfx(kSelectSound);
+  if (mode_ == kLoad && row.damaged != 0) {
+    // Its file was refused: loading it could only fail.
+    MessageBoxTask::ShowStandard(kDamagedSaveText, 0.0f, 1, nullptr, nullptr, nullptr, 0);
+    return;
+  }
+  pendingSlot_ = row.slot;
   if (mode_ == kLoad && IsGameRunning()) {
     MessageBoxTask::ShowStandard("MENU_SAVESLOT_LOAD_CONFIRM_LOSE_UNSAVED", 0.0f, 2, &SaveLoadMenuTask::ConfirmLoad,
                                  &SaveLoadMenuTask::CancelLoad, nullptr, 1);

@@ -9,7 +9,8 @@
 // save leaves the menu open; the save manager asks about overwriting, saves,
 // and the shell refreshes the rows through RefreshSlots once the slot file is
 // written. A load (after a question while a game runs) fades the menu out,
-// makes the slot current and queues the load. Main thread only.
+// makes the slot current and queues the load; a damaged slot is not loaded:
+// the menu says it is damaged and stays. Main thread only.
 
 #include <cstdint>
 
@@ -45,6 +46,7 @@ class SaveLoadMenuTask : public MenuTask, public SlotListMenu {
     TwoDee::UI::Button* texts[6] = {};  // by RowText
     int32_t slot = 0;
     uint8_t inUse = 0;
+    uint8_t damaged = 0;  // its file was refused: chosen for a load, the menu says so
   };
 
   // The texts of one row as the slot shows them; the same strings the row's

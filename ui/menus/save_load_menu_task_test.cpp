@@ -25,6 +25,7 @@
 #include "runtime/byte_order.h"
 #include "twodee/ui/button.h"
 #include "ui/menus/menus_test_world_for_tests.h"
+#include "ui/menus/message_box_task.h"
 
 namespace {
 
@@ -91,6 +92,15 @@ class StackSaveHost : public SaveManagerHost {
     }
   }
   void ApplySettings(const saves::SaveSettingsBlock&) override {}
+  bool CheckEngineImage(const uint8_t*, size_t, char*, size_t) override { return true; }
+  // As the program's host does: the box over whatever shows.
+  void OnLoadRefused(int32_t slot, bool engineRefused) override {
+    calls.push_back("load refused " + std::to_string(slot) + (engineRefused ? " by the engine" : ""));
+    MessageBoxRequest request;
+    request.text = kDamagedSaveText;
+    request.kind = MessageBoxRequest::kOk;
+    root_->ShowMessageBox(request);
+  }
   ~StackSaveHost() override {
     for (auto& box : boxes_) box.second->Release();
   }
@@ -424,6 +434,62 @@ TEST_F(SaveLoadMenuTest, LoadingWithoutAGameRunningAsksNothing) {
   EXPECT_EQ(menu->GetAction(), Row::kNone) << "the menu does not end itself after a load";
   Pass();
   EXPECT_TRUE(SaveCall("start game"));
+}
+
+// A damaged slot is chosen like a used one, but nothing is loaded: the box
+// says the saved game is damaged, and after it the menu takes input again,
+// with no game running or not.
+TEST_F(SaveLoadMenuTest, ChoosingADamagedSlotSaysSoAndLoadsNothing) {
+  WriteDamagedSlot(1);
+  for (const bool running : {false, true}) {
+    SCOPED_TRACE(running ? "a game runs" : "no game runs");
+    if (running) {
+      ASSERT_EQ(Menus()->Push(new Task("VraskGameTask")), 0);
+    }
+    UI::SaveLoadMenuTask* menu = Open(Row::kLoad);
+    ASSERT_NE(menu, nullptr);
+    menu->ChooseRow(1);
+    Frames(2);
+    ASSERT_EQ(TopName(), "Message Box");
+    auto* box = dynamic_cast<UI::MessageBoxTask*>(Menus()->GetTop());
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(box->GetTextKey(), "MENU_SAVESLOT_DAMAGED");
+    EXPECT_EQ(menu->GetPendingSlot(), -1);
+    EXPECT_EQ(menu->GetAction(), Row::kNone);
+    Answer(true);
+    Frames(40);
+    EXPECT_EQ(TopName(), "Save Load Menu");
+    EXPECT_TRUE(menu->IsInputEnabled());
+    EXPECT_FALSE(menu->IsFadedOut());
+    EXPECT_FALSE(SaveCall("box MENU_WARNING_LOADING_GAME"));
+    Pass();
+    EXPECT_FALSE(SaveCall("start game"));
+    CloseAll();
+  }
+}
+
+// A slot that was sound when listed but whose file is damaged by the time it
+// is read: the load is refused, the box says so over the faded-out menu, and
+// once it is answered the menu fades in again and takes input.
+TEST_F(SaveLoadMenuTest, ASlotDamagedAfterTheListingIsRefusedAndTheMenuComesBack) {
+  WriteSlot(1, {2, 20.0f, 1700000000, 0.2f});
+  UI::SaveLoadMenuTask* menu = Open(Row::kLoad);
+  ASSERT_NE(menu, nullptr);
+  WriteDamagedSlot(1);
+  menu->ChooseRow(1);
+  Frames(40);
+  ASSERT_TRUE(menu->IsFadedOut());
+  Pass();
+  EXPECT_TRUE(SaveCall("load refused 1"));
+  EXPECT_FALSE(SaveCall("start game"));
+  Frames(2);
+  ASSERT_EQ(TopName(), "Message Box");
+  Answer(true);
+  Frames(40);
+  EXPECT_EQ(TopName(), "Save Load Menu");
+  EXPECT_FALSE(menu->IsFadedOut());
+  EXPECT_TRUE(menu->IsInputEnabled());
+  EXPECT_EQ(Text(1, Row::kNameLeft), "a:\\> 0xDEADC0DE") << "the rows were not refreshed";
 }
 
 // With a game running the question comes first: "No" leaves the menu as it

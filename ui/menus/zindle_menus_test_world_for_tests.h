@@ -45,13 +45,15 @@ class ZindleSlotsStandIn : public SaveManagerService {
   bool GetZindleSlotState(int32_t slot, int64_t* saveTime) override {
     if (slot < 0 || slot > 10) return false;
     if (saveTime != nullptr) *saveTime = times[slot];
-    return used[slot];
+    return used[slot] || damaged[slot];
   }
+  bool IsZindleSlotDamaged(int32_t slot) override { return slot >= 0 && slot <= 10 && damaged[slot]; }
 
   RunningGameRecord record;
   std::vector<std::string>* log = nullptr;
   int loads = 0;
   bool used[11] = {};
+  bool damaged[11] = {};
   int64_t times[11] = {};
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "game/saves/save_manager_host.h"
 #include "game/screen/game_task.h"
 #include "game/screen/game_task_host.h"
 #include "game/services/shell_audio.h"
@@ -29,6 +30,8 @@ constexpr size_t kLabelKept = 19;
 // The longest drive, file and label texts kept: localized texts beyond them are cut.
 constexpr size_t kDriveLimit = 49, kTextLimit = 99;
 constexpr const char* kSelectSound = "UI_Highlight_LoadGame_Select";
+constexpr const char* kDamagedFile = "0xDEADC0DE";
+constexpr const char* kDamagedDate = "99/99/9999 99:99";
 
 GameTaskHost* Host() { return GetMenuEnvironment().host; }
 
@@ -78,16 +81,18 @@ ZindleSaveLoadMenuTask::~ZindleSaveLoadMenuTask() = default;
 
 // --- The lines' texts ---
 
-ZindleSaveLoadMenuTask::SlotLine ZindleSaveLoadMenuTask::FormatSlotLine(int32_t slot, bool inUse, int64_t saveTime) {
+ZindleSaveLoadMenuTask::SlotLine ZindleSaveLoadMenuTask::FormatSlotLine(int32_t slot, bool inUse, int64_t saveTime,
+                                                                         bool damaged) {
   const std::string drive =
       slot == 0 ? Capped(Translate("MENU_AUTOSAVE"), kDriveLimit) : std::string(1, static_cast<char>('a' + slot - 1));
   SlotLine line;
-  if (inUse) {
+  if (inUse || damaged) {
     const std::string key = slot == 0 ? std::string("AUTO.SAV")
                                       : std::string("SAVEGAME._") + static_cast<char>('A' + slot - 1) + "_";
-    line.label = Capped((drive + ":\\> " + Capped(Translate(key.c_str()), kTextLimit)).c_str(), kTextLimit);
+    const std::string file = damaged ? std::string(kDamagedFile) : Capped(Translate(key.c_str()), kTextLimit);
+    line.label = Capped((drive + ":\\> " + file).c_str(), kTextLimit);
     if (line.label.size() > kLabelLimit) line.label = line.label.substr(0, kLabelKept) + "...";
-    line.date = FormatDate(saveTime);
+    line.date = damaged ? std::string(kDamagedDate) : FormatDate(saveTime);
   } else if (slot == 0) {
     line.label = drive + ":\\>";
   } else {
@@ -196,8 +201,10 @@ void ZindleSaveLoadMenuTask::RefreshSlots() {
     rowSlot_[i] = slot;
     int64_t saveTime = 0;
     const bool inUse = saves != nullptr && saves->GetZindleSlotState(slot, &saveTime);
+    const bool damaged = saves != nullptr && saves->IsZindleSlotDamaged(slot);
     rowInUse_[i] = inUse ? 1 : 0;
-    const SlotLine line = FormatSlotLine(slot, inUse, saveTime);
+    rowDamaged_[i] = damaged ? 1 : 0;
+    const SlotLine line = FormatSlotLine(slot, inUse, saveTime, damaged);
     if (label_[i] != nullptr) label_[i]->SetText(line.label.c_str());
     if (date_[i] != nullptr) date_[i]->SetText(line.date.c_str());
     if (mode_ == kLoadMode && rows_[i].GetBackground() != nullptr) {
@@ -256,8 +263,13 @@ void ZindleSaveLoadMenuTask::OnSlotClicked(const TwoDee::UI::ControlEventArgs& a
 void ZindleSaveLoadMenuTask::ChooseRow(int32_t row) {
   if (row < 0 || row >= kRowCount) return;
   if (mode_ == kLoadMode && rowInUse_[row] == 0) return;
-  pending_ = rowSlot_[row];
   PlaySelect();
+  if (mode_ == kLoadMode && rowDamaged_[row] != 0) {
+    // Its file was refused: the earlier game is neither started nor loaded.
+    MessageBoxTask::ShowStandard(kDamagedSaveText, 0.0f, 1, nullptr, nullptr, nullptr, 0);
+    return;
+  }
+  pending_ = rowSlot_[row];
   if (mode_ == kLoadMode && IsGameRunning()) {
     MessageBoxTask::ShowStandard("MENU_SAVESLOT_LOAD_CONFIRM_LOSE_UNSAVED", 0.0f, 2,
                                  &ZindleSaveLoadMenuTask::OnLoadConfirmed, &ZindleSaveLoadMenuTask::OnLoadCancelled,

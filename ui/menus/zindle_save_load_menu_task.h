@@ -11,7 +11,8 @@
 // manager's overwrite question and the menu stays open; a load (after a
 // question while the game runs) fades out, hands the slot to the save
 // manager, starts the earlier game when it is not running and closes the
-// Zindle menu below too.
+// Zindle menu below too. A damaged slot is not loaded: the menu says it is
+// damaged and stays.
 //
 // Made by the Zindle menu on its own UI context. Main thread only: the save
 // manager's refresh (OnSlotsChanged) comes through its main-thread queue.
@@ -45,7 +46,9 @@ class ZindleSaveLoadMenuTask : public MenuTask, public ::SlotListMenu {
     std::string label;
     std::string date;
   };
-  static SlotLine FormatSlotLine(int32_t slot, bool inUse, int64_t saveTime);
+  // A damaged slot (its file was refused) shows "0xDEADC0DE" for its file and
+  // 99 in every date field, as the classic game's save menu shows one.
+  static SlotLine FormatSlotLine(int32_t slot, bool inUse, int64_t saveTime, bool damaged = false);
 
   // --- Task ---
   int32_t Update(uint32_t ms) override;
@@ -75,6 +78,7 @@ class ZindleSaveLoadMenuTask : public MenuTask, public ::SlotListMenu {
   int32_t GetPendingSlot() const { return pending_; }
   int32_t GetRowSlot(int32_t row) const { return rowSlot_[row]; }
   bool IsRowInUse(int32_t row) const { return rowInUse_[row] != 0; }
+  bool IsRowDamaged(int32_t row) const { return rowDamaged_[row] != 0; }
   const ButtonContainer& GetRow(int32_t row) const { return rows_[row]; }
   TwoDee::UI::Button* GetRowButton(int32_t row) const { return rows_[row].GetBackground(); }
   TwoDee::UI::Button* GetRowLabel(int32_t row) const { return label_[row]; }
@@ -112,6 +116,7 @@ class ZindleSaveLoadMenuTask : public MenuTask, public ::SlotListMenu {
   TwoDee::UI::Button* date_[kRowCount] = {};
   int32_t rowSlot_[kRowCount] = {};
   uint8_t rowInUse_[kRowCount] = {};
+  uint8_t rowDamaged_[kRowCount] = {};
   int32_t mode_;
   int32_t state_ = kIdle;
   uint8_t finished_ = 0;

@@ -14,6 +14,7 @@
 
 #include "twodee/ui/button.h"
 #include "twodee/ui/navigation.h"
+#include "ui/menus/message_box_task.h"
 #include "ui/menus/zindle_menus_test_world_for_tests.h"
 
 namespace {
@@ -83,6 +84,7 @@ TEST(ZindleSaveLoadLines, EveryFormOfALine) {
     bool used;
     std::map<std::string, std::string> texts;
     std::string label, date;
+    bool damaged = false;
   } cases[] = {
       {"empty slot 3", 3, false, {}, "c:\\> [Empty]", ""},
       {"used slot 3", 3, true, {}, "c:\\> SAVEGAME._C_", "11/14/2023 22:13"},
@@ -99,11 +101,15 @@ TEST(ZindleSaveLoadLines, EveryFormOfALine) {
        "11/14/2023 22:13"},
       {"a long autosave name, empty", 0, false, {{"MENU_AUTOSAVE", longText}}, std::string(49, 'W') + ":\\>", ""},
       {"a long empty text", 5, false, {{"MENU_EMPTY", longText}}, "e:\\> [" + std::string(93, 'W'), ""},
+      {"a damaged slot", 3, false, {}, "c:\\> 0xDEADC0DE", "99/99/9999 99:99", true},
+      {"a damaged autosave", 0, true, {}, "Autosave:\\> 0xDEADC0DE", "99/99/9999 99:99", true},
+      {"a damaged autosave with a long name", 0, false, {{"MENU_AUTOSAVE", longText}}, std::string(19, 'W') + "...",
+       "99/99/9999 99:99", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (const auto& [key, text] : c.texts) world.host.texts[key] = text;
-    const SaveLoad::SlotLine line = SaveLoad::FormatSlotLine(c.slot, c.used, kKnownTime);
+    const SaveLoad::SlotLine line = SaveLoad::FormatSlotLine(c.slot, c.used, kKnownTime, c.damaged);
     EXPECT_EQ(line.label, c.label);
     EXPECT_EQ(line.date, c.date);
     world.host.texts["MENU_AUTOSAVE"] = "Autosave";
@@ -261,6 +267,31 @@ TEST(ZindleSaveLoadMenu, AnEmptyLineCannotBeLoaded) {
   EXPECT_EQ(open.menu->GetState(), SaveLoad::kIdle);
   EXPECT_EQ(world.Sounds("UI_Highlight_LoadGame_Select"), before);
   EXPECT_TRUE(world.host.log.empty());
+}
+
+// A damaged line shows as damaged and is chosen like a used one, but nothing
+// is loaded and the earlier game is not started: the box says the saved game
+// is damaged, and after it the menu waits for another choice.
+TEST(ZindleSaveLoadMenu, ADamagedLineSaysSoAndLoadsNothing) {
+  ZindleWorld world;
+  world.host.slots.damaged[0] = true;
+  const OpenMenus open = Open(world, SaveLoad::kLoadMode);
+  ASSERT_NE(open.menu, nullptr);
+  EXPECT_TRUE(open.menu->IsRowDamaged(0));
+  EXPECT_STREQ(open.menu->GetRowDate(0)->GetText().CStr(), "99/99/9999 99:99");
+  open.menu->GetRowButton(0)->SetFocus(true);
+  world.PressPad(TwoDee::UI::kPadActivate);
+  world.Frames(2);
+  ASSERT_EQ(world.TopName(), "Message Box");
+  auto* box = dynamic_cast<UI::MessageBoxTask*>(world.Menus()->GetTop());
+  ASSERT_NE(box, nullptr);
+  EXPECT_STREQ(box->GetTextKey(), "MENU_SAVESLOT_DAMAGED");
+  world.Answer(true);
+  world.Frames(40);
+  EXPECT_EQ(world.TopName(), "Zindle Save Load Menu");
+  EXPECT_TRUE(open.menu->IsInputEnabled());
+  EXPECT_EQ(open.menu->GetPendingSlot(), -1);
+  EXPECT_TRUE(world.host.log.empty()) << world.host.log.front();
 }
 
 // A load while the earlier game runs asks first; "no" leaves the menu idle

@@ -2,6 +2,7 @@
 
 #include "game/saves/save_manager.h"
 #include "zindle/host_interface.h"
+#include "zindle/saved_games.h"
 
 // --- Save hooks ---
 
@@ -23,6 +24,10 @@ bool ZindleInterpreterSaveHooks::HasAutosaveRequest() { return zindle::ZindleHas
 void ZindleInterpreterSaveHooks::ClearAutosaveRequest() { zindle::ZindleClearSaveRequest(); }
 
 void ZindleInterpreterSaveHooks::RequestLoad(int32_t slot) { zindle::ZindleRequestLoad(slot); }
+
+bool ZindleInterpreterSaveHooks::CheckImage(const uint8_t* image, size_t size, std::string* why) {
+  return zindle::ZindleCheckSavedImage(image, size, why);
+}
 
 // --- The shell's service ---
 

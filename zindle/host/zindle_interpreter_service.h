@@ -19,6 +19,7 @@ class ZindleInterpreterSaveHooks : public ZindleSaveHooks {
   bool HasAutosaveRequest() override;
   void ClearAutosaveRequest() override;
   void RequestLoad(int32_t slot) override;
+  bool CheckImage(const uint8_t* image, size_t size, std::string* why) override;
 };
 
 class ZindleInterpreterService : public ZindleService {
