@@ -142,5 +142,40 @@ TEST(DemoPictures, TheEgoAndTheKeysPictureAreDrawnInColoursBothRoomsShare) {
   }
 }
 
+// The classic inventory's arrows are the pictures of objects 701 and 702
+// (16 x 24), which the demo's verbs 103 and 104 show at rows 152 and 176, the
+// rows the engine knows them by: each arrow is drawn on a row of the verb
+// grid's captions (rows 152, 168 and 184, nine rows each), the up arrow on
+// the first, the down arrow on the third, never between two.
+TEST(DemoPictures, TheInventoryArrowsStandOnTheVerbGridsRows) {
+  const SourceRoom* hall = Room(1);
+  ASSERT_NE(hall, nullptr);
+  const struct {
+    int object;
+    int top;       // the verb's row on the screen
+    int gridRow;   // the caption row its arrow stands on
+  } arrows[] = {{701, 152, 152}, {702, 176, 184}};
+  for (const auto& arrow : arrows) {
+    SCOPED_TRACE("object " + std::to_string(arrow.object));
+    std::vector<uint8_t> pixels;
+    for (const auto& [tag, contents] : hall->chunks) {
+      if (tag != fmt::kTagOBIM || qon::LoadLE16(Child(contents, fmt::kTagIMHD).data()) != arrow.object) continue;
+      pixels = Pixels(Child(contents, fmt::kTagIM01), 16, 24);
+    }
+    ASSERT_EQ(pixels.size(), 16u * 24u) << "no 16 x 24 picture";
+    int first = -1, last = -1;
+    for (int y = 0; y < 24; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        if (pixels[static_cast<size_t>(y) * 16 + x] == 0) continue;
+        if (first < 0) first = y;
+        last = y;
+      }
+    }
+    ASSERT_GE(first, 0) << "an empty picture";
+    EXPECT_GE(arrow.top + first, arrow.gridRow);
+    EXPECT_LT(arrow.top + last, arrow.gridRow + 9);
+  }
+}
+
 }  // namespace
 }  // namespace classic_builder
