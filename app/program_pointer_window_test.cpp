@@ -58,7 +58,7 @@ namespace {
 // pointer goes there as a mouse moves it, a motion for every step of the
 // way, all before the program's next frame (MovePointer). The key is
 // found in the picture itself: the remastered key's gold, the classic key's
-// black (nothing else on that stretch of floor is either).
+// brass (nothing else on that stretch of floor is either).
 struct KeyClickCase {
   const char* name;
   bool fullscreen;
@@ -76,7 +76,7 @@ class ProgramKeyClick : public ProgramWindow, public ::testing::WithParamInterfa
     for (int y = from.y; y <= to.y; ++y) {
       for (int x = from.x; x <= to.x; ++x) {
         const Rgb c = ::PixelAt(pixels, width, height, x, y);
-        const bool key = classicLook ? c.r <= 24 && c.g <= 24 && c.b <= 24 : c.r >= 170 && c.g >= 120 && c.b <= 100;
+        const bool key = classicLook ? c.r >= 200 && c.g >= 160 && c.b <= 110 : c.r >= 170 && c.g >= 120 && c.b <= 100;
         if (!key) continue;
         left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
       }
@@ -150,7 +150,7 @@ TEST_P(ProgramKeyClick, AClickWhereTheKeyIsDrawnPicksItUp) {
 // walks to it (he stands at x 150 when the player clicks, the key's approach
 // point is x 104), then it is no longer drawn on the floor, and in the classic
 // look the classic inventory beside its arrows shows the key's item picture
-// (white, at classic (192, 152), 16 x 8). His line on taking it has a voice:
+// (brass, at classic (192, 152), 16 x 8). His line on taking it has a voice:
 // with the subtitles off its text does not show.
 TEST_P(ProgramKeyClick, APickedUpKeyLeavesTheFloorForTheInventory) {
   const KeyClickCase& look = GetParam();
@@ -177,15 +177,15 @@ TEST_P(ProgramKeyClick, APickedUpKeyLeavesTheFloorForTheInventory) {
   const SDL_Rect left = DrawnKey(pixels, width, height, look.classicLook);
   EXPECT_EQ(left.w, 0) << "a key is still drawn at " << Text({left.x, left.y}) << " size " << left.w << "x" << left.h;
   if (look.classicLook) {
-    int white = 0, all = 0;
+    int brass = 0, all = 0;
     for (int y = 152; y < 160; ++y) {
       for (int x = 192; x < 208; ++x, ++all) {
         const Rgb c = PixelAt(pixels, width, height, WindowPointOver(x, y));
-        if (c.r > 200 && c.g > 200 && c.b > 200) ++white;
+        if (c.r >= 200 && c.g >= 160 && c.b <= 110) ++brass;
       }
     }
-    EXPECT_GT(white, all * 3 / 4) << "no item picture in the classic inventory: "
-                                  << Colour(PixelAt(pixels, width, height, WindowPointOver(199, 155)));
+    EXPECT_GT(brass, all / 8) << "no item picture in the classic inventory: "
+                              << Colour(PixelAt(pixels, width, height, WindowPointOver(199, 155)));
   }
 }
 

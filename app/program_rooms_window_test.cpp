@@ -55,9 +55,9 @@ TEST_F(ProgramWindow, TheDemoTourWithPushedKeysAndClicksEndsInTheGardenWithTheKe
 // The first frame the program draws of the hall is the room renderer's
 // picture. The demo's remastered hall has a floor of dark boards, darker
 // towards the player, so near the bottom, left and right of the rug, only
-// the remastered picture is this dark brown (the classic picture is 0x804020
-// there; black is a frame with nothing drawn); the key on the floor is the
-// remastered key's gold (the classic key is black).
+// the remastered picture is this dark brown (the classic picture's boards
+// are lighter there; black is a frame with nothing drawn); the key on the
+// floor is the remastered key's gold.
 TEST_F(ProgramWindow, TheHallIsDrawnByTheRoomRendererFromItsFirstFrame) {
   ASSERT_TRUE(StartProgram());
   // The hall's scene is made when its data has loaded; the next game picture is its first.

@@ -11,7 +11,9 @@
 ; opens the options screen (its result goes to variable 84 through script 4).
 ; The classic inventory is one picture verb (60) that shows the key's item
 ; picture (object 700) while the ego carries it, with the two arrows 103 and
-; 104 beside it (script 6 keeps it, as the inventory script of variable 34).
+; 104 beside it, pictures of objects 701 and 702 (script 6 keeps it, as the
+; inventory script of variable 34). The verb grid's captions are in charset
+; 3, a narrower face than talk's charset 2, so that a gap parts them.
 ; A verb switched on is drawn by "verb 255" at once: the engine itself draws
 ; switched-on verbs only on a full redraw, and the snapshot finds the dialogue
 ; choices by the lines drawn.
@@ -29,7 +31,7 @@ script 1 room=1
   room 174        ; the room's 144 rows from the top of the screen, the verbs below
                   ; (the remastered look draws the room there and maps the pointer so)
   push 2
-  cursor 156      ; charset 2 for talk and verbs: before the verbs are made
+  cursor 156      ; charset 2 for talk and the sentence line: before they are made
   print_talk 69   ; talk is centred over the talking actor
   print_talk 72
   print_talk 255
@@ -139,6 +141,8 @@ script 1 room=1
   verb 136
   verb 129
   verb 255        ; drawn at once
+  push 3
+  cursor 156      ; charset 3 for the verb grid's captions
   push 2
   verb 196        ; verb 2: "Go through", key g
   verb 132
@@ -274,27 +278,25 @@ script 1 room=1
   verb 196        ; verb 29: the preposition (never shown)
   verb 132
   verb 125 "with"
+  push 2
+  cursor 156      ; charset 2 again for talk
   push 103
-  verb 196        ; verb 103: the classic inventory's up arrow (at row 152)
-  verb 132
-  verb 125 "up"
+  verb 196        ; verb 103: the classic inventory's up arrow, the picture
+  verb 132        ; of object 701 filling the inventory's upper row (152-175)
+  push 701
   push 1
-  verb 126
-  push 3
-  verb 127
+  verb 139
   push 152
   push 152
   verb 128
   verb 129
   verb 255        ; drawn at once
   push 104
-  verb 196        ; verb 104: its down arrow (at row 176)
-  verb 132
-  verb 125 "down"
+  verb 196        ; verb 104: its down arrow, object 702 filling the lower
+  verb 132        ; row (176-199): the engine knows the arrows by these rows
+  push 702
   push 1
-  verb 126
-  push 3
-  verb 127
+  verb 139
   push 152
   push 176
   verb 128

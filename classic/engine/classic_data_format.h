@@ -70,6 +70,12 @@ inline constexpr uint32_t kTagIMHD = qon::MakeTag('I', 'M', 'H', 'D');   // imag
 inline constexpr uint32_t kTagIM01 = qon::MakeTag('I', 'M', '0', '1');   // state-1 picture, inside "OBIM"
 inline constexpr uint32_t kTagBOMP = qon::MakeTag('B', 'O', 'M', 'P');   // pre-coded picture, inside "IM01"
 
+// A room's "TRNS" chunk: its byte at +8 is the colour that transparent strips
+// (methods 34-38, 44-48, 84-88, 124-128) leave out; a room without one uses
+// kDefaultTransparentColour.
+inline constexpr uint32_t kTagTRNS = qon::MakeTag('T', 'R', 'N', 'S');
+inline constexpr int kDefaultTransparentColour = 255;
+
 // A "VERB" chunk inside "OBCD" holds 3-byte entries (verb byte, u16 offset)
 // ended by a verb byte 0; verb 0xFF answers any verb. Each offset counts from
 // the first byte of the "VERB" chunk itself (its tag), not from "OBCD".

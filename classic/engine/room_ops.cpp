@@ -38,7 +38,6 @@ using format::kTagOBIM;
 using format::kTagIMHD;
 using format::kTagCDHD;
 using format::kTagPALS;
-constexpr uint32_t kTagTRNS = qon::MakeTag('T', 'R', 'N', 'S');
 constexpr uint32_t kTagSCAL = qon::MakeTag('S', 'C', 'A', 'L');
 
 // One room of the game disables two walk boxes while one of its objects has
@@ -177,8 +176,9 @@ void loadRoomHeader() {
   // A room without palettes keeps the one on screen (our own test rooms have none).
   if (r.palettes != 0) setPalette(0);
   initCycles(findChunk(format::kTagCYCL, block));
-  const uint8_t* transparent = findChunk(kTagTRNS, block);
-  r.transparentColour = transparent && qon::LoadBE32(transparent + 4) > 8 ? transparent[8] : 255;
+  const uint8_t* transparent = findChunk(format::kTagTRNS, block);
+  r.transparentColour =
+      transparent && qon::LoadBE32(transparent + 4) > 8 ? transparent[8] : format::kDefaultTransparentColour;
   allocZPlaneBuffer();
 }
 

@@ -116,14 +116,16 @@ TEST(CharsetGlyphs, DemoGlyphFileBuildsEveryFont) {
 
 // The classic verb grid steps 52 pixels across (cells at x 20, 72 and 124):
 // every verb's caption, in each of the demo's languages, drawn in the verbs'
-// charset (2, the shadow face) at its full height, ends within its step.
-TEST(CharsetGlyphs, EveryLanguagesVerbCaptionsFitTheirStepOfTheVerbGrid) {
+// charset (3, the verbs face) at its full height, leaves a gap of at least
+// two of its spaces before the next cell, so that neighbouring captions never
+// read as one.
+TEST(CharsetGlyphs, EveryLanguagesVerbCaptionsLeaveAGapInTheirStepOfTheVerbGrid) {
   std::ifstream file(std::string(ZEM_DEMO_DIR) + "/demo.glyphs");
   std::ostringstream source;
   source << file.rdbuf();
   std::vector<uint8_t> shadow;
   std::string error;
-  ASSERT_TRUE(BuildCharset(source.str(), "shadow", &shadow, &error)) << error;
+  ASSERT_TRUE(BuildCharset(source.str(), "verbs", &shadow, &error)) << error;
   // The block less its 8-byte header: offsets count from block offset 29.
   const auto width = [&](uint8_t c) {
     const uint32_t at = qon::LoadLE32(&shadow[33 + 4 * c - 8]);
@@ -144,7 +146,7 @@ TEST(CharsetGlyphs, EveryLanguagesVerbCaptionsFitTheirStepOfTheVerbGrid) {
       if (std::find(verbs.begin(), verbs.end(), key) == verbs.end()) continue;
       int pixels = 0;
       for (size_t at = 0; at < caption.size();) pixels += width(qon::NextLatin1Character(caption.data(), caption.size(), at));
-      EXPECT_LE(pixels, 52) << code << ": \"" << caption << "\" is " << pixels << " pixels wide";
+      EXPECT_LE(pixels + 2 * width(' '), 52) << code << ": \"" << caption << "\" is " << pixels << " pixels wide";
       ++checked;
     }
   }

@@ -9,6 +9,7 @@
 #include "classic/engine/resource_memory.h"
 #include "tools/classic/charset_glyphs.h"
 #include "tools/classic/costume_figure.h"
+#include "tools/classic/picture_reduction.h"
 #include "tools/classic/room_image_source.h"
 #include "tools/classic/sound_source.h"
 #include "tools/classic/source_line_tokens.h"
@@ -24,6 +25,10 @@ namespace {
 namespace fmt = vrask::format;
 
 using Token = source_tokens::Token;
+
+// A costume picture's pixels that are costume colour 0 (never drawn) hold
+// room index 0 once reduced; its other pixels take other entries.
+constexpr int kCostumeTransparentIndex = 0;
 
 bool parseNumber(const std::string& text, int64_t* value) {
   if (text.empty()) return false;
@@ -207,6 +212,41 @@ class LineParser {
     return nullptr;
   }
 
+  // A room's palette 0 as declared so far; null when it has none yet.
+  const std::vector<uint8_t>* RoomPalette(int room) const {
+    for (const SourcePalette& palette : source_->palettes) {
+      if (palette.room == room && palette.index == 0) return &palette.rgb;
+    }
+    return nullptr;
+  }
+
+  // The colour a room's transparent strips leave out: its "TRNS" chunk's, else the engine's default.
+  static int TransparentColour(const SourceRoom& room) {
+    for (const auto& [tag, contents] : room.chunks) {
+      if (tag == fmt::kTagTRNS && !contents.empty()) return contents[0];
+    }
+    return fmt::kDefaultTransparentColour;
+  }
+
+  // A composed picture (picture=) reduced to the palette 0 of `room` over
+  // the entries of colours= (all when not given); `what` names the line's kind.
+  bool ComposedPicture(const std::string& file, const std::string& colours, int room, int width, int height,
+                       int transparent, const char* what, IndexedPicture* picture) {
+    const std::vector<uint8_t>* palette = RoomPalette(room);
+    if (palette == nullptr) {
+      return Fail(std::string("a ") + what + " from picture= needs room " + std::to_string(room) +
+                  "'s palette 0 declared before it");
+    }
+    PaletteEntries entries{{{0, 255}}};
+    std::string message;
+    if (!colours.empty() && !ParsePaletteEntries(colours, &entries, &message)) return Fail(message);
+    const std::string path = baseFolder_.empty() ? file : baseFolder_ + "/" + file;
+    if (!ComposeIndexedPicture(path, width, height, *palette, entries, transparent, picture, &message)) {
+      return Fail(message);
+    }
+    return true;
+  }
+
   // One scale slot (1-4) of a room's "SCAL" chunk: the scale s1 at row y1 and
   // s2 at row y2. The chunk always holds all four slots; slots never given stay zero.
   bool ScaleSlot() {
@@ -257,7 +297,8 @@ class LineParser {
     for (size_t i = 2; i < tokens_->size(); ++i) fields.emplace_back((*tokens_)[i].key, (*tokens_)[i].value);
     std::vector<uint8_t> rmim;
     std::string message;
-    if (!BuildRoomImageChunk(fields, baseFolder_, target->width, target->height, &rmim, &message)) {
+    if (!BuildRoomImageChunk(fields, baseFolder_, target->width, target->height, RoomPalette(room), &rmim,
+                             &message)) {
       return Fail(message);
     }
     target->chunks.emplace_back(fmt::kTagRMIM, rmim);
@@ -276,6 +317,7 @@ class LineParser {
     bool imageGiven = false;
     int fillColour = -1;
     IndexedPicture picture;
+    std::string composed, colours;
     for (size_t i = 2; i < tokens_->size(); ++i) {
       const Token& token = (*tokens_)[i];
       int64_t value = 0;
@@ -301,10 +343,12 @@ class LineParser {
         room = static_cast<int>(value);
       } else if (token.key == "name") {
         name = token.value;
-      } else if (token.key == "image" || token.key == "image-fill") {
-        if (imageGiven) return Fail("a room-object takes one of image= or image-fill=");
+      } else if (token.key == "image" || token.key == "image-fill" || token.key == "picture") {
+        if (imageGiven) return Fail("a room-object takes one of image=, image-fill= or picture=");
         imageGiven = true;
-        if (token.key == "image") {
+        if (token.key == "picture") {
+          composed = token.value;
+        } else if (token.key == "image") {
           const std::string path = baseFolder_.empty() ? token.value : baseFolder_ + "/" + token.value;
           std::string message;
           if (!ReadIndexedPicture(path, &picture, &message)) return Fail(message);
@@ -312,6 +356,8 @@ class LineParser {
           if (!Value(token, 0, 255, &value)) return false;
           fillColour = static_cast<int>(value);
         }
+      } else if (token.key == "colours") {
+        colours = token.value;
       } else if (token.key == "verb") {
         // verb=<number>:<hex code>
         const size_t colon = token.value.find(':');
@@ -328,6 +374,7 @@ class LineParser {
     }
     SourceRoom* target = DeclaredRoom(room, "room-object");
     if (!target) return false;
+    if (!colours.empty() && composed.empty()) return Fail("colours= belongs to picture=");
     std::vector<uint8_t> header;
     for (int64_t v : {static_cast<int64_t>(number), x, y, width, height}) putLE16(&header, static_cast<uint16_t>(v));
     header.push_back(static_cast<uint8_t>(flags));
@@ -362,7 +409,13 @@ class LineParser {
       if (width % 8 != 0 || height % 8 != 0 || width == 0 || height == 0 || height > 255) {
         return Fail("an object image needs a width and height that are multiples of 8 (height at most 248)");
       }
-      if (fillColour >= 0) {
+      if (!composed.empty()) {
+        // Pixels less than half opaque show the room behind: its transparent colour.
+        if (!ComposedPicture(composed, colours, room, static_cast<int>(width), static_cast<int>(height),
+                             TransparentColour(*target), "room-object", &picture)) {
+          return false;
+        }
+      } else if (fillColour >= 0) {
         picture.width = static_cast<int>(width);
         picture.height = static_cast<int>(height);
         picture.pixels.assign(static_cast<size_t>(width * height), static_cast<uint8_t>(fillColour));
@@ -556,7 +609,7 @@ class LineParser {
 
   bool Resource(int type, uint32_t tag) {
     int figureWidth = 0, figureHeight = 0, figureColour = -1;
-    std::string glyphFile, fontName;
+    std::string glyphFile, fontName, pictureFile, colours;
     bool fontGiven = false;
     SoundFields sound;
     SourceResource resource;
@@ -577,6 +630,8 @@ class LineParser {
         resource.tag = qon::MakeTag(token.value[0], token.value[1], token.value[2], token.value[3]);
       } else if (token.key == "figure" && type == vrask::kResCostume) {
         if (!FigureSize(token, &figureWidth, &figureHeight)) return false;
+      } else if ((token.key == "picture" || token.key == "colours") && type == vrask::kResCostume) {
+        (token.key == "picture" ? pictureFile : colours) = token.value;
       } else if (token.key == "colour" && type == vrask::kResCostume) {
         if (!Value(token, 0, 255, &value)) return false;
         figureColour = static_cast<int>(value);
@@ -593,7 +648,20 @@ class LineParser {
     }
     if (resource.room == 0) return Fail("a resource needs room=<n>");
     if (type == vrask::kResSound && !BuildSound(sound, &resource)) return false;
-    if (figureWidth != 0) {
+    if (!pictureFile.empty()) {
+      if (!resource.contents.empty() || figureWidth != 0 || figureColour >= 0) {
+        return Fail("a picture costume takes no other contents");
+      }
+      // Pixels less than half opaque are the costume's colour 0, which is never drawn.
+      IndexedPicture picture;
+      std::string message;
+      if (!ComposedPicture(pictureFile, colours, resource.room, 0, 0, kCostumeTransparentIndex, "costume", &picture) ||
+          !BuildPictureCostume(picture, &resource.contents, &message)) {
+        return message.empty() ? false : Fail(message);
+      }
+    } else if (!colours.empty()) {
+      return Fail("colours= belongs to picture=");
+    } else if (figureWidth != 0) {
       if (!resource.contents.empty()) return Fail("a figure costume takes no other contents");
       resource.contents = BuildFigureCostume(figureWidth, figureHeight, static_cast<uint8_t>(figureColour));
     } else if (figureColour >= 0) {

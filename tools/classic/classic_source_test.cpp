@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "classic/engine/classic_data_format.h"
 #include "classic/graphics/strip_codecs.h"
 #include "runtime/byte_order.h"
 
@@ -73,6 +76,125 @@ TEST(ClassicSourceObjects, RefusesObjectImagesThatDoNotFit) {
     EXPECT_FALSE(ParseClassicSource(std::string(kRoom) + line + "\n", "", &source, &error)) << line;
     EXPECT_FALSE(error.empty()) << line;
   }
+}
+
+// The strips of an "IM00" or "IM01" block's contents decoded as the engine
+// draws them over a buffer of `under`, leaving out `transparent`, row by row.
+Bytes drawnPicture(const Bytes& image, int width, int height, uint8_t transparent, uint8_t under) {
+  const Bytes smap = child(image, "SMAP");
+  Bytes buffer(static_cast<size_t>(height) * vrask::kBufferPitch, under);
+  for (int s = 0; s < width / 8; ++s) {
+    const uint32_t offset = qon::LoadLE32(smap.data() + 8 + 4 * s);
+    bool skipped = false;
+    EXPECT_EQ(vrask::decodeStrip(smap.data() + offset, smap.size() - offset, buffer.data() + 8 * s, height,
+                                 transparent, &skipped),
+              vrask::StripStatus::kDone);
+  }
+  Bytes picture;
+  for (int y = 0; y < height; ++y) {
+    picture.insert(picture.end(), buffer.begin() + y * vrask::kBufferPitch,
+                   buffer.begin() + y * vrask::kBufferPitch + width);
+  }
+  return picture;
+}
+
+// Composed pictures (picture=) beside the source, in a folder of their own.
+class ClassicSourcePictures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::path(::testing::TempDir()) / "classic_source_pictures";
+    std::filesystem::create_directories(folder_);
+    // Eight columns of red, two of blue, the rest up to 16 left transparent; 8 rows.
+    write("object.picture.txt", "canvas 16 8\nrect 0 0 8 8 ff0000\nrect 8 0 2 8 0000ff\n");
+    write("room.picture.txt", "canvas 16 8 00ff00\nrect 0 0 4 8 0000ff\n");
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void write(const std::string& name, const std::string& text) { std::ofstream(folder_ / name) << text; }
+  bool parse(const std::string& lines, ClassicSource* source, std::string* error) {
+    return ParseClassicSource(std::string("room 1 name=first disk=1 width=16 height=8\n") +
+                                  "palette room=1 index=0 colors=000000,ff0000,00ff00,0000ff\n" + lines,
+                              folder_.string(), source, error);
+  }
+  std::filesystem::path folder_;
+};
+
+// An object's composed picture takes the room's palette; what it leaves
+// transparent is the room's transparent colour in transparent strips, which
+// the engine draws leaving the room under it.
+TEST_F(ClassicSourcePictures, AnObjectPictureIsReducedAndKeepsItsTransparency) {
+  for (const bool withTrns : {false, true}) {
+    SCOPED_TRACE(withTrns ? "the room's TRNS colour 9" : "the engine's default transparent colour");
+    const uint8_t transparent = withTrns ? 9 : static_cast<uint8_t>(vrask::format::kDefaultTransparentColour);
+    ClassicSource source;
+    std::string error;
+    ASSERT_TRUE(parse(std::string(withTrns ? "chunk 1 tag=TRNS hex=09\n" : "") +
+                          "room-object 100 room=1 x=0 y=0 width=16 height=8 picture=object.picture.txt colours=1-3\n",
+                      &source, &error))
+        << error;
+    Bytes obim;
+    for (const auto& chunk : source.rooms[0].chunks) {
+      if (chunk.first == vrask::format::kTagOBIM) obim = chunk.second;
+    }
+    const Bytes im01 = child(obim, "IM01");
+    ASSERT_FALSE(im01.empty());
+    const Bytes contents(im01.begin() + 8, im01.end());
+    const Bytes smap = child(contents, "SMAP");
+    EXPECT_EQ(smap[qon::LoadLE32(smap.data() + 8)], vrask::kMethodCodeBRows) << "the opaque strip";
+    // The narrowest literal holds 255 in 8 bits, 9 in 4.
+    EXPECT_EQ(smap[qon::LoadLE32(smap.data() + 12)], vrask::kMethodCodeBRowsTransparent + (withTrns ? 0 : 4))
+        << "the strip with transparent pixels";
+    const Bytes drawn = drawnPicture(contents, 16, 8, transparent, 77);
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        ASSERT_EQ(drawn[y * 16 + x], x < 8 ? 1 : x < 10 ? 3 : 77) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(ClassicSourcePictures, ARoomPictureIsReducedToTheEntriesItMayTake) {
+  ClassicSource source;
+  std::string error;
+  ASSERT_TRUE(parse("room-image 1 picture=room.picture.txt colours=2-3\n", &source, &error)) << error;
+  Bytes rmim;
+  for (const auto& chunk : source.rooms[0].chunks) {
+    if (chunk.first == vrask::format::kTagRMIM) rmim = chunk.second;
+  }
+  const Bytes im00 = child(rmim, "IM00");
+  ASSERT_FALSE(im00.empty());
+  const Bytes drawn = drawnPicture(Bytes(im00.begin() + 8, im00.end()), 16, 8, 255, 0);
+  for (int x = 0; x < 16; ++x) EXPECT_EQ(drawn[7 * 16 + x], x < 4 ? 3 : 2) << x;
+}
+
+TEST_F(ClassicSourcePictures, RefusesPicturesThatDoNotFitTheirLine) {
+  write("wrong.picture.txt", "canvas 8 8 ff0000\n");
+  write("holed.picture.txt", "canvas 16 8\n");
+  const struct {
+    const char* lines;
+    const char* message;
+  } cases[] = {
+      {"room-image 1 picture=wrong.picture.txt\n", "is 8 x 8, not 16 x 8"},
+      {"room-image 1 picture=holed.picture.txt\n", "this picture must be opaque"},
+      {"room-image 1 fill=3 colours=1-3\n", "colours= belongs to picture="},
+      {"room-image 1 picture=room.picture.txt fill=3\n", "exactly one of"},
+      {"room-image 1 picture=room.picture.txt colours=3-1\n", "'colours' needs palette entries"},
+      {"room-object 5 room=1 width=16 height=8 picture=wrong.picture.txt\n", "is 8 x 8, not 16 x 8"},
+      {"room-object 5 room=1 width=16 height=8 image-fill=3 colours=1-3\n", "colours= belongs to picture="},
+      {"room-object 5 room=1 width=16 height=8 picture=object.picture.txt image-fill=3\n", "one of image="},
+      {"room-object 5 room=1 width=16 height=8 picture=missing.picture.txt\n", "missing.picture.txt"},
+  };
+  for (const auto& c : cases) {
+    ClassicSource source;
+    std::string error;
+    EXPECT_FALSE(parse(c.lines, &source, &error)) << c.lines;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.lines << ": " << error;
+  }
+  // A picture needs the room's palette 0 declared before it.
+  ClassicSource source;
+  std::string error;
+  EXPECT_FALSE(ParseClassicSource("room 1 name=first disk=1 width=16 height=8\nroom-image 1 picture=room.picture.txt\n",
+                                  folder_.string(), &source, &error));
+  EXPECT_NE(error.find("palette 0 declared before it"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tools/classic/classic_source.h"
@@ -44,6 +46,74 @@ TEST(CostumeFigureTest, LongFiguresSplitTheirPixelsIntoRunsOf255) {
   EXPECT_EQ(d[d.size() - 1], 145);
   EXPECT_EQ(d[7], 0x58);
   EXPECT_EQ(d[9], 5);
+}
+
+// The single frame's offset in a costume of BuildPictureCostume: the limb 0
+// table's first entry.
+uint32_t frameAt(const std::vector<uint8_t>& d) {
+  const uint32_t limb0 = d[8 + 16 + 2] | d[8 + 16 + 3] << 8;
+  return d[limb0] | d[limb0 + 1] << 8;
+}
+
+TEST(CostumeFigureTest, APictureCostumeNumbersItsColoursAndLeavesItsTransparentPixelsOut) {
+  // 3 x 2 room indices, 0 transparent: columns (5, 5), (0, 5), (7, 9).
+  IndexedPicture picture;
+  picture.width = 3;
+  picture.height = 2;
+  picture.pixels = {5, 0, 7, 5, 5, 9};
+  picture.transparent = 0;
+  std::vector<uint8_t> d;
+  std::string error;
+  ASSERT_TRUE(BuildPictureCostume(picture, &d, &error)) << error;
+  EXPECT_EQ(d[7], 0x58);
+  EXPECT_EQ(std::vector<uint8_t>(d.begin() + 8, d.begin() + 13), (std::vector<uint8_t>{0, 5, 7, 9, 0}));
+  const uint32_t frame = frameAt(d);
+  ASSERT_EQ(d.size(), frame + 12 + 5);
+  const int16_t header[6] = {3, 2, -1, -2, 0, 0};  // standing on the actor's position
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(static_cast<int16_t>(d[frame + 2 * i] | d[frame + 2 * i + 1] << 8), header[i]);
+  // Runs down the columns: colour 1 twice, transparent, colour 1, colour 2, colour 3.
+  EXPECT_EQ(std::vector<uint8_t>(d.begin() + frame + 12, d.end()), (std::vector<uint8_t>{0x12, 0x01, 0x11, 0x21, 0x31}));
+
+  picture.pixels = {1, 2, 3, 4, 5, 6};
+  picture.width = 6;
+  picture.height = 1;
+  picture.transparent = -1;
+  ASSERT_TRUE(BuildPictureCostume(picture, &d, &error)) << error;
+  EXPECT_EQ(d[9], 1) << "without a transparent index every index is a colour";
+  picture.width = 16;
+  picture.pixels.clear();
+  for (int i = 0; i < 16; ++i) picture.pixels.push_back(static_cast<uint8_t>(i + 1));
+  EXPECT_FALSE(BuildPictureCostume(picture, &d, &error));
+  EXPECT_NE(error.find("at most 15 colours"), std::string::npos) << error;
+}
+
+TEST(CostumeFigureTest, SourceLineBuildsAPictureCostumeFromAComposedPicture) {
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "costume_picture";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "figure.picture.txt") << "canvas 2 3\nrect 0 0 2 1 ff0000\nrect 0 2 1 1 0000ff\n";
+  const std::string head =
+      "room 1 name=first disk=1\npalette room=1 index=0 colors=000000,ff0000,000000,0000ff,ff0000\n";
+  ClassicSource source;
+  std::string error;
+  ASSERT_TRUE(ParseClassicSource(head + "costume 2 room=1 picture=figure.picture.txt colours=2-4\n",
+                                 folder.string(), &source, &error))
+      << error;
+  ASSERT_EQ(source.resources.size(), 1u);
+  const std::vector<uint8_t>& d = source.resources[0].contents;
+  // Red takes entry 4 (entry 1 is not allowed), blue entry 3; the rest is transparent.
+  EXPECT_EQ(std::vector<uint8_t>(d.begin() + 8, d.begin() + 11), (std::vector<uint8_t>{0, 4, 3}));
+  const uint32_t frame = frameAt(d);
+  EXPECT_EQ(std::vector<uint8_t>(d.begin() + frame + 12, d.end()), (std::vector<uint8_t>{0x11, 0x01, 0x21, 0x11, 0x02}));
+  for (const auto& [line, message] : std::vector<std::pair<std::string, std::string>>{
+           {"costume 2 room=1 picture=figure.picture.txt figure=2x3\n", "no other contents"},
+           {"costume 2 room=1 colours=2-4\n", "colours= belongs to picture="},
+           {"costume 2 room=1 picture=missing.picture.txt\n", "missing.picture.txt"}}) {
+    ClassicSource refused;
+    error.clear();
+    EXPECT_FALSE(ParseClassicSource(head + line, folder.string(), &refused, &error)) << line;
+    EXPECT_NE(error.find(message), std::string::npos) << line << ": " << error;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "classic/engine/classic_data_format.h"
 #include "runtime/byte_order.h"
+#include "tools/classic/picture_reduction.h"
 #include "tools/classic/strip_encoder.h"
 
 namespace classic_builder {
@@ -33,12 +34,22 @@ bool readSized(const std::string& baseFolder, const std::string& name, int width
 }  // namespace
 
 bool BuildRoomImageChunk(const std::vector<std::pair<std::string, std::string>>& fields, const std::string& baseFolder,
-                         int roomWidth, int roomHeight, std::vector<uint8_t>* rmimContents, std::string* error) {
+                         int roomWidth, int roomHeight, const std::vector<uint8_t>* palette,
+                         std::vector<uint8_t>* rmimContents, std::string* error) {
   IndexedPicture picture;
   std::vector<IndexedPicture> masks;
+  std::string composed;
+  PaletteEntries entries{{{0, 255}}};
+  bool entriesGiven = false;
   int sources = 0;
   for (const auto& [key, value] : fields) {
-    if (key == "file") {
+    if (key == "picture") {
+      ++sources;
+      composed = baseFolder.empty() ? value : baseFolder + "/" + value;
+    } else if (key == "colours") {
+      if (!ParsePaletteEntries(value, &entries, error)) return false;
+      entriesGiven = true;
+    } else if (key == "file") {
       ++sources;
       if (!readSized(baseFolder, value, roomWidth, roomHeight, &picture, error)) return false;
     } else if (key == "fill") {
@@ -62,8 +73,19 @@ bool BuildRoomImageChunk(const std::vector<std::pair<std::string, std::string>>&
     }
   }
   if (sources != 1) {
-    *error = "a room-image needs exactly one of file=<picture> or fill=<colour>";
+    *error = "a room-image needs exactly one of file=<picture>, picture=<composed picture> or fill=<colour>";
     return false;
+  }
+  if (entriesGiven && composed.empty()) {
+    *error = "colours= belongs to picture=";
+    return false;
+  }
+  if (!composed.empty()) {
+    if (palette == nullptr) {
+      *error = "a room-image from picture= needs the room's palette 0 declared before it";
+      return false;
+    }
+    if (!ComposeIndexedPicture(composed, roomWidth, roomHeight, *palette, entries, -1, &picture, error)) return false;
   }
   std::vector<uint8_t> image;
   if (!EncodeRoomImage(picture, masks, &image, error)) return false;

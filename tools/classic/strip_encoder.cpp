@@ -95,10 +95,15 @@ std::vector<uint8_t> EncodeStrip(const IndexedPicture& picture, int x) {
   };
   const int total = picture.height * 8;
   int largest = 0;
-  for (int p = 0; p < total; ++p) largest = pixel(p) > largest ? pixel(p) : largest;
+  bool transparent = false;
+  for (int p = 0; p < total; ++p) {
+    largest = pixel(p) > largest ? pixel(p) : largest;
+    transparent = transparent || pixel(p) == picture.transparent;
+  }
   int shift = 4;
   while (shift < 8 && (largest >> shift) != 0) ++shift;
-  std::vector<uint8_t> strip = {static_cast<uint8_t>(vrask::kMethodCodeBRows + shift - 4), pixel(0)};
+  const uint8_t method = transparent ? vrask::kMethodCodeBRowsTransparent : vrask::kMethodCodeBRows;
+  std::vector<uint8_t> strip = {static_cast<uint8_t>(method + shift - 4), pixel(0)};
   BitWriter bits;
   uint8_t colour = pixel(0);
   int inc = 1;

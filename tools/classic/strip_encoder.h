@@ -10,11 +10,15 @@
 
 namespace classic_builder {
 
-// An 8-bit indexed picture, row by row.
+// An 8-bit indexed picture, row by row. A picture with a transparent index
+// has its strips that hold that index written in a transparent method, which
+// the engine draws leaving those pixels out (an object's picture over the
+// room; the index must be the room's transparent colour).
 struct IndexedPicture {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> pixels;
+  int transparent = -1;      // 0-255, or -1: every pixel is drawn
 };
 
 // Reads a binary "P5" picture file with a maximum value of 255 (every byte a
@@ -22,7 +26,8 @@ struct IndexedPicture {
 bool ReadIndexedPicture(const std::string& path, IndexedPicture* picture, std::string* error);
 
 // One strip (8 columns from column x) in code B, row order, with the smallest
-// literal width (4-8 bits) that holds every colour of the strip.
+// literal width (4-8 bits) that holds every colour of the strip; transparent
+// (methods 44-48) when the strip holds the picture's transparent index.
 std::vector<uint8_t> EncodeStrip(const IndexedPicture& picture, int x);
 
 // One mask strip: height bytes (bit 7 = leftmost pixel) in the z-plane

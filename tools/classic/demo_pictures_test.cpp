@@ -1,0 +1,181 @@
+// The demo's classic look as its data source builds it: the rooms' pictures,
+// the ego's costume and the key's inventory picture are drawn pictures, not
+// flat colours, in the palette entries their rooms give them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "classic/engine/classic_data_format.h"
+#include "classic/engine/resource_memory.h"
+#include "classic/graphics/strip_codecs.h"
+#include "runtime/byte_order.h"
+#include "tools/classic/classic_source.h"
+
+namespace classic_builder {
+namespace {
+
+namespace fmt = vrask::format;
+using Bytes = std::vector<uint8_t>;
+
+// The demo's data source, parsed once.
+const ClassicSource& Demo() {
+  static const ClassicSource source = [] {
+    std::ifstream file(std::string(ZEM_DEMO_DIR) + "/demo.source");
+    std::ostringstream text;
+    text << file.rdbuf();
+    ClassicSource parsed;
+    std::string error;
+    EXPECT_TRUE(ParseClassicSource(text.str(), ZEM_DEMO_DIR, &parsed, &error)) << error;
+    return parsed;
+  }();
+  return source;
+}
+
+// The child block with `tag` of a block's contents; empty when none.
+Bytes Child(const Bytes& contents, uint32_t tag) {
+  for (size_t at = 0; at + 8 <= contents.size();) {
+    const uint32_t length = qon::LoadBE32(contents.data() + at + 4);
+    if (length < 8 || length > contents.size() - at) break;
+    if (qon::LoadLE32(contents.data() + at) == tag) {
+      return Bytes(contents.begin() + static_cast<long>(at) + 8, contents.begin() + static_cast<long>(at + length));
+    }
+    at += length;
+  }
+  return {};
+}
+
+const SourceRoom* Room(int number) {
+  for (const SourceRoom& room : Demo().rooms) {
+    if (room.number == number) return &room;
+  }
+  return nullptr;
+}
+
+// Every pixel of an image's strips ("SMAP" in the image block's contents),
+// row by row.
+std::vector<uint8_t> Pixels(const Bytes& image, int width, int height) {
+  const Bytes smap = Child(image, vrask::kTagSMAP);
+  std::vector<uint8_t> all(static_cast<size_t>(width) * height);
+  Bytes strip(static_cast<size_t>(height) * vrask::kBufferPitch);
+  for (int s = 0; s < width / vrask::kStripWidth; ++s) {
+    // Offsets count from the SMAP tag, 8 bytes before its contents.
+    const uint32_t at = qon::LoadLE32(smap.data() + 4 * s) - 8;
+    bool transparent = false;
+    EXPECT_EQ(vrask::decodeStrip(smap.data() + at, smap.size() - at, strip.data(), height, 255, &transparent),
+              vrask::StripStatus::kDone);
+    for (int y = 0; y < height; ++y) {
+      std::copy_n(strip.begin() + y * vrask::kBufferPitch, vrask::kStripWidth,
+                  all.begin() + y * width + s * vrask::kStripWidth);
+    }
+  }
+  return all;
+}
+
+std::set<int> Colours(const std::vector<uint8_t>& pixels) { return std::set<int>(pixels.begin(), pixels.end()); }
+
+// The rooms' pictures hold many colours, all of them entries 16-191: the
+// welcome's darkness (16-191 at intensity 0) takes the whole room.
+TEST(DemoPictures, TheRoomsArePaintedInTheirOwnEntries) {
+  for (const int number : {1, 2}) {
+    SCOPED_TRACE("room " + std::to_string(number));
+    const SourceRoom* room = Room(number);
+    ASSERT_NE(room, nullptr);
+    Bytes rmim;
+    for (const auto& [tag, contents] : room->chunks) {
+      if (tag == fmt::kTagRMIM) rmim = contents;
+    }
+    const std::set<int> colours = Colours(Pixels(Child(rmim, fmt::kTagIM00), room->width, room->height));
+    EXPECT_GE(colours.size(), 24u) << "a flat picture";
+    EXPECT_GE(*colours.begin(), 16);
+    EXPECT_LE(*colours.rbegin(), 191);
+  }
+}
+
+// The ego's one frame (costume 1) and the key's inventory picture (object
+// 700 of the hall) are drawn in several colours, in entries the hall and the
+// garden give the same colours: either room shows them.
+TEST(DemoPictures, TheEgoAndTheKeysPictureAreDrawnInColoursBothRoomsShare) {
+  std::set<int> entries;
+  for (const SourceResource& resource : Demo().resources) {
+    if (resource.type != vrask::kResCostume || resource.number != 1) continue;
+    const Bytes& d = resource.contents;
+    ASSERT_GT(d.size(), 42u + 16u);
+    std::set<int> costumeColours;
+    const uint32_t limb0 = qon::LoadLE16(d.data() + 8 + 16 + 2);
+    const uint32_t frame = qon::LoadLE16(d.data() + limb0);
+    for (size_t at = frame + 12; at < d.size(); ++at) {
+      const int colour = d[at] >> 4;
+      if ((d[at] & 15) == 0) ++at;  // the run's length byte
+      if (colour != 0) costumeColours.insert(colour);
+    }
+    EXPECT_GE(costumeColours.size(), 5u) << "the ego's frame is flat";
+    for (int colour : costumeColours) entries.insert(d[8 + colour]);
+  }
+  ASSERT_FALSE(entries.empty()) << "no costume 1";
+
+  const SourceRoom* hall = Room(1);
+  ASSERT_NE(hall, nullptr);
+  std::set<int> keyColours;
+  for (const auto& [tag, contents] : hall->chunks) {
+    if (tag != fmt::kTagOBIM || qon::LoadLE16(Child(contents, fmt::kTagIMHD).data()) != 700) continue;
+    keyColours = Colours(Pixels(Child(contents, fmt::kTagIM01), 16, 8));
+  }
+  EXPECT_GE(keyColours.size(), 3u) << "the key's picture is flat";
+  entries.insert(keyColours.begin(), keyColours.end());
+
+  const std::vector<uint8_t>* palettes[3] = {};
+  for (const SourcePalette& palette : Demo().palettes) {
+    if (palette.index == 0 && palette.room <= 2) palettes[palette.room] = &palette.rgb;
+  }
+  ASSERT_TRUE(palettes[1] && palettes[2]);
+  for (int entry : entries) {
+    const size_t at = 3 * static_cast<size_t>(entry);
+    ASSERT_LT(at + 2, std::min(palettes[1]->size(), palettes[2]->size())) << entry;
+    EXPECT_TRUE(std::equal(palettes[1]->begin() + at, palettes[1]->begin() + at + 3, palettes[2]->begin() + at))
+        << "entry " << entry << " differs between the hall and the garden";
+  }
+}
+
+// The classic inventory's arrows are the pictures of objects 701 and 702
+// (16 x 24), which the demo's verbs 103 and 104 show at rows 152 and 176, the
+// rows the engine knows them by: each arrow is drawn on a row of the verb
+// grid's captions (rows 152, 168 and 184, nine rows each), the up arrow on
+// the first, the down arrow on the third, never between two.
+TEST(DemoPictures, TheInventoryArrowsStandOnTheVerbGridsRows) {
+  const SourceRoom* hall = Room(1);
+  ASSERT_NE(hall, nullptr);
+  const struct {
+    int object;
+    int top;       // the verb's row on the screen
+    int gridRow;   // the caption row its arrow stands on
+  } arrows[] = {{701, 152, 152}, {702, 176, 184}};
+  for (const auto& arrow : arrows) {
+    SCOPED_TRACE("object " + std::to_string(arrow.object));
+    std::vector<uint8_t> pixels;
+    for (const auto& [tag, contents] : hall->chunks) {
+      if (tag != fmt::kTagOBIM || qon::LoadLE16(Child(contents, fmt::kTagIMHD).data()) != arrow.object) continue;
+      pixels = Pixels(Child(contents, fmt::kTagIM01), 16, 24);
+    }
+    ASSERT_EQ(pixels.size(), 16u * 24u) << "no 16 x 24 picture";
+    int first = -1, last = -1;
+    for (int y = 0; y < 24; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        if (pixels[static_cast<size_t>(y) * 16 + x] == 0) continue;
+        if (first < 0) first = y;
+        last = y;
+      }
+    }
+    ASSERT_GE(first, 0) << "an empty picture";
+    EXPECT_GE(arrow.top + first, arrow.gridRow);
+    EXPECT_LT(arrow.top + last, arrow.gridRow + 9);
+  }
+}
+
+}  // namespace
+}  // namespace classic_builder
