@@ -2,9 +2,10 @@
 // wheel and every item has a picture of its own (not a flat colour, and no two
 // verbs alike), the cancel icon is a red square with a cross, the pointer's
 // tip lies where it acts, and no sprite of the cursor, wheel, inventory,
-// options or terminal bundles is a flat square, and every page of the
-// concept-art viewer is a picture. Read from the staged bundles
-// and their textures, as the game finds them.
+// options, terminal, settings, controls or concept-art viewer bundles is a
+// flat square or a small picture scaled up into a blur, and every page of
+// the concept-art viewer is a picture. Read from the staged bundles and their
+// textures, as the game finds them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "runtime/hash_name.h"
 #include "scene/bundle.h"
 #include "tools/assets/asset_image.h"
+#include "tools/assets/picture_checks_for_tests.h"
 #include "tools/assets/png_file.h"
 
 namespace {
@@ -44,21 +46,28 @@ class DemoOverlayPictures : public ::testing::Test {
     return bundle;
   }
 
+  // The sprite's texture and its rectangle in it; false when the sprite or
+  // its texture is missing or the rectangle leaves the texture.
+  static bool SpritePicture(const Bundle& bundle, const std::string& name, Assets::AssetImage* image,
+                            Assets::testing::PictureRect* rect) {
+    const BundleSprite* sprite = bundle.FindSprite(qon::HashName(name.c_str()));
+    if (sprite == nullptr || sprite->x < 0 || sprite->y < 0 || sprite->width <= 0 || sprite->height <= 0) return false;
+    std::string error;
+    if (!Assets::DecodePng(ReadFile(fs::path(ZEM_DEMO_ARCHIVE_DIR) / sprite->surface), *image, error)) return false;
+    *rect = {static_cast<uint32_t>(sprite->x), static_cast<uint32_t>(sprite->y), static_cast<uint32_t>(sprite->width),
+             static_cast<uint32_t>(sprite->height)};
+    return Assets::testing::Holds(*image, *rect);
+  }
+
   // The sprite's texels, one RGBA word each, row by row; empty when the
   // sprite or its texture is missing or the rectangle leaves the texture.
   std::vector<uint32_t> Texels(const Bundle& bundle, const std::string& name) {
-    const BundleSprite* sprite = bundle.FindSprite(qon::HashName(name.c_str()));
-    if (sprite == nullptr) return {};
     Assets::AssetImage image;
-    std::string error;
-    if (!Assets::DecodePng(ReadFile(fs::path(ZEM_DEMO_ARCHIVE_DIR) / sprite->surface), image, error)) return {};
-    if (sprite->x < 0 || sprite->y < 0 || sprite->x + sprite->width > static_cast<int32_t>(image.width) ||
-        sprite->y + sprite->height > static_cast<int32_t>(image.height)) {
-      return {};
-    }
+    Assets::testing::PictureRect r{};
+    if (!SpritePicture(bundle, name, &image, &r)) return {};
     std::vector<uint32_t> texels;
-    for (int32_t y = sprite->y; y < sprite->y + sprite->height; ++y) {
-      for (int32_t x = sprite->x; x < sprite->x + sprite->width; ++x) {
+    for (uint32_t y = r.y; y < r.y + r.height; ++y) {
+      for (uint32_t x = r.x; x < r.x + r.width; ++x) {
         const uint8_t* p = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
         texels.push_back(uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]);
       }
@@ -153,11 +162,12 @@ TEST_F(DemoOverlayPictures, ThePointersTipLiesWhereTheCursorActs) {
   }
 }
 
-// No sprite of these bundles is a flat colour: each draws its thing. The
-// names come from the bundles' sources, so a sprite added later is checked
-// too. (A sprite on a compressed page, which this test cannot decode, is
-// named as left out.)
-TEST_F(DemoOverlayPictures, NoInterfaceSpriteIsAFlatColour) {
+// No sprite of these bundles is a flat colour or a blur: each draws its thing
+// at the size it is shown, with sharp edges. The names come from the bundles'
+// sources, so a sprite added later is checked too. (A sprite on a compressed
+// page, which this test cannot decode, and a plain panel or rule that is one
+// colour by design are named as left out.)
+TEST_F(DemoOverlayPictures, NoInterfaceSpriteIsAFlatColourOrABlur) {
   const struct {
     const char* staged;  // under ui/
     const char* source;  // under the source tree
@@ -169,6 +179,11 @@ TEST_F(DemoOverlayPictures, NoInterfaceSpriteIsAFlatColour) {
       {"icons.bundle", "demo/overlay/icons.bundle.txt", {}},
       {"optionsmenu.bundle", "demo/menupages/optionsmenu.bundle.in", {"background"}},
       {"saveloadmenu.bundle", "demo/remaster/saveloadmenu.bundle.txt", {}},
+      {"settingsmenu.bundle", "demo/remaster/settingsmenu.bundle.txt", {"background", "line_top"}},
+      {"controlsmenu.bundle",
+       "demo/menupages/controlsmenu.bundle.in",
+       {"background", "background_ps4", "background_zl", "panel"}},
+      {"conceptartmenu.bundle", "demo/remaster/conceptartmenu.bundle.txt", {"bar"}},
   };
   for (const auto& b : bundles) {
     std::unique_ptr<Bundle> bundle = Load(b.staged);
@@ -180,9 +195,13 @@ TEST_F(DemoOverlayPictures, NoInterfaceSpriteIsAFlatColour) {
       std::istringstream words(line);
       std::string command, name;
       if (!(words >> command >> name) || command != "sprite" || b.leftOut.count(name) != 0) continue;
-      const std::vector<uint32_t> texels = Texels(*bundle, name);
-      ASSERT_FALSE(texels.empty()) << b.staged << ": " << name;
-      EXPECT_GE(Colours(texels), kPictureColours) << b.staged << ": " << name << " is a flat colour, no picture";
+      Assets::AssetImage image;
+      Assets::testing::PictureRect rect{};
+      ASSERT_TRUE(SpritePicture(*bundle, name, &image, &rect)) << b.staged << ": " << name;
+      EXPECT_GE(Assets::testing::DistinctColours(image, rect), kPictureColours)
+          << b.staged << ": " << name << " is a flat colour, no picture";
+      EXPECT_GE(Assets::testing::SharpestStep(image, rect), Assets::testing::kSharpStep)
+          << b.staged << ": " << name << " has no sharp edge: a small picture scaled up";
       ++checked;
     }
     EXPECT_GT(checked, 0u) << b.source << " names no sprite";

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "scene/room_data_format.h"
 #include "scene/room_resources.h"
 #include "scene/table.h"
+#include "tools/assets/picture_checks_for_tests.h"
 #include "tools/assets/png_file.h"
 #include "twodee/twodee_test_world.h"
 
@@ -71,12 +73,14 @@ class DemoRemasterTest : public ::testing::Test {
   struct Use {
     std::string texture;
     int32_t right, bottom;
+    int32_t left, top;
   };
   static void CollectParts(const blob::Ref& compound, std::vector<Use>* uses) {
     for (uint32_t p = 0; p < compound.Count(kCompoundParts); ++p) {
       const blob::Ref part = compound.Element(kCompoundParts, kPartSize, p);
       uses->push_back({part.TextOr(kPartTexture, ""), part.I32(kPartSourceX) + part.I32(kPartWidth),
-                       part.I32(kPartSourceY) + part.I32(kPartHeight)});
+                       part.I32(kPartSourceY) + part.I32(kPartHeight), part.I32(kPartSourceX),
+                       part.I32(kPartSourceY)});
     }
   }
   static std::vector<Use> TexturesOf(const Room& room) {
@@ -91,12 +95,14 @@ class DemoRemasterTest : public ::testing::Test {
       for (uint32_t i = 0; i < group.Count(kGroupImages); ++i) {
         const blob::Ref image = group.Element(kGroupImages, kImageSize, i);
         uses.push_back({image.TextOr(kImageTexture, ""), image.I32(kImageSourceX) + image.I32(kImageWidth),
-                        image.I32(kImageSourceY) + image.I32(kImageHeight)});
+                        image.I32(kImageSourceY) + image.I32(kImageHeight), image.I32(kImageSourceX),
+                        image.I32(kImageSourceY)});
         for (uint32_t k = 0; k < image.Count(kImageLayers); ++k) {
           const blob::Ref layer = image.Element(kImageLayers, kImageLayerSize, k);
           uses.push_back({layer.TextOr(kImageLayerTexture, ""),
                           layer.I32(kImageLayerSourceX) + layer.I32(kImageLayerWidth),
-                          layer.I32(kImageLayerSourceY) + layer.I32(kImageLayerHeight)});
+                          layer.I32(kImageLayerSourceY) + layer.I32(kImageLayerHeight), layer.I32(kImageLayerSourceX),
+                          layer.I32(kImageLayerSourceY)});
         }
       }
     }
@@ -146,6 +152,42 @@ TEST_F(DemoRemasterTest, TheRootIndexNamesRoomsAndCostumeThatLoad) {
   EXPECT_EQ(roots.GetRoomRequests(2).Count(), 2u);
   EXPECT_STREQ(roots.GetCostumeName(1).CStr(), "costumes/ego.costume");
   EXPECT_TRUE(roots.GetRoomName(3).IsEmpty());
+}
+
+// The rooms' art is drawn at the size the room shows it: every picture the
+// hall and the garden name (their backgrounds, layers and objects) draws
+// something, many colours, with sharp edges where a small picture scaled up
+// smoothly (the garden's old flat gradient, the old blurred door) has only
+// soft steps. The one compressed texture, which this test cannot decode, is
+// named as left out.
+TEST_F(DemoRemasterTest, TheRoomsArtIsDrawnSharpAtItsSize) {
+  const std::set<std::string> leftOut = {"textures/objects/key.dxt"};
+  std::set<std::string> skipped;
+  size_t checked = 0;
+  for (const char* name : {"rooms/hall.room", "rooms/garden.room"}) {
+    const Room* room = LoadRoom(qon::String(name));
+    ASSERT_NE(room, nullptr) << name;
+    for (const Use& use : TexturesOf(*room)) {
+      const std::string what = std::string(name) + ": " + use.texture;
+      if (use.texture.size() < 4 || use.texture.substr(use.texture.size() - 4) != ".png") {
+        skipped.insert(use.texture);
+        continue;
+      }
+      Assets::AssetImage image;
+      std::string error;
+      ASSERT_TRUE(Assets::DecodePng(ReadDemoFile(use.texture), image, error)) << what << ": " << error;
+      const Assets::testing::PictureRect rect{static_cast<uint32_t>(use.left), static_cast<uint32_t>(use.top),
+                                              static_cast<uint32_t>(use.right - use.left),
+                                              static_cast<uint32_t>(use.bottom - use.top)};
+      ASSERT_TRUE(Assets::testing::Holds(image, rect)) << what;
+      EXPECT_GE(Assets::testing::DistinctColours(image, rect), 8u) << what << " is a flat colour, no picture";
+      EXPECT_GE(Assets::testing::SharpestStep(image, rect), Assets::testing::kSharpStep)
+          << what << " has no sharp edge: a small picture scaled up";
+      ++checked;
+    }
+  }
+  EXPECT_EQ(skipped, leftOut);
+  EXPECT_GE(checked, 10u) << "the hall's picture, table, door and figures, the garden's four tiles";
 }
 
 TEST_F(DemoRemasterTest, TheHallHasItsObjectsAndTheLayersThatHideTheEgo) {

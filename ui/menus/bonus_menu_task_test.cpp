@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <set>
 #include <string>
 #include <thread>
@@ -77,10 +78,11 @@ constexpr const char kBonusBundle[] =
     "sprite new_overlay textures/ui/sheet.png 0 0 20 20\n"
     "sprite stickie_off textures/ui/sheet.png 0 0 50 50\n"
     "sprite stickie_on textures/ui/sheet.png 50 0 50 50\n";
+// The Back button's picture is as wide as the demo's arrow and word together.
 constexpr const char kViewerBundle[] =
     "sprite lock textures/ui/sheet.png 0 0 64 48\n"
-    "sprite back_arrow textures/ui/sheet.png 0 0 40 40\n"
-    "sprite back_arrow_highlight textures/ui/sheet.png 0 0 40 40\n"
+    "sprite back_arrow textures/ui/sheet.png 0 0 200 40\n"
+    "sprite back_arrow_highlight textures/ui/sheet.png 0 0 200 40\n"
     "sprite left_arrow textures/ui/sheet.png 0 0 32 32\n"
     "sprite left_arrow_highlight textures/ui/sheet.png 0 0 32 32\n"
     "sprite right_arrow textures/ui/sheet.png 0 0 32 32\n"
@@ -89,6 +91,8 @@ constexpr const char kViewerBundle[] =
 // A page four times as wide as high, and a tall one.
 constexpr const char kWidePage[] = "sprite ConceptArt textures/ui/sheet.png 0 0 200 50\n";
 constexpr const char kTallPage[] = "sprite ConceptArt textures/ui/sheet.png 0 0 50 200\n";
+// A page of the demo's shape, 3 x 2, which fitted to the height reaches the Back button.
+constexpr const char kLandscapePage[] = "sprite ConceptArt textures/ui/sheet.png 0 0 240 160\n";
 
 class BonusMenuTest : public ::testing::Test {
  protected:
@@ -102,12 +106,14 @@ class BonusMenuTest : public ::testing::Test {
     WriteBundle("ui/conceptartmenu.bundle", kViewerBundle);
     WriteBundle("ui/wide.bundle", kWidePage);
     WriteBundle("ui/tall.bundle", kTallPage);
+    WriteBundle("ui/landscape.bundle", kLandscapePage);
     WriteBundle("ui/saveloadmenu.bundle", "sprite background textures/ui/sheet.png 0 0 192 108\n");
     IndexSource index;
     ASSERT_TRUE(ParseIndexSource("bundle BonusMenu ui/bonusmenu.bundle\n"
                                  "bundle ConceptArtMenu ui/conceptartmenu.bundle\n"
                                  "bundle ConceptArt7 ui/wide.bundle\n"
                                  "bundle ConceptArt150 ui/tall.bundle\n"
+                                 "bundle ConceptArt9 ui/landscape.bundle\n"
                                  "bundle SaveLoadMenu ui/saveloadmenu.bundle\n",
                                  &index, &error))
         << error;
@@ -282,6 +288,29 @@ TEST_F(BonusMenuTest, ThePagesWrapRound) {
   EXPECT_FLOAT_EQ(r.width, (1080.0f - 50.0f) / 4.0f);
   Press(1u << 13);  // page forward
   EXPECT_EQ(viewer->GetCurrentPage(), 7);
+}
+
+// A page that, fitted between the arrows and to the height, would cover the
+// Back button in the lower left corner stays clear of it: it shrinks until it
+// ends above the button or begins right of it (25 units, half the margin,
+// from it), whichever leaves it larger, and stays centred.
+TEST_F(BonusMenuTest, APageStaysClearOfTheBackButton) {
+  host_.trackers.unlocked = {9};
+  UI::ConceptArtMenuTask* viewer = Open(new UI::ConceptArtMenuTask(nullptr));
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_EQ(viewer->GetCurrentPage(), 9);
+  const TwoDee::UI::Button* back = viewer->GetBackButton();
+  const float backRight = back->GetX() + back->GetWidth(), backTop = back->GetY();
+  const TwoDee::Rect& r = viewer->GetPicture()->GetRect();
+  const std::string where = "page at " + std::to_string(r.x) + "," + std::to_string(r.y) + " size " +
+                            std::to_string(r.width) + "x" + std::to_string(r.height) + ", Back right " +
+                            std::to_string(backRight) + " top " + std::to_string(backTop);
+  EXPECT_TRUE(r.x >= backRight + 25.0f - 0.01f || r.y + r.height <= backTop - 25.0f + 0.01f) << where;
+  EXPECT_TRUE(std::abs(r.x - (backRight + 25.0f)) < 0.01f || std::abs(r.y + r.height - (backTop - 25.0f)) < 0.01f)
+      << "the page shrank more than the button asks: " << where;
+  EXPECT_FLOAT_EQ(r.width / r.height, 1.5f);
+  EXPECT_FLOAT_EQ(r.x, (1920.0f - r.width) / 2.0f);
+  EXPECT_FLOAT_EQ(r.y, (1080.0f - r.height) / 2.0f);
 }
 
 // --- The bonus menu ---

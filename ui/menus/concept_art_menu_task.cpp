@@ -201,7 +201,16 @@ void ConceptArtMenuTask::Relayout() {
     const float margin = kPictureMargin * std::min(GetScaleX(), GetScaleY());
     const float room = right->GetX() - (left->GetX() + left->GetWidth()) - margin;
     const float tall = root->GetHeight() - margin;
-    const float scale = std::max(0.0f, std::min(room / imageWidth, tall / imageHeight));
+    float scale = std::max(0.0f, std::min(room / imageWidth, tall / imageHeight));
+    // The page, centred, stays clear of the Back button in the lower left
+    // corner: it ends above the button or begins right of it, whichever
+    // leaves it larger.
+    if (const TwoDee::UI::Button* back = back_.GetBackground()) {
+      const float gap = margin / 2.0f;
+      const float above = (2.0f * (back->GetY() - gap) - root->GetHeight()) / imageHeight;
+      const float beside = (root->GetWidth() - 2.0f * (back->GetX() + back->GetWidth() + gap)) / imageWidth;
+      scale = std::min(scale, std::max(0.0f, std::max(above, beside)));
+    }
     width = imageWidth * scale;
     height = imageHeight * scale;
   }

@@ -35,7 +35,7 @@ class ConceptArtMenuTask : public MenuTask {
   bool IsFinished() override { return fadedOut_ != 0 && action_ == kBack; }
 
   // --- Menu ---
-  void Relayout() override;  // the framework's, then the picture fitted between the arrows
+  void Relayout() override;  // the framework's, then the picture fitted between the arrows, clear of Back
   void OnFadeInDone(const TwoDee::UI::ComponentEventArgs& args) override;
   void OnFadeOutDone(const TwoDee::UI::ComponentEventArgs& args) override;
   void SetInputEnabled(bool on) override;
