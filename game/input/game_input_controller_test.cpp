@@ -340,9 +340,12 @@ TEST_F(ControllerTest, MovesAndAPressBetweenTwoFramesActInTheOrderTheyCame) {
     std::vector<Event> events;
     const char* pressedAt;
     const char* restsAt;
+    uint32_t request = 1;  // free cursor, nothing under it: left 1, right 2
   };
   const Case cases[] = {
       {"a move, then a press there", {{-1, 50, 50}, {1, 50, 50}, {0, 50, 50}}, "50,50", "50,50"},
+      {"a move, then a press elsewhere", {{-1, 20, 20}, {1, 60, 60}, {0, 60, 60}}, "60,60", "60,60"},
+      {"a move, then a right press elsewhere", {{-1, 20, 20}, {4, 60, 60}, {0, 60, 60}}, "60,60", "60,60", 2},
       {"a long move, then a press at its end",
        {{-1, 20, 20}, {-1, 40, 40}, {-1, 60, 60}, {1, 60, 60}, {0, 60, 60}},
        "60,60",
@@ -367,7 +370,7 @@ TEST_F(ControllerTest, MovesAndAPressBetweenTwoFramesActInTheOrderTheyCame) {
       }
     }
     for (int frame = 0; frame < 4; ++frame) Frame();
-    EXPECT_EQ(overlay->requests, 1u);
+    EXPECT_EQ(overlay->requests, c.request);
     EXPECT_EQ(overlay->at, c.pressedAt);
     EXPECT_EQ(std::to_string(static_cast<int>(overlay->cursorX)) + "," +
                   std::to_string(static_cast<int>(overlay->cursorY)),
