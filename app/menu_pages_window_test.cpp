@@ -22,8 +22,6 @@
 #include "app/menu_pages_probe_for_tests.h"
 #include "app/program_window_fixture_for_tests.h"
 #include "app/window_keys_for_tests.h"
-#include "game/input/game_input_controller.h"
-#include "game/input/host_input_events.h"
 #include "game/input/window_settings.h"
 #include "game/shell/game_test_support.h"
 #include "game/tasks/task_stack.h"
@@ -353,20 +351,14 @@ INSTANTIATE_TEST_SUITE_P(Languages, MenuPanelsWindow, SweepCases(kEveryLanguage)
 
 // How to play turns its pages by the keys and by the pad's d-pad, as by its
 // arrows: right the next page, left the previous one, up and down neither,
-// with the focus staying on the back button. (SDL drops a joystick's changes
-// while none of the program's windows has the keyboard focus: the pad goes
-// through in the background.)
+// with the focus staying on the back button.
 class HowToPlayKeysWindow : public MenuPagesWindow {};
 
 TEST_P(HowToPlayKeysWindow, TheArrowKeysAndTheDpadTurnThePages) {
-  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  LetThePadThroughInTheBackground();
   ASSERT_TRUE(OpenTheOptions());
-  ASSERT_NE(HostGetInputController(), nullptr);
-  HostGetInputController()->SetPadsEnabled(true);
-  const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
-  ASSERT_GE(device, 0) << SDL_GetError();
-  SDL_Joystick* pad = SDL_JoystickOpen(device);
-  ASSERT_NE(pad, nullptr) << SDL_GetError();
+  VirtualPad pad;
+  ASSERT_TRUE(pad.PlugIn());
   ASSERT_EQ(menu_pages_probe::OptionsFocus(Top()), 1) << "the options open on how to play";
   Press(SDLK_RETURN);
   int page = -1;
@@ -389,17 +381,15 @@ TEST_P(HowToPlayKeysWindow, TheArrowKeysAndTheDpadTurnThePages) {
     if (step.key != 0) {
       Press(step.key);
     } else {
-      SDL_JoystickSetVirtualButton(pad, step.button, 1);
+      pad.SetButton(step.button, true);
       Play(2);
-      SDL_JoystickSetVirtualButton(pad, step.button, 0);
+      pad.SetButton(step.button, false);
       Play(3);
     }
     ASSERT_TRUE(menu_pages_probe::HowToPlayWaits(Top(), &page));
     EXPECT_EQ(page, step.page);
     EXPECT_TRUE(menu_pages_probe::HowToPlayBackFocused(Top())) << "the focus left the back button";
   }
-  SDL_JoystickClose(pad);
-  SDL_JoystickDetachVirtual(device);
 }
 
 const Language kEnglish[] = {{"English", "en_GB.UTF-8"}};

@@ -295,21 +295,15 @@ TEST_F(ProgramWindow, TheVerbWheelPicksUpTheKeyUnderTheDrawnCrosshair) {
 // window manager) another test's window may have it, so the test lets the
 // pad through in the background.
 TEST_F(ProgramWindow, TheVirtualPadOpensTheWheelOnTheKeyAndPicksItUp) {
-  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  LetThePadThroughInTheBackground();
   ASSERT_TRUE(StartProgram());
-  // The program's run loop turns the pads on as it starts; the tests run its
-  // frames one by one and do so themselves.
-  ASSERT_NE(HostGetInputController(), nullptr);
-  HostGetInputController()->SetPadsEnabled(true);
-  const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
-  ASSERT_GE(device, 0) << SDL_GetError();
-  SDL_Joystick* pad = SDL_JoystickOpen(device);
-  ASSERT_NE(pad, nullptr) << SDL_GetError();
+  VirtualPad pad;
+  ASSERT_TRUE(pad.PlugIn());
   // SDL's virtual controller's buttons: a 0, x 2, d-pad right 14.
   const auto press = [&](int button) {
-    SDL_JoystickSetVirtualButton(pad, button, 1);
+    pad.SetButton(button, true);
     Play(2);
-    SDL_JoystickSetVirtualButton(pad, button, 0);
+    pad.SetButton(button, false);
     Play(2);
   };
   PlayIntoTheHall();
@@ -336,8 +330,6 @@ TEST_F(ProgramWindow, TheVirtualPadOpensTheWheelOnTheKeyAndPicksItUp) {
   ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300)) << Variables({4, 80, 139, 140});
   ASSERT_TRUE(PlayUntil([&] { return overlay->GetInventoryEntries().Count() == 1; }, 30));
   EXPECT_EQ(overlay->GetInventoryEntries()[0].itemKey, 700);
-  SDL_JoystickClose(pad);
-  SDL_JoystickDetachVirtual(device);
 }
 
 // The pad's stick moves the overlay's cursor and leaves the hidden system
@@ -345,14 +337,10 @@ TEST_F(ProgramWindow, TheVirtualPadOpensTheWheelOnTheKeyAndPicksItUp) {
 // where the cursor is: with walk to in force the ego walks to the cursor's
 // place, and the cursor stays; the mouse's old place is not where it acts.
 TEST_F(ProgramWindow, AfterThePadAClickWithoutAMouseMoveActsWhereTheCursorIs) {
-  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  LetThePadThroughInTheBackground();
   ASSERT_TRUE(StartProgram());
-  ASSERT_NE(HostGetInputController(), nullptr);
-  HostGetInputController()->SetPadsEnabled(true);
-  const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
-  ASSERT_GE(device, 0) << SDL_GetError();
-  SDL_Joystick* pad = SDL_JoystickOpen(device);
-  ASSERT_NE(pad, nullptr) << SDL_GetError();
+  VirtualPad pad;
+  ASSERT_TRUE(pad.PlugIn());
   PlayIntoTheHall();
   auto* overlay = dynamic_cast<UI::VraskOverlay*>(game_->GetTaskRootRef().GetOverlay());
   ASSERT_NE(overlay, nullptr);
@@ -368,10 +356,10 @@ TEST_F(ProgramWindow, AfterThePadAClickWithoutAMouseMoveActsWhereTheCursorIs) {
   float x = 0.0f, y = 0.0f;
   overlay->GetCursorPosition(&x, &y);
   ASSERT_NEAR(x, mouse.x, 1.0f);
-  // The left stick (SDL's virtual axis 0) to the right for a few frames.
-  SDL_JoystickSetVirtualAxis(pad, 0, 32767);
+  // The left stick to the right for a few frames.
+  pad.SetAxis(0, 32767);
   Play(6);
-  SDL_JoystickSetVirtualAxis(pad, 0, 0);
+  pad.SetAxis(0, 0);
   Play(3);
   ASSERT_NE(overlay->GetInputMode() & GameInputController::kPadMode, 0u) << "the pad did not take over";
   float padX = 0.0f, padY = 0.0f;
@@ -389,8 +377,6 @@ TEST_F(ProgramWindow, AfterThePadAClickWithoutAMouseMoveActsWhereTheCursorIs) {
   EXPECT_TRUE(PlayUntil([&] { return ego().x >= 0 && std::abs(ego().x - under.x) <= 3; }, 300))
       << "the ego stands at " << Text(ego()) << ", the cursor was over " << Text(under) << " "
       << Variables({139, 140});
-  SDL_JoystickClose(pad);
-  SDL_JoystickDetachVirtual(device);
 }
 
 // A quick player moves and presses before the program's next frame: the press
