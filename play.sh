@@ -107,8 +107,8 @@ to 90, the garden's speed to three quarters). The key plays a digital effect
 watch the sound system itself), the door a MIDI effect (sound 26, a cue that
 plays an effect in the remastered sound).
 Sentence line: "sentence" lines show the verb chosen and the object under the
-pointer (the sentence's object follows the pointer; once a sentence has run its
-verb is gone again).
+pointer (the sentence's object follows the pointer; walk to is the verb while
+no other is chosen, and once a sentence has run its verb is walk to again).
 Talk and saves: "talk" lines show what the ego says on taking the key; frame 20
 saves slot 3 while that line shows (command 0, result 201, written to a file),
 frame 60 loads it back (command 1, result 203): the ego is in the hall again.

@@ -16,6 +16,8 @@ struct Box {
 int OptionsFocus(Task* task);
 // The task is the how-to-play menu waiting for input; its page (0-5).
 bool HowToPlayWaits(Task* task, int* page);
+// The task is the how-to-play menu and its back button has the focus.
+bool HowToPlayBackFocused(Task* task);
 // The task is the controls menu waiting for input; its page (0-2), the
 // shown page's picture and the two page arrows' backgrounds.
 bool ControlsWait(Task* task, int* page, Box* picture, Box* left, Box* right);

@@ -37,6 +37,11 @@ bool HowToPlayWaits(Task* task, int* page) {
   return true;
 }
 
+bool HowToPlayBackFocused(Task* task) {
+  auto* menu = dynamic_cast<UI::HowToPlayMenuTask*>(task);
+  return menu != nullptr && menu->GetBackHotspot() != nullptr && menu->GetBackHotspot()->IsFocused();
+}
+
 bool ControlsWait(Task* task, int* page, Box* picture, Box* left, Box* right) {
   auto* menu = dynamic_cast<UI::ControlsMenuTask*>(task);
   if (menu == nullptr || !menu->IsInputEnabled()) return false;

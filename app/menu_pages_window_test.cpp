@@ -4,9 +4,10 @@
 // whichever has the focus (and in all five languages keeps every word inside
 // its sign or plate), every page shows its words where its layout puts
 // them (pixels of the words' colours inside the title's, the heading's and
-// the text's rectangles), the how-to-play pages fill the frame, and the
-// controls pages lie between their arrows, each arrow across the page's edge.
-// Frames are read back before they are presented.
+// the text's rectangles), the how-to-play pages fill the frame and turn by
+// the arrow keys and the pad's d-pad, and the controls pages lie between
+// their arrows, each arrow across the page's edge. Frames are read back before
+// they are presented.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -346,6 +347,54 @@ TEST_P(MenuPanelsWindow, ControlsPagesStandOnAnOpaquePanelAndHideNoWord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MenuPanelsWindow, SweepCases(kEveryLanguage),
+                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+
+// How to play turns its pages by the keys and by the pad's d-pad, as by its
+// arrows: right the next page, left the previous one, up and down neither,
+// with the focus staying on the back button.
+class HowToPlayKeysWindow : public MenuPagesWindow {};
+
+TEST_P(HowToPlayKeysWindow, TheArrowKeysAndTheDpadTurnThePages) {
+  LetThePadThroughInTheBackground();
+  ASSERT_TRUE(OpenTheOptions());
+  VirtualPad pad;
+  ASSERT_TRUE(pad.PlugIn());
+  ASSERT_EQ(menu_pages_probe::OptionsFocus(Top()), 1) << "the options open on how to play";
+  Press(SDLK_RETURN);
+  int page = -1;
+  ASSERT_TRUE(PlayUntil([&] { return menu_pages_probe::HowToPlayWaits(Top(), &page); }, 300));
+  ASSERT_EQ(page, 0);
+  // SDL's virtual controller's buttons: d-pad left 13, d-pad right 14.
+  constexpr int kPadLeft = 13, kPadRight = 14;
+  const struct {
+    const char* what;
+    SDL_Keycode key;  // 0: the pad button
+    int button;
+    int page;
+  } steps[] = {
+      {"Right", SDLK_RIGHT, 0, 1},          {"Right", SDLK_RIGHT, 0, 2},         {"Up", SDLK_UP, 0, 2},
+      {"Down", SDLK_DOWN, 0, 2},            {"Left", SDLK_LEFT, 0, 1},           {"d-pad right", 0, kPadRight, 2},
+      {"d-pad left", 0, kPadLeft, 1},       {"Left", SDLK_LEFT, 0, 0},           {"Left on the first page", SDLK_LEFT, 0, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.key != 0) {
+      Press(step.key);
+    } else {
+      pad.SetButton(step.button, true);
+      Play(2);
+      pad.SetButton(step.button, false);
+      Play(3);
+    }
+    ASSERT_TRUE(menu_pages_probe::HowToPlayWaits(Top(), &page));
+    EXPECT_EQ(page, step.page);
+    EXPECT_TRUE(menu_pages_probe::HowToPlayBackFocused(Top())) << "the focus left the back button";
+  }
+}
+
+const Language kEnglish[] = {{"English", "en_GB.UTF-8"}};
+
+INSTANTIATE_TEST_SUITE_P(Languages, HowToPlayKeysWindow, SweepCases(kEnglish),
                          [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
 
 const Language kLanguages[] = {{"English", "en_GB.UTF-8"}, {"German", "de_DE.UTF-8"}};

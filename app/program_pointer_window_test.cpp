@@ -1,15 +1,16 @@
 // The pointer and the verbs, as a player uses them in a real window (under
 // Xvfb): a click where the key is drawn in either look and size, the verb
-// wheel under the drawn pointer, the same by pad, a press right after a move,
-// and the verb bar's captions. The player's keys, clicks and pad buttons go
-// in through SDL's queue. The suite's fixture:
-// app/program_window_suite_for_tests.h. ctest gives every test its own
-// process.
+// wheel under the drawn pointer, the same by pad, a click after the pad where
+// the cursor is, a press right after a move, and the verb bar's captions. The
+// player's keys, clicks and pad buttons go in through SDL's queue. The
+// suite's fixture: app/program_window_suite_for_tests.h. ctest gives every
+// test its own process.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -294,21 +295,15 @@ TEST_F(ProgramWindow, TheVerbWheelPicksUpTheKeyUnderTheDrawnCrosshair) {
 // window manager) another test's window may have it, so the test lets the
 // pad through in the background.
 TEST_F(ProgramWindow, TheVirtualPadOpensTheWheelOnTheKeyAndPicksItUp) {
-  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  LetThePadThroughInTheBackground();
   ASSERT_TRUE(StartProgram());
-  // The program's run loop turns the pads on as it starts; the tests run its
-  // frames one by one and do so themselves.
-  ASSERT_NE(HostGetInputController(), nullptr);
-  HostGetInputController()->SetPadsEnabled(true);
-  const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
-  ASSERT_GE(device, 0) << SDL_GetError();
-  SDL_Joystick* pad = SDL_JoystickOpen(device);
-  ASSERT_NE(pad, nullptr) << SDL_GetError();
+  VirtualPad pad;
+  ASSERT_TRUE(pad.PlugIn());
   // SDL's virtual controller's buttons: a 0, x 2, d-pad right 14.
   const auto press = [&](int button) {
-    SDL_JoystickSetVirtualButton(pad, button, 1);
+    pad.SetButton(button, true);
     Play(2);
-    SDL_JoystickSetVirtualButton(pad, button, 0);
+    pad.SetButton(button, false);
     Play(2);
   };
   PlayIntoTheHall();
@@ -335,8 +330,53 @@ TEST_F(ProgramWindow, TheVirtualPadOpensTheWheelOnTheKeyAndPicksItUp) {
   ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300)) << Variables({4, 80, 139, 140});
   ASSERT_TRUE(PlayUntil([&] { return overlay->GetInventoryEntries().Count() == 1; }, 30));
   EXPECT_EQ(overlay->GetInventoryEntries()[0].itemKey, 700);
-  SDL_JoystickClose(pad);
-  SDL_JoystickDetachVirtual(device);
+}
+
+// The pad's stick moves the overlay's cursor and leaves the hidden system
+// pointer where the mouse put it. A left click without a mouse move then acts
+// where the cursor is: with walk to in force the ego walks to the cursor's
+// place, and the cursor stays; the mouse's old place is not where it acts.
+TEST_F(ProgramWindow, AfterThePadAClickWithoutAMouseMoveActsWhereTheCursorIs) {
+  LetThePadThroughInTheBackground();
+  ASSERT_TRUE(StartProgram());
+  VirtualPad pad;
+  ASSERT_TRUE(pad.PlugIn());
+  PlayIntoTheHall();
+  auto* overlay = dynamic_cast<UI::VraskOverlay*>(game_->GetTaskRootRef().GetOverlay());
+  ASSERT_NE(overlay, nullptr);
+  ASSERT_TRUE(PlayUntilTheEgoStands());
+  const auto ego = [] {
+    const vrask::ClassicActorEntry* e = vrask::ClassicFrameSnapshot::Latest().FindEgoActor();
+    return e != nullptr && e->animationBit1 == 0 ? SDL_Point{e->x, e->y} : SDL_Point{-1, -1};
+  };
+
+  const SDL_Point mouse = WindowPointOver(40, 130);  // the floor left of the key
+  MovePointer(mouse, mouse, 1);
+  Play(3);
+  float x = 0.0f, y = 0.0f;
+  overlay->GetCursorPosition(&x, &y);
+  ASSERT_NEAR(x, mouse.x, 1.0f);
+  // The left stick to the right for a few frames.
+  pad.SetAxis(0, 32767);
+  Play(6);
+  pad.SetAxis(0, 0);
+  Play(3);
+  ASSERT_NE(overlay->GetInputMode() & GameInputController::kPadMode, 0u) << "the pad did not take over";
+  float padX = 0.0f, padY = 0.0f;
+  overlay->GetCursorPosition(&padX, &padY);
+  ASSERT_GT(padX, mouse.x + 40.0f) << "the stick did not move the cursor";
+  const vrask::HostState& engine = vrask::vraskState().host;
+  const SDL_Point under{engine.mouseX, engine.mouseY};
+
+  ClickAt(mouse);
+  Play(3);
+  overlay->GetCursorPosition(&x, &y);
+  EXPECT_NEAR(x, padX, 1.0f) << "the cursor jumped to the mouse's old place";
+  EXPECT_NEAR(y, padY, 1.0f);
+  EXPECT_NE(overlay->GetInputMode() & GameInputController::kMouseMode, 0u);
+  EXPECT_TRUE(PlayUntil([&] { return ego().x >= 0 && std::abs(ego().x - under.x) <= 3; }, 300))
+      << "the ego stands at " << Text(ego()) << ", the cursor was over " << Text(under) << " "
+      << Variables({139, 140});
 }
 
 // A quick player moves and presses before the program's next frame: the press

@@ -1,5 +1,6 @@
 // The pause menu and the saved games, in a real window (under Xvfb): Escape
-// pauses and resumes, a save from the pause menu names its room in its row,
+// pauses and resumes, a click on a choice acts without a move first, a save
+// from the pause menu names its room in its row,
 // and a game saved in the garden loads back with its play time, its progress
 // and the garden's theme. The suite's fixture:
 // app/program_window_suite_for_tests.h. ctest gives every test its own
@@ -45,6 +46,57 @@ TEST_F(ProgramWindow, EscapeOpensThePauseMenuAndEscapeAgainResumes) {
   ASSERT_NE(menus->GetTop(), nullptr);
   EXPECT_STREQ(menus->GetTop()->GetName().CStr(), "VraskGameTask");
 }
+
+// A click on a pause-menu choice acts where it happens, whether or not the
+// pointer moved since the menu opened, in either look: the pointer rests in
+// the game where the pause menu's save computer will be, Escape opens the
+// menu ("resume" has the focus), and a click without a move opens the save
+// menu.
+class PauseMenuClick : public ProgramWindow, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PauseMenuClick, AClickWithoutAMoveChoosesTheChoiceUnderThePointer) {
+  const bool classicLook = GetParam();
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  ASSERT_TRUE(PlayUntil([&] { return game_->IsSaveAllowed(); }, 100)) << "the hall should allow saving";
+  if (classicLook) {
+    PushKey(SDLK_F1);
+    ASSERT_TRUE(PlayUntil([&] { return game_->IsClassicShown() && !game_->IsArtBlendRunning(); }, 100));
+  }
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  const auto pauseMenuWaits = [] {
+    const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+    return menu != nullptr && menu->IsPauseMenu() && menu->IsInputEnabled() && menu->IsSaveAllowed();
+  };
+  // Where the save computer is drawn, and the menu closed again.
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil(pauseMenuWaits, 100));
+  int rect[4] = {};
+  bool focused = false;
+  ASSERT_TRUE(front_menus_probe::ChoiceOnScreen(menus->GetTop(), UI::MainMenuTask::kSave, rect, &focused));
+  const SDL_Point save{rect[0] + rect[2] / 2, rect[1] + rect[3] / 2};
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil([] { return UI::MainMenuTask::GetActive() == nullptr; }, 100));
+
+  MovePointer({kWidth / 2, kHeight / 2}, save, 5);
+  Play(10);
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(PlayUntil(pauseMenuWaits, 100));
+  ASSERT_TRUE(front_menus_probe::ChoiceOnScreen(menus->GetTop(), UI::MainMenuTask::kResume, rect, &focused));
+  ASSERT_TRUE(focused) << "the menu opens on \"resume\"";
+  ClickAt(save);
+  int mode = -1;
+  std::string firstLine;
+  float s = 0.0f;
+  EXPECT_TRUE(PlayUntil([&] { return front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s); }, 300))
+      << "the click at " << Text(save) << " opened no save menu";
+  EXPECT_EQ(mode, 0) << "not the save mode";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLooks, PauseMenuClick, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Classic" : "Remastered");
+                         });
 
 // Saving from the pause menu in the hall: right twice from "resume" to the
 // computer, Return; the save menu starts at slot "a", Return saves there. The

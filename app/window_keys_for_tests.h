@@ -9,6 +9,8 @@
 #include <functional>
 #include <thread>
 
+#include "game/input/game_input_controller.h"
+#include "game/input/host_input_events.h"
 #include "game/shell/sdl_host.h"
 
 // The pointer motions a test pushes come from this mouse. Window tests share
@@ -72,6 +74,44 @@ inline void ClickAt(SDL_Point at, uint8_t button = SDL_BUTTON_LEFT) {
   event.button.state = SDL_RELEASED;
   ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
+
+// SDL's virtual game controller, plugged in while the program runs and
+// unplugged with the test. SDL drops a joystick's changes while none of the
+// program's windows has the keyboard focus; on the display the window tests
+// share (no window manager) another test's window may have it, so a test
+// lets the pad through in the background before the program starts.
+// Buttons: a 0, b 1, x 2, d-pad up 11, down 12, left 13, right 14; axis 0 is
+// the left stick's x.
+inline void LetThePadThroughInTheBackground() { SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1"); }
+
+class VirtualPad {
+ public:
+  VirtualPad() = default;
+  VirtualPad(const VirtualPad&) = delete;
+  VirtualPad& operator=(const VirtualPad&) = delete;
+  ~VirtualPad() {
+    if (pad_ != nullptr) SDL_JoystickClose(pad_);
+    if (device_ >= 0) SDL_JoystickDetachVirtual(device_);
+  }
+
+  // Turns the program's pads on (its run loop does so as it starts; the
+  // tests run its frames one by one) and plugs the pad in.
+  ::testing::AssertionResult PlugIn() {
+    if (HostGetInputController() == nullptr) return ::testing::AssertionFailure() << "no input controller";
+    HostGetInputController()->SetPadsEnabled(true);
+    device_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
+    if (device_ < 0) return ::testing::AssertionFailure() << SDL_GetError();
+    pad_ = SDL_JoystickOpen(device_);
+    if (pad_ == nullptr) return ::testing::AssertionFailure() << SDL_GetError();
+    return ::testing::AssertionSuccess();
+  }
+  void SetButton(int button, bool down) { SDL_JoystickSetVirtualButton(pad_, button, down ? 1 : 0); }
+  void SetAxis(int axis, int16_t value) { SDL_JoystickSetVirtualAxis(pad_, axis, value); }
+
+ private:
+  int device_ = -1;
+  SDL_Joystick* pad_ = nullptr;
+};
 
 // Frames with a little real time between them, for the save worker's own
 // clock, until done or the seconds run out; whether done.

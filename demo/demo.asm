@@ -26,6 +26,8 @@ script 1 room=1
   set v32         ; the input script
   push 3
   set v33         ; the sentence script
+  push 11
+  set v139        ; walk to: the verb in force while no other is chosen
   push 0
   push 144
   room 174        ; the room's 144 rows from the top of the screen, the verbs below
@@ -346,12 +348,19 @@ end
 ; then the object); walk to on a bare spot walks the ego there. A choice of
 ; the butler's questions (verbs 120-122) goes to the dialogue script. The
 ; first input after a load (the load itself sends one) brings the room's theme
-; back (script 12).
+; back (script 12). Walk to (11) is the verb in force whenever no other is
+; chosen: at the start, after a sentence, and after loading a game saved with
+; no verb at all.
 script 2 room=1
   push 0
   push 12
   push 0
   start_script    ; after a load, the room's theme again
+  push v139
+  jnz has_verb
+  push 11
+  set v139        ; no verb: walk to
+has_verb:
   push l0
   push 1
   eq
@@ -553,9 +562,10 @@ end
 ; Sentence script: l0 verb, l1 object, l2 second object. The ego first walks
 ; to the object the sentence acts on (the second one when there is one) while
 ; it lies in the room, for every verb but "look at"; the sentence line shows
-; the sentence until he is there. Then the line goes back to the pointer (no
-; verb, unless the player chose another one on the way) and the verb runs.
-; The arcade cabinet (105) answers every verb with its own code.
+; the sentence until he is there. Then the line goes back to the pointer (walk
+; to, unless the player chose another verb on the way) and the verb runs; walk
+; to itself ends with the walk. The arcade cabinet (105) answers every other
+; verb with its own code.
 script 3 room=1
   push l0
   push 8
@@ -585,8 +595,8 @@ arrived:
   push l0
   eq
   jz chosen       ; a verb chosen on the way stays
-  push 0
-  set v139
+  push 11
+  set v139        ; walk to again
   push 0
   set v141
   push 0
@@ -596,6 +606,10 @@ arrived:
   push 0
   start_script    ; the line is the pointer's again
 chosen:
+  push l0
+  push 11
+  eq
+  jnz done        ; walk to: being there is all
   push l1
   push 105
   eq

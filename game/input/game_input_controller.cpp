@@ -167,12 +167,16 @@ void GameInputController::OnMouseButton(int32_t buttons, float x, float y) {
   mouseButtons_ = buttons;
   GameplayOverlay* overlay = host_->GetOverlay();
   if (overlay != nullptr && host_->IsGameplayActive() && !host_->IsMainMenuOpen() && !host_->IsPausingMenuOpen()) {
+    // After the pad, the mouse has not moved: the button acts where the
+    // player sees the cursor, not at the pointer's old hidden place.
+    if (pointerLeftBehind_) overlay->GetCursorPosition(&x, &y);
     overlay->ClampToPlayArea(&x, &y);
   }
   if (state_ != nullptr) state_->PushPointerEvent(buttons, x, y);
 }
 
 void GameInputController::OnMouseMove(float x, float y) {
+  pointerLeftBehind_ = false;
   GameplayOverlay* overlay = host_->GetOverlay();
   if (overlay != nullptr && host_->IsGameplayActive() && !host_->IsMainMenuOpen() && !host_->IsPausingMenuOpen()) {
     overlay->ClampToPlayArea(&x, &y);
@@ -187,10 +191,12 @@ void GameInputController::EnterMouseMode() {
     float x = 0.0f, y = 0.0f;
     overlay->GetCursorPosition(&x, &y);
     host_->SetPointerPosition(x, y, false);
+    pointerLeftBehind_ = false;
   }
 }
 
 void GameInputController::EnterPadMode() {
+  pointerLeftBehind_ = true;
   if ((mode_ & kPadMode) != 0) return;
   mode_ = (mode_ & ~(kMouseMode | kTouchMode)) | kPadMode;
 }
@@ -264,6 +270,7 @@ void GameInputController::CycleSelection(int32_t step) {
 void GameInputController::WarpCursor(float x, float y) {
   if (GameplayOverlay* overlay = host_->GetOverlay()) overlay->SetCursor(x, y);
   host_->SetPointerPosition(x, y, false);
+  pointerLeftBehind_ = false;
 }
 
 bool GameInputController::IsHotspotRevealHeld() {

@@ -124,6 +124,9 @@ class GameInputController : public InputService {
   bool padHeld_ = false;
   bool leftButtonDown_ = false;
   int32_t mouseButtons_ = 0;  // the buttons of the mouse's latest report
+  // The pad has acted since the mouse last moved: the (hidden) system pointer
+  // is not where the cursor is, and a press without a move acts at the cursor.
+  bool pointerLeftBehind_ = false;
   PointerEvent laterMotion_;  // a move that came after the frame's press, for the next frame
   bool hasLaterMotion_ = false;
   bool gestureThisFrame_ = false;

@@ -340,9 +340,12 @@ TEST_F(ControllerTest, MovesAndAPressBetweenTwoFramesActInTheOrderTheyCame) {
     std::vector<Event> events;
     const char* pressedAt;
     const char* restsAt;
+    uint32_t request = 1;  // free cursor, nothing under it: left 1, right 2
   };
   const Case cases[] = {
       {"a move, then a press there", {{-1, 50, 50}, {1, 50, 50}, {0, 50, 50}}, "50,50", "50,50"},
+      {"a move, then a press elsewhere", {{-1, 20, 20}, {1, 60, 60}, {0, 60, 60}}, "60,60", "60,60"},
+      {"a move, then a right press elsewhere", {{-1, 20, 20}, {4, 60, 60}, {0, 60, 60}}, "60,60", "60,60", 2},
       {"a long move, then a press at its end",
        {{-1, 20, 20}, {-1, 40, 40}, {-1, 60, 60}, {1, 60, 60}, {0, 60, 60}},
        "60,60",
@@ -367,7 +370,7 @@ TEST_F(ControllerTest, MovesAndAPressBetweenTwoFramesActInTheOrderTheyCame) {
       }
     }
     for (int frame = 0; frame < 4; ++frame) Frame();
-    EXPECT_EQ(overlay->requests, 1u);
+    EXPECT_EQ(overlay->requests, c.request);
     EXPECT_EQ(overlay->at, c.pressedAt);
     EXPECT_EQ(std::to_string(static_cast<int>(overlay->cursorX)) + "," +
                   std::to_string(static_cast<int>(overlay->cursorY)),
@@ -375,6 +378,65 @@ TEST_F(ControllerTest, MovesAndAPressBetweenTwoFramesActInTheOrderTheyCame) {
     host_.overlay = overlay_;
     overlay->Release();
   }
+}
+
+// The pad moves the overlay's cursor and leaves the hidden system pointer
+// where the mouse last put it. A press with no mouse move since then acts
+// where the cursor is, and the system pointer is put there; a press after a
+// move acts where it happens. Within a menu the pointer shows, and a press
+// there keeps its own place.
+TEST_F(ControllerTest, AfterThePadAPressWithoutAMouseMoveActsWhereTheCursorIs) {
+  auto* overlay = new CursorAtRequest();
+  host_.overlay = overlay;
+  const auto cursor = [&] {
+    return std::to_string(static_cast<int>(overlay->cursorX)) + "," + std::to_string(static_cast<int>(overlay->cursorY));
+  };
+  // The pad takes over (left stick) and has moved the cursor from where the mouse left it.
+  const auto padMovesTheCursorTo = [&](float x, float y) {
+    Frame({{}, 32767, 0});
+    Frame();
+    ASSERT_NE(input_.GetInputMode() & GameInputController::kPadMode, 0u);
+    overlay->cursorX = x, overlay->cursorY = y;
+  };
+  const auto click = [&](float x, float y) {
+    overlay->requests = 0;
+    overlay->at.clear();
+    input_.OnMouseButton(1, x, y);
+    input_.OnMouseButton(0, x, y);
+    for (int frame = 0; frame < 4; ++frame) Frame();
+  };
+  input_.OnMouseMove(50, 50);
+  Frame();
+  ASSERT_EQ(cursor(), "50,50");
+  padMovesTheCursorTo(200, 150);
+  host_.calls.clear();
+  click(50, 50);
+  EXPECT_EQ(overlay->requests, 1u);
+  EXPECT_EQ(overlay->at, "200,150") << "the press acted at the mouse's old place";
+  EXPECT_EQ(cursor(), "200,150");
+  EXPECT_NE(input_.GetInputMode() & GameInputController::kMouseMode, 0u);
+  EXPECT_EQ(host_.calls, (std::vector<std::string>{"pointer 200,150"})) << "the system pointer stays behind";
+  // From there the mouse is the mouse again: a press acts where it happens.
+  click(70, 80);
+  EXPECT_EQ(overlay->at, "70,80");
+
+  // A move after the pad, then a press elsewhere, between two frames.
+  padMovesTheCursorTo(300, 250);
+  input_.OnMouseMove(60, 60);
+  click(90, 90);
+  EXPECT_EQ(overlay->at, "90,90");
+
+  // After the pad a pausing menu opens: the press on it keeps its place.
+  padMovesTheCursorTo(300, 250);
+  host_.pausingMenuOpen = true;
+  input_.OnMouseButton(1, 40, 30);
+  EXPECT_EQ(input_.GetInputState()->PeekPointerEvent()->x, 40.0f);
+  host_.pausingMenuOpen = false;
+  input_.OnMouseButton(0, 40, 30);
+  for (int frame = 0; frame < 4; ++frame) Frame();
+
+  host_.overlay = overlay_;
+  overlay->Release();
 }
 
 TEST_F(ControllerTest, MouseEventsAreClampedOnlyInGameplayWithoutMenus) {

@@ -68,10 +68,11 @@ TEST(DemoTour, KeysAndClicksTakeTheKeyAndLeadIntoTheGarden) {
 }
 
 // The sentence's object is the object under the pointer, as the classic
-// games' sentence line shows it: it follows the pointer while clicks without a
-// verb do nothing, and once a sentence has run its verb is gone, so the next
-// object never inherits it. A load, which clicks the inventory's arrow (verb
-// 103) for the current actor, leaves the sentence's verb alone.
+// games' sentence line shows it: it follows the pointer under walk to, the
+// verb in force while no other is chosen, and once a sentence has run its
+// verb is gone (walk to again), so the next object never inherits it. A load,
+// which clicks the inventory's arrow (verb 103) for the current actor, leaves
+// the sentence's verb alone.
 TEST(DemoTour, TheSentenceFollowsThePointerAndForgetsADoneVerb) {
   const std::filesystem::path saves = std::filesystem::path(::testing::TempDir()) / "demo_tour_sentence_saves";
   std::filesystem::create_directories(saves);
@@ -80,16 +81,17 @@ TEST(DemoTour, TheSentenceFollowsThePointerAndForgetsADoneVerb) {
                 "20:296,116", "--command", "22:0,3", "--command", "26:1,3", "--saves", saves.string()},
                32, "139,140");
   const char* const passes[] = {
-      "frame 5 pass 3 v139=0 v140=100",    // the key under the pointer
-      "frame 9 pass 7 v139=0 v140=0",      // a bare spot
-      "frame 11 pass 9 v139=8 v140=0",     // "l": look at
-      "frame 13 pass 11 v139=0 v140=104",  // the butler looked at: the verb is done with
-      "frame 21 pass 19 v139=0 v140=101",  // the door under the pointer, no verb
-      "frame 32 pass 28 v139=0 v140=101",  // after the load
+      "frame 5 pass 3 v139=11 v140=100",    // the key under the pointer
+      "frame 9 pass 7 v139=11 v140=0",      // a bare spot
+      "frame 11 pass 9 v139=8 v140=0",      // "l": look at
+      "frame 13 pass 11 v139=11 v140=104",  // the butler looked at: walk to again
+      "frame 21 pass 19 v139=11 v140=101",  // the door under the pointer, walk to
+      "frame 32 pass 28 v139=11 v140=101",  // after the load
   };
   for (const char* pass : passes) EXPECT_NE(text.find(pass), std::string::npos) << pass << " missing in\n" << text;
   EXPECT_NE(text.find("command 1 3 result 203"), std::string::npos) << text;
   EXPECT_EQ(text.find("sentence \"up"), std::string::npos) << text;
+  EXPECT_NE(text.find("frame 21 sentence \"Walk to  Door  \""), std::string::npos) << text;
   std::filesystem::remove_all(saves);
 }
 
@@ -107,11 +109,21 @@ TEST(DemoTour, TheGardensWelcomeIsACutsceneThatEscapeSkips) {
   EXPECT_NE(text.find("frame 400 pass 398 v4=2 v85=0"), std::string::npos) << text;
 }
 
-// A click on the floor or a click without a verb makes no sentence.
-TEST(DemoTour, ClicksOffTheObjectsOrWithoutAVerbDoNothing) {
+// A click on the floor with a verb other than walk to makes no sentence.
+TEST(DemoTour, AClickOffTheObjectsWithAnotherVerbDoesNothing) {
   const std::string text = playDemo({"--click", "4:104,116", "--key", "5:112", "--click", "6:20,60"}, 8, "4,80,139");
   EXPECT_EQ(text.find("script 3 "), std::string::npos) << text;
   EXPECT_NE(text.find("frame 8 pass 6 v4=1 v80=0 v139=9"), std::string::npos) << text;
+}
+
+// Walk to is the verb in force while no other is chosen: a click on the door
+// makes the sentence "walk to door", which ends with the walk (the ego stays
+// in the hall), and walk to stays in force.
+TEST(DemoTour, AClickOnTheDoorWithoutAVerbWalksToIt) {
+  const std::string text = playDemo({"--click", "5:296,116"}, 40, "4,139");
+  EXPECT_NE(text.find("frame 5 message 6 script 3 args 11 101 "), std::string::npos) << text;
+  EXPECT_NE(text.find("frame 5 sentence \"Walk to  Door  \""), std::string::npos) << text;
+  EXPECT_NE(text.find("frame 40 pass 38 v4=1 v139=11"), std::string::npos) << text;
 }
 
 // Taking the key makes the ego talk once he has walked to it: a first part of

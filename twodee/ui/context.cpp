@@ -60,6 +60,10 @@ void Context::SetFocusedControl(Control* control) {
 void Context::DispatchPointer(float x, float y, int32_t pressed) {
   if (destroyRequested_) return;
   if (pressed != 0) {
+    // A press acts where it happens: the control under it takes the focus
+    // first, whether or not a move brought the pointer there.
+    root_->OnMouseMove(x, y);
+    if (destroyRequested_) return;
     root_->OnMouseClick(MouseEventArgs{root_, x, y, pressed, false});
   } else {
     root_->OnMouseMove(x, y);

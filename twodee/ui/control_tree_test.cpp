@@ -31,17 +31,27 @@ class ControlTreeTest : public ::testing::Test, public ContextFixture {
  protected:
 };
 
-TEST_F(ControlTreeTest, AClickActsOnlyAfterAMoveGaveTheFocus) {
+// A press carries the pointer's place: the control under it takes the focus
+// and is activated, moved there or not. A press off every control activates
+// nothing, and one on a control that cannot take the focus neither.
+TEST_F(ControlTreeTest, AClickActsWhereItHappensMovedThereOrNot) {
   Probe::Make(&log, "a", 0, 0, 10, 10, Root());
   Probe::Make(&log, "b", 20, 0, 10, 10, Root());
+  Probe* c = Probe::Make(&log, "c", 40, 0, 10, 10, Root());
+  c->focusable = false;
   Frame();  // auto-focus gives "a" the focus
   ASSERT_STREQ(FocusedName(), "a");
   Click(25, 5);  // on "b", which has no focus
-  EXPECT_TRUE(log.empty());
-  Hover(25, 5);
   EXPECT_STREQ(FocusedName(), "b");
-  Click(25, 5);
   EXPECT_EQ(log, Log{"activate b"});
+  log.clear();
+  Click(100, 5);  // off every control
+  Click(45, 5);   // on "c"
+  EXPECT_TRUE(log.empty());
+  EXPECT_STREQ(FocusedName(), "b");
+  Hover(5, 5);
+  Click(5, 5);
+  EXPECT_EQ(log, Log{"activate a"});
 }
 
 struct MouseRecorder {

@@ -278,16 +278,19 @@ TEST_F(VerbWheelTest, HeldDpadStepsComeAboutAThirdOfASecondApart) {
   }
 }
 
-// A press chooses the verb under the pointer or the stick of its own frame,
-// not the one highlighted a frame before: the pointer moves from "open" (the
-// default) onto "look at" and presses there before the next frame; the stick
-// points at "look at" in the frame A goes down.
-TEST_F(VerbWheelTest, APressChoosesTheVerbUnderItsOwnFramesPointerOrStick) {
+// A press chooses the verb under the pointer, the stick or the finger of its
+// own frame, not the one highlighted a frame before: the pointer moves from
+// "open" (the default) onto "look at" and presses there before the next
+// frame; the stick points at "look at" in the frame A goes down; a second
+// finger lands on "look at" in the frame the finger that opened the wheel
+// lifts.
+TEST_F(VerbWheelTest, APressChoosesTheVerbUnderItsOwnFramesPointerStickOrFinger) {
   ObjectVerbs({2, 7, 8});  // open, use, look at
-  for (const bool pad : {false, true}) {
-    SCOPED_TRACE(pad ? "pad" : "mouse");
+  enum How { kMouse, kPad, kTouch };
+  for (const How how : {kMouse, kPad, kTouch}) {
+    SCOPED_TRACE(how == kMouse ? "mouse" : how == kPad ? "pad" : "touch");
     int16_t raw[PadState::kValueCount] = {};
-    if (pad) {
+    if (how == kPad) {
       raw[0] = 32767;  // A: the pad takes over
       input_.GetPads().GetPad(0)->Apply(raw);
       Frame();
@@ -295,24 +298,30 @@ TEST_F(VerbWheelTest, APressChoosesTheVerbUnderItsOwnFramesPointerOrStick) {
       input_.GetPads().GetPad(0)->Apply(raw);
       Frame();
       ASSERT_NE(input_.GetInputMode() & GameInputController::kPadMode, 0u);
-    } else {
+    } else if (how == kMouse) {
       input_.OnMouseMove(600, 340);
       Frame();
       ASSERT_NE(input_.GetInputMode() & GameInputController::kMouseMode, 0u);
+    } else {
+      reads_.device = 3;
+      reads_.fingers = {{1, 600.0f / 1280.0f, 340.0f / 720.0f}};  // held on the key
+      input_.GetTouch().Poll(0.016f);
+      Frame();
+      ASSERT_NE(input_.GetInputMode() & GameInputController::kTouchMode, 0u);
     }
     Step(VraskOverlay::kRequestOpenWheel);
     ASSERT_TRUE(overlay_->IsWheelOpen());
     ASSERT_EQ(overlay_->GetWheelHighlight(), 0) << "not open, the default";
     DrainCommands();
-    if (pad) {
+    const qon::Vector2 centre = overlay_->GetWheelCentre();
+    const float angle = overlay_->GetWheelStartAngle() + 2.0f * 0.72f;
+    const qon::Vector2 look = centre.Add(qon::Vector2(std::cos(angle), std::sin(angle)).Scale(95.0f));
+    if (how == kPad) {
       raw[0] = 32767;
       raw[13] = 32767;  // the left stick to the right: look at
       raw[14] = -3000;
       input_.GetPads().GetPad(0)->Apply(raw);
-    } else {
-      const qon::Vector2 centre = overlay_->GetWheelCentre();
-      const float angle = overlay_->GetWheelStartAngle() + 2.0f * 0.72f;
-      const qon::Vector2 look = centre.Add(qon::Vector2(std::cos(angle), std::sin(angle)).Scale(95.0f));
+    } else if (how == kMouse) {
       const qon::Vector2 from = Cursor();
       for (int step = 1; step <= 5; ++step) {
         input_.OnMouseMove(from.x + (look.x - from.x) * static_cast<float>(step) / 5.0f,
@@ -320,13 +329,21 @@ TEST_F(VerbWheelTest, APressChoosesTheVerbUnderItsOwnFramesPointerOrStick) {
       }
       input_.OnMouseButton(1, look.x, look.y);
       input_.OnMouseButton(0, look.x, look.y);
+    } else {
+      clock_.Advance(16);
+      reads_.fingers = {{2, look.x / 1280.0f, look.y / 720.0f}};
+      input_.GetTouch().Poll(0.016f);
     }
     Frame();
     EXPECT_EQ(DrainCommands(), (std::vector<std::string>{"3 16", "5 100"}));
     EXPECT_FALSE(overlay_->IsWheelOpen());
     raw[0] = raw[13] = raw[14] = 0;
     input_.GetPads().GetPad(0)->Apply(raw);
-    for (int i = 0; i < 4; ++i) Frame();
+    reads_.fingers.clear();
+    for (int i = 0; i < 4; ++i) {
+      input_.GetTouch().Poll(0.016f);
+      Frame();
+    }
   }
 }
 
