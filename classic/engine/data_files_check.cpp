@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -299,11 +300,10 @@ class Checker {
 bool IsPlainRoomName(const char* name) {
   int length = 0;
   for (; name[length] != 0; ++length) {
-    const char c = name[length];
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    if (!plain || length >= format::kRoomNameLength) return false;
+    const auto c = static_cast<unsigned char>(name[length]);
+    if (length >= format::kRoomNameLength || c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
   }
-  return length > 0;
+  return length > 0 && std::strcmp(name, "..") != 0;
 }
 
 bool CheckClassicDataFiles(DataFileReader read, void* context, DataFileFault* fault) {

@@ -12,9 +12,10 @@
 
 namespace vrask {
 
-// A loose room's file is its name and ".lfl" in the data folder: the name is a
-// plain file name of 1-9 letters, digits, '_' and '-' (never a path such as
-// "../../../"); a room named otherwise is refused, here and by the engine.
+// A loose room's file is its name and ".lfl" in the data folder: any 1-9
+// bytes are a name (a dot, a space, a Latin-1 letter) as long as the file
+// stays in the folder. A name with a path separator ('/' or '\\'), a control
+// byte, or the name ".." is refused, here and by the engine.
 bool IsPlainRoomName(const char* name);
 
 struct DataFileFault {

@@ -138,5 +138,42 @@ TEST(ClassicDataFilesCheck, DamagedFilesAreNamedWithWhy) {
   }
 }
 
+// A loose room's name is any 1-9 bytes that keep its file in the data folder.
+TEST(ClassicDataFilesCheck, ARoomNameIsAnyNineBytesThatStayInTheFolder) {
+  const struct {
+    const char* name;
+    bool plain;
+  } cases[] = {
+      {"cellar", true},     {"hall.1", true},       {"my cellar", true}, {"caf\xE9", true},
+      {".cellar", true},    {"...", true},          {"a..b", true},      {"abcdefghi", true},  // nine: the limit
+      {"abcdefghij", false},  // one past it
+      {"", false},          {"..", false},          {"a/b", false},      {"a\\b", false},
+      {"../cellar", false}, {"cell\x01", false},    {"cell\x7F", false}, {"\x1F", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsPlainRoomName(c.name), c.plain) << c.name;
+}
+
+// The check reads a loose room whose name has a dot, a space or a Latin-1
+// letter from that file, as the engine does.
+TEST(ClassicDataFilesCheck, ALooseRoomNamedWithADotOrASpaceIsChecked) {
+  for (const std::string name : {"hall.1", "my cellar", "caf\xE9", "abcdefghi"}) {
+    Files files = StandardFiles();
+    const std::string cellar = LooseRoomFileName("cellar");
+    files[LooseRoomFileName(name)] = files[cellar];
+    files.erase(cellar);
+    const size_t at = BlockStart(files[IndexFileName()], fmt::kTagRNAM);
+    Unscrambled(&files[IndexFileName()], [&](std::vector<uint8_t>& b) {
+      for (size_t entry = at + 8; b[entry] != 0; entry += 1 + fmt::kRoomNameLength) {
+        if (b[entry] != 3) continue;
+        for (size_t i = 0; i < fmt::kRoomNameLength; ++i) {
+          b[entry + 1 + i] = fmt::StoreRoomNameByte(i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
+        }
+      }
+    });
+    DataFileFault fault;
+    EXPECT_TRUE(CheckClassicDataFiles(&ReadFromMap, &files, &fault)) << name << ": " << fault.file << ": " << fault.why;
+  }
+}
+
 }  // namespace
 }  // namespace vrask
