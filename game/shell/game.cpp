@@ -308,10 +308,10 @@ bool Game::ReadClassicFiles() {
   // The index and every room and resource it names, as the engine will read them.
   vrask::DataFileFault fault;
   if (!vrask::CheckClassicDataFiles(&ReadClassicFile, nullptr, &fault)) {
-    const bool cut = fault.why.find("cut short") != std::string::npos;
-    const bool missing = fault.why.find("missing or cannot be read") != std::string::npos;
-    FailStartup("MENU_DATA_FAIL", fault.file.c_str(), fault.why.c_str(),
-                cut ? FileFault::kCutShort : (missing ? FileFault::kMissing : FileFault::kDamaged));
+    const FileFault kind = fault.kind == vrask::DataFileFaultKind::kCutShort  ? FileFault::kCutShort
+                           : fault.kind == vrask::DataFileFaultKind::kMissing ? FileFault::kMissing
+                                                                               : FileFault::kDamaged;
+    FailStartup("MENU_DATA_FAIL", fault.file.c_str(), fault.why.c_str(), kind);
     return false;
   }
   return true;
