@@ -121,10 +121,21 @@ bool Game::Init(void* nativeWindow) {
   if (!archiveMounted_ && (subsystems_.needsArchive || there)) {
     FailStartup("MENU_DATA_FAIL", kArchiveName, why.c_str(), there ? FileFault::kDamaged : FileFault::kMissing);
   }
-  // Its tables may be whole while the members' bytes are not all there.
-  if (const uint64_t missing = qon::FileSystem::Instance().GetMissingArchiveBytes(qon::FileSystem::RootMountPoint())) {
-    const std::string cut = "the file is cut short: " + std::to_string(missing) + " bytes of its members are missing";
-    FailStartup("MENU_DATA_FAIL", kArchiveName, cut.c_str(), FileFault::kCutShort);
+  // Its tables may be whole while the members' bytes are not all there, or
+  // be damaged themselves and place members past the end of a whole file.
+  uint64_t missing = 0;
+  switch (qon::FileSystem::Instance().GetArchiveFit(qon::FileSystem::RootMountPoint(), &missing)) {
+    case qon::FileSystem::ArchiveFit::kCutShort: {
+      const std::string cut = "the file is cut short: " + std::to_string(missing) + " bytes of its members are missing";
+      FailStartup("MENU_DATA_FAIL", kArchiveName, cut.c_str(), FileFault::kCutShort);
+      break;
+    }
+    case qon::FileSystem::ArchiveFit::kTablesPastEnd:
+      FailStartup("MENU_DATA_FAIL", kArchiveName, "its tables place members past the end of the file",
+                  FileFault::kDamaged);
+      break;
+    case qon::FileSystem::ArchiveFit::kWhole:
+      break;
   }
 
   BeginAudioStart();

@@ -43,8 +43,13 @@ class FileSystem {
   // for a bad archive with the archive's own reason.
   bool Mount(const Path& archivePath, const Path& mountPoint, std::string* why = nullptr);
   bool Unmount(const Path& mountPoint);                         // false when not mounted there
-  // The bytes the archive mounted there lacks at its end (0: whole, or nothing mounted).
-  uint64_t GetMissingArchiveBytes(const Path& mountPoint);
+  // How the archive mounted there fits its file. kCutShort: its members lie
+  // back to back as written and run `missing` bytes past the end of the file;
+  // kTablesPastEnd: its tables place members past the end without being laid
+  // out so (overwritten entries): the file has its bytes, its tables are
+  // damaged. kWhole also when nothing is mounted there.
+  enum class ArchiveFit { kWhole, kCutShort, kTablesPastEnd };
+  ArchiveFit GetArchiveFit(const Path& mountPoint, uint64_t* missing = nullptr);
   bool IsMounted(const Path& mountPoint);
 
   Heap* GetHeap() const { return heap_; }

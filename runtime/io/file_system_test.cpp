@@ -143,12 +143,45 @@ TEST_F(FileSystemTest, ARefusedMountSaysWhy) {
 TEST_F(FileSystemTest, AnArchiveCutShortSaysHowManyBytesItLacks) {
   const std::string whole = BuildArchive({{"a", std::string(300, 'a')}, {"b", std::string(200, 'b')}});
   data_.WriteFile("cut.ant", whole.substr(0, whole.size() - 120));
-  EXPECT_EQ(files_.GetMissingArchiveBytes(FileSystem::RootMountPoint()), 0u) << "nothing is mounted";
+  uint64_t missing = 7;
+  EXPECT_EQ(files_.GetArchiveFit(FileSystem::RootMountPoint(), &missing), FileSystem::ArchiveFit::kWhole)
+      << "nothing is mounted";
+  EXPECT_EQ(missing, 0u);
   ASSERT_TRUE(files_.Mount(Path("quorb.ant"), FileSystem::RootMountPoint()));
-  EXPECT_EQ(files_.GetMissingArchiveBytes(FileSystem::RootMountPoint()), 0u);
+  EXPECT_EQ(files_.GetArchiveFit(FileSystem::RootMountPoint(), &missing), FileSystem::ArchiveFit::kWhole);
+  EXPECT_EQ(missing, 0u);
   ASSERT_TRUE(files_.Unmount(FileSystem::RootMountPoint()));
   ASSERT_TRUE(files_.Mount(Path("cut.ant"), FileSystem::RootMountPoint()));
-  EXPECT_EQ(files_.GetMissingArchiveBytes(FileSystem::RootMountPoint()), 120u);
+  EXPECT_EQ(files_.GetArchiveFit(FileSystem::RootMountPoint(), &missing), FileSystem::ArchiveFit::kCutShort);
+  EXPECT_EQ(missing, 120u);
+}
+
+// An archive of its full size whose tables were overwritten may place a
+// member past its end: its bytes are all there, its tables are damaged (it
+// is not called cut short).
+TEST_F(FileSystemTest, AnArchiveWhoseTablesPlaceAMemberPastItsEndIsNotCutShort) {
+  const std::string whole = BuildArchive({{"a", std::string(300, 'a')}, {"b", std::string(200, 'b')}});
+  const uint32_t entries = LoadLE32(reinterpret_cast<const uint8_t*>(whole.data()) + packed::kHeaderEntryTableOffsetAt);
+  const struct {
+    const char* what;
+    uint32_t field;  // in the first entry
+    uint32_t value;
+    FileSystem::ArchiveFit fit;
+  } cases[] = {
+      {"an offset overwritten", packed::kEntryOffsetAt, 0x5A5A5A5A, FileSystem::ArchiveFit::kTablesPastEnd},
+      {"a stored size overwritten", packed::kEntryStoredSizeAt, 0x5A5A5A5A, FileSystem::ArchiveFit::kTablesPastEnd},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = whole;
+    uint8_t* entry = reinterpret_cast<uint8_t*>(bytes.data()) + entries;
+    StoreLE32(entry + c.field, c.value);
+    data_.WriteFile("damaged.ant", bytes);
+    ASSERT_TRUE(files_.Mount(Path("damaged.ant"), FileSystem::RootMountPoint())) << c.what;
+    uint64_t missing = 7;
+    EXPECT_EQ(files_.GetArchiveFit(FileSystem::RootMountPoint(), &missing), c.fit) << c.what;
+    EXPECT_EQ(missing, 0u) << c.what;
+    ASSERT_TRUE(files_.Unmount(FileSystem::RootMountPoint()));
+  }
 }
 
 TEST_F(FileSystemTest, RefusedNamesAreNotLookedUpInArchives) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "runtime/debug_log.h"
 #include "runtime/io/compressed_stream.h"
@@ -46,6 +48,7 @@ void PackedArchive::Close() {
   count_ = 0;
   fileSize_ = 0;
   dataEnd_ = 0;
+  backToBack_ = false;
   if (stream_ != nullptr) {
     stream_->Close();
     delete stream_;
@@ -63,6 +66,25 @@ bool PackedArchive::Refuse(const char* what, uint64_t value) {
   openError_ = line;
   return false;
 }
+
+namespace {
+
+// The members' ranges, in offset order, each beginning where the one before
+// ended from offset 0 on, and the last ending within 4 GiB of the file's start.
+bool AreLaidBackToBack(const std::vector<packed::Entry>& entries, uint32_t dataOffset) {
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;  // offset, stored size
+  ranges.reserve(entries.size());
+  for (const packed::Entry& entry : entries) ranges.emplace_back(entry.offset, entry.storedSize);
+  std::sort(ranges.begin(), ranges.end());
+  uint64_t end = 0;
+  for (const auto& [offset, size] : ranges) {
+    if (offset != end) return false;
+    end = offset + size;
+  }
+  return dataOffset + end <= (uint64_t{1} << 32);
+}
+
+}  // namespace
 
 bool PackedArchive::ReadDirectory() {
   const uint64_t fileSize = stream_->GetSize();
@@ -123,6 +145,7 @@ bool PackedArchive::ReadDirectory() {
   }
   count_ = count;
   fileSize_ = fileSize;
+  backToBack_ = AreLaidBackToBack(entries_, header_.dataOffset);
   return true;
 }
 
