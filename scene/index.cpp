@@ -179,6 +179,16 @@ bool RootIndexList::IsRoomPurging(uint32_t room) const {
   return false;
 }
 
+qon::String RootIndexList::FindBundleName(uint32_t nameHash) const {
+  for (const qon::ResourceHandle& handle : handles_) {
+    const Index* index = GetReadyIndex(handle);
+    if (index == nullptr) continue;
+    qon::String name = index->FindBundleName(nameHash);
+    if (!name.IsEmpty()) return name;
+  }
+  return qon::String();
+}
+
 qon::ResourceHandle RootIndexList::FindBundle(uint32_t nameHash) const {
   for (const qon::ResourceHandle& handle : handles_) {
     const Index* index = GetReadyIndex(handle);

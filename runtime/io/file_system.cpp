@@ -83,6 +83,11 @@ bool FileSystem::Exists(const Path& path) {
   return ExistsInArchives(path, RootMountPoint());
 }
 
+bool FileSystem::IsArchiveMember(const Path& path) {
+  ScopedLock hold(lock_);
+  return !path.IsRefused() && ExistsInArchives(path, RootMountPoint());
+}
+
 MountEntry* FileSystem::FindMount(const Path& path) {
   for (MountEntry& entry : mounts_) {
     if (entry.mountPoint == path || entry.mountPoint.IsPrefixOf(path)) {

@@ -39,6 +39,10 @@ class FileSystem {
   // path, a bad open mode or a failed system open. The caller owns the file.
   impl::IFile* OpenFile(const Path& path, int32_t openMode, int32_t access);
   bool Exists(const Path& path);
+  // Where a name would be served from: a loose file on disk, or a member of
+  // the archive mounted at the root. A refused path is neither.
+  bool IsLooseFile(const Path& path) const { return !path.IsRefused() && ExistsLoose(path); }
+  bool IsArchiveMember(const Path& path);
   // False: missing, taken, or bad archive; why (optional) then says which,
   // for a bad archive with the archive's own reason.
   bool Mount(const Path& archivePath, const Path& mountPoint, std::string* why = nullptr);

@@ -84,6 +84,24 @@ TEST_F(FileSystemTest, LooseFilesWinOverArchiveMembers) {
   delete member;
 }
 
+// Where a name is served from, as a message naming the file a player has asks.
+TEST_F(FileSystemTest, SaysWhetherANameIsALooseFileOrAnArchiveMember) {
+  ASSERT_TRUE(files_.Mount(Path("quorb.ant"), FileSystem::RootMountPoint()));
+  data_.WriteFile("ui/x.png", "loose x");
+  data_.WriteFile("fonts/a.font", "loose");
+  const struct {
+    const char* name;
+    bool loose, member;
+  } cases[] = {
+      {"ui/x.png", true, true},       {"UI/Y.png", false, true}, {"fonts/a.font", true, false},
+      {"fonts/b.font", false, false}, {"../ui/y.png", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(files_.IsLooseFile(Path(c.name)), c.loose) << c.name;
+    EXPECT_EQ(files_.IsArchiveMember(Path(c.name)), c.member) << c.name;
+  }
+}
+
 TEST_F(FileSystemTest, WritesGoToLooseFilesEvenOverMembers) {
   ASSERT_TRUE(files_.Mount(Path("quorb.ant"), FileSystem::RootMountPoint()));
   data_.WriteFile("ui/other.txt", "");  // the folder exists on disk
