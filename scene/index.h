@@ -104,5 +104,8 @@ class RootIndexList {
   uint32_t GetCount() const { return handles_.Count(); }
 
  private:
+  // The first loaded index's answer that is not empty.
+  qon::String FirstName(qon::String (Index::*ask)(uint32_t) const, uint32_t key) const;
+
   qon::Array<qon::ResourceHandle> handles_;
 };
