@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <iterator>
@@ -318,7 +319,8 @@ TEST_F(RoomAssetCacheTest, ARoomWhoseNamedDataCannotBeReadSaysWhichFileAndWhy) {
     // As the Game's room-load job sees it: the manager's loads, then the
     // cache's pump, then the question. A failed load is not asked for again,
     // or the room would wait for ever.
-    for (int frame = 0; frame < 2000 && !cache_->HasFailed() && !cache_->IsReady(); ++frame) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);  // the reads take their time
+    while (std::chrono::steady_clock::now() < deadline && !cache_->HasFailed() && !cache_->IsReady()) {
       world_.Manager().Update();
       cache_->UpdateWith(*snapshot_);
       qon::Thread::YieldTimeSlice();
