@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -557,6 +558,8 @@ struct DamagedDataCase {
   const char* words;  // the box's
   const char* why;    // stderr's, after the file
 };
+
+void PrintTo(const DamagedDataCase& c, std::ostream* out) { *out << c.name; }
 
 class DamagedData : public ProgramStartFailures, public ::testing::WithParamInterface<DamagedDataCase> {};
 
