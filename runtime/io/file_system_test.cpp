@@ -176,27 +176,26 @@ TEST_F(FileSystemTest, AnArchiveCutShortSaysHowManyBytesItLacks) {
 
 // An archive of its full size whose tables were overwritten may place a
 // member past its end: its bytes are all there, its tables are damaged (it
-// is not called cut short).
+// is not called cut short). Each field overwritten with 0x5A5A.
 TEST_F(FileSystemTest, AnArchiveWhoseTablesPlaceAMemberPastItsEndIsNotCutShort) {
   const std::string whole = BuildArchive({{"a", std::string(300, 'a')}, {"b", std::string(200, 'b')}});
   const uint32_t entries = LoadLE32(reinterpret_cast<const uint8_t*>(whole.data()) + packed::kHeaderEntryTableOffsetAt);
   const struct {
     const char* what;
-    uint32_t field;  // in the first entry
-    uint32_t value;
-    FileSystem::ArchiveFit fit;
+    uint32_t at;  // the field's place in the file
   } cases[] = {
-      {"an offset overwritten", packed::kEntryOffsetAt, 0x5A5A5A5A, FileSystem::ArchiveFit::kTablesPastEnd},
-      {"a stored size overwritten", packed::kEntryStoredSizeAt, 0x5A5A5A5A, FileSystem::ArchiveFit::kTablesPastEnd},
+      {"the first entry's offset", entries + packed::kEntryOffsetAt},
+      {"the first entry's stored size", entries + packed::kEntryStoredSizeAt},
+      {"the header's data offset", packed::kHeaderDataOffsetAt},
   };
   for (const auto& c : cases) {
     std::string bytes = whole;
-    uint8_t* entry = reinterpret_cast<uint8_t*>(bytes.data()) + entries;
-    StoreLE32(entry + c.field, c.value);
+    StoreLE32(reinterpret_cast<uint8_t*>(bytes.data()) + c.at, 0x5A5A);
     data_.WriteFile("damaged.ant", bytes);
     ASSERT_TRUE(files_.Mount(Path("damaged.ant"), FileSystem::RootMountPoint())) << c.what;
     uint64_t missing = 7;
-    EXPECT_EQ(files_.GetArchiveFit(FileSystem::RootMountPoint(), &missing), c.fit) << c.what;
+    EXPECT_EQ(files_.GetArchiveFit(FileSystem::RootMountPoint(), &missing), FileSystem::ArchiveFit::kTablesPastEnd)
+        << c.what;
     EXPECT_EQ(missing, 0u) << c.what;
     ASSERT_TRUE(files_.Unmount(FileSystem::RootMountPoint()));
   }

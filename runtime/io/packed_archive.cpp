@@ -69,9 +69,18 @@ bool PackedArchive::Refuse(const char* what, uint64_t value) {
 
 namespace {
 
-// The members' ranges, in offset order, each beginning where the one before
-// ended from offset 0 on, and the last ending within 4 GiB of the file's start.
-bool AreLaidBackToBack(const std::vector<packed::Entry>& entries, uint32_t dataOffset) {
+// The parts as the writer lays them: the tables right after the header, the
+// data area right after them, the members' ranges in offset order each
+// beginning where the one before ended from offset 0 on, the last ending
+// within 4 GiB of the file's start.
+bool AreLaidBackToBack(const packed::Header& header, const std::vector<packed::Entry>& entries) {
+  const uint64_t hashBytes = uint64_t{packed::kHashRecordSize} * entries.size();
+  const uint64_t entryBytes = uint64_t{packed::kEntrySize} * entries.size();
+  if (header.hashTableOffset != packed::kHeaderSize || header.entryTableOffset != packed::kHeaderSize + hashBytes ||
+      header.dataOffset != packed::kHeaderSize + hashBytes + entryBytes) {
+    return false;
+  }
+  const uint32_t dataOffset = header.dataOffset;
   std::vector<std::pair<uint64_t, uint64_t>> ranges;  // offset, stored size
   ranges.reserve(entries.size());
   for (const packed::Entry& entry : entries) ranges.emplace_back(entry.offset, entry.storedSize);
@@ -145,7 +154,7 @@ bool PackedArchive::ReadDirectory() {
   }
   count_ = count;
   fileSize_ = fileSize;
-  backToBack_ = AreLaidBackToBack(entries_, header_.dataOffset);
+  backToBack_ = AreLaidBackToBack(header_, entries_);
   return true;
 }
 

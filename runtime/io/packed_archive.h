@@ -61,10 +61,10 @@ class PackedArchive {
   // mount.
   uint64_t GetDataEnd() const { return dataEnd_; }
   uint64_t GetFileSize() const { return fileSize_; }
-  // Whether the members lie back to back from the start of the data area, as
-  // the writer lays them, and end within 4 GiB. Only then does a data end
-  // past the file's end mean the file was cut short; otherwise the tables
-  // themselves are damaged.
+  // Whether the parts lie as the writer lays them: the tables and the data
+  // area one after the other, the members back to back from the start of the
+  // data area, ending within 4 GiB. Only then does a data end past the file's
+  // end mean the file was cut short; otherwise the tables are damaged.
   bool AreMembersBackToBack() const { return backToBack_; }
 
  private:
