@@ -14,21 +14,27 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/program_wiring.h"
 #include "app/title_keys_for_tests.h"
 #include "app/window_keys_for_tests.h"
+#include "classic/engine/classic_data_format.h"
 #include "game/screen/start_game_task.h"
 #include "game/shell/game_test_support.h"
 #include "game/shell/program_entry.h"
 #include "game/tasks/task_stack.h"
-#include "runtime/hash_name.h"
+#include "runtime/byte_order.h"
 #include "runtime/countdown_timer.h"
+#include "runtime/hash_name.h"
+#include "runtime/io/packed_archive_format.h"
 #include "tools/packer/packed_archive_writer.h"
 
 #if ZEMBROLIA_SANITIZE
@@ -222,20 +228,38 @@ class ProgramStartFailures : public GameWindowTest {
     }
   }
 
+
+ public:
   // The demo's data folder, copied for the test to damage.
   void CopyTheDemo() { fs::copy(ZEM_DEMO_DATA_DIR, folder_, fs::copy_options::recursive); }
-  // The copy's archive packed again from the demo's members, less some.
-  void RepackTheArchiveWithout(const std::vector<std::string>& left) {
+  // The copy's archive packed again from the demo's members after `change`
+  // (given the folder they are in).
+  void RepackTheArchive(const std::function<void(const std::string& members)>& change) {
     const std::string members = folder_ + "/archive";
     fs::copy(ZEM_DEMO_ARCHIVE_DIR, members, fs::copy_options::recursive);
-    for (const std::string& member : left) ASSERT_TRUE(fs::remove(members + "/" + member)) << member;
+    change(members);
     packer::PackedArchiveWriter writer;
     std::string error;
     ASSERT_TRUE(writer.AddFolder(members, packer::Storage::kAuto, &error)) << error;
     ASSERT_TRUE(writer.WriteFile(In("quorb.ant"), &error)) << error;
     fs::remove_all(members);
   }
+  void RepackTheArchiveWithout(const std::vector<std::string>& left) {
+    RepackTheArchive([&](const std::string& members) {
+      for (const std::string& member : left) ASSERT_TRUE(fs::remove(members + "/" + member)) << member;
+    });
+  }
+  // The demo's members as loose files in place of the archive, for a program
+  // that does not need one.
+  void UnpackTheArchive() {
+    fs::remove(In("quorb.ant"));
+    fs::copy(ZEM_DEMO_ARCHIVE_DIR, folder_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    needsArchive_ = false;
+  }
   std::string In(const char* name) const { return folder_ + "/" + name; }
+  std::string In(const std::string& name) const { return folder_ + "/" + name; }
+
+ protected:
 
   // The program in the test's folder until its fatal box shows; then the
   // box's pixels and the pointer are looked at and the box is accepted.
@@ -249,7 +273,9 @@ class ProgramStartFailures : public GameWindowTest {
     EXPECT_EQ(chdir(folder_.c_str()), 0);
     testing::internal::CaptureStderr();
     {
-      ScriptedRun run(std::move(wiring_.MakeSetup().subsystems), [&](ScriptedRun& game) {
+      ProgramSetup setup = wiring_.MakeSetup();
+      setup.subsystems.needsArchive = needsArchive_;
+      ScriptedRun run(std::move(setup.subsystems), [&](ScriptedRun& game) {
         outcome.boxShown = game.PlayUntil([&] { return game.IsFatalBoxShown(); });
         if (!outcome.boxShown) return;
         outcome.boxText = game.GetFatalText();
@@ -309,6 +335,7 @@ class ProgramStartFailures : public GameWindowTest {
   ProgramWiring wiring_;
   std::string folder_;
   std::string language_;
+  bool needsArchive_ = true;  // as the program: false for loose data without an archive
 };
 
 // Nothing at all in the folder: no archive, texts, fonts, shaders or classic
@@ -492,7 +519,8 @@ TEST_F(ProgramStartFailures, TheFatalBoxOverTheSplashIsDrawnAlone) {
   std::fwrite(zeros.data(), 1, zeros.size(), file);
   std::fclose(file);
   const Outcome outcome = RunUntilTheFatalBox();
-  ExpectTheFatalBox(outcome, "classic/en/quorbant.000", "the file is cut short", "block ");
+  // All its bytes are there, garbled: damaged, not cut short.
+  ExpectTheFatalBox(outcome, "classic/en/quorbant.000", "the file is damaged", "unknown block ");
   EXPECT_FALSE(outcome.titleSeen);
   EXPECT_EQ(outcome.splashGold, 0) << "the splash is drawn with the box";
   // However far the splash had come (its own frames stop under the box), it
@@ -512,12 +540,124 @@ TEST_P(InterfaceBundleMissing, ShowsTheFatalBox) {
   CopyTheDemo();
   RepackTheArchiveWithout({member});
   const Outcome outcome = RunUntilTheFatalBox();
-  ExpectTheFatalBox(outcome, "quorb.ant", "the file is damaged", (bundle + ": ").c_str());
+  ExpectTheFatalBox(outcome, "quorb.ant", "the file is damaged", (member + ": the game interface's bundle " + bundle).c_str());
   EXPECT_FALSE(outcome.titleSeen) << "the title showed before the box";
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramStartFailures, InterfaceBundleMissing,
                          ::testing::Values("Cursors", "Icons", "Inventory"));
+
+// Damaged data of every kind a player may have: the box names the file the
+// player has (the archive for a member of it, the loose file otherwise) and
+// says missing, cut short or damaged as it is; stderr's first line names the
+// same file and, for a member of the archive, the member.
+struct DamagedDataCase {
+  const char* name;
+  void (*damage)(ProgramStartFailures& test);
+  const char* file;   // in the box and first on stderr
+  const char* words;  // the box's
+  const char* why;    // stderr's, after the file
+};
+
+void PrintTo(const DamagedDataCase& c, std::ostream* out) { *out << c.name; }
+
+class DamagedData : public ProgramStartFailures, public ::testing::WithParamInterface<DamagedDataCase> {};
+
+void Overwrite(const std::string& path, long offset, size_t count) {
+  FILE* file = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(file, nullptr) << path;
+  ASSERT_EQ(std::fseek(file, offset, SEEK_SET), 0);
+  const std::vector<char> bytes(count, 0x5A);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, count, file), count);
+  std::fclose(file);
+}
+
+// The classic index's block of `tag` given another length (the file keeps its size).
+void SetClassicIndexBlockLength(const std::string& path, const char tag[5], uint32_t length) {
+  std::vector<uint8_t> bytes(fs::file_size(path));
+  FILE* file = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+  for (uint8_t& b : bytes) b ^= vrask::format::kDataFileKey;
+  size_t at = 0;
+  while (at + 8 <= bytes.size() && std::memcmp(&bytes[at], tag, 4) != 0) at += qon::LoadBE32(&bytes[at + 4]);
+  ASSERT_LE(at + 8, bytes.size()) << "no block " << tag;
+  qon::StoreBE32(&bytes[at + 4], length);
+  for (uint8_t& b : bytes) b ^= vrask::format::kDataFileKey;
+  std::rewind(file);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+  std::fclose(file);
+}
+
+TEST_P(DamagedData, TheBoxNamesTheFilePlayersHaveAndWhatIsWrong) {
+  const DamagedDataCase& c = GetParam();
+  CopyTheDemo();
+  c.damage(*this);
+  if (HasFatalFailure()) return;
+  const Outcome outcome = RunUntilTheFatalBox();
+  ExpectTheFatalBox(outcome, c.file, c.words, c.why);
+}
+
+const DamagedDataCase kDamagedDataCases[] = {
+    // A room's data blob that cannot be read safely, found when a new game
+    // enters the hall: not a black hall in silence.
+    {"HallRoomCutShort",
+     [](ProgramStartFailures& t) {
+       t.RepackTheArchive([](const std::string& members) { fs::resize_file(members + "/rooms/hall.room", 635); });
+     },
+     "quorb.ant", "the file is damaged", "rooms/hall.room: "},
+    {"HallRoomOverwritten",
+     [](ProgramStartFailures& t) {
+       t.RepackTheArchive([](const std::string& members) { Overwrite(members + "/rooms/hall.room", 871, 41); });
+     },
+     "quorb.ant", "the file is damaged", "rooms/hall.room: FrameRecord.picture at byte "},
+    // The fonts are loose files: the one missing is named, not the archive.
+    {"FontDirectoryMissing", [](ProgramStartFailures& t) { fs::remove(t.In("fonts/fonts.dir")); }, "fonts/fonts.dir",
+     "the file is missing", "the file is missing"},
+    // The index has all its bytes: a wrong length is damage, not a cut.
+    {"ClassicIndexBlockLengthWrong",
+     [](ProgramStartFailures& t) { SetClassicIndexBlockLength(t.In("classic/en/quorbant.000"), "DSCR", 60000); },
+     "classic/en/quorbant.000", "the file is damaged", "block DSCR's length 60000 runs past the end"},
+    // The index's directories overwritten: the whole disk file is not at fault.
+    {"ClassicIndexOverwritten",
+     [](ProgramStartFailures& t) { Overwrite(t.In("classic/en/quorbant.000"), 3782, 59); },
+     "classic/en/quorbant.000", "the file is damaged", "script 3 is placed at byte "},
+    // The disk file that holds the rooms, named by the index, is not there.
+    {"ClassicDiskFileMissing", [](ProgramStartFailures& t) { fs::remove(t.In("classic/en/quorbant.001")); },
+     "classic/en/quorbant.001", "the file is missing", "the classic game's file is missing"},
+    // Entries overwritten in the archive's tables: it has all its bytes.
+    {"ArchiveTablesOverwritten",
+     [](ProgramStartFailures& t) {
+       std::vector<uint8_t> header(qon::packed::kHeaderSize);
+       FILE* file = std::fopen(t.In("quorb.ant").c_str(), "rb");
+       ASSERT_NE(file, nullptr);
+       ASSERT_EQ(std::fread(header.data(), 1, header.size(), file), header.size());
+       std::fclose(file);
+       const uint32_t entries = qon::packed::LoadHeader(header.data()).entryTableOffset;
+       Overwrite(t.In("quorb.ant"), entries + 5 * qon::packed::kEntrySize + 2, 20);
+     },
+     "quorb.ant", "the file is damaged", "its tables place members past the end of the file"},
+    // Loose data without an archive: the piece missing is named as a file.
+    {"LooseDataWithoutTheCursorsBundle",
+     [](ProgramStartFailures& t) {
+       t.UnpackTheArchive();
+       fs::remove(t.In("ui/cursors.bundle"));
+     },
+     "ui/cursors.bundle", "the file is missing", "the game interface's bundle Cursors is missing or damaged"},
+    {"LooseDataWithoutTheLanguagesTable",
+     [](ProgramStartFailures& t) {
+       t.UnpackTheArchive();
+       fs::remove(t.In("localization/fr.uitext.info"));
+       setenv("LANG", "fr_FR.UTF-8", 1);
+       unsetenv("LC_ALL");
+       unsetenv("LC_MESSAGES");
+     },
+     "localization/fr.uitext.info", "the file is missing", "the file is missing"},
+};
+
+std::string DamagedDataName(const ::testing::TestParamInfo<DamagedDataCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(ProgramStartFailures, DamagedData, ::testing::ValuesIn(kDamagedDataCases), DamagedDataName);
 
 // The demo has tables for every language the program picks: a German user's
 // first run reaches the title, in German.

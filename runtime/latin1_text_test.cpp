@@ -52,6 +52,7 @@ TEST(Latin1Text, OneDecoderForWholeTextsAndSingleCharacters) {
       {"three-byte overlong e acute", "\xE0\x83\xA9", " "},
       {"four-byte overlong line feed", "\xF0\x80\x80\x8A", " "},
       {"four-byte overlong euro", "\xF0\x82\x82\xAC", " "},
+      {"four-byte overlong right single quote: no apostrophe", "\xF0\x82\x80\x99", " "},
       {"a surrogate", "\xED\xA0\x80", " "},
       {"past U+10FFFF", "\xF4\x90\x80\x80", " "},
       {"lead F5", "\xF5\x80\x80\x80", " "},

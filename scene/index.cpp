@@ -143,25 +143,19 @@ bool RootIndexList::IsLoaded() const {
   return true;
 }
 
-qon::String RootIndexList::GetRoomName(uint32_t room) const {
+qon::String RootIndexList::FirstName(qon::String (Index::*ask)(uint32_t) const, uint32_t key) const {
   for (const qon::ResourceHandle& handle : handles_) {
     const Index* index = GetReadyIndex(handle);
     if (index == nullptr) continue;
-    qon::String name = index->GetRoomName(room);
+    qon::String name = (index->*ask)(key);
     if (!name.IsEmpty()) return name;
   }
   return qon::String();
 }
 
-qon::String RootIndexList::GetCostumeName(uint32_t costume) const {
-  for (const qon::ResourceHandle& handle : handles_) {
-    const Index* index = GetReadyIndex(handle);
-    if (index == nullptr) continue;
-    qon::String name = index->GetCostumeName(costume);
-    if (!name.IsEmpty()) return name;
-  }
-  return qon::String();
-}
+qon::String RootIndexList::GetRoomName(uint32_t room) const { return FirstName(&Index::GetRoomName, room); }
+
+qon::String RootIndexList::GetCostumeName(uint32_t costume) const { return FirstName(&Index::GetCostumeName, costume); }
 
 const qon::Array<PreloadRequest>& RootIndexList::GetRoomRequests(uint32_t room) const {
   for (const qon::ResourceHandle& handle : handles_) {
@@ -178,6 +172,8 @@ bool RootIndexList::IsRoomPurging(uint32_t room) const {
   }
   return false;
 }
+
+qon::String RootIndexList::FindBundleName(uint32_t nameHash) const { return FirstName(&Index::FindBundleName, nameHash); }
 
 qon::ResourceHandle RootIndexList::FindBundle(uint32_t nameHash) const {
   for (const qon::ResourceHandle& handle : handles_) {

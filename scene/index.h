@@ -100,8 +100,12 @@ class RootIndexList {
   // True when some index that names the room has its purge flag set.
   bool IsRoomPurging(uint32_t room) const;
   qon::ResourceHandle FindBundle(uint32_t nameHash) const;  // the first index's handle that has a resource
+  qon::String FindBundleName(uint32_t nameHash) const;      // the first loaded index's answer that is not empty
   uint32_t GetCount() const { return handles_.Count(); }
 
  private:
+  // The first loaded index's answer that is not empty.
+  qon::String FirstName(qon::String (Index::*ask)(uint32_t) const, uint32_t key) const;
+
   qon::Array<qon::ResourceHandle> handles_;
 };

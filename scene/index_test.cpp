@@ -17,6 +17,7 @@
 #include "scene/blob_load.h"
 #include "scene/index.h"
 #include "scene/index_format.h"
+#include "scene/presentation_index.h"
 #include "tools/remaster/index_source.h"
 #include "twodee/twodee_test_world.h"
 
@@ -128,6 +129,17 @@ TEST_F(IndexTest, BundlesAreFoundThroughTheFirstIndexThatNamesThem) {
   ASSERT_NE(index, nullptr);
   EXPECT_STREQ(index->FindBundleName(qon::HashName("menu")).CStr(), "ui/menu.bundle");
   EXPECT_TRUE(list.FindBundle(qon::HashName("Unknown")).IsNull());
+}
+
+// A message about a bundle names its file: the one the program's root index
+// gives, else the root index itself, which lacks it.
+TEST_F(IndexTest, ABundlesFileIsTheOneTheRootIndexNames) {
+  WriteSource("c.index", "bundle Icons ui/icons.bundle\n");
+  EXPECT_STREQ(FindBundleFile("Icons").CStr(), kRootIndexName) << "no root index list yet";
+  ASSERT_TRUE(CreateRootIndexList(&world_.Manager(), {qon::String("absent.index"), qon::String("c.index")}));
+  EXPECT_STREQ(FindBundleFile("ICONS").CStr(), "ui/icons.bundle");
+  EXPECT_STREQ(FindBundleFile("Cursors").CStr(), kRootIndexName);
+  DestroyRootIndexList();
 }
 
 TEST(IndexFormatTest, RefusesDamagedFiles) {

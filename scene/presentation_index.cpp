@@ -28,6 +28,14 @@ void DestroyRootIndexList() {
 
 const RootIndexList* GetRootIndexList() { return g_indexes.list; }
 
+qon::String FindBundleFile(const char* name) {
+  if (g_indexes.list != nullptr && name != nullptr) {
+    const qon::String file = g_indexes.list->FindBundleName(qon::HashName(name));
+    if (!file.IsEmpty()) return file;
+  }
+  return qon::String(kRootIndexName);
+}
+
 qon::ResourceHandle Index::FindByHash(uint32_t nameHash, bool queue) {
   if (g_indexes.list == nullptr || !g_indexes.list->IsLoaded()) return {};
   qon::ResourceHandle bundle = g_indexes.list->FindBundle(nameHash);

@@ -23,3 +23,7 @@ inline constexpr const char* kRootIndexName = "root.vrask.xml";
 bool CreateRootIndexList(qon::ResourceManager* manager, const std::vector<qon::String>& rootNames);
 void DestroyRootIndexList();         // releases the indexes; nothing without a list
 const RootIndexList* GetRootIndexList();  // null before CreateRootIndexList
+// The data file of a bundle name, for a message that names it: the file the
+// first index naming the bundle gives, else the root index itself (which then
+// lacks it, or could not be read).
+qon::String FindBundleFile(const char* name);

@@ -132,11 +132,18 @@ void StreamingRoomAssetCache::ResolveSlotHandles(int32_t at) {
 
 bool StreamingRoomAssetCache::IsSlotLoaded(int32_t at) const { return slots_[at].handle.IsReady(); }
 
+bool StreamingRoomAssetCache::HasSlotLoadFailed(int32_t at) const {
+  const Slot& slot = slots_[at];
+  const qon::ResourceEntry* entry = slot.handle.GetEntry();
+  return entry != nullptr && slot.requested && entry->context == nullptr && !slot.handle.IsReady();
+}
+
 void StreamingRoomAssetCache::CancelSlotLoad(int32_t at) {
   qon::ResourceEntry* entry = slots_[at].handle.GetEntry();
   if (entry == nullptr) return;
   qon::ScopedLock hold(manager_->GetLock());
   manager_->CancelLoad(entry);
+  slots_[at].requested = false;
 }
 
 void StreamingRoomAssetCache::RequestSlotLoad(int32_t at) {
@@ -145,6 +152,10 @@ void StreamingRoomAssetCache::RequestSlotLoad(int32_t at) {
   if (entry == nullptr) return;
   qon::ScopedLock hold(manager_->GetLock());
   if (entry->context != nullptr && !entry->context->IsCancelled()) return;  // a load is in flight
+  // A load that ended without its resource (a missing or damaged file) is
+  // not asked for again: it would fail again, and a room waiting for it would
+  // never be ready nor failed.
+  if (HasSlotLoadFailed(at)) return;
   slot.requested = true;
   manager_->Load(entry, kLoadPriority, nullptr, 0);
 }
@@ -304,11 +315,17 @@ bool StreamingRoomAssetCache::HasFailed() {
   if (indexes_ != nullptr && !indexes_->IsLoaded()) return true;  // the indexes were loaded at once and failed
   const int32_t at = FindUsed(kRoom, servedRoom_);
   if (pendingRoom_ != 0 || at < 0) return false;
-  const Slot& slot = slots_[at];
-  if (slot.handle.IsNull()) return true;  // no index names the room
+  if (slots_[at].handle.IsNull()) return true;  // no index names the room
   qon::ScopedLock hold(manager_->GetLock());
-  const qon::ResourceEntry* entry = slot.handle.GetEntry();
-  return slot.requested && entry->context == nullptr && !slot.handle.IsReady();
+  return HasSlotLoadFailed(at);
+}
+
+bool StreamingRoomAssetCache::GetDataFault(std::string* file, std::string* why) {
+  if (!HasFailed() || indexes_ == nullptr || !indexes_->IsLoaded()) return false;
+  const qon::String name = indexes_->GetRoomName(servedRoom_);
+  if (name.IsEmpty() || !FindRoomDataFault(name.CStr(), why)) return false;
+  *file = name.CStr();
+  return true;
 }
 
 qon::ResourceHandle StreamingRoomAssetCache::GetFrontAsset() {

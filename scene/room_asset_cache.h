@@ -12,6 +12,7 @@
 // 100 and above mark assets of earlier rooms ("aged"). Main thread only.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "runtime/resource_handle.h"
@@ -34,6 +35,10 @@ class RoomAssetCache {
   virtual void SetCurrentRoom(int32_t room) = 0;
   virtual bool IsReady() = 0;        // the current room's assets are loaded
   virtual bool HasFailed() = 0;      // the current room's data cannot be loaded: waiting is pointless
+  // After HasFailed: when the root index names the room's data file and that
+  // file is missing or cannot be read safely, its name and why; false when no
+  // index names the room (it has no remastered data).
+  virtual bool GetDataFault(std::string* /*file*/, std::string* /*why*/) { return false; }
   virtual qon::ResourceHandle GetFrontAsset() = 0;  // the current room's "room" handle (counted copy)
   virtual void Update() = 0;         // every frame, after the snapshot moved
   // The Game's resource manager, handed over once it exists (before the first Update).
@@ -65,6 +70,7 @@ class StreamingRoomAssetCache : public RoomAssetCache {
   // True when the room being served can never become ready: no root index
   // loads, no index names the room, or its load ended without a room.
   bool HasFailed() override;
+  bool GetDataFault(std::string* file, std::string* why) override;
   qon::ResourceHandle GetFrontAsset() override;  // empty while nothing is held
   void Update() override;                        // with the classic engine's latest snapshot
   void UpdateWith(const vrask::ClassicFrameSnapshot& snapshot);
@@ -98,6 +104,7 @@ class StreamingRoomAssetCache : public RoomAssetCache {
   void Reposition(int32_t slot, uint32_t priority);
   bool ApplyPreloadRequests(uint32_t room, uint32_t basePriority, const vrask::ClassicFrameSnapshot& snapshot);
   bool IsSlotLoaded(int32_t slot) const;
+  bool HasSlotLoadFailed(int32_t slot) const;  // asked for, no load running, not loaded; under the manager's lock
   void RequestSlotLoad(int32_t slot);
   void CancelSlotLoad(int32_t slot);
   void ResolveSlotHandles(int32_t slot);

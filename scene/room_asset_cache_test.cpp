@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -277,6 +280,60 @@ TEST_F(RoomAssetCacheTest, ARoomNoIndexNamesFailsInsteadOfWaiting) {
   EXPECT_FALSE(cache_->IsReady());
   EXPECT_TRUE(cache_->HasFailed());
   EXPECT_TRUE(cache_->GetCostume(7).IsNull());
+  std::string file, why;
+  EXPECT_FALSE(cache_->GetDataFault(&file, &why)) << "a room without remastered data is no fault: " << why;
+}
+
+// A room whose data file the index names but that is missing, cut short or
+// damaged fails, and the cache says which file and why (a message names it).
+TEST_F(RoomAssetCacheTest, ARoomWhoseNamedDataCannotBeReadSaysWhichFileAndWhy) {
+  const std::string name = "rooms/cellar.room";
+  std::vector<uint8_t> whole;
+  {
+    std::ifstream in(name, std::ios::binary);
+    whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(whole.size(), 100u);
+  const struct {
+    const char* what;
+    std::function<void()> damage;
+    const char* why;
+  } cases[] = {
+      {"missing", [&] { std::filesystem::remove(name); }, "the file is missing"},
+      {"cut short", [&] { WriteFile(name, std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() / 2)); },
+       " at byte "},
+      {"bytes overwritten",
+       [&] {
+         std::vector<uint8_t> bytes = whole;
+         std::fill(bytes.begin(), bytes.begin() + 100, 0x5A);  // the header: its offsets land outside
+         WriteFile(name, bytes);
+       },
+       " at byte "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.damage();
+    cache_ = std::make_unique<StreamingRoomAssetCache>(std::vector<qon::String>{qon::String("root.vrask.xml")}, 2, 15,
+                                                       &world_.Manager());
+    cache_->SetCurrentRoom(3);
+    // As the Game's room-load job sees it: the manager's loads, then the
+    // cache's pump, then the question. A failed load is not asked for again,
+    // or the room would wait for ever.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);  // the reads take their time
+    while (std::chrono::steady_clock::now() < deadline && !cache_->HasFailed() && !cache_->IsReady()) {
+      world_.Manager().Update();
+      cache_->UpdateWith(*snapshot_);
+      qon::Thread::YieldTimeSlice();
+    }
+    EXPECT_TRUE(cache_->HasFailed());
+    std::string file, why;
+    ASSERT_TRUE(cache_->GetDataFault(&file, &why));
+    EXPECT_EQ(file, name);
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    EXPECT_NE(why.rfind(name, 0), 0u) << "the file is named once, by the caller: " << why;
+    cache_.reset();
+    world_.Manager().Update();
+  }
 }
 
 }  // namespace

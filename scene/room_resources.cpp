@@ -1,7 +1,10 @@
 #include "scene/room_resources.h"
 
 #include <cstring>
+#include <memory>
 
+#include "runtime/io/file_system.h"
+#include "runtime/io/path.h"
 #include "runtime/resource_blob.h"
 #include "runtime/resource_manager.h"
 #include "runtime/string.h"
@@ -36,6 +39,18 @@ void* LoadRoomResource(qon::ResourceManager* manager, const qon::String* name, q
 }
 
 void FreeRoomResource(void* room) { delete static_cast<RoomFacts*>(room); }
+
+bool FindRoomDataFault(const char* name, std::string* why) {
+  if (!qon::FileSystem::Instance().Exists(qon::Path(name))) return *why = "the file is missing", true;
+  std::unique_ptr<qon::ResourceBlob> blob(qon::ReadResourceBlob(name, nullptr));
+  if (blob == nullptr) return *why = "the file cannot be read whole", true;
+  std::string error;
+  if (blob::ValidateBytes(blob->Data(), blob->Size(), name, room_data::ValidateRoomData, &error)) return false;
+  // The checker's message begins with the file's name, which the caller gives.
+  const std::string prefix = std::string(name) + ": ";
+  *why = error.starts_with(prefix) ? error.substr(prefix.size()) : error;
+  return true;
+}
 
 const Room* GetReadyRoom(const qon::ResourceHandle& handle) {
   void* object = handle.GetIfReady();

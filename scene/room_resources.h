@@ -3,6 +3,7 @@
 // validated, and the Room built over it.
 
 #include <cstdint>
+#include <string>
 
 #include "runtime/resource_handle.h"
 
@@ -23,6 +24,10 @@ void* LoadRoomDataResource(qon::ResourceManager* manager, const qon::String* nam
 // manager as a dynamic "roomdata" entry and builds the Room over that handle.
 void* LoadRoomResource(qon::ResourceManager* manager, const qon::String* name, qon::ResourceLoadContext* context);
 void FreeRoomResource(void* room);  // null is ignored
+// Why the room data file cannot be used, for a message naming it: "the file
+// is missing", a short read, or the first malformed field. False when it
+// reads whole and validates.
+bool FindRoomDataFault(const char* name, std::string* why);
 
 class Room;
 // The Room behind a ready "room" handle; null while it loads, when it failed,

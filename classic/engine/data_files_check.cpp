@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -39,6 +40,18 @@ constexpr Directory kDirectories[] = {
 constexpr uint32_t kIndexTags[format::kIndexBlockCount] = {
     format::kTagRNAM, format::kTagMAXS, format::kTagDOBJ, format::kTagDROO, format::kTagDSCR,
     format::kTagDCHR, format::kTagDCOS, format::kTagDSOU, format::kTagAARY};
+// The blocks a disk file (after its "DISK" header) or a loose room file holds, one after the other.
+constexpr uint32_t kRoomFileTags[] = {format::kTagROFF, format::kTagROOM, format::kTagSCRP, format::kTagCOST,
+                                      format::kTagANIM, format::kTagSOUN, format::kTagCHAR};
+constexpr uint32_t kArrayRecordSize = 8;  // "AARY": four u16, variable 0 ends the list
+
+template <size_t N>
+bool IsOneOf(uint32_t tag, const uint32_t (&tags)[N]) {
+  for (uint32_t t : tags) {
+    if (t == tag) return true;
+  }
+  return false;
+}
 
 std::string TagText(uint32_t tag) {
   std::string text;
@@ -73,6 +86,34 @@ bool ReadHeader(const std::vector<uint8_t>& bytes, uint64_t at, BlockHeader* hea
   return true;
 }
 
+// Whether a header of one of the tags, whole inside the file, starts after
+// `from`: a block whose length runs past the end with such a block behind it
+// has a damaged length; the file has its bytes.
+template <size_t N>
+bool BlockFollows(const std::vector<uint8_t>& bytes, uint64_t from, const uint32_t (&tags)[N]) {
+  BlockHeader header;
+  for (uint64_t at = from; ReadHeader(bytes, at, &header); ++at) {
+    if (IsOneOf(header.tag, tags) && header.length >= format::kBlockHeaderSize && at + header.length <= bytes.size()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether the blocks of a room file lie back to back from `from` to its end,
+// each of a kind such a file holds.
+bool IsLaidOutWhole(const std::vector<uint8_t>& bytes, uint64_t from) {
+  BlockHeader header;
+  uint64_t at = from;
+  for (; ReadHeader(bytes, at, &header); at += header.length) {
+    if (!IsOneOf(header.tag, kRoomFileTags) || header.length < format::kBlockHeaderSize ||
+        at + header.length > bytes.size()) {
+      return false;
+    }
+  }
+  return at == bytes.size();
+}
+
 struct DirectoryTable {
   std::vector<uint8_t> rooms;
   std::vector<uint32_t> offsets;
@@ -85,15 +126,19 @@ class Checker {
   bool Run() { return ReadIndex() && CheckRooms() && CheckResources(); }
 
  private:
-  bool Fail(const std::string& file, const std::string& why) {
+  bool Fail(const std::string& file, const std::string& why,
+            DataFileFaultKind kind = DataFileFaultKind::kDamaged) {
     fault_->file = file;
     fault_->why = why;
+    fault_->kind = kind;
     return false;
   }
 
   // A file's bytes, unscrambled with the key (0 for none); false and the fault when it cannot be read.
   bool Load(const std::string& name, uint8_t key, std::vector<uint8_t>* bytes) {
-    if (!read_(name.c_str(), bytes, context_)) return Fail(name, "the file is missing or cannot be read");
+    if (!read_(name.c_str(), bytes, context_)) {
+      return Fail(name, "the file is missing or cannot be read", DataFileFaultKind::kMissing);
+    }
     if (key != 0) {
       for (uint8_t& byte : *bytes) byte ^= key;
     }
@@ -110,15 +155,18 @@ class Checker {
     BlockHeader header;
     while (ReadHeader(index_, at, &header)) {
       const std::string tag = TagText(header.tag);
+      if (!IsOneOf(header.tag, kIndexTags)) return Fail(kIndexFile, Printf("unknown block %s", tag.c_str()));
       if (header.length < format::kBlockHeaderSize) {
         return Fail(kIndexFile, Printf("block %s has the bad length %" PRIu32, tag.c_str(), header.length));
       }
       if (at + header.length > index_.size()) {
-        return Fail(kIndexFile, Printf("block %s runs past the end of the file: it is cut short", tag.c_str()));
+        if (IndexBlockEndsInside(at, header)) {
+          return Fail(kIndexFile, Printf("block %s's length %" PRIu32 " runs past the end of the file, which has "
+                                         "all its blocks: the length is damaged", tag.c_str(), header.length));
+        }
+        return Fail(kIndexFile, Printf("block %s runs past the end of the file: it is cut short", tag.c_str()),
+                    DataFileFaultKind::kCutShort);
       }
-      bool known = false;
-      for (uint32_t t : kIndexTags) known = known || t == header.tag;
-      if (!known) return Fail(kIndexFile, Printf("unknown block %s", tag.c_str()));
       blocks.emplace_back(header.tag, at + format::kBlockHeaderSize);
       lengths[header.tag] = header.length - format::kBlockHeaderSize;
       at += header.length;
@@ -163,6 +211,18 @@ class Checker {
     return true;
   }
 
+  // Whether the index's block at `at`, whose length runs past the end, in
+  // fact ends inside the file: another block follows it, or (the last block,
+  // "AARY") its records reach their end marker.
+  bool IndexBlockEndsInside(uint64_t at, const BlockHeader& header) const {
+    if (BlockFollows(index_, at + format::kBlockHeaderSize, kIndexTags)) return true;
+    if (header.tag != format::kTagAARY) return false;
+    for (uint64_t record = at + format::kBlockHeaderSize; record + 2 <= index_.size(); record += kArrayRecordSize) {
+      if (qon::LoadLE16(&index_[record]) == 0) return true;
+    }
+    return false;
+  }
+
   void ReadRoomNames(uint64_t start, uint32_t size) {
     for (uint32_t entry = 0; entry + kRoomNameEntry <= size && index_[start + entry] != 0; entry += kRoomNameEntry) {
       std::string name;
@@ -182,6 +242,7 @@ class Checker {
     const std::vector<uint8_t>* bytes = nullptr;
     std::string file;
     uint32_t offset = 0;
+    uint64_t blocksFrom = 0;  // where its blocks begin: after a disk file's header
   };
 
   bool FindRoom(uint32_t room, RoomPlace* place) {
@@ -218,6 +279,7 @@ class Checker {
     }
     place->bytes = &files_[place->file];
     place->offset = found->second;
+    place->blocksFrom = format::kBlockHeaderSize;
     return true;
   }
 
@@ -228,7 +290,7 @@ class Checker {
     BlockHeader disk;
     if (ReadHeader(bytes, 0, &disk) && disk.tag == format::kTagDISK && disk.length > bytes.size()) {
       return Fail(file, Printf("the file is cut short: its header says %" PRIu32 " bytes, it has %zu", disk.length,
-                               bytes.size()));
+                               bytes.size()), DataFileFaultKind::kCutShort);
     }
     if (bytes.size() < format::kRoomOffsetCountPosition + 1ull) return Fail(file, "the file is too short for its room list");
     const uint32_t count = bytes[format::kRoomOffsetCountPosition];
@@ -240,16 +302,29 @@ class Checker {
     return true;
   }
 
-  // A block of one of the tags at the place, whole inside its file.
-  bool CheckBlock(const RoomPlace& place, uint64_t at, const Directory& directory, uint32_t number) {
+  // A block of one of the tags at the place, whole inside its file. The file
+  // at fault: a resource (`fromIndex`) the index places where a file laid out
+  // whole has no block of its kind is the index's; else the room file's.
+  bool CheckBlock(const RoomPlace& place, uint64_t at, const Directory& directory, uint32_t number, bool fromIndex) {
     BlockHeader header;
     const bool inside = ReadHeader(*place.bytes, at, &header);
     if (!inside || (header.tag != directory.resourceTag && header.tag != directory.otherTag)) {
+      if (fromIndex && IsLaidOutWhole(*place.bytes, place.blocksFrom)) {
+        return Fail(kIndexFile, Printf("%s %" PRIu32 " is placed at byte %" PRIu64 " of %s, where no %s starts",
+                                       directory.name, number, at, place.file.c_str(), directory.name));
+      }
       return Fail(place.file, Printf("%s %" PRIu32 " is not where the index puts it (%" PRIu64 ")", directory.name, number,
                                      at));
     }
     if (header.length < format::kBlockHeaderSize || at + header.length > place.bytes->size()) {
-      return Fail(place.file, Printf("%s %" PRIu32 " runs past the end of the file: it is cut short", directory.name, number));
+      // The file lacks bytes only when nothing it should hold follows the block.
+      if (header.length >= format::kBlockHeaderSize &&
+          !BlockFollows(*place.bytes, at + format::kBlockHeaderSize, kRoomFileTags)) {
+        return Fail(place.file, Printf("%s %" PRIu32 " runs past the end of the file: it is cut short", directory.name,
+                                       number), DataFileFaultKind::kCutShort);
+      }
+      return Fail(place.file, Printf("%s %" PRIu32 "'s length %" PRIu32 " is damaged", directory.name, number,
+                                     header.length));
     }
     return true;
   }
@@ -260,7 +335,7 @@ class Checker {
       // A room on no disk and in no loose file is not part of the game.
       if (rooms.rooms[room] == 0 && rooms.offsets[room] != format::kLooseRoomOffset) continue;
       RoomPlace place;
-      if (!FindRoom(room, &place) || !CheckBlock(place, place.offset, kDirectories[0], room)) return false;
+      if (!FindRoom(room, &place) || !CheckBlock(place, place.offset, kDirectories[0], room, false)) return false;
     }
     return true;
   }
@@ -275,7 +350,7 @@ class Checker {
         if (table.rooms[number] == 0 || table.offsets[number] == format::kNoResourceOffset) continue;
         RoomPlace place;
         if (!FindRoom(table.rooms[number], &place)) return false;
-        if (!CheckBlock(place, static_cast<uint64_t>(place.offset) + table.offsets[number], directory, number)) {
+        if (!CheckBlock(place, static_cast<uint64_t>(place.offset) + table.offsets[number], directory, number, true)) {
           return false;
         }
       }
@@ -299,11 +374,10 @@ class Checker {
 bool IsPlainRoomName(const char* name) {
   int length = 0;
   for (; name[length] != 0; ++length) {
-    const char c = name[length];
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    if (!plain || length >= format::kRoomNameLength) return false;
+    const auto c = static_cast<unsigned char>(name[length]);
+    if (length >= format::kRoomNameLength || c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
   }
-  return length > 0;
+  return length > 0 && std::strcmp(name, "..") != 0;
 }
 
 bool CheckClassicDataFiles(DataFileReader read, void* context, DataFileFault* fault) {

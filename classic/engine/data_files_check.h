@@ -12,14 +12,20 @@
 
 namespace vrask {
 
-// A loose room's file is its name and ".lfl" in the data folder: the name is a
-// plain file name of 1-9 letters, digits, '_' and '-' (never a path such as
-// "../../../"); a room named otherwise is refused, here and by the engine.
+// A loose room's file is its name and ".lfl" in the data folder: any 1-9
+// bytes are a name (a dot, a space, a Latin-1 letter) as long as the file
+// stays in the folder. A name with a path separator ('/' or '\\'), a control
+// byte, or the name ".." is refused, here and by the engine.
 bool IsPlainRoomName(const char* name);
+
+// What is wrong with the file, in a player's words: cut short only when the
+// file lacks bytes it says it has (a length past its end with nothing after).
+enum class DataFileFaultKind { kMissing, kCutShort, kDamaged };
 
 struct DataFileFault {
   std::string file;  // the data name, "classic/en/quorbant.001"
   std::string why;
+  DataFileFaultKind kind = DataFileFaultKind::kDamaged;
 };
 
 // Reads a whole file by its data name (as the file layer normalises it);
@@ -27,7 +33,8 @@ struct DataFileFault {
 using DataFileReader = bool (*)(const char* name, std::vector<uint8_t>* bytes, void* context);
 
 // True when the index and every file it names can be played; else the first
-// fault found.
+// fault found. A resource the index places where its file, laid out whole,
+// has no block of its kind is the index's fault, not that file's.
 bool CheckClassicDataFiles(DataFileReader read, void* context, DataFileFault* fault);
 
 }  // namespace vrask

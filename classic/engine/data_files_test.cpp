@@ -340,25 +340,30 @@ std::vector<uint8_t> patchedIndex(const ClassicData& data, uint32_t tag,
   return scrambled(plain);
 }
 
+// The built game with loose room 3 named `name` in the index.
+ClassicData renamedCellar(const ClassicData& data, const char* name) {
+  ClassicData renamed = data;
+  renamed.index = patchedIndex(data, fmt::kTagRNAM, [&](uint8_t* block) {
+    for (uint8_t* entry = block + 8; *entry != 0; entry += 1 + fmt::kRoomNameLength) {
+      if (*entry != 3) continue;
+      for (int i = 0; i < fmt::kRoomNameLength; ++i) {
+        const uint8_t plain = i < static_cast<int>(std::strlen(name)) ? static_cast<uint8_t>(name[i]) : 0;
+        entry[1 + i] = fmt::StoreRoomNameByte(plain);
+      }
+    }
+  });
+  return renamed;
+}
+
 // A loose room's name is a file name inside the data folder, never a path:
 // the engine stops before it asks for any such file.
 TEST_F(DataFilesTest, ALooseRoomWhoseNameIsNoPlainFileNameIsRefused) {
   const ClassicData data = BuildTestData(StandardTestSource());
-  const char* names[] = {"../../../", "..", "../cellar", "a/b", "a\\b", "c:cellar", ".cellar", "cell ar", "cell\x01"};
+  const char* names[] = {"../../../", "..", "../cellar", "a/b", "a\\b", "cell\x01", "cell\x7F", "\tcellar"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     resetVraskState();
-    ClassicData damaged = data;
-    damaged.index = patchedIndex(data, fmt::kTagRNAM, [&](uint8_t* block) {
-      for (uint8_t* entry = block + 8; *entry != 0; entry += 1 + fmt::kRoomNameLength) {
-        if (*entry != 3) continue;
-        for (int i = 0; i < fmt::kRoomNameLength; ++i) {
-          const uint8_t plain = i < static_cast<int>(std::strlen(name)) ? static_cast<uint8_t>(name[i]) : 0;
-          entry[1 + i] = fmt::StoreRoomNameByte(plain);
-        }
-      }
-    });
-    folder_.Write(damaged);
+    folder_.Write(renamedCellar(data, name));
     g_shownText.clear();
     const EngineExit exit = runEngineJob([] {
       startData();
@@ -368,6 +373,30 @@ TEST_F(DataFilesTest, ALooseRoomWhoseNameIsNoPlainFileNameIsRefused) {
     EXPECT_TRUE(exit.fatal);
     EXPECT_EQ(exit.message, "[TREMK] Error: Room 3 has no plain file name");
     EXPECT_EQ(g_shownText.find(".lfl"), std::string::npos) << "no file was asked for";
+    EXPECT_EQ(vraskState().data.missingFileReports, 0);
+  }
+}
+
+// Any nine bytes that keep the file in the data folder name a loose room: a
+// dot, a space, a Latin-1 letter, all nine bytes used. The engine reads the
+// room from that file.
+TEST_F(DataFilesTest, ALooseRoomNamedWithADotASpaceOrAnAccentedLetterIsRead) {
+  const ClassicData data = BuildTestData(StandardTestSource());
+  const char* names[] = {"hall.1", "my cellar", "caf\xE9", ".cellar", "c:cellar", "abcdefghi"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    resetVraskState();
+    ClassicData renamed = renamedCellar(data, name);
+    renamed.looseRooms[name] = renamed.looseRooms.at("cellar");
+    renamed.looseRooms.erase("cellar");
+    ScopedDataFolder folder;
+    folder.Write(renamed);
+    const EngineExit exit = runEngineJob([] {
+      startData();
+      ASSERT_EQ(loadResource(kResRoom, 3), 1);
+      EXPECT_EQ(readLE16(findChunk(fmt::kTagRMHD, getGlob(kResRoom, 3)) + 8), 480 / 8);
+    });
+    EXPECT_FALSE(exit.fatal) << exit.message;
     EXPECT_EQ(vraskState().data.missingFileReports, 0);
   }
 }

@@ -16,6 +16,7 @@
 #include "render/render_device.h"
 #include "runtime/hash_name.h"
 #include "runtime/job.h"
+#include "scene/presentation_index.h"
 #include "twodee/image.h"
 #include "twodee/random_float.h"
 #include "twodee/sprite_buffer.h"
@@ -104,10 +105,16 @@ bool GameTask::BuildGameplayTasks() {
   overlay_ = factory_->CreateOverlay();
   // The game cannot be played without the interface's data: no cursor, verbs
   // or dialogue list. That fails the start as missing menu data does.
-  std::string missing;
-  if (overlay_ && gameplayList_->Add(overlay_) != 0) missing = overlay_->GetMissingBundle();
+  std::string missing, why;  // the data file at fault and why
+  if (overlay_ && gameplayList_->Add(overlay_) != 0 && overlay_->GetMissingBundle()[0] != 0) {
+    missing = FindBundleFile(overlay_->GetMissingBundle()).CStr();
+    why = std::string("the game interface's bundle ") + overlay_->GetMissingBundle() + " is missing or damaged";
+  }
   dialog_ = factory_->CreateDialog(overlay_);  // after the overlay started: it needs the overlay's context
-  if (dialog_ && gameplayList_->Add(dialog_) != 0 && missing.empty()) missing = dialog_->GetMissingData();
+  if (dialog_ && gameplayList_->Add(dialog_) != 0 && missing.empty()) {
+    missing = dialog_->GetMissingData();
+    why = "the dialogue list's data is missing or damaged";
+  }
   commentary_ = factory_->CreateCommentary();
   if (commentary_) gameplayList_->Add(commentary_);
   if (!gameStack_->QueuePush(gameplayList_)) {
@@ -120,8 +127,7 @@ bool GameTask::BuildGameplayTasks() {
   if (renderTask_) renderTask_->Activate();
   gameStack_->Activate();
   if (!missing.empty()) {
-    host_->FailStartup("MENU_DATA_FAIL", missing.c_str(), "the game interface's data is missing or damaged",
-                       FileFault::kInData);
+    host_->FailStartup("MENU_DATA_FAIL", missing.c_str(), why.c_str(), FileFault::kInData);
     return false;
   }
   return true;
@@ -145,8 +151,9 @@ void GameTask::PrepareStartTasks() {
     const bool zindleFailed = !cachedZindleMenu_ || cachedZindleMenu_->HasBundleFailed();
     if (mainFailed && zindleFailed) {
       MenuTask* named = cachedMainMenu_ ? cachedMainMenu_ : cachedZindleMenu_;
-      host_->FailStartup("MENU_DATA_FAIL", named ? named->GetBundleName() : "",
-                         "the menu's bundle is missing or damaged", FileFault::kInData);
+      const std::string bundle = named ? named->GetBundleName() : "";
+      host_->FailStartup("MENU_DATA_FAIL", bundle.empty() ? "" : FindBundleFile(bundle.c_str()).CStr(),
+                         ("the menu's bundle " + bundle + " is missing or damaged").c_str(), FileFault::kInData);
       break;
     }
     qon::Job::Yield();

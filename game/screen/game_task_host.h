@@ -22,8 +22,10 @@ struct ClassicSnapshotFacts {
 };
 
 // What the fatal box tells the player of the file at fault. kInData: a piece
-// of the game's data (a table, a bundle) is missing or damaged: the box names
-// the archive that holds it when there is one, else the piece itself.
+// of the game's data (a table, a bundle, a room), given by its data name, is
+// missing or damaged: the box names the file the player has, the loose file
+// that serves the name or the archive that holds it (or lacks it), and says
+// which.
 enum class FileFault { kNone, kMissing, kCutShort, kDamaged, kInData };
 
 // Menu presses of this frame, for the stand-in menus and message boxes.

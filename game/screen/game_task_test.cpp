@@ -152,8 +152,9 @@ TEST(PrepareStartTasksTest, AFailedMenuBundleEndsTheWaitWithTheFatalFailure) {
     bool ended = false;
     for (int pass = 0; pass < 5 && !ended; ++pass) ended = !fibers.RunOnce();
     EXPECT_TRUE(ended) << "the wait did not end";
+    // The bundle's file: no root index names it here, so the index is at fault.
     const std::vector<std::string> failure = {
-        "fail MENU_DATA_FAIL ui/de.MainMenu: the menu's bundle is missing or damaged"};
+        "fail MENU_DATA_FAIL root.vrask.xml: the menu's bundle ui/de.MainMenu is missing or damaged"};
     EXPECT_EQ(host.log, c.failure ? failure : std::vector<std::string>{});
     fibers.Shutdown();
     root.ReleaseCachedMenus();

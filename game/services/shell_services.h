@@ -64,6 +64,10 @@ class FontDirectoryService {
   virtual ~FontDirectoryService() = default;
   virtual bool Load() = 0;           // "fonts/fonts.dir"
   virtual void Release() = 0;
+  // After a Load that failed: the file it could not use and why; empty when
+  // it loaded or the service reads no file (the game then has no fonts).
+  virtual const char* GetFailedFile() { return ""; }
+  virtual const char* GetFailure() { return ""; }
   virtual qon::ResourceHandle FindBestFont(int32_t face, int32_t size) = 0;  // empty when none
 };
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -121,10 +122,21 @@ bool Game::Init(void* nativeWindow) {
   if (!archiveMounted_ && (subsystems_.needsArchive || there)) {
     FailStartup("MENU_DATA_FAIL", kArchiveName, why.c_str(), there ? FileFault::kDamaged : FileFault::kMissing);
   }
-  // Its tables may be whole while the members' bytes are not all there.
-  if (const uint64_t missing = qon::FileSystem::Instance().GetMissingArchiveBytes(qon::FileSystem::RootMountPoint())) {
-    const std::string cut = "the file is cut short: " + std::to_string(missing) + " bytes of its members are missing";
-    FailStartup("MENU_DATA_FAIL", kArchiveName, cut.c_str(), FileFault::kCutShort);
+  // Its tables may be whole while the members' bytes are not all there, or
+  // be damaged themselves and place members past the end of a whole file.
+  uint64_t missing = 0;
+  switch (qon::FileSystem::Instance().GetArchiveFit(qon::FileSystem::RootMountPoint(), &missing)) {
+    case qon::FileSystem::ArchiveFit::kCutShort: {
+      const std::string cut = "the file is cut short: " + std::to_string(missing) + " bytes of its members are missing";
+      FailStartup("MENU_DATA_FAIL", kArchiveName, cut.c_str(), FileFault::kCutShort);
+      break;
+    }
+    case qon::FileSystem::ArchiveFit::kTablesPastEnd:
+      FailStartup("MENU_DATA_FAIL", kArchiveName, "its tables place members past the end of the file",
+                  FileFault::kDamaged);
+      break;
+    case qon::FileSystem::ArchiveFit::kWhole:
+      break;
   }
 
   BeginAudioStart();
@@ -278,7 +290,11 @@ bool Game::DoNextStartupChore() {
   if (startupFailed_) return false;
   switch (choresDone_++) {
     case 0:
-      subsystems_.fonts->Load();
+      // Without its font directory the game could show no text.
+      if (!subsystems_.fonts->Load() && subsystems_.fonts->GetFailedFile()[0] != 0) {
+        FailStartup("MENU_DATA_FAIL", subsystems_.fonts->GetFailedFile(), subsystems_.fonts->GetFailure(),
+                    FileFault::kInData);
+      }
       LoadFonts();
       return true;
     case 1:
@@ -308,10 +324,10 @@ bool Game::ReadClassicFiles() {
   // The index and every room and resource it names, as the engine will read them.
   vrask::DataFileFault fault;
   if (!vrask::CheckClassicDataFiles(&ReadClassicFile, nullptr, &fault)) {
-    const bool cut = fault.why.find("cut short") != std::string::npos;
-    const bool missing = fault.why.find("missing or cannot be read") != std::string::npos;
-    FailStartup("MENU_DATA_FAIL", fault.file.c_str(), fault.why.c_str(),
-                cut ? FileFault::kCutShort : (missing ? FileFault::kMissing : FileFault::kDamaged));
+    const FileFault kind = fault.kind == vrask::DataFileFaultKind::kCutShort  ? FileFault::kCutShort
+                           : fault.kind == vrask::DataFileFaultKind::kMissing ? FileFault::kMissing
+                                                                               : FileFault::kDamaged;
+    FailStartup("MENU_DATA_FAIL", fault.file.c_str(), fault.why.c_str(), kind);
     return false;
   }
   return true;
@@ -322,16 +338,7 @@ bool Game::ReadClassicFiles() {
 void Game::FailStartup(const char* key, const char* file, const char* why, FileFault fault) {
   std::string shown = file != nullptr ? file : "";
   std::string detail = why != nullptr ? why : key;
-  if (fault == FileFault::kInData) {
-    // The player can find the archive, not the piece inside it.
-    if (archiveMounted_) {
-      detail = shown + ": " + detail;
-      shown = kArchiveName;
-      fault = FileFault::kDamaged;
-    } else {
-      fault = detail.starts_with("the file is missing") ? FileFault::kMissing : FileFault::kDamaged;
-    }
-  }
+  if (fault == FileFault::kInData) NameTheFilePlayersHave(&shown, &detail, &fault);
   const bool named = !shown.empty();
   std::fprintf(stderr, "zembrolia: %s%s%s\n", shown.c_str(), named ? ": " : "", detail.c_str());
   if (!startupFailed_ && named) {
@@ -341,6 +348,32 @@ void Game::FailStartup(const char* key, const char* file, const char* why, FileF
   }
   startupFailed_ = true;
   ShowFatalStartupError(key);
+}
+
+// A piece of the data by its data name: the box names the file the player
+// can find. A loose file that serves the name is damaged; a member of the
+// archive, or a name missing from it, makes the archive damaged (stderr keeps
+// the member); a name served by neither is missing, from the loose folder it
+// belongs in (one the data folder has, as "fonts/") or, without an archive,
+// from the data folder.
+void Game::NameTheFilePlayersHave(std::string* shown, std::string* detail, FileFault* fault) const {
+  qon::FileSystem& files = qon::FileSystem::Instance();
+  const qon::Path path(shown->c_str());
+  if (!shown->empty() && files.IsLooseFile(path)) {
+    *fault = FileFault::kDamaged;
+    return;
+  }
+  const size_t slash = shown->rfind('/');
+  std::error_code ignored;
+  const bool looseFolder = slash != std::string::npos && slash > 0 &&
+                           std::filesystem::is_directory(shown->substr(0, slash), ignored);
+  if (archiveMounted_ && (files.IsArchiveMember(path) || !looseFolder)) {
+    *detail = *shown + ": " + *detail;
+    *shown = kArchiveName;
+    *fault = FileFault::kDamaged;
+    return;
+  }
+  *fault = FileFault::kMissing;
 }
 
 void Game::ReloadTexts(int32_t language) {

@@ -349,6 +349,8 @@ class Game : public GameTaskHost, public GameRenderingHost {
   char fatalText_[513] = {};  // the host fills it when the fatal box shows
 
  private:
+  // For a kInData fault: the file the player has in place of the data name, and how it fails.
+  void NameTheFilePlayersHave(std::string* shown, std::string* detail, FileFault* fault) const;
   struct TimingState;
   void RunningFrame();
   void DrawFatalTextWithoutData();
@@ -361,6 +363,9 @@ class Game : public GameTaskHost, public GameRenderingHost {
   bool DoNextStartupChore();
   void InitEffects();  // once
   void CheckClassicFailure();
+  // A room whose data file the root index names but that cannot be read
+  // safely (found by the room-load job) ends the game with the fatal box.
+  void CheckRoomDataFault();
   void JobFrame();
   void StartClassicGameFrame();
   void CheckSoftPause();
@@ -429,6 +434,7 @@ class Game : public GameTaskHost, public GameRenderingHost {
   int32_t currentRoom_ = kNoRoom;
   qon::ResourceHandle roomData_;
   int32_t missingRoom_ = -1;  // the room whose data failed to load; it plays in the classic look
+  std::string roomFaultFile_, roomFaultWhy_;  // a named room data file that cannot be read, and why
   bool transitionHold_ = false;
 
   GameTask taskRoot_;

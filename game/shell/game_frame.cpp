@@ -110,6 +110,7 @@ void Game::RunningFrame() {
   }
   PumpClassicTimer();
   CheckClassicFailure();
+  CheckRoomDataFault();
 }
 
 // The frame cannot be drawn without the renderer's default effects and

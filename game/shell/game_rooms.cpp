@@ -86,10 +86,13 @@ int32_t Game::LoadRoomJob(void* data) {
     }
     if (rooms.IsReady()) break;
     if (rooms.HasFailed()) {
-      // Waiting would show loading frames for ever: the room plays without its data.
+      // Waiting would show loading frames for ever. A room no index gives
+      // data plays in the classic look; one whose named data file is missing
+      // or damaged ends the game with the box (the next frame shows it).
+      game.missingRoom_ = room;
+      if (rooms.GetDataFault(&game.roomFaultFile_, &game.roomFaultWhy_)) return 1;
       qon::DebugLog("LoadRoomJob: the data of room %d could not be loaded; the room plays in the classic look\n",
                     static_cast<int>(room));
-      game.missingRoom_ = room;
       return 1;
     }
     qon::Job::Yield();
@@ -97,6 +100,16 @@ int32_t Game::LoadRoomJob(void* data) {
   }
   game.SetRoomData(rooms.GetFrontAsset());
   return 0;
+}
+
+void Game::CheckRoomDataFault() {
+  if (roomFaultFile_.empty()) return;
+  const std::string file = std::move(roomFaultFile_), why = std::move(roomFaultWhy_);
+  roomFaultFile_.clear();
+  roomFaultWhy_.clear();
+  StopClassicFiber();
+  SetGameplayActive(false);
+  FailStartup("MENU_DATA_FAIL", file.c_str(), why.c_str(), FileFault::kInData);
 }
 
 // --- Room data ---

@@ -1,14 +1,19 @@
 #include "game/shell/scene_font_directory.h"
 
-#include <cstdio>
-
 #include "game/shell/game.h"
+#include "runtime/io/file_system.h"
+#include "runtime/io/path.h"
 #include "scene/font_directory.h"
 
 bool SceneFontDirectoryService::Load() {
+  failedFile_ = failure_ = "";
   Game* game = Game::Get();
-  if (game != nullptr && LoadFontDirectory(game->GetResourceManager())) return true;
-  std::fprintf(stderr, "%s could not be loaded: texts are drawn without fonts\n", FontDirectory::kFileName);
+  if (game == nullptr) return false;
+  if (LoadFontDirectory(game->GetResourceManager())) return true;
+  failedFile_ = FontDirectory::kFileName;
+  failure_ = qon::FileSystem::Instance().Exists(qon::Path(FontDirectory::kFileName))
+                 ? "the font directory cannot be read: texts would be drawn without fonts"
+                 : "the file is missing";
   return false;
 }
 

@@ -79,7 +79,8 @@ class GameplayOverlay : public Task {
 class DialogTask : public Task {
  public:
   using Task::Task;
-  // After a Start that failed: the bundle or font it could not do without.
+  // After a Start that failed: the data file it could not do without (a
+  // bundle's, a font's or the font directory).
   virtual const char* GetMissingData() { return ""; }
   virtual bool IsShowing() = 0;
 };

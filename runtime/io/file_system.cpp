@@ -83,6 +83,11 @@ bool FileSystem::Exists(const Path& path) {
   return ExistsInArchives(path, RootMountPoint());
 }
 
+bool FileSystem::IsArchiveMember(const Path& path) {
+  ScopedLock hold(lock_);
+  return !path.IsRefused() && ExistsInArchives(path, RootMountPoint());
+}
+
 MountEntry* FileSystem::FindMount(const Path& path) {
   for (MountEntry& entry : mounts_) {
     if (entry.mountPoint == path || entry.mountPoint.IsPrefixOf(path)) {
@@ -134,14 +139,18 @@ bool FileSystem::Mount(const Path& archivePath, const Path& mountPoint, std::str
   return true;
 }
 
-uint64_t FileSystem::GetMissingArchiveBytes(const Path& mountPoint) {
+FileSystem::ArchiveFit FileSystem::GetArchiveFit(const Path& mountPoint, uint64_t* missing) {
   ScopedLock hold(lock_);
+  if (missing != nullptr) *missing = 0;
   for (uint32_t i = 0; i < mounts_.Count(); ++i) {
     if (mounts_[i].mountPoint != mountPoint) continue;
     const PackedArchive& archive = *mounts_[i].archive;
-    return archive.GetDataEnd() > archive.GetFileSize() ? archive.GetDataEnd() - archive.GetFileSize() : 0;
+    if (archive.GetDataEnd() <= archive.GetFileSize()) return ArchiveFit::kWhole;
+    if (!archive.AreMembersBackToBack()) return ArchiveFit::kTablesPastEnd;
+    if (missing != nullptr) *missing = archive.GetDataEnd() - archive.GetFileSize();
+    return ArchiveFit::kCutShort;
   }
-  return 0;
+  return ArchiveFit::kWhole;
 }
 
 bool FileSystem::Unmount(const Path& mountPoint) {

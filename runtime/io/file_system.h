@@ -39,12 +39,21 @@ class FileSystem {
   // path, a bad open mode or a failed system open. The caller owns the file.
   impl::IFile* OpenFile(const Path& path, int32_t openMode, int32_t access);
   bool Exists(const Path& path);
+  // Where a name would be served from: a loose file on disk, or a member of
+  // the archive mounted at the root. A refused path is neither.
+  bool IsLooseFile(const Path& path) const { return !path.IsRefused() && ExistsLoose(path); }
+  bool IsArchiveMember(const Path& path);
   // False: missing, taken, or bad archive; why (optional) then says which,
   // for a bad archive with the archive's own reason.
   bool Mount(const Path& archivePath, const Path& mountPoint, std::string* why = nullptr);
   bool Unmount(const Path& mountPoint);                         // false when not mounted there
-  // The bytes the archive mounted there lacks at its end (0: whole, or nothing mounted).
-  uint64_t GetMissingArchiveBytes(const Path& mountPoint);
+  // How the archive mounted there fits its file. kCutShort: its members lie
+  // back to back as written and run `missing` bytes past the end of the file;
+  // kTablesPastEnd: its tables place members past the end without being laid
+  // out so (overwritten entries): the file has its bytes, its tables are
+  // damaged. kWhole also when nothing is mounted there.
+  enum class ArchiveFit { kWhole, kCutShort, kTablesPastEnd };
+  ArchiveFit GetArchiveFit(const Path& mountPoint, uint64_t* missing = nullptr);
   bool IsMounted(const Path& mountPoint);
 
   Heap* GetHeap() const { return heap_; }

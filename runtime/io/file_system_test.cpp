@@ -84,6 +84,24 @@ TEST_F(FileSystemTest, LooseFilesWinOverArchiveMembers) {
   delete member;
 }
 
+// Where a name is served from, as a message naming the file a player has asks.
+TEST_F(FileSystemTest, SaysWhetherANameIsALooseFileOrAnArchiveMember) {
+  ASSERT_TRUE(files_.Mount(Path("quorb.ant"), FileSystem::RootMountPoint()));
+  data_.WriteFile("ui/x.png", "loose x");
+  data_.WriteFile("fonts/a.font", "loose");
+  const struct {
+    const char* name;
+    bool loose, member;
+  } cases[] = {
+      {"ui/x.png", true, true},       {"UI/Y.png", false, true}, {"fonts/a.font", true, false},
+      {"fonts/b.font", false, false}, {"../ui/y.png", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(files_.IsLooseFile(Path(c.name)), c.loose) << c.name;
+    EXPECT_EQ(files_.IsArchiveMember(Path(c.name)), c.member) << c.name;
+  }
+}
+
 TEST_F(FileSystemTest, WritesGoToLooseFilesEvenOverMembers) {
   ASSERT_TRUE(files_.Mount(Path("quorb.ant"), FileSystem::RootMountPoint()));
   data_.WriteFile("ui/other.txt", "");  // the folder exists on disk
@@ -143,12 +161,44 @@ TEST_F(FileSystemTest, ARefusedMountSaysWhy) {
 TEST_F(FileSystemTest, AnArchiveCutShortSaysHowManyBytesItLacks) {
   const std::string whole = BuildArchive({{"a", std::string(300, 'a')}, {"b", std::string(200, 'b')}});
   data_.WriteFile("cut.ant", whole.substr(0, whole.size() - 120));
-  EXPECT_EQ(files_.GetMissingArchiveBytes(FileSystem::RootMountPoint()), 0u) << "nothing is mounted";
+  uint64_t missing = 7;
+  EXPECT_EQ(files_.GetArchiveFit(FileSystem::RootMountPoint(), &missing), FileSystem::ArchiveFit::kWhole)
+      << "nothing is mounted";
+  EXPECT_EQ(missing, 0u);
   ASSERT_TRUE(files_.Mount(Path("quorb.ant"), FileSystem::RootMountPoint()));
-  EXPECT_EQ(files_.GetMissingArchiveBytes(FileSystem::RootMountPoint()), 0u);
+  EXPECT_EQ(files_.GetArchiveFit(FileSystem::RootMountPoint(), &missing), FileSystem::ArchiveFit::kWhole);
+  EXPECT_EQ(missing, 0u);
   ASSERT_TRUE(files_.Unmount(FileSystem::RootMountPoint()));
   ASSERT_TRUE(files_.Mount(Path("cut.ant"), FileSystem::RootMountPoint()));
-  EXPECT_EQ(files_.GetMissingArchiveBytes(FileSystem::RootMountPoint()), 120u);
+  EXPECT_EQ(files_.GetArchiveFit(FileSystem::RootMountPoint(), &missing), FileSystem::ArchiveFit::kCutShort);
+  EXPECT_EQ(missing, 120u);
+}
+
+// An archive of its full size whose tables were overwritten may place a
+// member past its end: its bytes are all there, its tables are damaged (it
+// is not called cut short). Each field overwritten with 0x5A5A.
+TEST_F(FileSystemTest, AnArchiveWhoseTablesPlaceAMemberPastItsEndIsNotCutShort) {
+  const std::string whole = BuildArchive({{"a", std::string(300, 'a')}, {"b", std::string(200, 'b')}});
+  const uint32_t entries = LoadLE32(reinterpret_cast<const uint8_t*>(whole.data()) + packed::kHeaderEntryTableOffsetAt);
+  const struct {
+    const char* what;
+    uint32_t at;  // the field's place in the file
+  } cases[] = {
+      {"the first entry's offset", entries + packed::kEntryOffsetAt},
+      {"the first entry's stored size", entries + packed::kEntryStoredSizeAt},
+      {"the header's data offset", packed::kHeaderDataOffsetAt},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = whole;
+    StoreLE32(reinterpret_cast<uint8_t*>(bytes.data()) + c.at, 0x5A5A);
+    data_.WriteFile("damaged.ant", bytes);
+    ASSERT_TRUE(files_.Mount(Path("damaged.ant"), FileSystem::RootMountPoint())) << c.what;
+    uint64_t missing = 7;
+    EXPECT_EQ(files_.GetArchiveFit(FileSystem::RootMountPoint(), &missing), FileSystem::ArchiveFit::kTablesPastEnd)
+        << c.what;
+    EXPECT_EQ(missing, 0u) << c.what;
+    ASSERT_TRUE(files_.Unmount(FileSystem::RootMountPoint()));
+  }
 }
 
 TEST_F(FileSystemTest, RefusedNamesAreNotLookedUpInArchives) {

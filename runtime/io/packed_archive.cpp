@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "runtime/debug_log.h"
 #include "runtime/io/compressed_stream.h"
@@ -46,6 +48,7 @@ void PackedArchive::Close() {
   count_ = 0;
   fileSize_ = 0;
   dataEnd_ = 0;
+  backToBack_ = false;
   if (stream_ != nullptr) {
     stream_->Close();
     delete stream_;
@@ -63,6 +66,34 @@ bool PackedArchive::Refuse(const char* what, uint64_t value) {
   openError_ = line;
   return false;
 }
+
+namespace {
+
+// The parts as the writer lays them: the tables right after the header, the
+// data area right after them, the members' ranges in offset order each
+// beginning where the one before ended from offset 0 on, the last ending
+// within 4 GiB of the file's start.
+bool AreLaidBackToBack(const packed::Header& header, const std::vector<packed::Entry>& entries) {
+  const uint64_t hashBytes = uint64_t{packed::kHashRecordSize} * entries.size();
+  const uint64_t entryBytes = uint64_t{packed::kEntrySize} * entries.size();
+  if (header.hashTableOffset != packed::kHeaderSize || header.entryTableOffset != packed::kHeaderSize + hashBytes ||
+      header.dataOffset != packed::kHeaderSize + hashBytes + entryBytes) {
+    return false;
+  }
+  const uint32_t dataOffset = header.dataOffset;
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;  // offset, stored size
+  ranges.reserve(entries.size());
+  for (const packed::Entry& entry : entries) ranges.emplace_back(entry.offset, entry.storedSize);
+  std::sort(ranges.begin(), ranges.end());
+  uint64_t end = 0;
+  for (const auto& [offset, size] : ranges) {
+    if (offset != end) return false;
+    end = offset + size;
+  }
+  return dataOffset + end <= (uint64_t{1} << 32);
+}
+
+}  // namespace
 
 bool PackedArchive::ReadDirectory() {
   const uint64_t fileSize = stream_->GetSize();
@@ -123,6 +154,7 @@ bool PackedArchive::ReadDirectory() {
   }
   count_ = count;
   fileSize_ = fileSize;
+  backToBack_ = AreLaidBackToBack(header_, entries_);
   return true;
 }
 

@@ -58,9 +58,14 @@ class PackedArchive {
   const Path& GetArchivePath() const { return archivePath_; }
   const char* GetOpenError() const { return openError_.c_str(); }
   // Where the members' stored bytes end, by the tables, and the file's size at
-  // mount: a file shorter than its data was cut short.
+  // mount.
   uint64_t GetDataEnd() const { return dataEnd_; }
   uint64_t GetFileSize() const { return fileSize_; }
+  // Whether the parts lie as the writer lays them: the tables and the data
+  // area one after the other, the members back to back from the start of the
+  // data area, ending within 4 GiB. Only then does a data end past the file's
+  // end mean the file was cut short; otherwise the tables are damaged.
+  bool AreMembersBackToBack() const { return backToBack_; }
 
  private:
   bool ReadDirectory();
@@ -74,6 +79,7 @@ class PackedArchive {
   uint32_t count_ = 0;
   uint64_t fileSize_ = 0;      // of the archive file at mount
   uint64_t dataEnd_ = 0;
+  bool backToBack_ = false;
   IStream* stream_ = nullptr;  // owned
   Heap* heap_ = nullptr;
   CriticalSection lock_;

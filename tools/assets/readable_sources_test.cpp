@@ -109,6 +109,54 @@ TEST(ReadableSourcesTest, AFontScaledLessAcrossThanDownIsNarrower) {
   EXPECT_FALSE(ScaleFont(3, 17, spec, sheet, error));
 }
 
+// Each edge, width and side of the sheet is checked against the factor it is
+// scaled by: values that fit when scaled one way and overflow the other way
+// are refused only where their own factor makes them overflow; a refused font
+// is left as it was.
+TEST(ReadableSourcesTest, AFontScaledApartIsCheckedAgainstEachValuesOwnFactor) {
+  struct Case {
+    const char* what;
+    uint32_t across, down;
+    uint16_t x1, y1;
+    int16_t width, advance;
+    uint32_t sheetWidth, sheetHeight;
+    bool scales;
+  };
+  const Case cases[] = {
+      {"tall and wide values scaled the way they fit", 4, 2, 10000, 20000, 5000, 5000, 2, 2, true},
+      {"a bottom edge past 16 bits down", 2, 4, 2, 20000, 1, 1, 2, 2, false},
+      {"a right edge past 16 bits across", 4, 2, 20000, 2, 1, 1, 2, 2, false},
+      {"a width past 16 bits across", 4, 2, 2, 2, 10000, 1, 2, 2, false},
+      {"an advance past 16 bits across", 4, 2, 2, 2, 1, 10000, 2, 2, false},
+      {"a sheet too tall down", 2, 4, 2, 2, 1, 1, 2, 20000, false},
+      {"a sheet too wide across", 4, 2, 2, 2, 1, 1, 20000, 2, false},
+  };
+  for (const Case& c : cases) {
+    FontSpec spec;
+    spec.lineHeight = 3.0f;
+    spec.glyphs = {{{32}, 0, 0, c.x1, c.y1, c.width, c.advance}};
+    AssetImage sheet;
+    sheet.width = c.sheetWidth, sheet.height = c.sheetHeight;
+    // The checks come before any pixel is read: a refused size needs no pixels.
+    if (c.scales) sheet.rgba.assign(size_t{c.sheetWidth} * c.sheetHeight * 4, 255);
+    std::string error;
+    EXPECT_EQ(ScaleFont(c.across, c.down, spec, sheet, error), c.scales) << c.what << ": " << error;
+    const FontGlyphSpec& g = spec.glyphs[0];
+    if (c.scales) {
+      EXPECT_EQ((std::vector<int>{g.x1, g.y1, g.width, g.advance}),
+                (std::vector<int>{c.x1 * 4, c.y1 * 2, c.width * 4, c.advance * 4}))
+          << c.what;
+      EXPECT_EQ(sheet.height, c.sheetHeight * 2) << c.what;
+    } else {
+      EXPECT_EQ((std::vector<int>{g.x1, g.y1, g.width, g.advance}), (std::vector<int>{c.x1, c.y1, c.width, c.advance}))
+          << c.what;
+      EXPECT_EQ(spec.lineHeight, 3.0f) << c.what;
+      EXPECT_EQ(sheet.width, c.sheetWidth) << c.what;
+      EXPECT_TRUE(sheet.rgba.empty()) << c.what;
+    }
+  }
+}
+
 TEST(ReadableSourcesTest, ABundleManifestPutsFramesOnThePageAboveThem) {
   BundleSpec spec;
   std::string error;

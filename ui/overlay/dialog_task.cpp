@@ -14,6 +14,7 @@
 #include "runtime/resource_manager.h"
 #include "scene/font_directory.h"
 #include "scene/index.h"
+#include "scene/presentation_index.h"
 #include "twodee/text/sprite_font.h"
 #include "twodee/twodee_resources.h"
 #include "twodee/ui/context.h"
@@ -72,11 +73,16 @@ int32_t Dialog::Start() {
   TwoDee::UI::Context* context = overlay_ != nullptr ? overlay_->GetUiContext() : nullptr;
   if (context == nullptr) return 1;
   iconsBundle_ = Index::Find("Icons", false);
-  missing_ = "Icons";
-  if (!iconsBundle_.IsReady()) return 1;
-  missing_ = "the dialogue font";
-  if (!ChooseFont()) return 1;
-  missing_ = "";
+  if (!iconsBundle_.IsReady()) {
+    missing_ = FindBundleFile("Icons").CStr();
+    return 1;
+  }
+  if (!ChooseFont()) {
+    // The font's own file, or the directory that offers none for the dialogue.
+    missing_ = font_.IsNull() ? FontDirectory::kFileName : font_.GetEntry()->key.name.CStr();
+    return 1;
+  }
+  missing_.clear();
 
   root_ = TwoDee::UI::Control::Create();
   root_->SetVisible(false);

@@ -12,6 +12,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <string>
 
 #include "game/tasks/ui_task_interfaces.h"
 #include "runtime/resource_handle.h"
@@ -34,7 +35,7 @@ class Dialog : public DialogTask {
   explicit Dialog(VraskOverlay* overlay);
 
   int32_t Start() override;  // 1 when the "Icons" bundle or the font is missing
-  const char* GetMissingData() override { return missing_; }
+  const char* GetMissingData() override { return missing_.c_str(); }
   int32_t Update(uint32_t ms) override;
   void Stop() override;
   bool IsShowing() override;
@@ -72,7 +73,7 @@ class Dialog : public DialogTask {
   TwoDee::UI::Button* bullet_ = nullptr;
   qon::ResourceHandle font_;
   qon::ResourceHandle iconsBundle_;
-  const char* missing_ = "";  // what a failed Start lacked
+  std::string missing_;  // the data file a failed Start lacked
   TwoDee::Text::TextLayout textStyle_;
   bool showing_ = false;
   float pulseClock_ = 0.0f;
