@@ -37,10 +37,6 @@
 #include "runtime/io/packed_archive_format.h"
 #include "tools/packer/packed_archive_writer.h"
 
-#if ZEMBROLIA_SANITIZE
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -264,11 +260,6 @@ class ProgramStartFailures : public GameWindowTest {
   // The program in the test's folder until its fatal box shows; then the
   // box's pixels and the pointer are looked at and the box is accepted.
   Outcome RunUntilTheFatalBox(Answer answer = Answer::kReturn) {
-#if ZEMBROLIA_SANITIZE
-    // HostShutdown unloads the GL driver: blocks it never freed then carry no
-    // module to suppress them by.
-    __lsan_disable();
-#endif
     Outcome outcome;
     EXPECT_EQ(chdir(folder_.c_str()), 0);
     testing::internal::CaptureStderr();
@@ -305,9 +296,6 @@ class ProgramStartFailures : public GameWindowTest {
       RunGame(run, outcome.result);
     }
     outcome.errors = testing::internal::GetCapturedStderr();
-#if ZEMBROLIA_SANITIZE
-    __lsan_enable();
-#endif
     return outcome;
   }
 
