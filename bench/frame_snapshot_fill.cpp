@@ -6,8 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,21 +19,9 @@
 
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-classic_builder::ClassicData demoData() {
-  return classic_asm::BuildScriptData(readFile(std::string(ZEM_DEMO_DIR) + "/demo.asm"),
-                                      readFile(std::string(ZEM_DEMO_DIR) + "/demo.source"), ZEM_DEMO_DIR);
-}
-
 // Runs body on the engine job in the demo's hall.
 void InHall(benchmark::State& state, void (*body)(benchmark::State&)) {
-  vrask::test_support::RunningEngine engine(demoData());
+  vrask::test_support::RunningEngine engine(classic_asm::BuildDemoData(ZEM_DEMO_DIR));
   engine.Frames(4);
   if (!engine.OnEngine([&] { body(state); })) state.SkipWithError("the demo did not reach its hall");
 }

@@ -2,13 +2,14 @@
 ; script 3 the sentence script (variable 33). The verbs are the classic nine,
 ; numbered as the overlay's verb wheel has them (2 + its slot): 2 "Go through"
 ; (key g), 3 "Close", 4 "Give", 5 "Push", 6 "Pull", 7 "Use" (u), 8 "Look at"
-; (l), 9 "Pick up" (p), 10 "Talk to" (t); 11 is walk-to (never shown), 29 the
-; preposition "with". The boot script sets the game up and enters the hall;
-; the player (or the runner) picks up the key with "p" and a click on it, and
-; goes through the door with "g" and a click on it (or uses the key on the
-; door). The ego says a two-part line on taking the key; the butler answers
-; "talk to" with three questions; "h" shows the keys in a system message; F5
-; opens the options screen (its result goes to variable 84 through script 4).
+; (l), 9 "Pick up" (p), 10 "Talk to" (t); 11 is walk-to (not in the grid; the
+; sentence line names it), 29 the preposition "with". The boot script sets the
+; game up and enters the hall; the player (or the runner) picks up the key
+; with "p" and a click on it, and goes through the door with "g" and a click
+; on it (or uses the key on the door). The ego says a two-part line on taking
+; the key; the butler answers "talk to" with three questions; "h" shows the
+; keys in a system message; F5 opens the options screen (its result goes to
+; variable 84 through script 4).
 ; The classic inventory is one picture verb (60) that shows the key's item
 ; picture (object 700) while the ego carries it, with the two arrows 103 and
 ; 104 beside it, pictures of objects 701 and 702 (script 6 keeps it, as the
@@ -273,11 +274,11 @@ script 1 room=1
   verb 129
   verb 255        ; drawn at once
   push 11
-  verb 196        ; verb 11: walk to, which clears the sentence (never shown)
+  verb 196        ; verb 11: walk to, which clears the sentence (off: only the sentence line names it)
   verb 132
   verb 125 "Walk to"
   push 29
-  verb 196        ; verb 29: the preposition (never shown)
+  verb 196        ; verb 29: the preposition (off: only the sentence line names it)
   verb 132
   verb 125 "with"
   push 2

@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,18 +37,6 @@ using test_support::SaveSlots;
 using Bytes = std::vector<uint8_t>;
 
 constexpr size_t kSlotBytes = 64 * 1024;
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-classic_builder::ClassicData demoData() {
-  return classic_asm::BuildScriptData(readFile(std::string(ZEM_DEMO_DIR) + "/demo.asm"),
-                                      readFile(std::string(ZEM_DEMO_DIR) + "/demo.source"), ZEM_DEMO_DIR);
-}
 
 // The savegame a slot's buffer holds: the bytes of its SAVE chunk.
 Bytes savedStream(int slot) {
@@ -105,7 +91,7 @@ class SavegameTest : public ::testing::Test {
 // leaves in them, and no music plays: a load takes the sound state back but
 // starts no music player again.)
 TEST_F(SavegameTest, SaveByCommandThenLoadByCommandPutsEverythingBack) {
-  RunningEngine engine(demoData());
+  RunningEngine engine(classic_asm::BuildDemoData(ZEM_DEMO_DIR));
   Start(engine);
   ASSERT_TRUE(engine.OnEngine([] {
     writeVariable(1, 4);
@@ -161,7 +147,7 @@ TEST_F(SavegameTest, SaveByCommandThenLoadByCommandPutsEverythingBack) {
 // The input script (the demo's script 2, variable 32) is started with the
 // arguments of a click on verb 102 + the current actor (1): (1, 103, 1).
 TEST_F(SavegameTest, ALoadTellsTheInputScriptWhichActorIsCurrent) {
-  RunningEngine engine(demoData());
+  RunningEngine engine(classic_asm::BuildDemoData(ZEM_DEMO_DIR));
   Start(engine);
   ASSERT_TRUE(engine.OnEngine([] {
     ASSERT_TRUE(saveGameSlot(5));
@@ -185,7 +171,7 @@ TEST_F(SavegameTest, ALoadTellsTheInputScriptWhichActorIsCurrent) {
 // Every refused load leaves the game exactly as it was: a save made after the
 // refusal equals the one made before it.
 TEST_F(SavegameTest, DamagedSavesAreRefusedAndTheGameIsUntouched) {
-  RunningEngine engine(demoData());
+  RunningEngine engine(classic_asm::BuildDemoData(ZEM_DEMO_DIR));
   Start(engine);
   Bytes good;
   ASSERT_TRUE(engine.OnEngine([&] {
@@ -241,7 +227,7 @@ TEST_F(SavegameTest, DamagedSavesAreRefusedAndTheGameIsUntouched) {
 // savegame; bytes behind the chunk and another version (its checksum made
 // good) are for the engine's own checks to refuse.
 TEST_F(SavegameTest, TheIntegrityCheckTellsDamageWithoutTheGame) {
-  RunningEngine engine(demoData());
+  RunningEngine engine(classic_asm::BuildDemoData(ZEM_DEMO_DIR));
   Start(engine);
   Bytes good;
   ASSERT_TRUE(engine.OnEngine([&] {
@@ -295,7 +281,7 @@ TEST_F(SavegameTest, TheIntegrityCheckTellsDamageWithoutTheGame) {
 // and another version's savegame is refused without the engine's warning box
 // (which would wait for a key over the held frames).
 TEST_F(SavegameTest, ARefusedCommandLoadLetsTheHeldFramesGoWithoutAWarning) {
-  RunningEngine engine(demoData());
+  RunningEngine engine(classic_asm::BuildDemoData(ZEM_DEMO_DIR));
   Start(engine);
   Bytes good;
   int room = 0;
@@ -331,7 +317,7 @@ TEST_F(SavegameTest, ARefusedCommandLoadLetsTheHeldFramesGoWithoutAWarning) {
 // A talk showing at the save: the printer's state and where each print slot
 // stands come back with the load, field for field.
 TEST_F(SavegameTest, TheTalkInProgressAndThePrintPositionsComeBack) {
-  RunningEngine engine(demoData());
+  RunningEngine engine(classic_asm::BuildDemoData(ZEM_DEMO_DIR));
   Start(engine);
   ASSERT_TRUE(engine.OnEngine([] {
     TalkState& k = vraskState().talk;
@@ -398,7 +384,7 @@ TEST_F(SavegameTest, TheTalkInProgressAndThePrintPositionsComeBack) {
 // Printer values the engine indexes or computes with are checked like the rest:
 // a save holding one out of range is refused and the game stays as it was.
 TEST_F(SavegameTest, APrinterStateOutOfRangeIsRefused) {
-  RunningEngine engine(demoData());
+  RunningEngine engine(classic_asm::BuildDemoData(ZEM_DEMO_DIR));
   Start(engine);
   const struct {
     const char* what;
@@ -435,7 +421,7 @@ TEST_F(SavegameTest, APrinterStateOutOfRangeIsRefused) {
 }
 
 TEST_F(SavegameTest, AnotherVersionIsRefusedAndTheVariablesThatLiveOutsideSavesStay) {
-  RunningEngine engine(demoData());
+  RunningEngine engine(classic_asm::BuildDemoData(ZEM_DEMO_DIR));
   Start(engine);
   ASSERT_TRUE(engine.OnEngine([&] {
     writeVariable(122, 5);
@@ -455,7 +441,7 @@ TEST_F(SavegameTest, AnotherVersionIsRefusedAndTheVariablesThatLiveOutsideSavesS
 }
 
 TEST_F(SavegameTest, TooSmallABufferFailsBeforeOneByteOfItChanges) {
-  RunningEngine engine(demoData());
+  RunningEngine engine(classic_asm::BuildDemoData(ZEM_DEMO_DIR));
   Start(engine);
   uint32_t needed = 0;
   ASSERT_TRUE(engine.OnEngine([&] {
@@ -481,7 +467,7 @@ TEST_F(SavegameTest, TooSmallABufferFailsBeforeOneByteOfItChanges) {
 // one inventory "GLOB" and "USED", with the SAVE length and the checksum
 // (CRC-32 of the whole SAVE chunk with its own four bytes as zero) redone.
 TEST_F(SavegameTest, ChunksWrittenByHandAfterVarsAreRead) {
-  RunningEngine engine(demoData());
+  RunningEngine engine(classic_asm::BuildDemoData(ZEM_DEMO_DIR));
   Start(engine);
   ASSERT_TRUE(engine.OnEngine([] {
     ASSERT_TRUE(saveGameSlot(5));
@@ -547,7 +533,7 @@ TEST(SavegameLayout, VarsSizeFollowsTheMaxsFields) {
 }
 
 TEST_F(SavegameTest, TheMemorySlotLivesInTempThreeUntilItIsLoaded) {
-  RunningEngine engine(demoData());
+  RunningEngine engine(classic_asm::BuildDemoData(ZEM_DEMO_DIR));
   Start(engine);
   ASSERT_TRUE(engine.OnEngine([&] {
     ASSERT_TRUE(saveGameSlot(0));
@@ -565,7 +551,7 @@ TEST_F(SavegameTest, TheMemorySlotLivesInTempThreeUntilItIsLoaded) {
 }
 
 TEST_F(SavegameTest, TheSlotListReadsDescriptionsAndVersions) {
-  RunningEngine engine(demoData());
+  RunningEngine engine(classic_asm::BuildDemoData(ZEM_DEMO_DIR));
   Start(engine);
   ASSERT_TRUE(engine.OnEngine([&] {
     setSaveDescription("In the hall, a very long description that does not fit");
@@ -585,7 +571,7 @@ TEST_F(SavegameTest, TheSlotListReadsDescriptionsAndVersions) {
 
 // A bridge save takes "SaveSlot<n>" as its name; outside a room nothing is saved.
 TEST_F(SavegameTest, TheSaveCommandNamesTheSlot) {
-  RunningEngine engine(demoData());
+  RunningEngine engine(classic_asm::BuildDemoData(ZEM_DEMO_DIR));
   Start(engine);
   ASSERT_TRUE(engine.Command(kCmdSaveGame, 4));
   char description[40];

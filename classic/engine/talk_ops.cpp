@@ -387,7 +387,8 @@ void adjustRoom68Text(int charset, int textLength, int* x, int* y) {
   }
 }
 
-void drawPrintedText(const PrintedText& where, uint8_t* text, uint32_t length, int* endX, int* endY) {
+void drawPrintedText(const PrintedText& where, uint8_t* text, uint32_t length, int* endX, int* endY,
+                     PrintedArea* area) {
   GlyphText g;
   g.charset = where.charset;
   g.rightLimit = where.rightMargin;
@@ -422,6 +423,17 @@ void drawPrintedText(const PrintedText& where, uint8_t* text, uint32_t length, i
   }
   *endX = g.x;
   *endY = g.y;
+  if (area) *area = {!g.firstCharOfMessage, g.left, g.top, g.right, g.bottom};
+}
+
+PrintedArea printCaption(const PrintedText& where, const uint8_t* text, uint32_t length) {
+  uint8_t shown[kTalkBufferSize];
+  uint32_t shownLength = expandText(text, length, shown, sizeof(shown), false);
+  cutTrailingSpaces(shown, &shownLength);
+  PrintedArea area;
+  int endX = 0, endY = 0;
+  drawPrintedText(where, shown, shownLength, &endX, &endY, &area);
+  return area;
 }
 
 void printString(int slotNumber, const uint8_t* text, uint32_t length) {

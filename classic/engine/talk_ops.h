@@ -36,7 +36,22 @@ struct PrintedText {
   bool centred = false;
   bool noTextMask = false;
 };
-void drawPrintedText(const PrintedText& where, uint8_t* text, uint32_t length, int* endX, int* endY);
+// What a print covered in screen pixels (right and bottom exclusive); drawn
+// is false when no glyph landed.
+struct PrintedArea {
+  bool drawn = false;
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+void drawPrintedText(const PrintedText& where, uint8_t* text, uint32_t length, int* endX, int* endY,
+                     PrintedArea* area = nullptr);
+// A verb's caption printed as the string printer prints a text: expanded in
+// the current language (the name codes become the names), trailing spaces
+// cut, centred on where.x when asked. It is not handed to the presentation,
+// which follows the verbs by their events and the sentence record.
+PrintedArea printCaption(const PrintedText& where, const uint8_t* text, uint32_t length);
 // Moves the text position as the engine does for the localised captions of room 68.
 void adjustRoom68Text(int charset, int textLength, int* x, int* y);
 

@@ -7,9 +7,9 @@
 #include "classic/engine/object_ops.h"
 #include "classic/engine/resource_memory.h"
 #include "classic/engine/script_state.h"
+#include "classic/engine/talk_ops.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/graphics/draw_primitives.h"
-#include "classic/graphics/glyphs.h"
 #include "classic/graphics/object_images.h"
 #include "classic/host/bridge_ops.h"
 #include "classic/host/classic_localization.h"
@@ -65,26 +65,6 @@ void spaceDialogLine(int slot) {
   }
 }
 
-// The label's characters straight through the glyph renderer. Escape codes are
-// skipped whole (0xFF or 0xFE, a code, and for codes other than 1, 2, 3 and 8
-// a 16-bit parameter); the full message printer expands them.
-void printLabel(int slot, GlyphText& text) {
-  const uint8_t* label = getGlob(kResVerb, slot);
-  const uint32_t size = label ? getGlobSize(kResVerb, slot) : 0;
-  uint32_t i = 0;
-  while (i < size && label[i] != 0) {
-    const uint8_t c = label[i];
-    if (c == 0xFF || c == 0xFE) {
-      if (i + 1 >= size) break;
-      const uint8_t code = label[i + 1];
-      i += (code == 1 || code == 2 || code == 3 || code == 8) ? 2 : 4;
-      continue;
-    }
-    drawChar(text, c);
-    ++i;
-  }
-}
-
 void drawPictureVerb(int slot) {
   const int x = verbField(slot, r::kX);
   const int y = verbField(slot, r::kY);
@@ -113,22 +93,20 @@ void drawTextVerb(int slot, bool highlight) {
   if (highlight && verbField(slot, r::kHighlightColour) != 0) colour = verbField(slot, r::kHighlightColour);
   if (verbField(slot, r::kMode) == kVerbDimmed) colour = verbField(slot, r::kDimColour);
 
-  GlyphText text;
-  text.charset = verbField(slot, r::kCharset);
-  text.x = x;
-  text.y = y;
-  text.rightLimit = 319;
-  text.colour = colour;
-  text.left = text.right = x;
-  text.top = text.bottom = y;
-  if (text.charset >= 0 && text.charset < kCharsetRows) {
-    std::memcpy(text.colours, scriptState().charsetColours[text.charset], sizeof(text.colours));
-  }
-  printLabel(slot, text);
+  PrintedText where;
+  where.x = x;
+  where.y = y;
+  where.charset = verbField(slot, r::kCharset);
+  where.colour = colour;
+  where.rightMargin = 319;
+  where.centred = verbField(slot, r::kCentred) != 0;
+  const uint8_t* label = getGlob(kResVerb, slot);
+  PrintedArea drawn = label ? printCaption(where, label, getGlobSize(kResVerb, slot)) : PrintedArea{};
+  if (!drawn.drawn) drawn = {false, x, y, x, y};
 
-  setVerbField(slot, r::kRight, text.right);
-  setVerbField(slot, r::kBottom, text.bottom);
-  setRect(slot, r::kCoveredLeft, text.left, text.top, text.right, text.bottom);
+  setVerbField(slot, r::kRight, drawn.right);
+  setVerbField(slot, r::kBottom, drawn.bottom);
+  setRect(slot, r::kCoveredLeft, drawn.left, drawn.top, drawn.right, drawn.bottom);
   // The presentation shows the sentence line itself: it reads what was drawn.
   if (id == kSentenceLineVerb) captureSentenceText(slot);
   postVerbEvent(id, colour);

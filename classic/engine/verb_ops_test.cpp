@@ -14,6 +14,8 @@
 #include "classic/engine/main_loop.h"
 #include "classic/engine/resource_memory.h"
 #include "classic/engine/script_state.h"
+#include "classic/engine/talk_state.h"
+#include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/graphics/strip_codecs.h"
 #include "classic/graphics/virtual_screens.h"
@@ -69,6 +71,8 @@ class VerbsTest : public ::testing::Test {
       registerResourceType(kResBuffer, fmt::kTagNONE, 10, "buffer", false);
       registerResourceType(kResCharset, fmt::kTagNONE, 3, "charset", false);
       registerResourceType(kResVerb, fmt::kTagNONE, kSlots, "verb", false);
+      registerResourceType(kResTemp, fmt::kTagNONE, 10, "temp", false);
+      allocGlob(kResTemp, 6, kMessageStackSize);  // the message stack, where captions are expanded
       vraskState().room.height = 128;
       initVirtualScreens(16, 144);  // the main screen holds rows 16..143; room 0 has no back buffer
       std::memset(allocGlob(kResBuffer, kZPlaneBuffer, 128 * 40 + 200), 0, 128 * 40 + 200);
@@ -134,6 +138,33 @@ TEST_F(VerbsTest, TextVerbPrintsItsLabelSkippingEscapesAndRecordsWhatItCovers) {
     EXPECT_EQ(verbField(slot, r::kCoveredRight), 18);
     EXPECT_EQ(verbField(slot, r::kCoveredBottom), 41);
     EXPECT_EQ(VerbEvents(), (std::vector<std::pair<int, int>>{{20, 200}}));
+  });
+}
+
+// A caption prints as the string printer prints a text: its name codes
+// become the names they stand for, trailing spaces go, and a centred caption
+// is centred on its x (the sentence line under the room is such a verb).
+TEST_F(VerbsTest, ACentredCaptionShowsTheNamesOfItsCodesCentredOnItsX) {
+  Run([] {
+    vraskState().data.maxs[fmt::kMaxsVariables] = 16;
+    vraskState().tables.variables = RMEM_alloc(2 * 16);
+    TextVerb(30, 0, 60, {kA, kA, 0});  // named, never drawn
+    writeVariable(5, 30);
+    // "<the name of the verb in variable 5>  ": 'A' is 3 wide at x offset +1,
+    // so "AA" measures 1 + 4 + 4 = 9 and starts at 40 - 9 / 2 = 36.
+    const int line = TextVerb(31, 40, 40, {0xFF, 5, 5, 0, ' ', ' ', 0});
+    setVerbProperty(line, 136, 0, 0);
+    drawVerb(line, 0);
+    for (const int x : {37, 41}) EXPECT_EQ(Pixel(x, 39), 200) << "an 'A' at " << x;
+    EXPECT_EQ(Pixel(36, 39), 0);
+    EXPECT_EQ(Pixel(44, 39), 0);
+    EXPECT_EQ(verbField(line, r::kX), 40) << "the centre stays the verb's x";
+    EXPECT_EQ(verbField(line, r::kRight), 44);
+    EXPECT_EQ(verbField(line, r::kCoveredLeft), 37);
+    EXPECT_EQ(verbField(line, r::kCoveredRight), 44);
+    EXPECT_EQ(verbAtPoint(36, 40), line) << "a centred verb is hit from 2 x - right";
+    EXPECT_EQ(verbAtPoint(35, 40), 0);
+    EXPECT_EQ(verbAtPoint(44, 40), 0);
   });
 }
 

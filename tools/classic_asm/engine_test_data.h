@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,18 @@ inline classic_builder::ClassicData BuildRawScriptData(const std::vector<std::pa
     std::abort();
   }
   return data;
+}
+
+// The demo game's data, built from demo.asm and demo.source in the demo
+// folder (which also holds the files the source names).
+inline classic_builder::ClassicData BuildDemoData(const std::string& demoFolder) {
+  const auto read = [&](const char* name) {
+    std::ifstream in(demoFolder + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  return BuildScriptData(read("demo.asm"), read("demo.source"), demoFolder);
 }
 
 }  // namespace classic_asm

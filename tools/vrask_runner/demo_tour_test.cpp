@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,21 +14,13 @@
 namespace vrask_runner {
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The clicks are screen points: the boot script puts the main screen at the
 // top of the screen and room 1 is shown from its left edge, so the key
 // (room 96..111, 112..119) is under (104, 116) and the door (280..311,
 // 40..135) under (296, 116).
 std::string playDemo(const std::vector<std::string>& input, int frames, const std::string& vars) {
   classic_builder::ScopedDataFolder folder;
-  folder.Write(classic_asm::BuildScriptData(readFile(std::string(ZEM_DEMO_DIR) + "/demo.asm"),
-                                            readFile(std::string(ZEM_DEMO_DIR) + "/demo.source"), ZEM_DEMO_DIR));
+  folder.Write(classic_asm::BuildDemoData(ZEM_DEMO_DIR));
   std::vector<std::string> args = {"vrask_runner", folder.path(), "--frames", std::to_string(frames), "--vars", vars};
   args.insert(args.end(), input.begin(), input.end());
   std::vector<const char*> argv;
