@@ -213,7 +213,7 @@ TEST_F(ProgramWindow, TheVerbWheelPicksUpTheKeyUnderTheDrawnCrosshair) {
   const int height = static_cast<int>(Renderer::GetViewportHeight());
   PlayIntoTheHall();
   ASSERT_FALSE(game_->IsClassicShown());
-  auto* overlay = dynamic_cast<UI::VraskOverlay*>(game_->GetTaskRootRef().GetOverlay());
+  UI::VraskOverlay* overlay = Overlay();
   ASSERT_NE(overlay, nullptr);
   ASSERT_TRUE(PlayUntilTheEgoStands());
 
@@ -308,7 +308,7 @@ TEST_F(ProgramWindow, TheVirtualPadOpensTheWheelOnTheKeyAndPicksItUp) {
   };
   PlayIntoTheHall();
   ASSERT_FALSE(game_->IsClassicShown());
-  auto* overlay = dynamic_cast<UI::VraskOverlay*>(game_->GetTaskRootRef().GetOverlay());
+  UI::VraskOverlay* overlay = Overlay();
   ASSERT_NE(overlay, nullptr);
   ASSERT_TRUE(PlayUntilTheEgoStands());
   const SDL_Point key = WindowPointOver(104, 116);
@@ -342,7 +342,7 @@ TEST_F(ProgramWindow, AfterThePadAClickWithoutAMouseMoveActsWhereTheCursorIs) {
   VirtualPad pad;
   ASSERT_TRUE(pad.PlugIn());
   PlayIntoTheHall();
-  auto* overlay = dynamic_cast<UI::VraskOverlay*>(game_->GetTaskRootRef().GetOverlay());
+  UI::VraskOverlay* overlay = Overlay();
   ASSERT_NE(overlay, nullptr);
   ASSERT_TRUE(PlayUntilTheEgoStands());
   const auto ego = [] {
@@ -388,7 +388,7 @@ TEST_F(ProgramWindow, AfterThePadAClickWithoutAMouseMoveActsWhereTheCursorIs) {
 TEST_F(ProgramWindow, APressRightAfterAMoveActsWhereThePointerWent) {
   ASSERT_TRUE(StartProgram());
   PlayIntoTheHall();
-  auto* overlay = dynamic_cast<UI::VraskOverlay*>(game_->GetTaskRootRef().GetOverlay());
+  UI::VraskOverlay* overlay = Overlay();
   ASSERT_NE(overlay, nullptr);
   ASSERT_TRUE(PlayUntilTheEgoStands());
   const SDL_Point door = WindowPointOver(296, 90);
@@ -445,7 +445,7 @@ TEST_F(ProgramWindow, TheVerbBarPicksUpTheKeyWhereItsCaptionIsDrawn) {
   PlayIntoTheHall();
   ASSERT_FALSE(game_->IsClassicShown());
   game_->GetMutableOptions().SetInterfaceFlagA(1);
-  auto* overlay = dynamic_cast<UI::VraskOverlay*>(game_->GetTaskRootRef().GetOverlay());
+  UI::VraskOverlay* overlay = Overlay();
   ASSERT_NE(overlay, nullptr);
   ASSERT_TRUE(PlayUntilTheEgoStands());
   Play(5);  // the play area takes the verb rows in

@@ -185,7 +185,7 @@ SDL_Rect NavyBubble(const std::vector<uint8_t>& pixels, int width, int height, i
 TEST_F(ProgramWindow, TheLabelsNameWhatIsUnderThePointerAndStayInsideTheWindow) {
   ASSERT_TRUE(StartProgram());
   PlayIntoTheHall();
-  auto* overlay = dynamic_cast<UI::VraskOverlay*>(game_->GetTaskRootRef().GetOverlay());
+  UI::VraskOverlay* overlay = Overlay();
   ASSERT_NE(overlay, nullptr);
   ASSERT_TRUE(PlayUntilTheEgoStands());
   const auto label = [&] {

@@ -29,6 +29,7 @@
 #include "game/services/shell_services.h"
 #include "game/shell/game_test_support.h"
 #include "ui/menus/main_menu_task.h"
+#include "ui/overlay/vrask_overlay.h"
 
 // "x,y": a point in a failure's message.
 inline std::string Text(SDL_Point at) { return std::to_string(at.x) + "," + std::to_string(at.y); }
@@ -125,6 +126,9 @@ class ProgramWindow : public ProgramWindowTest {
     if (pixels.empty()) pixels.assign(static_cast<size_t>(width) * height * 4, 0);
     return pixels;
   }
+
+  // The game's overlay (the cursor, the wheel, the inventory); null before the game runs.
+  UI::VraskOverlay* Overlay() { return dynamic_cast<UI::VraskOverlay*>(game_->GetTaskRootRef().GetOverlay()); }
 
   // The ego walks in first; the wheel and the verbs wait for him to stand.
   bool PlayUntilTheEgoStands() {
