@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -102,7 +104,10 @@ Bytes drawnPicture(const Bytes& image, int width, int height, uint8_t transparen
 class ClassicSourcePictures : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::path(::testing::TempDir()) / "classic_source_pictures";
+    // One folder per process: the test runner runs these tests side by side,
+    // and one test's TearDown must not take another's pictures away.
+    folder_ = std::filesystem::path(::testing::TempDir()) /
+              ("classic_source_pictures_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);
     // Eight columns of red, two of blue, the rest up to 16 left transparent; 8 rows.
     write("object.picture.txt", "canvas 16 8\nrect 0 0 8 8 ff0000\nrect 8 0 2 8 0000ff\n");
