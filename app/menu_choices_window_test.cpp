@@ -66,10 +66,6 @@ class MenuChoicesWindow : public ProgramWindowTest {
   // the questions.
   bool TitleTakesReturn() const override { return newGame_; }
 
-  static bool RoomWaits(bool pause) {
-    const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
-    return menu != nullptr && menu->IsPauseMenu() == pause && menu->IsInputEnabled();
-  }
   Task* TopMenu() { return game_->GetTaskRootRef().GetMenuStack()->GetTop(); }
 
   // Reads a frame after each key (the first before any), and for every choice
@@ -127,7 +123,7 @@ class MenuChoicesWindow : public ProgramWindowTest {
 // quit sign and the disk crate, each named; right moves along the row.
 TEST_F(MenuChoicesWindow, TheTitleMenuNamesEveryChoiceFocusedOrNot) {
   ASSERT_TRUE(StartProgram());
-  ASSERT_TRUE(PlayUntil([] { return RoomWaits(false); }, 900));
+  ASSERT_TRUE(PlayUntil(TitleMenuWaits, 900));
   ExpectEveryNameDrawn({{"new game", UI::MainMenuTask::kNewGame, kCream},
                         {"bonus", UI::MainMenuTask::kBonus, kCream},
                         {"options", UI::MainMenuTask::kOptions, kCream},
@@ -150,7 +146,7 @@ TEST_F(MenuChoicesWindow, ThePauseMenuNamesEveryChoiceFocusedOrNot) {
       << "state " << game_->GetState();
   Play(10);
   PushKey(SDLK_ESCAPE);
-  ASSERT_TRUE(PlayUntil([] { return RoomWaits(true) && UI::MainMenuTask::GetActive()->IsSaveAllowed(); }, 300));
+  ASSERT_TRUE(PlayUntil(PauseMenuWaitsWithSaving, 300));
   // From "resume" left to "new game", then right along the row to "save".
   std::vector<SDL_Keycode> keys(4, SDLK_LEFT);
   keys.insert(keys.end(), 6, SDLK_RIGHT);
@@ -168,7 +164,7 @@ TEST_F(MenuChoicesWindow, ThePauseMenuNamesEveryChoiceFocusedOrNot) {
 // about the commentary, each named in ink.
 TEST_F(MenuChoicesWindow, TheBonusMenuNamesEveryChoiceFocusedOrNot) {
   ASSERT_TRUE(StartProgram());
-  ASSERT_TRUE(PlayUntil([] { return RoomWaits(false); }, 900));
+  ASSERT_TRUE(PlayUntil(TitleMenuWaits, 900));
   PushKey(SDLK_RIGHT);
   Play(4);
   PushKey(SDLK_RETURN);

@@ -381,10 +381,7 @@ TEST_P(HowToPlayKeysWindow, TheArrowKeysAndTheDpadTurnThePages) {
     if (step.key != 0) {
       Press(step.key);
     } else {
-      pad.SetButton(step.button, true);
-      Play(2);
-      pad.SetButton(step.button, false);
-      Play(3);
+      PressPadButton(pad, step.button, 3);
     }
     ASSERT_TRUE(menu_pages_probe::HowToPlayWaits(Top(), &page));
     EXPECT_EQ(page, step.page);

@@ -44,32 +44,14 @@ int CountWhite(const std::vector<uint8_t>& pixels, int width, int height, SDL_Re
 TEST_F(ProgramWindow, AGameSavedInTheGardenLoadsFromTheTitleWithoutTheHallsCommentary) {
   ASSERT_TRUE(StartProgram());
   PlayIntoTheHall();
-  Press('g');
-  ClickOn(296, 116);  // the door
-  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(4) == 2; }, 600)) << Variables({4, 139});
-  ASSERT_TRUE(PlayUntil([&] { return vrask::readVariable(85) == 1 && game_->IsSaveAllowed(); }, 900))
-      << "the garden's welcome did not end: " << Variables({4, 85});
+  ASSERT_TRUE(PlayIntoTheGarden());
   const std::vector<uint8_t> garden = PlayAndRead(kWidth, kHeight);
-  int mode = -1;
-  std::string firstLine;
-  float s = 0.0f;
-  const auto slotMenuWaits = [&] {
-    return front_menus_probe::SlotMenuWaits(game_->GetTaskRootRef().GetMenuStack()->GetTop(), &mode, &firstLine, &s);
-  };
-  Press(SDLK_ESCAPE);
-  ASSERT_TRUE(PlayUntil(
-      [] {
-        const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
-        return menu != nullptr && menu->IsPauseMenu() && menu->IsInputEnabled();
-      },
-      100));
-  Press(SDLK_RIGHT);  // load
-  Press(SDLK_RIGHT);  // save
-  Press(SDLK_RETURN);
-  ASSERT_TRUE(PlayUntil(slotMenuWaits, 300));
+  SlotMenu seen;
+  ASSERT_TRUE(OpenTheSaveMenu(&seen));
   Press(SDLK_RETURN);  // slot a
-  ASSERT_TRUE(PlayInRealTimeUntil([&] { Play(); }, [&] { return slotMenuWaits() && firstLine == "a:\\> The garden"; }, 10))
-      << "the game was not saved: " << firstLine;
+  ASSERT_TRUE(PlayInRealTimeUntil([&] { Play(); },
+                                  [&] { return SlotMenuWaits(&seen) && seen.firstLine == "a:\\> The garden"; }, 10))
+      << "the game was not saved: " << seen.firstLine;
 
   // The next start, to its title menu.
   for (int i = 0; i < kJobEndTicks && game_->GetState() == kGameJob; ++i) game_->Tick();
@@ -79,16 +61,11 @@ TEST_F(ProgramWindow, AGameSavedInTheGardenLoadsFromTheTitleWithoutTheHallsComme
   initialised_ = false;
   chooseNewGame_ = false;
   ASSERT_TRUE(StartProgram());
-  ASSERT_TRUE(PlayUntil(
-      [] {
-        const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
-        return menu != nullptr && !menu->IsPauseMenu() && menu->IsInputEnabled();
-      },
-      900));
+  ASSERT_TRUE(PlayUntil(TitleMenuWaits, 900));
   game_->GetMutableOptions().SetCommentary(1);
   for (int i = 0; i < 4; ++i) Press(SDLK_RIGHT);  // bonus, options, quit, load
   Press(SDLK_RETURN);
-  ASSERT_TRUE(PlayUntil([&] { return slotMenuWaits() && mode == 1; }, 300)) << "no load menu";
+  ASSERT_TRUE(PlayUntil([&] { return SlotMenuWaits(&seen) && seen.mode == 1; }, 300)) << "no load menu";
   Press(SDLK_DOWN);  // slot a, under the autosave
   // From the choice on, every frame: what the commentary plays, if anything.
   CommentaryTracker& tracker = CommentaryTracker::Get();

@@ -138,14 +138,6 @@ class DamagedSavesWindow : public ProgramWindowTest {
     return top != nullptr ? top->GetName().CStr() : "(none)";
   }
 
-  static bool TitleWaits() {
-    const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
-    return menu != nullptr && !menu->IsPauseMenu() && menu->IsInputEnabled();
-  }
-  static bool PauseMenuWaits() {
-    const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
-    return menu != nullptr && menu->IsPauseMenu() && menu->IsInputEnabled();
-  }
   bool LoadMenuWaits() {
     int mode = -1;
     std::string line;
@@ -192,7 +184,7 @@ class DamagedSavesWindow : public ProgramWindowTest {
     const bool title = PlayUntil(
         [&] {
           if (TopName() == "Splash" && ++frame % 10 == 0) PushKey(SDLK_RETURN);
-          return TitleWaits();
+          return TitleMenuWaits();
         },
         900);
     EXPECT_TRUE(title) << "no title menu";
@@ -273,7 +265,7 @@ TEST_F(DamagedSavesWindow, EveryDamagedSlotLoadsOrIsRefusedWithTheBoxFromTheTitl
       EXPECT_EQ(words, kDamagedWords);
       Press(SDLK_RETURN);  // OK
       const bool choice =
-          PlayUntil([&] { return c.outcome == Outcome::kDamagedRow ? LoadMenuWaits() : TitleWaits(); }, 600);
+          PlayUntil([&] { return c.outcome == Outcome::kDamagedRow ? LoadMenuWaits() : TitleMenuWaits(); }, 600);
       EXPECT_TRUE(choice) << "no choice after the box: top " << TopName();
       EXPECT_FALSE(Menus()->HasTaskNamed("VraskGameTask")) << "a game nobody chose runs";
     }

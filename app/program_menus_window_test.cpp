@@ -59,10 +59,7 @@ TEST_F(ProgramWindow, TheTitleMenuShowsItsRoomWithTheFocusedDoorGlowing) {
   ASSERT_FALSE(pixels.empty());
   // The room's 1920 x 1080 frame, scaled to the window and centred in it.
   const float s = std::min(menu->GetScaleX(), menu->GetScaleY());
-  const float left = (kWidth - 1920.0f * s) / 2.0f, top = (kHeight - 1080.0f * s) / 2.0f;
-  const auto at = [&](float x, float y) {
-    return PixelAt(pixels, kWidth, kHeight, SDL_Point{static_cast<int>(left + x * s), static_cast<int>(top + y * s)});
-  };
+  const auto at = [&](float x, float y) { return PixelAt(pixels, kWidth, kHeight, MenuPoint(s, x, y)); };
   const Rgb door = at(361 + 150, 95 + 354);  // the leaf between its two panels
   EXPECT_TRUE(door.r >= 150 && door.r > door.g && door.g > door.b) << "door " << Colour(door);
   const Rgb wall = at(1080, 60);
@@ -76,10 +73,7 @@ TEST_F(ProgramWindow, AMessageBoxDrawsItsPictureOverTheDarkenedTitleRoom) {
   ASSERT_TRUE(StartAtTheTitleMenu());
   const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
   const float s = std::min(menu->GetScaleX(), menu->GetScaleY());
-  const float left = (kWidth - 1920.0f * s) / 2.0f, top = (kHeight - 1080.0f * s) / 2.0f;
-  const auto screen = [&](float x, float y) {
-    return SDL_Point{static_cast<int>(left + x * s), static_cast<int>(top + y * s)};
-  };
+  const auto screen = [&](float x, float y) { return MenuPoint(s, x, y); };
   std::vector<uint8_t> pixels;
   game_->beforePresent = [&] { pixels = ReadBackBuffer(kWidth, kHeight); };
   Play();
@@ -113,26 +107,15 @@ TEST_F(ProgramWindow, AMessageBoxDrawsItsPictureOverTheDarkenedTitleRoom) {
 // concept art opens the viewer, which shows the lock (nothing is unlocked in
 // a new profile). Escape leaves each, back to the title.
 TEST_F(ProgramWindow, TheTitleOpensTheLoadAndBonusMenusByKeyboard) {
-  chooseNewGame_ = false;
-  ASSERT_TRUE(StartProgram());
-  const auto titleWaits = [] {
-    const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
-    return menu != nullptr && menu->IsInputEnabled();
-  };
-  ASSERT_TRUE(PlayUntil(titleWaits, 900));
+  ASSERT_TRUE(StartAtTheTitleMenu());
   TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
   for (int i = 0; i < 4; ++i) Press(SDLK_RIGHT);  // bonus, options, quit, load
   Press(SDLK_RETURN);
-  int mode = -1;
-  std::string firstLine;
-  float s = 0.0f;
-  ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s); }, 300));
-  EXPECT_EQ(mode, 1) << "not the load mode";
-  EXPECT_EQ(firstLine, "Autosave:\\>");
-  const float left = (kWidth - 1920.0f * s) / 2.0f, top = (kHeight - 1080.0f * s) / 2.0f;
-  const auto screen = [&](float x, float y) {
-    return SDL_Point{static_cast<int>(left + x * s), static_cast<int>(top + y * s)};
-  };
+  SlotMenu seen;
+  ASSERT_TRUE(PlayUntil([&] { return SlotMenuWaits(&seen); }, 300));
+  EXPECT_EQ(seen.mode, 1) << "not the load mode";
+  EXPECT_EQ(seen.firstLine, "Autosave:\\>");
+  const auto screen = [&](float x, float y) { return MenuPoint(seen.scale, x, y); };
   std::vector<uint8_t> pixels;
   game_->beforePresent = [&] { pixels = ReadBackBuffer(kWidth, kHeight); };
   Play();
@@ -143,7 +126,7 @@ TEST_F(ProgramWindow, TheTitleOpensTheLoadAndBonusMenusByKeyboard) {
   const Rgb row = PixelAt(pixels, kWidth, kHeight, screen(1200, 300));
   EXPECT_TRUE(row.g >= 90 && row.r <= 60 && row.b <= 60) << "first row " << Colour(row);
   Press(SDLK_ESCAPE);
-  ASSERT_TRUE(PlayUntil(titleWaits, 300));
+  ASSERT_TRUE(PlayUntil(TitleMenuWaits, 300));
   EXPECT_FALSE(menus->HasTaskNamed("Save Load Menu"));
 
   for (int i = 0; i < 3; ++i) Press(SDLK_LEFT);  // quit, options, bonus
@@ -157,7 +140,7 @@ TEST_F(ProgramWindow, TheTitleOpensTheLoadAndBonusMenusByKeyboard) {
   Press(SDLK_ESCAPE);
   ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::BonusMenuWaits(menus->GetTop()); }, 300));
   Press(SDLK_ESCAPE);
-  ASSERT_TRUE(PlayUntil(titleWaits, 300));
+  ASSERT_TRUE(PlayUntil(TitleMenuWaits, 300));
   EXPECT_FALSE(menus->HasTaskNamed("Bonus Menu"));
 }
 
@@ -186,87 +169,53 @@ TEST_F(ProgramWindow, AClickOnTheTitlesComputerOpensTheLoadMenu) {
   ASSERT_TRUE(StartAtTheTitleMenu());
   const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
   const float s = std::min(menu->GetScaleX(), menu->GetScaleY());
-  const float left = (kWidth - 1920.0f * s) / 2.0f, top = (kHeight - 1080.0f * s) / 2.0f;
-  ClickAtWindowPoint(SDL_Point{static_cast<int>(left + screenX * s), static_cast<int>(top + screenY * s)});
-  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
-  int mode = -1;
-  std::string firstLine;
-  float scale = 0.0f;
-  ASSERT_TRUE(
-      PlayUntil([&] { return front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &scale); }, 300))
+  ClickAtWindowPoint(MenuPoint(s, screenX, screenY));
+  SlotMenu seen;
+  ASSERT_TRUE(PlayUntil([&] { return SlotMenuWaits(&seen); }, 300))
       << "the computer at (" << screenX << ", " << screenY << ") opened nothing";
-  EXPECT_EQ(mode, 1) << "not the load mode";
+  EXPECT_EQ(seen.mode, 1) << "not the load mode";
 }
 
 // The mouse in the load menu: a click on the down arrow scrolls the rows by
 // one slot, a click on the back button returns to the title.
 TEST_F(ProgramWindow, TheMouseScrollsTheLoadMenuAndLeavesIt) {
-  chooseNewGame_ = false;
-  ASSERT_TRUE(StartProgram());
-  const auto titleWaits = [] {
-    const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
-    return menu != nullptr && menu->IsInputEnabled();
-  };
-  ASSERT_TRUE(PlayUntil(titleWaits, 900));
+  ASSERT_TRUE(StartAtTheTitleMenu());
   TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
   for (int i = 0; i < 4; ++i) Press(SDLK_RIGHT);
   Press(SDLK_RETURN);
-  int mode = -1;
-  std::string firstLine;
-  float s = 0.0f;
-  ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s); }, 300));
-  const float left = (kWidth - 1920.0f * s) / 2.0f, top = (kHeight - 1080.0f * s) / 2.0f;
-  const auto screen = [&](float x, float y) {
-    return SDL_Point{static_cast<int>(left + x * s), static_cast<int>(top + y * s)};
-  };
+  SlotMenu seen;
+  ASSERT_TRUE(PlayUntil([&] { return SlotMenuWaits(&seen); }, 300));
+  const auto screen = [&](float x, float y) { return MenuPoint(seen.scale, x, y); };
   ASSERT_EQ(front_menus_probe::SlotMenuTopSlot(menus->GetTop()), 0);
   ClickAtWindowPoint(screen(1378 + 39, 598 + 39));  // the down arrow: 48 + 2 x 15 square
   EXPECT_EQ(front_menus_probe::SlotMenuTopSlot(menus->GetTop()), 1);
   ClickAtWindowPoint(screen(529 + 30, 722 + 30));  // the back button
-  ASSERT_TRUE(PlayUntil(titleWaits, 300));
+  ASSERT_TRUE(PlayUntil(TitleMenuWaits, 300));
   EXPECT_FALSE(menus->HasTaskNamed("Save Load Menu"));
 }
 
 // A pad drives the same menus: the d-pad moves along the title's objects and
 // the load menu's rows (down on the third row scrolls), A chooses, B goes back.
 TEST_F(ProgramWindow, APadDrivesTheLoadAndBonusMenus) {
-  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  chooseNewGame_ = false;
-  ASSERT_TRUE(StartProgram());
-  ASSERT_NE(HostGetInputController(), nullptr);
-  HostGetInputController()->SetPadsEnabled(true);
-  const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
-  ASSERT_GE(device, 0) << SDL_GetError();
-  SDL_Joystick* pad = SDL_JoystickOpen(device);
-  ASSERT_NE(pad, nullptr) << SDL_GetError();
-  // SDL's virtual controller's buttons: a 0, b 1, d-pad down 12, left 13, right 14.
+  LetThePadThroughInTheBackground();
+  ASSERT_TRUE(StartAtTheTitleMenu());
+  VirtualPad pad;
+  ASSERT_TRUE(pad.PlugIn());
   constexpr int kA = 0, kB = 1, kDown = 12, kLeft = 13, kRight = 14;
-  const auto press = [&](int button) {
-    SDL_JoystickSetVirtualButton(pad, button, 1);
-    Play(2);
-    SDL_JoystickSetVirtualButton(pad, button, 0);
-    Play(4);
-  };
-  const auto titleWaits = [] {
-    const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
-    return menu != nullptr && menu->IsInputEnabled();
-  };
-  ASSERT_TRUE(PlayUntil(titleWaits, 900));
+  const auto press = [&](int button) { PressPadButton(pad, button, 4); };
   TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
   for (int i = 0; i < 4; ++i) press(kRight);
   press(kA);
-  int mode = -1;
-  std::string firstLine;
-  float s = 0.0f;
-  ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s); }, 300));
-  EXPECT_EQ(mode, 1);
+  SlotMenu seen;
+  ASSERT_TRUE(PlayUntil([&] { return SlotMenuWaits(&seen); }, 300));
+  EXPECT_EQ(seen.mode, 1);
   press(kDown);
   press(kDown);
   EXPECT_EQ(front_menus_probe::SlotMenuTopSlot(menus->GetTop()), 0) << "scrolled before the third row";
   press(kDown);
   EXPECT_EQ(front_menus_probe::SlotMenuTopSlot(menus->GetTop()), 1);
   press(kB);
-  ASSERT_TRUE(PlayUntil(titleWaits, 300));
+  ASSERT_TRUE(PlayUntil(TitleMenuWaits, 300));
 
   for (int i = 0; i < 3; ++i) press(kLeft);
   press(kA);
@@ -277,10 +226,8 @@ TEST_F(ProgramWindow, APadDrivesTheLoadAndBonusMenus) {
   press(kB);
   ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::BonusMenuWaits(menus->GetTop()); }, 300));
   press(kB);
-  ASSERT_TRUE(PlayUntil(titleWaits, 300));
+  ASSERT_TRUE(PlayUntil(TitleMenuWaits, 300));
   EXPECT_FALSE(menus->HasTaskNamed("Bonus Menu"));
-  SDL_JoystickClose(pad);
-  SDL_JoystickDetachVirtual(device);
 }
 
 // The menu on top of the stack when it is the one named and waits for input.

@@ -211,11 +211,9 @@ TEST_F(ProgramWindow, TheVerbWheelPicksUpTheKeyUnderTheDrawnCrosshair) {
   ASSERT_TRUE(StartProgram());
   const int width = static_cast<int>(Renderer::GetViewportWidth());
   const int height = static_cast<int>(Renderer::GetViewportHeight());
-  PlayIntoTheHall();
-  ASSERT_FALSE(game_->IsClassicShown());
-  UI::VraskOverlay* overlay = Overlay();
+  UI::VraskOverlay* overlay = StandInTheHall();
   ASSERT_NE(overlay, nullptr);
-  ASSERT_TRUE(PlayUntilTheEgoStands());
+  ASSERT_FALSE(game_->IsClassicShown());
 
   const SDL_Point floor = WindowPointOver(40, 130);
   const SDL_Point key = WindowPointOver(104, 116);
@@ -299,18 +297,10 @@ TEST_F(ProgramWindow, TheVirtualPadOpensTheWheelOnTheKeyAndPicksItUp) {
   ASSERT_TRUE(StartProgram());
   VirtualPad pad;
   ASSERT_TRUE(pad.PlugIn());
-  // SDL's virtual controller's buttons: a 0, x 2, d-pad right 14.
-  const auto press = [&](int button) {
-    pad.SetButton(button, true);
-    Play(2);
-    pad.SetButton(button, false);
-    Play(2);
-  };
-  PlayIntoTheHall();
-  ASSERT_FALSE(game_->IsClassicShown());
-  UI::VraskOverlay* overlay = Overlay();
+  const auto press = [&](int button) { PressPadButton(pad, button, 2); };  // a 0, x 2, d-pad right 14
+  UI::VraskOverlay* overlay = StandInTheHall();
   ASSERT_NE(overlay, nullptr);
-  ASSERT_TRUE(PlayUntilTheEgoStands());
+  ASSERT_FALSE(game_->IsClassicShown());
   const SDL_Point key = WindowPointOver(104, 116);
   MovePointer(key, key, 1);
   ASSERT_TRUE(PlayUntil([&] { return overlay->GetHoveredObject() == 100; }, 60));
@@ -341,10 +331,8 @@ TEST_F(ProgramWindow, AfterThePadAClickWithoutAMouseMoveActsWhereTheCursorIs) {
   ASSERT_TRUE(StartProgram());
   VirtualPad pad;
   ASSERT_TRUE(pad.PlugIn());
-  PlayIntoTheHall();
-  UI::VraskOverlay* overlay = Overlay();
+  UI::VraskOverlay* overlay = StandInTheHall();
   ASSERT_NE(overlay, nullptr);
-  ASSERT_TRUE(PlayUntilTheEgoStands());
   const auto ego = [] {
     const vrask::ClassicActorEntry* e = vrask::ClassicFrameSnapshot::Latest().FindEgoActor();
     return e != nullptr && e->animationBit1 == 0 ? SDL_Point{e->x, e->y} : SDL_Point{-1, -1};
@@ -387,10 +375,8 @@ TEST_F(ProgramWindow, AfterThePadAClickWithoutAMouseMoveActsWhereTheCursorIs) {
 // every step of the way, and presses there at once: he picks the key up.
 TEST_F(ProgramWindow, APressRightAfterAMoveActsWhereThePointerWent) {
   ASSERT_TRUE(StartProgram());
-  PlayIntoTheHall();
-  UI::VraskOverlay* overlay = Overlay();
+  UI::VraskOverlay* overlay = StandInTheHall();
   ASSERT_NE(overlay, nullptr);
-  ASSERT_TRUE(PlayUntilTheEgoStands());
   const SDL_Point door = WindowPointOver(296, 90);
   MovePointer(door, door, 1);
   ASSERT_TRUE(PlayUntil([&] { return overlay->GetHoveredObject() == 101; }, 60));

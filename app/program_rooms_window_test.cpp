@@ -19,11 +19,9 @@
 #include "app/program_window_suite_for_tests.h"
 #include "classic/engine/variables.h"
 #include "classic/host/classic_frame_snapshot.h"
-#include "game/input/window_settings.h"
 #include "game/services/game_scene.h"
 #include "game/shell/game_test_support.h"
 #include "game/shell/scene_effect_handlers.h"
-#include "render/render_device.h"
 #include "scene/animation_handler.h"
 #include "scene/custom_game_state_manager.h"
 #include "scene/explosion_effect.h"
@@ -45,8 +43,7 @@ TEST_F(ProgramWindow, TheDemoTourWithPushedKeysAndClicksEndsInTheGardenWithTheKe
   Press('p');
   ClickOn(104, 116);  // the key
   ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300)) << Variables({4, 80, 139, 140}) << " state " << game_->GetState();
-  Press('g');
-  ClickOn(296, 116);  // the door
+  GoThroughTheHallsDoor();
   ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(4) == 2; }, 600)) << Variables({4, 80, 139});
 
   EXPECT_EQ(Variables({4, 80, 81, 82, 83, 1}), "v4=2 v80=1 v81=1 v82=1 v83=1 v1=1");
@@ -184,8 +181,7 @@ TEST_F(ProgramWindow, TheHallsLightAndHotspotsAndTheGardensMistAndDarkness) {
   Press('p');
   ClickOn(104, 116);  // the key
   ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300));
-  Press('g');
-  ClickOn(296, 116);  // the door
+  GoThroughTheHallsDoor();
   ASSERT_TRUE(PlayUntil([&] { return game_->GetCurrentRoom() == 2 && game_->GetState() == kGameRunning; }, 600));
   const TransitionHandler* mist = find(static_cast<TransitionHandler*>(nullptr));
   ASSERT_NE(mist, nullptr);
@@ -237,8 +233,7 @@ TEST_F(ProgramWindow, TheGardensFireworkReflectionAndShade) {
   ASSERT_NE(effects, nullptr);
   const ExplosionEffect* firework = effects->GetManager().GetExplosionEffect();
   ASSERT_NE(firework, nullptr);
-  Press('g');
-  ClickOn(296, 116);  // the door
+  GoThroughTheHallsDoor();
   ASSERT_TRUE(PlayUntil([&] { return game_->GetCurrentRoom() == 2 && game_->GetState() == kGameRunning; }, 600));
 
   // The burst's middle: (1500, 280) of a 1920 x 1080 picture, classic (250, 37).
@@ -315,13 +310,9 @@ TEST_F(ProgramWindow, F1CrossFadesBetweenTheLooks) {
 // once instead of twice moves edges by a fraction of a pixel, so pixels may
 // differ a little; on average each channel differs by less than 2 levels.
 TEST_F(ProgramWindow, TheHallAt1920x1080LooksAsItsReferencePicture) {
-  ASSERT_TRUE(HostWriteSettings({1280, 720, WindowSettings::kCentred, WindowSettings::kCentred, 0, 1}));
-  ASSERT_TRUE(StartProgram());
-  const int width = static_cast<int>(Renderer::GetViewportWidth());
-  const int height = static_cast<int>(Renderer::GetViewportHeight());
-  if (width != 1920 || height != 1080) {
-    GTEST_SKIP() << "the display is " << width << "x" << height << ", not 1920x1080";
-  }
+  StartFullScreenAt1920x1080();
+  if (IsSkipped() || HasFatalFailure()) return;
+  const int width = 1920, height = 1080;
   png_image reference{};
   reference.version = PNG_IMAGE_VERSION;
   ASSERT_TRUE(png_image_begin_read_from_file(&reference, ZEM_APP_TEST_DATA_DIR "/hall_1920x1080.png"))

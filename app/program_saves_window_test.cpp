@@ -34,12 +34,7 @@ TEST_F(ProgramWindow, EscapeOpensThePauseMenuAndEscapeAgainResumes) {
   PlayIntoTheHall();
   TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
   Press(SDLK_ESCAPE);
-  ASSERT_TRUE(PlayUntil(
-      [] {
-        const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
-        return menu != nullptr && menu->IsPauseMenu() && menu->IsInputEnabled();
-      },
-      100));
+  ASSERT_TRUE(PlayUntil(PauseMenuWaits, 100));
   EXPECT_EQ(menus->GetTop(), static_cast<Task*>(UI::MainMenuTask::GetActive()));
   Press(SDLK_ESCAPE);
   ASSERT_TRUE(PlayUntil([] { return UI::MainMenuTask::GetActive() == nullptr; }, 100));
@@ -64,13 +59,9 @@ TEST_P(PauseMenuClick, AClickWithoutAMoveChoosesTheChoiceUnderThePointer) {
     ASSERT_TRUE(PlayUntil([&] { return game_->IsClassicShown() && !game_->IsArtBlendRunning(); }, 100));
   }
   TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
-  const auto pauseMenuWaits = [] {
-    const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
-    return menu != nullptr && menu->IsPauseMenu() && menu->IsInputEnabled() && menu->IsSaveAllowed();
-  };
   // Where the save computer is drawn, and the menu closed again.
   Press(SDLK_ESCAPE);
-  ASSERT_TRUE(PlayUntil(pauseMenuWaits, 100));
+  ASSERT_TRUE(PlayUntil(PauseMenuWaitsWithSaving, 100));
   int rect[4] = {};
   bool focused = false;
   ASSERT_TRUE(front_menus_probe::ChoiceOnScreen(menus->GetTop(), UI::MainMenuTask::kSave, rect, &focused));
@@ -81,16 +72,13 @@ TEST_P(PauseMenuClick, AClickWithoutAMoveChoosesTheChoiceUnderThePointer) {
   MovePointer({kWidth / 2, kHeight / 2}, save, 5);
   Play(10);
   Press(SDLK_ESCAPE);
-  ASSERT_TRUE(PlayUntil(pauseMenuWaits, 100));
+  ASSERT_TRUE(PlayUntil(PauseMenuWaitsWithSaving, 100));
   ASSERT_TRUE(front_menus_probe::ChoiceOnScreen(menus->GetTop(), UI::MainMenuTask::kResume, rect, &focused));
   ASSERT_TRUE(focused) << "the menu opens on \"resume\"";
   ClickAt(save);
-  int mode = -1;
-  std::string firstLine;
-  float s = 0.0f;
-  EXPECT_TRUE(PlayUntil([&] { return front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s); }, 300))
-      << "the click at " << Text(save) << " opened no save menu";
-  EXPECT_EQ(mode, 0) << "not the save mode";
+  SlotMenu seen;
+  EXPECT_TRUE(PlayUntil([&] { return SlotMenuWaits(&seen); }, 300)) << "the click at " << Text(save) << " opened no save menu";
+  EXPECT_EQ(seen.mode, 0) << "not the save mode";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLooks, PauseMenuClick, ::testing::Bool(),
@@ -106,31 +94,16 @@ TEST_F(ProgramWindow, APauseMenuSaveShowsTheHallInItsRow) {
   ASSERT_TRUE(StartProgram());
   PlayIntoTheHall();
   ASSERT_TRUE(PlayUntil([&] { return game_->IsSaveAllowed(); }, 100)) << "the hall should allow saving";
-  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
-  Press(SDLK_ESCAPE);
-  ASSERT_TRUE(PlayUntil(
-      [] {
-        const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
-        return menu != nullptr && menu->IsPauseMenu() && menu->IsInputEnabled() && menu->IsSaveAllowed();
-      },
-      100));
-  Press(SDLK_RIGHT);  // load
-  Press(SDLK_RIGHT);  // save
-  Press(SDLK_RETURN);
-  int mode = -1;
-  std::string firstLine;
-  float s = 0.0f;
-  ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s); }, 300));
-  EXPECT_EQ(mode, 0) << "not the save mode";
-  EXPECT_EQ(firstLine, "a:\\> [Empty]");
+  SlotMenu seen;
+  ASSERT_TRUE(OpenTheSaveMenu(&seen));
+  EXPECT_EQ(seen.mode, 0) << "not the save mode";
+  EXPECT_EQ(seen.firstLine, "a:\\> [Empty]");
   Press(SDLK_RETURN);
   // The save worker runs on its own clock: frames with a little real time between them.
   const bool shown = PlayInRealTimeUntil(
-      [&] { Play(); },
-      [&] { return front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s) && firstLine != "a:\\> [Empty]"; },
-      10);
-  EXPECT_TRUE(shown) << "the row was not refreshed: " << firstLine;
-  EXPECT_EQ(firstLine, "a:\\> The hall");
+      [&] { Play(); }, [&] { return SlotMenuWaits(&seen) && seen.firstLine != "a:\\> [Empty]"; }, 10);
+  EXPECT_TRUE(shown) << "the row was not refreshed: " << seen.firstLine;
+  EXPECT_EQ(seen.firstLine, "a:\\> The hall");
   EXPECT_TRUE(std::filesystem::exists(userRoot_ + "/Fallowmere/Zembrolia/savegame.001"));
 }
 
@@ -145,35 +118,19 @@ TEST_F(ProgramWindow, AGameSavedInTheGardenLoadsWithItsThemeItsPlayTimeAndItsPro
   listenToTheMixer_ = true;
   ASSERT_TRUE(StartProgram());
   PlayIntoTheHall();
-  Press('g');
-  ClickOn(296, 116);  // the door
-  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(4) == 2; }, 600)) << Variables({4, 139});
-  // The garden's welcome (a cutscene) is watched to its end.
-  ASSERT_TRUE(PlayUntil([&] { return vrask::readVariable(85) == 1 && game_->IsSaveAllowed(); }, 900))
-      << "the garden's welcome did not end: " << Variables({4, 85});
+  ASSERT_TRUE(PlayIntoTheGarden());
   loudest_ = 0.0f;
   Play(60);
   EXPECT_GT(loudest_, 0.05f) << "the garden's theme is not heard on entering it";
 
   TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
-  const auto pauseMenuWaits = [] {
-    const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
-    return menu != nullptr && menu->IsPauseMenu() && menu->IsInputEnabled();
-  };
-  Press(SDLK_ESCAPE);
-  ASSERT_TRUE(PlayUntil(pauseMenuWaits, 100));
-  Press(SDLK_RIGHT);  // load
-  Press(SDLK_RIGHT);  // save
+  SlotMenu seen;
+  ASSERT_TRUE(OpenTheSaveMenu(&seen));
+  ASSERT_EQ(seen.firstLine, "a:\\> [Empty]");
   Press(SDLK_RETURN);
-  int mode = -1;
-  std::string firstLine;
-  float s = 0.0f;
-  const auto slotMenuWaits = [&] { return front_menus_probe::SlotMenuWaits(menus->GetTop(), &mode, &firstLine, &s); };
-  ASSERT_TRUE(PlayUntil(slotMenuWaits, 300));
-  ASSERT_EQ(firstLine, "a:\\> [Empty]");
-  Press(SDLK_RETURN);
-  ASSERT_TRUE(PlayInRealTimeUntil([&] { Play(); }, [&] { return slotMenuWaits() && firstLine == "a:\\> The garden"; }, 10))
-      << "the row was not refreshed: " << firstLine;
+  ASSERT_TRUE(PlayInRealTimeUntil([&] { Play(); },
+                                  [&] { return SlotMenuWaits(&seen) && seen.firstLine == "a:\\> The garden"; }, 10))
+      << "the row was not refreshed: " << seen.firstLine;
 
   // The slot file, and what its row shows.
   std::vector<uint8_t> bytes(saves::kGameSlotSize);
@@ -194,10 +151,10 @@ TEST_F(ProgramWindow, AGameSavedInTheGardenLoadsWithItsThemeItsPlayTimeAndItsPro
   // Back to the pause menu, its load menu, slot a (under the autosave the
   // progress asked for), and yes to the question a running game asks.
   Press(SDLK_ESCAPE);
-  ASSERT_TRUE(PlayUntil(pauseMenuWaits, 300));
+  ASSERT_TRUE(PlayUntil(PauseMenuWaits, 300));
   Press(SDLK_LEFT);  // load
   Press(SDLK_RETURN);
-  ASSERT_TRUE(PlayUntil([&] { return slotMenuWaits() && mode == 1; }, 300)) << "no load menu";
+  ASSERT_TRUE(PlayUntil([&] { return SlotMenuWaits(&seen) && seen.mode == 1; }, 300)) << "no load menu";
   Press(SDLK_DOWN);
   EXPECT_EQ(front_menus_probe::SlotMenuRowText(menus->GetTop(), 1, 0), "a:\\> The garden");
   EXPECT_EQ(front_menus_probe::SlotMenuRowText(menus->GetTop(), 1, 4), "2%");

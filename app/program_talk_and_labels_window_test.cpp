@@ -15,10 +15,8 @@
 #include "classic/engine/variables.h"
 #include "classic/engine/verb_ops.h"
 #include "classic/host/classic_frame_snapshot.h"
-#include "game/input/window_settings.h"
 #include "game/shell/game_test_support.h"
 #include "game/shell/sdl_host.h"
-#include "render/render_device.h"
 #include "twodee/ui/button.h"
 #include "ui/overlay/dialog_task.h"
 #include "ui/overlay/vrask_overlay.h"
@@ -60,16 +58,11 @@ namespace {
 // was 24 rows under it. Across, he stood where the first frame with the line
 // shows him.
 TEST_F(ProgramWindow, TheTalkTextIsLargeAndJustOverTheSpeaker) {
-  ASSERT_TRUE(HostWriteSettings({1280, 720, WindowSettings::kCentred, WindowSettings::kCentred, 0, 1}));
-  ASSERT_TRUE(StartProgram());
-  const int width = static_cast<int>(Renderer::GetViewportWidth());
-  const int height = static_cast<int>(Renderer::GetViewportHeight());
-  if (width != 1920 || height != 1080) {
-    GTEST_SKIP() << "the display is " << width << "x" << height << ", not 1920x1080";
-  }
+  StartFullScreenAt1920x1080();
+  if (IsSkipped() || HasFatalFailure()) return;
+  const int width = 1920, height = 1080;
   PlayIntoTheHall();
-  Press('g');
-  ClickOn(296, 116);  // the door
+  GoThroughTheHallsDoor();
   ASSERT_TRUE(PlayUntil([] { return vrask::ClassicFrameSnapshot::Latest().TalkTextCount() > 0; }, 600))
       << Variables({4});
   vrask::ClassicFrameSnapshot& placed = vrask::ClassicFrameSnapshot::Latest();
@@ -184,10 +177,8 @@ SDL_Rect NavyBubble(const std::vector<uint8_t>& pixels, int width, int height, i
 // the window's right edge too.
 TEST_F(ProgramWindow, TheLabelsNameWhatIsUnderThePointerAndStayInsideTheWindow) {
   ASSERT_TRUE(StartProgram());
-  PlayIntoTheHall();
-  UI::VraskOverlay* overlay = Overlay();
+  UI::VraskOverlay* overlay = StandInTheHall();
   ASSERT_NE(overlay, nullptr);
-  ASSERT_TRUE(PlayUntilTheEgoStands());
   const auto label = [&] {
     const char* text = overlay->BuildSentenceLine(false);
     return std::string(text != nullptr ? text : "(none)");

@@ -72,6 +72,15 @@ class ProgramWindowTest : public GameWindowTest {
     return done();
   }
 
+  // A pad's button as a player presses it: down for two frames, then up and
+  // `after` frames to act on it.
+  void PressPadButton(VirtualPad& pad, int button, int after) {
+    pad.SetButton(button, true);
+    Play(2);
+    pad.SetButton(button, false);
+    Play(after);
+  }
+
   // A key as a player presses it: down, up, and a few frames to act on it.
   void Press(SDL_Keycode key) {
     PushKey(key);

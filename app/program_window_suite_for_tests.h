@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/front_menus_probe_for_tests.h"
 #include "app/program_window_fixture_for_tests.h"
 #include "audio/backend/mixer_types.h"
 #include "audio/orvel_client.h"
@@ -26,8 +27,10 @@
 #include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/host/classic_frame_snapshot.h"
+#include "game/input/window_settings.h"
 #include "game/services/shell_services.h"
 #include "game/shell/game_test_support.h"
+#include "render/render_device.h"
 #include "ui/menus/main_menu_task.h"
 #include "ui/overlay/vrask_overlay.h"
 
@@ -78,17 +81,25 @@ class ProgramWindow : public ProgramWindowTest {
     return ProgramWindowTest::StartProgram(std::move(setup));
   }
 
+  // Starts the program full screen at the display's size, for the tests that
+  // compare with what the program draws at 1920 x 1080; skips the test on a
+  // display of another size (the caller then returns).
+  void StartFullScreenAt1920x1080() {
+    ASSERT_TRUE(HostWriteSettings({1280, 720, WindowSettings::kCentred, WindowSettings::kCentred, 0, 1}));
+    ASSERT_TRUE(StartProgram());
+    const int width = static_cast<int>(Renderer::GetViewportWidth());
+    const int height = static_cast<int>(Renderer::GetViewportHeight());
+    if (width != 1920 || height != 1080) {
+      GTEST_SKIP() << "the display is " << width << "x" << height << ", not 1920x1080";
+    }
+  }
+
   // Starts the program and plays until the title menu takes input (no new game chosen).
   ::testing::AssertionResult StartAtTheTitleMenu() {
     chooseNewGame_ = false;
     ::testing::AssertionResult started = StartProgram();
     if (!started) return started;
-    const bool ready = PlayUntil(
-        [] {
-          const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
-          return menu != nullptr && menu->IsInputEnabled();
-        },
-        900);
+    const bool ready = PlayUntil(TitleMenuWaits, 900);
     return ready ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "the title menu took no input";
   }
 
@@ -127,6 +138,38 @@ class ProgramWindow : public ProgramWindowTest {
     return pixels;
   }
 
+  // What a waiting save and load menu shows: its mode (0 save, 1 load), its
+  // first row's first line and its layout scale.
+  struct SlotMenu {
+    int mode = -1;
+    std::string firstLine;
+    float scale = 0.0f;
+  };
+  // Whether the menu on top is a save and load menu waiting for a choice,
+  // and what it shows.
+  bool SlotMenuWaits(SlotMenu* seen) {
+    return front_menus_probe::SlotMenuWaits(game_->GetTaskRootRef().GetMenuStack()->GetTop(), &seen->mode,
+                                            &seen->firstLine, &seen->scale);
+  }
+  // Escape in the game, and "save" two steps right of the pause menu's
+  // "resume": plays until the save menu waits.
+  ::testing::AssertionResult OpenTheSaveMenu(SlotMenu* seen) {
+    Press(SDLK_ESCAPE);
+    if (!PlayUntil(PauseMenuWaitsWithSaving, 100)) return ::testing::AssertionFailure() << "no pause menu with a save";
+    Press(SDLK_RIGHT);  // load
+    Press(SDLK_RIGHT);  // save
+    Press(SDLK_RETURN);
+    if (!PlayUntil([&] { return SlotMenuWaits(seen); }, 300)) return ::testing::AssertionFailure() << "no save menu";
+    return ::testing::AssertionSuccess();
+  }
+
+  // The window point of point (x, y) of a menu's 1920 x 1080 frame, which the
+  // menu draws at `scale`, centred in the window.
+  static SDL_Point MenuPoint(float scale, float x, float y) {
+    return SDL_Point{static_cast<int>((kWidth - 1920.0f * scale) / 2.0f + x * scale),
+                     static_cast<int>((kHeight - 1080.0f * scale) / 2.0f + y * scale)};
+  }
+
   // The game's overlay (the cursor, the wheel, the inventory); null before the game runs.
   UI::VraskOverlay* Overlay() { return dynamic_cast<UI::VraskOverlay*>(game_->GetTaskRootRef().GetOverlay()); }
 
@@ -140,6 +183,18 @@ class ProgramWindow : public ProgramWindowTest {
         600);
   }
 
+  // Into the hall until the ego has walked in and stands, for the tests that
+  // point at things there: the game's overlay, or null after a failure.
+  UI::VraskOverlay* StandInTheHall() {
+    PlayIntoTheHall();
+    if (HasFatalFailure()) return nullptr;
+    if (!PlayUntilTheEgoStands()) {
+      ADD_FAILURE() << "the ego never stood still in the hall";
+      return nullptr;
+    }
+    return Overlay();
+  }
+
   // The mouse moves over classic screen point (x, y) and clicks there, once
   // the engine's mouse is under it.
   void ClickOn(int x, int y) {
@@ -150,6 +205,24 @@ class ProgramWindow : public ProgramWindowTest {
         << "the engine's mouse is not under the pointer at window point " << Text(at);
     ClickAt(at);
     Play(5);
+  }
+
+  // "Go to" on the hall's door: the ego walks to it and on into the garden.
+  void GoThroughTheHallsDoor() {
+    Press('g');
+    ClickOn(296, 116);
+  }
+
+  // From the hall into the garden, its welcome (a cutscene) watched to its end.
+  ::testing::AssertionResult PlayIntoTheGarden() {
+    GoThroughTheHallsDoor();
+    if (!PlayUntil([] { return vrask::readVariable(4) == 2; }, 600)) {
+      return ::testing::AssertionFailure() << "the ego did not reach the garden: " << Variables({4, 139});
+    }
+    if (!PlayUntil([&] { return vrask::readVariable(85) == 1 && game_->IsSaveAllowed(); }, 900)) {
+      return ::testing::AssertionFailure() << "the garden's welcome did not end: " << Variables({4, 85});
+    }
+    return ::testing::AssertionSuccess();
   }
 
   static std::string Variables(std::initializer_list<int> numbers) {

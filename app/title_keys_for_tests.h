@@ -9,6 +9,19 @@
 #include "runtime/hash_name.h"
 #include "ui/menus/main_menu_task.h"
 
+// Whether the title menu, or the pause menu over the game, is the menu shown
+// and takes input.
+inline bool TitleMenuWaits() {
+  const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+  return menu != nullptr && !menu->IsPauseMenu() && menu->IsInputEnabled();
+}
+inline bool PauseMenuWaits() {
+  const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
+  return menu != nullptr && menu->IsPauseMenu() && menu->IsInputEnabled();
+}
+// The pause menu waits and offers its save computer.
+inline bool PauseMenuWaitsWithSaving() { return PauseMenuWaits() && UI::MainMenuTask::GetActive()->IsSaveAllowed(); }
+
 // Whether Return now moves the title on towards a new game: the splash shows,
 // the title menu waits for a choice, or one of its questions shows. Never once
 // the classic game task exists or a fatal text waits (Return would answer the
