@@ -62,10 +62,12 @@ time scripts/with_display.sh bash -c 'set -e
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
-# The leak checker's stop-the-world tracer now and then crashes at the exit of a
-# GL test process after every check passed ("Tracer caught signal 11"); a failed
-# test runs once more, so only a failure that repeats fails the run. The tests
-# that needed the second try are named at the end.
+# The leak checker's tracer crashed at the exit of GL test processes after every
+# check passed ("Tracer caught signal 11") while it scanned a dynamic TLS block
+# the sanitizer had misread; the sanitizer trees now start without that record
+# (platform/sanitizer/sanitizer_default_options.cpp). A failed test still runs
+# once more, so only a failure that repeats fails the run, and the tests that
+# needed the second try are named at the end: each is a fault to look at.
 # One clang tree for the sanitizers: every test and the fuzz targets, built
 # together over libraries with ASan, UBSan and the fuzzer's coverage. At -O1,
 # as the sanitizers advise: unoptimised, the tests that mix a minute of sound
