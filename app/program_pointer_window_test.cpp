@@ -113,8 +113,7 @@ class ProgramKeyClick : public ProgramWindow, public ::testing::WithParamInterfa
     ASSERT_EQ(game_->GetCurrentRoom(), 1) << "the hall's remastered data did not load";
     ASSERT_TRUE(PlayUntil([] { return EgoX() == 150; }, 600)) << "the ego is at x " << EgoX();
     if (look.classicLook) {
-      PushKey(SDLK_F1);
-      ASSERT_TRUE(PlayUntil([&] { return game_->IsClassicShown() && !game_->IsArtBlendRunning(); }, 100));
+      ASSERT_TRUE(SwitchToTheClassicLook());
     }
     const SDL_Point corner = WindowPointOver(0, 0);
     MovePointer(corner, corner, 1);

@@ -132,8 +132,7 @@ TEST_F(ProgramWindow, TheHallShowsItsDoorAndTableFromItsFirstFrame) {
       << "no table cloth: " << Colour(PixelAt(first, kWidth, kHeight, clothCentre));
 
   PlayIntoTheHall();
-  PushKey(SDLK_F1);
-  ASSERT_TRUE(PlayUntil([&] { return game_->IsClassicShown() && !game_->IsArtBlendRunning(); }, 100));
+  ASSERT_TRUE(SwitchToTheClassicLook());
   const std::vector<uint8_t> classic = PlayAndRead(kWidth, kHeight);
   EXPECT_GE(share(classic, leaf, isClassicDoor), 90)
       << "no classic door: " << Colour(PixelAt(classic, kWidth, kHeight, WindowPointOver(295, 90)));

@@ -55,8 +55,7 @@ TEST_P(PauseMenuClick, AClickWithoutAMoveChoosesTheChoiceUnderThePointer) {
   PlayIntoTheHall();
   ASSERT_TRUE(PlayUntil([&] { return game_->IsSaveAllowed(); }, 100)) << "the hall should allow saving";
   if (classicLook) {
-    PushKey(SDLK_F1);
-    ASSERT_TRUE(PlayUntil([&] { return game_->IsClassicShown() && !game_->IsArtBlendRunning(); }, 100));
+    ASSERT_TRUE(SwitchToTheClassicLook());
   }
   TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
   // Where the save computer is drawn, and the menu closed again.

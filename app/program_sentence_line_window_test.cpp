@@ -2,8 +2,9 @@
 // (under Xvfb): with the pointer on the door the line under the room (classic
 // rows 144-151) reads the verb in force and the door, centred under the room,
 // in white; walk to while no verb is chosen, "look at" once its key is
-// pressed. The grid lights the caption under the pointer. The suite's fixture: app/program_window_suite_for_tests.h. ctest
-// gives every test its own process.
+// pressed. The grid lights the caption under the pointer. The suite's
+// fixture: app/program_window_suite_for_tests.h. ctest gives every test its
+// own process.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -49,10 +50,8 @@ class ProgramSentenceLine : public ProgramWindow {
 
 TEST_F(ProgramSentenceLine, TheLineUnderTheRoomShowsTheVerbAndTheDoorUnderThePointer) {
   ASSERT_TRUE(StartProgram());
-  PlayIntoTheHall();
-  ASSERT_TRUE(PlayUntilTheEgoStands());
-  PushKey(SDLK_F1);
-  ASSERT_TRUE(PlayUntil([&] { return game_->IsClassicShown() && !game_->IsArtBlendRunning(); }, 100));
+  ASSERT_NE(StandInTheHall(), nullptr);
+  ASSERT_TRUE(SwitchToTheClassicLook());
 
   const SDL_Point door = WindowPointOver(296, 116);
   MoveMouseTo(door);
@@ -81,10 +80,8 @@ TEST_F(ProgramSentenceLine, TheLineUnderTheRoomShowsTheVerbAndTheDoorUnderThePoi
 // caption is white again.
 TEST_F(ProgramSentenceLine, TheCaptionUnderThePointerIsLit) {
   ASSERT_TRUE(StartProgram());
-  PlayIntoTheHall();
-  ASSERT_TRUE(PlayUntilTheEgoStands());
-  PushKey(SDLK_F1);
-  ASSERT_TRUE(PlayUntil([&] { return game_->IsClassicShown() && !game_->IsArtBlendRunning(); }, 100));
+  ASSERT_NE(StandInTheHall(), nullptr);
+  ASSERT_TRUE(SwitchToTheClassicLook());
   // "Look at" (verb 8): its box as the engine drew it.
   int slot = 0;
   for (int i = 1; i < vrask::verbSlotCount() && slot == 0; ++i) {

@@ -293,8 +293,7 @@ TEST_F(ProgramWindow, AStillWindowsGameTimeKeepsUpWithTheRealTime) {
   ASSERT_TRUE(PlayUntilTheEgoStands());
   const SDL_Point corner = WindowPointOver(0, 0);
   MovePointer(corner, corner, 1);
-  PushKey(SDLK_F1);
-  ASSERT_TRUE(PlayUntil([&] { return game_->IsClassicShown() && !game_->IsArtBlendRunning(); }, 100));
+  ASSERT_TRUE(SwitchToTheClassicLook());
   game_->SetRestWhenStill(true);
   ASSERT_TRUE(PlayUntil([&] { return game_->IsResting(); }, 300)) << "the hall does not stand still";
   double wall = 0.0;

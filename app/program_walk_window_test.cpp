@@ -43,8 +43,7 @@ TEST_P(ProgramWalk, ALeftClickWalksToTheFloorAndToTheDoorBeforeAndAfterASentence
   PlayIntoTheHall();
   ASSERT_TRUE(PlayUntil([] { return EgoNear(150, 130); }, 600)) << "the ego is at " << Ego();
   if (classicLook) {
-    PushKey(SDLK_F1);
-    ASSERT_TRUE(PlayUntil([&] { return game_->IsClassicShown() && !game_->IsArtBlendRunning(); }, 100));
+    ASSERT_TRUE(SwitchToTheClassicLook());
   }
 
   EXPECT_TRUE(ClickAndWalk({60, 128}, 60, 128)) << "a click on the floor: the ego is at " << Ego() << " "

@@ -183,6 +183,15 @@ class ProgramWindow : public ProgramWindowTest {
         600);
   }
 
+  // F1 in the game, played until the classic look is shown and its blend done.
+  ::testing::AssertionResult SwitchToTheClassicLook() {
+    PushKey(SDLK_F1);
+    if (PlayUntil([&] { return game_->IsClassicShown() && !game_->IsArtBlendRunning(); }, 100)) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the classic look did not settle";
+  }
+
   // Into the hall until the ego has walked in and stands, for the tests that
   // point at things there: the game's overlay, or null after a failure.
   UI::VraskOverlay* StandInTheHall() {

@@ -5,14 +5,14 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/classic/classic_data_builder.h"
 #include "tools/classic/classic_source.h"
 #include "tools/classic/classic_test_data.h"
+#include "tools/classic/source_files.h"
 #include "tools/classic_asm/script_assembler.h"
 
 namespace classic_asm {
@@ -67,15 +67,17 @@ inline classic_builder::ClassicData BuildRawScriptData(const std::vector<std::pa
 }
 
 // The demo game's data, built from demo.asm and demo.source in the demo
-// folder (which also holds the files the source names).
+// folder (which also holds the files the source names); aborts loudly when
+// either cannot be read.
 inline classic_builder::ClassicData BuildDemoData(const std::string& demoFolder) {
-  const auto read = [&](const char* name) {
-    std::ifstream in(demoFolder + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  };
-  return BuildScriptData(read("demo.asm"), read("demo.source"), demoFolder);
+  std::string scripts, sourceText;
+  for (const auto& [name, text] : {std::pair{"demo.asm", &scripts}, std::pair{"demo.source", &sourceText}}) {
+    if (!source_files::ReadWholeFile(demoFolder + "/" + name, text)) {
+      std::fprintf(stderr, "cannot read %s/%s\n", demoFolder.c_str(), name);
+      std::abort();
+    }
+  }
+  return BuildScriptData(scripts, sourceText, demoFolder);
 }
 
 }  // namespace classic_asm
