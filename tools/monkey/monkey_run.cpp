@@ -66,6 +66,7 @@ const char* MonkeyUsage() {
   return "usage: zem_monkey [--seed N] [--seconds S] [--mix clicks=W,moves=W,keys=W,shift=W,altreturn=W]\n"
          "                  [--window WxH] [--frame-ms MS] [--answer-ms MS] [--transition-ms MS]\n"
          "                  [--hang-seconds S] [--keep-going] [--shot FILE.png] [--trace] [--draw]\n"
+         "                  [--first-run]\n"
          "Plays the program in the data folder that is the working folder (under X: DISPLAY, Xvfb will do)\n"
          "with a seeded stream of random input pushed into its own event queue, frame by frame on a clock\n"
          "of its own, through every screen it reaches, and reports what goes wrong, with the seed, the\n"
@@ -88,7 +89,9 @@ const char* MonkeyUsage() {
          "  --seconds S         how long to play, on the program's clock (default 600)\n"
          "  --mix ...           the weights of the step kinds (default clicks=20,moves=25,keys=50,\n"
          "                      shift=4,altreturn=1; a kind left out keeps its weight)\n"
-         "  --window WxH        the window's size (default 640x360)\n"
+         "  --window WxH        the window's size (default 640x360), and where the stream points\n"
+         "  --first-run         start as a player's first run: no settings file, so full screen at\n"
+         "                      the display's size (give it as --window to point all over it)\n"
          "  --frame-ms MS       one frame on the program's clock (default 33)\n"
          "  --answer-ms MS      how long a screen has to answer (default 1000)\n"
          "  --transition-ms MS  how long a menu may take no input, or a load go on (default 15000)\n"
@@ -119,6 +122,10 @@ bool ParseMonkeyArguments(int argc, const char* const* argv, MonkeyOptions* opti
     }
     if (flag == "--draw") {
       options->draw = true;
+      continue;
+    }
+    if (flag == "--first-run") {
+      options->firstRun = true;
       continue;
     }
     if (i + 1 >= argc) {
@@ -226,12 +233,16 @@ void WatchForHangs(double seconds) {
 
 // --- The program's run under the stream ---
 
-// Input pushed by the run comes from this mouse; the pointer moves the
-// program makes itself (warps) come from SDL's own and are left out, or
-// they would feed back into the run.
+// Input pushed by the run comes from this mouse and carries this mark on its
+// keys; anything else (the pointer moves of the program's own warps, keys
+// typed into the display) is left out, or it would feed into the run.
 constexpr Uint32 kMonkeyMouse = 0x4D4B;
-int OnlyTheStreamsPointer(void*, SDL_Event* event) {
+constexpr Uint32 kMonkeyKeys = 0x4D4B;
+int OnlyTheStreamsInput(void*, SDL_Event* event) {
   switch (event->type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      return event->key.keysym.unused == kMonkeyKeys ? 1 : 0;
     case SDL_MOUSEMOTION:
       return event->motion.which == kMonkeyMouse ? 1 : 0;
     case SDL_MOUSEBUTTONDOWN:
@@ -274,7 +285,7 @@ class MonkeyGame : public SdlGame {
 
   void Run() override {
     UseManualClock();
-    SDL_SetEventFilter(&OnlyTheStreamsPointer, nullptr);
+    SDL_SetEventFilter(&OnlyTheStreamsInput, nullptr);
     run_->watch.Reset();
     const uint32_t endMs = static_cast<uint32_t>(run_->options.seconds * 1000.0);
     // The stream (and the run's clock) goes on once the program shows its
@@ -373,6 +384,14 @@ class MonkeyGame : public SdlGame {
   }
 
   void Push(const InputRecord& record) {
+    // The pointer outside the window (made smaller by Alt+Return) reaches
+    // another window: the program is not told.
+    if (record.kind == InputRecord::kMove || record.kind == InputRecord::kButtonDown ||
+        record.kind == InputRecord::kButtonUp) {
+      int width = 0, height = 0;
+      SDL_GetWindowSize(HostGetWindow(), &width, &height);
+      if (record.x >= width || record.y >= height) return;
+    }
     SDL_Event event{};
     const Uint32 window = SDL_GetWindowID(HostGetWindow());
     switch (record.kind) {
@@ -406,6 +425,7 @@ class MonkeyGame : public SdlGame {
         event.key.keysym.sym = record.key;
         event.key.keysym.scancode = SDL_GetScancodeFromKey(record.key);
         event.key.keysym.mod = record.mod;
+        event.key.keysym.unused = kMonkeyKeys;
         if (record.kind == InputRecord::kKeyDown) {
           run_->watch.OnKeyDown(record.step, run_->timeMs, record.key, record.mod);
         }
@@ -511,6 +531,7 @@ class MonkeyGame : public SdlGame {
       text += " --window " + std::to_string(o.width) + "x" + std::to_string(o.height);
     }
     if (o.frameMs != defaults.frameMs) text += " --frame-ms " + std::to_string(o.frameMs);
+    if (o.firstRun) text += " --first-run";
     return text;
   }
 
@@ -569,7 +590,7 @@ int RunMonkey(const MonkeyOptions& options) {
   int status = kNothingFound;
   const uint32_t endMs = static_cast<uint32_t>(options.seconds * 1000.0);
   while (!run.stop && run.timeMs < endMs) {
-    if (run.life == 0 &&
+    if (run.life == 0 && !options.firstRun &&
         !HostWriteSettings({options.width, options.height, WindowSettings::kCentred, WindowSettings::kCentred, 0, 0})) {
       std::fprintf(stderr, "zem_monkey: the window's settings could not be written\n");
       status = kCouldNotRun;

@@ -29,6 +29,7 @@ struct MonkeyOptions {
   std::string shot;           // a PNG of the frame each finding names
   bool trace = false;         // print every change of screen
   bool draw = false;          // draw every frame, not only a finding's
+  bool firstRun = false;      // no settings file: full screen at the display's size
 };
 
 // Exit statuses of RunMonkey.
