@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/monkey/monkey_options.h"
 #include "tools/monkey/monkey_run.h"
 
 int main(int argc, char** argv) {
