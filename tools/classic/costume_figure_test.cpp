@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tools/classic/classic_source.h"
 
@@ -85,6 +86,79 @@ TEST(CostumeFigureTest, APictureCostumeNumbersItsColoursAndLeavesItsTransparentP
   for (int i = 0; i < 16; ++i) picture.pixels.push_back(static_cast<uint8_t>(i + 1));
   EXPECT_FALSE(BuildPictureCostume(picture, &d, &error));
   EXPECT_NE(error.find("at most 15 colours"), std::string::npos) << error;
+}
+
+// One colour filling the picture makes one run, cut into pieces of 255: a
+// piece up to 15 fits the colour byte; from 16 the colour byte carries run 0
+// and a length byte follows.
+TEST(CostumeFigureTest, RunsFitTheColourByteUpToFifteenAndTakeALengthByteFromSixteen) {
+  const struct {
+    int width, height;
+    std::vector<uint8_t> stream;
+  } cases[] = {
+      {1, 1, {0x11}},
+      {1, 15, {0x1F}},
+      {1, 16, {0x10, 16}},
+      {1, 255, {0x10, 255}},
+      {2, 128, {0x10, 255, 0x11}},
+      {2, 135, {0x10, 255, 0x1F}},
+      {4, 195, {0x10, 255, 0x10, 255, 0x10, 255, 0x1F}},
+      {11, 71, {0x10, 255, 0x10, 255, 0x10, 255, 0x10, 16}},
+  };
+  for (const auto& c : cases) {
+    IndexedPicture picture;
+    picture.width = c.width;
+    picture.height = c.height;
+    picture.pixels.assign(static_cast<size_t>(c.width) * c.height, 7);
+    std::vector<uint8_t> d;
+    std::string error;
+    ASSERT_TRUE(BuildPictureCostume(picture, &d, &error)) << error;
+    const uint32_t frame = frameAt(d);
+    EXPECT_EQ(std::vector<uint8_t>(d.begin() + frame + 12, d.end()), c.stream) << c.width << " x " << c.height;
+  }
+  // The transparent colour's runs follow the same rule.
+  IndexedPicture clear;
+  clear.width = 1;
+  clear.height = 17;
+  clear.transparent = 0;
+  clear.pixels.assign(17, 0);
+  clear.pixels[16] = 7;
+  std::vector<uint8_t> d;
+  std::string error;
+  ASSERT_TRUE(BuildPictureCostume(clear, &d, &error)) << error;
+  EXPECT_EQ(std::vector<uint8_t>(d.begin() + frameAt(d) + 12, d.end()), (std::vector<uint8_t>{0x00, 16, 0x11}));
+}
+
+// Fifteen colours besides the transparent one fill the palette's 16 bytes; a
+// sixteenth is refused.
+TEST(CostumeFigureTest, APictureCostumeTakesFifteenColoursBesidesTheTransparentOne) {
+  const struct {
+    int colours;
+    bool transparentPixel;
+    bool accepted;
+  } cases[] = {{15, false, true}, {15, true, true}, {16, false, false}, {16, true, false}};
+  for (const auto& c : cases) {
+    IndexedPicture picture;
+    picture.transparent = 0;
+    for (int i = 0; i < c.colours; ++i) picture.pixels.push_back(static_cast<uint8_t>(200 + i));
+    if (c.transparentPixel) picture.pixels.push_back(0);
+    picture.width = static_cast<int>(picture.pixels.size());
+    picture.height = 1;
+    std::vector<uint8_t> d;
+    std::string error;
+    ASSERT_EQ(BuildPictureCostume(picture, &d, &error), c.accepted) << c.colours << " " << c.transparentPixel;
+    if (!c.accepted) {
+      EXPECT_NE(error.find("at most 15 colours"), std::string::npos) << error;
+      continue;
+    }
+    std::vector<uint8_t> palette{0};
+    for (int i = 0; i < 15; ++i) palette.push_back(static_cast<uint8_t>(200 + i));
+    EXPECT_EQ(std::vector<uint8_t>(d.begin() + 8, d.begin() + 24), palette);
+    std::vector<uint8_t> stream;
+    for (int colour = 1; colour <= 15; ++colour) stream.push_back(static_cast<uint8_t>(colour << 4 | 1));
+    if (c.transparentPixel) stream.push_back(0x01);
+    EXPECT_EQ(std::vector<uint8_t>(d.begin() + frameAt(d) + 12, d.end()), stream);
+  }
 }
 
 TEST(CostumeFigureTest, SourceLineBuildsAPictureCostumeFromAComposedPicture) {
