@@ -517,8 +517,13 @@ end
 ; The sentence line follows the pointer, as in the classic games: the object
 ; under it is the sentence's object (the second one while "with" waits for
 ; it, the held item itself excepted), and the line is drawn again when that
-; changes. While a sentence runs its line stays.
+; changes. While a sentence runs its line stays. It is drawn once first:
+; the boot script drew it before the verbs it names were made.
 script 10 room=1
+  push 0
+  push 9
+  push 0
+  start_script
 again:
   push 3
   is_script_running
