@@ -517,7 +517,9 @@ end
 ; The sentence line follows the pointer, as in the classic games: the object
 ; under it is the sentence's object (the second one while "with" waits for
 ; it, the held item itself excepted), and the line is drawn again when that
-; changes. While a sentence runs its line stays.
+; changes. The key's picture in the inventory (verb 60) stands for the key:
+; the remastered look's open inventory puts the pointer there to name it.
+; While a sentence runs its line stays.
 script 10 room=1
 again:
   push 3
@@ -527,6 +529,15 @@ again:
   push v21
   object_at
   set l0
+  push v44
+  push v45
+  verb_at
+  push 60
+  eq
+  jz pointed
+  push 100
+  set l0          ; the key in the pocket
+pointed:
   push v142
   jz first
   push l0
