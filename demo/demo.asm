@@ -517,8 +517,10 @@ end
 ; The sentence line follows the pointer, as in the classic games: the object
 ; under it is the sentence's object (the second one while "with" waits for
 ; it, the held item itself excepted), and the line is drawn again when that
-; changes. While a sentence runs its line stays. It is drawn once first:
-; the boot script drew it before the verbs it names were made.
+; changes. The key's picture in the inventory (verb 60) stands for the key:
+; the remastered look's open inventory puts the pointer there to name it.
+; While a sentence runs its line stays. It is drawn once first: the boot
+; script drew it before the verbs it names were made.
 script 10 room=1
   push 0
   push 9
@@ -532,6 +534,15 @@ again:
   push v21
   object_at
   set l0
+  push v44
+  push v45
+  verb_at
+  push 60
+  eq
+  jz pointed
+  push 100
+  set l0          ; the key in the pocket
+pointed:
   push v142
   jz first
   push l0

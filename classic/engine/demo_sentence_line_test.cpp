@@ -3,16 +3,21 @@
 // v140> <with v142> <object v141>"), centred on x 160 at row 144 under the
 // room in colour 1. The player chooses a verb by its key or in the grid and
 // points at a thing, and the line shows what the sentence says, centred
-// under the room; with no verb chosen it names walk to from the start.
+// under the room; with no verb chosen it names walk to from the start. The
+// carried key's picture in the classic inventory names the key too, when the
+// host points at it.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
+#include "classic/engine/object_ops.h"
 #include "classic/engine/text_measure.h"
 #include "classic/engine/verb_ops.h"
 #include "classic/engine/vrask_state.h"
+#include "classic/host/bridge_ops.h"
+#include "classic/host/classic_command_ring.h"
 #include "classic/host/classic_screen.h"
 #include "classic/host/host_hooks.h"
 #include "classic/host/running_engine_test_support.h"
@@ -149,6 +154,41 @@ TEST(DemoSentenceLine, NamesWalkToFromTheFirstFrame) {
   }
   ASSERT_TRUE(shown) << "the hall never showed";
   ExpectReads(reading);
+}
+
+// The remastered look's open inventory names the item under the pointer
+// through the engine: the overlay moves the engine's mouse onto the item's
+// picture in the classic inventory (command 6: the picture's object 700 in
+// the upper half, the key 100 in the lower) and reads the sentence's first
+// object; off every item it parks the engine's mouse on a bare spot beside
+// the inventory.
+TEST(DemoSentenceLine, NamesTheCarriedItemWhosePictureTheHostPointsAt) {
+  RunningEngine engine(DemoData());
+  ASSERT_TRUE(engine.started());
+  engine.Frames(3);
+  hostPostKey('p');
+  engine.Frames(1);
+  hostSetMousePos(104, 116);  // over the key on the floor
+  vraskState().host.latchedButtons |= 1;
+  int owner = 0;
+  for (int i = 0; i < 60 && owner != 1; ++i) {
+    engine.Frames(1);
+    ASSERT_TRUE(engine.OnEngine([&] { owner = getOwner(100); }));
+  }
+  ASSERT_EQ(owner, 1) << "the ego did not take the key";
+  engine.Frames(3);
+
+  const auto sentenceObject = [&] {
+    ClassicSentence sentence;
+    EXPECT_TRUE(engine.OnEngine([&] { copySentence(&sentence); }));
+    return std::to_string(sentence.objectA) + " \"" + sentence.objectAName + "\"";
+  };
+  ASSERT_TRUE(engine.Command(kCmdMoveMouseToInventoryItem, (700 << 16) | 100));
+  engine.Frames(2);
+  EXPECT_EQ(sentenceObject(), "100 \"key\"") << "pointing at the key's picture";
+  hostSetMousePos(286, 152);  // the overlay's park point
+  engine.Frames(2);
+  EXPECT_EQ(sentenceObject(), "0 \"\"") << "off the key's picture";
 }
 
 }  // namespace
