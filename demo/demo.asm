@@ -333,8 +333,8 @@ script 1 room=1
   put_actor       ; stands on the hall floor
   push 1
   push 150
-  push 130
-  walk_to         ; and walks towards the key
+  push 138
+  walk_to         ; and walks in past the key, to the front of the table
   end_script
 end
 
