@@ -63,8 +63,15 @@ TEST_F(ProgramWindow, TheTalkTextIsLargeAndJustOverTheSpeaker) {
   if (IsSkipped() || HasFatalFailure()) return;
   const int width = 1920, height = 1080;
   PlayIntoTheHall();
+  ASSERT_TRUE(TakeTheHallsKey());
   GoThroughTheHallsDoor();
-  ASSERT_TRUE(PlayUntil([] { return vrask::ClassicFrameSnapshot::Latest().TalkTextCount() > 0; }, 600))
+  ASSERT_TRUE(PlayUntil(
+      [] {
+        vrask::ClassicFrameSnapshot& latest = vrask::ClassicFrameSnapshot::Latest();
+        return vrask::readVariable(4) == 2 && latest.TalkTextCount() > 0 &&
+               std::string(latest.TalkText(0).text) == "What a lovely garden!";
+      },
+      600))
       << Variables({4});
   vrask::ClassicFrameSnapshot& placed = vrask::ClassicFrameSnapshot::Latest();
   const vrask::ClassicActorEntry* speaker = placed.FindEgoActor();
@@ -220,6 +227,7 @@ TEST_F(ProgramWindow, TheLabelsNameWhatIsUnderThePointerAndStayInsideTheWindow) 
   ClickAt(cursor());
   ASSERT_TRUE(PlayUntil([] { return vrask::ClassicFrameSnapshot::Latest().TalkTextCount() > 0; }, 100))
       << "no answer to looking at the butler";
+  ASSERT_TRUE(TakeTheHallsKey());  // the door opens to it alone
 
   // The wheel on the door, by the window's right edge, names the door.
   MovePointer(cursor(), door, 10);
