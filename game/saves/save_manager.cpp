@@ -534,11 +534,15 @@ bool SaveManager::TryLoadSlotIntoEngine(int32_t slot) {
   qon::ScopedLock lock(saveLock_);
   if (slot < 0 || slot >= saves::kGameSlotCount) return false;
   if (slots_[slot]->info.valid == 0 || damaged_[slot]) return false;
-  currentSlot_ = slot;
   RegisterCallbacks();
   runningBeforeLoad_ = running_;
   running_ = slots_[slot]->info;
-  host_->StartEngineLoad(saves::EngineSlotOfGameSlot(slot));
+  if (!host_->StartEngineLoad(saves::EngineSlotOfGameSlot(slot))) {
+    qon::DebugLog("SaveManager: the classic game could not be asked to load slot %d; nothing changed\n", slot);
+    running_ = runningBeforeLoad_;
+    return false;
+  }
+  currentSlot_ = slot;
   return true;
 }
 

@@ -29,7 +29,9 @@ class SaveManagerHost {
   // The classic engine saves its state into its slot (through "SAVE:Slot%d"); false when it failed.
   virtual bool SaveEngine(int32_t engineSlot, const char* description) = 0;
   virtual int32_t CurrentRoom() = 0;                 // the frame snapshot's room
-  virtual void StartEngineLoad(int32_t engineSlot) = 0;  // holds the snapshot, posts the load command
+  // Holds the snapshot and posts the load command; false, with the frames let
+  // go again, when the command could not be posted (the load never starts).
+  virtual bool StartEngineLoad(int32_t engineSlot) = 0;
   virtual void StartClassicGame() = 0;
   virtual bool IsSaveLoadMenuOpen() = 0;
   virtual void OnSlotsChanged() = 0;                 // the open save/load menus list the slots again

@@ -57,7 +57,10 @@ class RecordingHost : public SaveManagerHost {
     return true;
   }
   int32_t CurrentRoom() override { return 29; }
-  void StartEngineLoad(int32_t engineSlot) override { calls.push_back("engine load " + std::to_string(engineSlot)); }
+  bool StartEngineLoad(int32_t engineSlot) override {
+    calls.push_back("engine load " + std::to_string(engineSlot));
+    return enginePosts;
+  }
   void StartClassicGame() override { calls.push_back("start game"); }
   bool IsSaveLoadMenuOpen() override { return menuOpen; }
   void OnSlotsChanged() override { calls.push_back("slots changed"); }
@@ -80,6 +83,7 @@ class RecordingHost : public SaveManagerHost {
   int indicators = 0;
   bool saveAllowed = true;
   bool engineSaves = true;
+  bool enginePosts = true;  // false: the engine's command ring takes no load
   bool menuOpen = true;
   uint8_t imageMark = 1;
   BoxCallback lastYes = nullptr, lastNo = nullptr;
@@ -439,6 +443,24 @@ TEST_F(SaveManagerTest, AFailedWriteKeepsTheOldFileAndRecordAndIsNotReportedAsSa
   EXPECT_TRUE(HasCall("close 2"));
   Pass();
   EXPECT_FALSE(HasCall("slots changed")) << "a failed save is not shown as saved";
+}
+
+// The engine's command ring takes no load: nothing starts, and the running
+// game's description is its own.
+TEST_F(SaveManagerTest, ALoadTheEngineCannotBeAskedForIsNotStarted) {
+  Write("savegame.002", SlotFile(0x21, 40));
+  Make();
+  manager_->RescanSlots();
+  manager_->GetRunningSlotInfo()->room = 12;
+  manager_->GetRunningSlotInfo()->playSeconds = 77.0f;
+  host_.enginePosts = false;
+  EXPECT_FALSE(manager_->TryLoadSlotIntoEngine(2));
+  EXPECT_TRUE(HasCall("engine load 3"));
+  EXPECT_EQ(manager_->GetRunningSlotInfo()->room, 12);
+  EXPECT_EQ(manager_->GetRunningSlotInfo()->playSeconds, 77.0f);
+  host_.enginePosts = true;
+  EXPECT_TRUE(manager_->TryLoadSlotIntoEngine(2));
+  EXPECT_EQ(manager_->GetRunningSlotInfo()->room, 40);
 }
 
 TEST_F(SaveManagerTest, LoadingAValidSlotStartsTheGameAndTheEngineLoad) {

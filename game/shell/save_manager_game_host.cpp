@@ -88,9 +88,12 @@ int32_t GameSaveManagerHost::CurrentRoom() {
   return game != nullptr ? game->GetCurrentRoom() : 0;
 }
 
-void GameSaveManagerHost::StartEngineLoad(int32_t engineSlot) {
+bool GameSaveManagerHost::StartEngineLoad(int32_t engineSlot) {
   vrask::ClassicFrameSnapshot::SetHold(true);
-  vrask::ClassicCommandRing::Post(vrask::kCmdLoadGame, engineSlot, &OnEngineLoadRun);
+  if (vrask::ClassicCommandRing::Post(vrask::kCmdLoadGame, engineSlot, &OnEngineLoadRun)) return true;
+  // No load will run to let the held frames go.
+  vrask::ClassicFrameSnapshot::SetHold(false);
+  return false;
 }
 
 // Inside the engine's pass, right after the load: variable 71 holds its

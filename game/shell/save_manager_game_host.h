@@ -22,7 +22,7 @@ class GameSaveManagerHost : public SaveManagerHost {
   bool IsSaveAllowed() override;
   bool SaveEngine(int32_t engineSlot, const char* description) override;
   int32_t CurrentRoom() override;
-  void StartEngineLoad(int32_t engineSlot) override;
+  bool StartEngineLoad(int32_t engineSlot) override;
   void StartClassicGame() override;
   bool IsSaveLoadMenuOpen() override;  // a menu that lists the slots is on the menu stack
   void OnSlotsChanged() override;      // each such menu refreshes its rows now

@@ -82,7 +82,10 @@ class StackSaveHost : public SaveManagerHost {
     return true;
   }
   int32_t CurrentRoom() override { return room; }
-  void StartEngineLoad(int32_t engineSlot) override { calls.push_back("engine load " + std::to_string(engineSlot)); }
+  bool StartEngineLoad(int32_t engineSlot) override {
+    calls.push_back("engine load " + std::to_string(engineSlot));
+    return true;
+  }
   void StartClassicGame() override { calls.push_back("start game"); }
   bool IsSaveLoadMenuOpen() override { return root_->GetMenuStack()->HasTaskNamed("Save Load Menu"); }
   void OnSlotsChanged() override {
