@@ -286,7 +286,11 @@ void SaveManager::OnOverwriteNo() {
 void SaveManager::SaveConfirmed() {
   qon::ScopedLock lock(saveLock_);
   savingBox_ = host_->ShowBox("MENU_INGAME_SAVE_GAMESAVINGSHORT", kSavingBoxSeconds, false, nullptr, nullptr);
-  if (CaptureRunningGame()) deferred_.store(kSaveCurrent);
+  if (CaptureRunningGame()) {
+    deferred_.store(kSaveCurrent);
+    return;
+  }
+  TellSaveFailed(currentSlot_);
 }
 
 // Main thread, under the lock. The capture goes into the slot's staging copy:
@@ -316,20 +320,25 @@ bool SaveManager::CaptureRunningGame() {
   return true;
 }
 
-void SaveManager::QueueSaveCurrentSlot() {
+void SaveManager::QueueSaveCurrentSlot(bool playerAsked) {
   host_->RequestSaveIndicator();
-  jobs_.push_back({kJobSave, currentSlot_});
+  jobs_.push_back({kJobSave, currentSlot_, playerAsked});
+}
+
+// After the saving box's close, which the same queue carries.
+void SaveManager::TellSaveFailed(int32_t slot) {
+  PostToMain([this, slot] { host_->OnSaveFailed(slot); });
 }
 
 int32_t SaveManager::WriteCurrentSlotFile() {
   const int32_t slot = currentSlot_;
   if (storage_ == nullptr || storage_->IsBusy()) return saves::kSaveFailed;
   saves::StorageWriteRequest request;
-  if (!PathOf(slot, request.path, sizeof(request.path))) return saves::kSaveFailed;
-  if (damaged_[slot] && !KeepRefusedSlotAside(request.path, slot)) {
-    failedSaves_.fetch_add(1);
+  if (!PathOf(slot, request.path, sizeof(request.path))) {
+    qon::DebugLog("SaveManager: game slot %d was not written: there is no per-user folder\n", slot);
     return saves::kSaveFailed;
   }
+  if (damaged_[slot] && !KeepRefusedSlotAside(request.path, slot)) return saves::kSaveFailed;
   saves::EncodeGameSlot(*staging_[slot], slotWrite_.data());
   request.buffer = slotWrite_.data();
   request.size = slotWrite_.size();
@@ -343,7 +352,6 @@ int32_t SaveManager::WriteCurrentSlotFile() {
     refusedImages_[slot] = 0;
   } else {
     qon::DebugLog("SaveManager: game slot %d was not written; the old file and record stay\n", slot);
-    failedSaves_.fetch_add(1);
   }
   return result;
 }
@@ -363,11 +371,11 @@ void SaveManager::Autosave() {
 
 // --- Zindle slots ---
 
-void SaveManager::QueueZindleSave(int32_t zindleSlot) {
+void SaveManager::QueueZindleSave(int32_t zindleSlot, bool playerAsked) {
   if (zindleSlot < 0 || zindleSlot >= saves::kGameSlotCount) return;
   host_->RequestSaveIndicator();
   qon::ScopedLock lock(saveLock_);
-  jobs_.push_back({kJobSave, saves::kZindleSlotBase + zindleSlot});
+  jobs_.push_back({kJobSave, saves::kZindleSlotBase + zindleSlot, playerAsked});
 }
 
 void SaveManager::SetZindleHooks(ZindleSaveHooks* hooks) { zindleHooks_ = hooks; }
@@ -418,7 +426,7 @@ void SaveManager::SaveZindleConfirmed() {
     qon::ScopedLock lock(saveLock_);
     savingBox_ = host_->ShowBox("MENU_INGAME_SAVE_GAMESAVINGSHORT", kSavingBoxSeconds, false, nullptr, nullptr);
   }
-  QueueZindleSave(slot);
+  QueueZindleSave(slot, true);
 }
 
 // A damaged slot is never handed to the interpreter.
@@ -744,6 +752,7 @@ void SaveManager::RunJob(const Job& job) {
       // the new job takes its handle.
       FinishSaveJob();
       saveJobSlot_ = job.slot;
+      saveJobAsked_ = job.playerAsked;
       if (job.slot < saves::kZindleSlotBase) {
         StartWorkerJob(&saveJob_, "SaveGame", &SaveJobBody);
       } else {
@@ -783,14 +792,17 @@ int32_t SaveManager::SaveZindleJobBody(void* self) {
 }
 
 // A finished save: the menus are refreshed after a user slot was written, and
-// the saving box closes.
+// the saving box closes. A save that was not written counts as failed, and the
+// player hears of one they asked for.
 void SaveManager::FinishSaveJob() {
   if (!saveJob_.IsValid() || !saveJob_.IsDone()) return;
-  if (saveJob_.GetResult() == saves::kSaveWritten && lastStorageSlot_ != 0 &&
-      lastStorageSlot_ != saves::kZindleSlotBase) {
-    refreshWanted_ = true;
-  }
+  const bool written = saveJob_.GetResult() == saves::kSaveWritten;
+  if (written && lastStorageSlot_ != 0 && lastStorageSlot_ != saves::kZindleSlotBase) refreshWanted_ = true;
   CloseBoxLater(&savingBox_);
+  if (!written) {
+    failedSaves_.fetch_add(1);
+    if (saveJobAsked_) TellSaveFailed(saveJobSlot_);
+  }
   saveJob_.Release();
 }
 
@@ -862,10 +874,10 @@ void SaveManager::Tick() {
   const int32_t action = deferred_.exchange(kNoAction);
   if (action != kNoAction && storage_ != nullptr && !storage_->IsBusy()) {
     switch (action) {
-      case kSaveCurrent: QueueSaveCurrentSlot(); break;
+      case kSaveCurrent: QueueSaveCurrentSlot(true); break;
       case kSaveAfterAutosave:
         currentOp_ = kWriteSettingsBeforeAutosave;
-        QueueSaveCurrentSlot();
+        QueueSaveCurrentSlot(false);
         break;
       case kWriteSettingsNow:
         WriteSettings();

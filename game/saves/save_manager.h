@@ -18,7 +18,8 @@
 // Saving never trusts a half-done step: the running game is captured into the
 // slot's staging copy, which reaches the slot record only once its file was
 // written whole. A failed engine save or a failed write keeps the old file and
-// record, closes the saving box and is logged.
+// record, closes the saving box, is counted and logged, and the player hears
+// of a save they asked for (the autosaves fail without a word).
 //
 // Contents: entry points (main thread) / worker / storage completions / state.
 
@@ -105,7 +106,8 @@ class SaveManager : public SaveManagerService {
   bool ReadGameSlotFile(int32_t slot, saves::SaveSlotInfo* dest) override;  // probe, no lock
   bool ReadZindleSlotFile(int32_t slot);                           // probe, no lock
   void LoadAllZindleSlots(bool report) override;
-  void QueueZindleSave(int32_t zindleSlot);  // job 3 for slot 100 + n
+  // Job 3 for slot 100 + n; playerAsked: the player hears if it fails.
+  void QueueZindleSave(int32_t zindleSlot, bool playerAsked = false);
 
   // --- The Zindle interpreter's saves (main thread) ---
   // The interpreter hands in its side once it runs; null: no Zindle saves.
@@ -133,6 +135,7 @@ class SaveManager : public SaveManagerService {
   struct Job {
     int32_t kind;
     int32_t slot;
+    bool playerAsked = false;  // a save the player chose: a failure is told
   };
   // A fiber job of the worker's own manager; when no fiber can be made the
   // body runs at once in the pass and its result is kept here.
@@ -186,7 +189,8 @@ class SaveManager : public SaveManagerService {
   void BeginSave();
   void SaveConfirmed();
   bool CaptureRunningGame();
-  void QueueSaveCurrentSlot();
+  void QueueSaveCurrentSlot(bool playerAsked);
+  void TellSaveFailed(int32_t slot);  // the host's word of it, on the main thread's next frame
   int32_t WriteCurrentSlotFile();
   int32_t ReadCurrentSlotFile();
   int32_t WriteZindleSlotFile(int32_t slot);
@@ -252,6 +256,7 @@ class SaveManager : public SaveManagerService {
   qon::FiberManager fibers_;  // the worker's: made, driven and shut down on it
   WorkerJob loadJob_, saveJob_;
   int32_t loadJobSlot_ = 0, saveJobSlot_ = 0;  // the slots the job bodies work on
+  bool saveJobAsked_ = false;                   // the save job is one the player chose
   std::atomic<uint32_t> failedSaves_{0};
 
   std::mutex statusLock_;

@@ -14,6 +14,8 @@
 
 // The words of the box a refused load shows (a localization key).
 inline constexpr const char* kDamagedSaveText = "MENU_SAVESLOT_DAMAGED";
+// The words of the box a save the player asked for shows when it was not written.
+inline constexpr const char* kSaveFailedText = "MENU_SAVESLOT_SAVE_FAILED";
 
 class SaveManagerHost {
  public:
@@ -45,4 +47,8 @@ class SaveManagerHost {
   // after the game was started for it. The player is told the saved game is
   // damaged and is left where a choice is possible.
   virtual void OnLoadRefused(int32_t slot, bool engineRefused) = 0;
+  // A save the player asked for (game slot 1-10, or 100 + n for the earlier
+  // game's slot n) was not written: the slot and its file are as they were.
+  // The player is told so.
+  virtual void OnSaveFailed(int32_t slot) = 0;
 };

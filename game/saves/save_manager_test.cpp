@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +77,7 @@ class RecordingHost : public SaveManagerHost {
   void OnLoadRefused(int32_t slot, bool engineRefused) override {
     calls.push_back("load refused " + std::to_string(slot) + (engineRefused ? " by the engine" : ""));
   }
+  void OnSaveFailed(int32_t slot) override { calls.push_back("save failed " + std::to_string(slot)); }
   static constexpr uint8_t kBadImage = 0xBD;
 
   Calls calls;
@@ -445,6 +447,84 @@ TEST_F(SaveManagerTest, AFailedWriteKeepsTheOldFileAndRecordAndIsNotReportedAsSa
   EXPECT_FALSE(HasCall("slots changed")) << "a failed save is not shown as saved";
 }
 
+// A save the player asked for that is not written (the disk takes nothing,
+// there is no per-user folder, the classic game could not save) tells the
+// player once the saving box closed; the file stays as it was. The saves the
+// game makes on its own (the autosaves) fail without a word.
+TEST_F(SaveManagerTest, ASaveThePlayerAskedForThatIsNotWrittenSaysSo) {
+  enum How { kDiskFull, kNoFolder, kEngineFails };
+  struct Case {
+    const char* what;
+    int32_t slot;  // game slot, or 100 + the earlier game's slot
+    How how;
+    bool told;
+  };
+  const Case cases[] = {
+      {"a game slot on a full disk", 3, kDiskFull, true},
+      {"a game slot without a per-user folder", 3, kNoFolder, true},
+      {"a game slot the classic game could not save", 3, kEngineFails, true},
+      {"the earlier game's slot on a full disk", 103, kDiskFull, true},
+      {"the autosave on a full disk", 0, kDiskFull, false},
+      {"the earlier game's autosave on a full disk", 100, kDiskFull, false},
+  };
+  const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    char name[32];
+    std::snprintf(name, sizeof(name), "savegame.%03d", c.slot);
+    const bool zindle = c.slot >= saves::kZindleSlotBase;
+    const int32_t n = zindle ? c.slot - saves::kZindleSlotBase : c.slot;
+    const Bytes old = zindle ? ZindleFile(0x11, 1700000000) : SlotFile(0x77, 12);
+    Write(name, old);
+    Make();
+    RecordingZindle interpreter;
+    manager_->SetZindleHooks(&interpreter);
+    manager_->RescanSlots();
+    if (c.how == kDiskFull) platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kWrite);
+    if (c.how == kNoFolder) {
+      unsetenv("XDG_DATA_HOME");
+      unsetenv("HOME");
+    }
+    host_.engineSaves = c.how != kEngineFails;
+    if (c.slot == saves::kZindleSlotBase) {
+      interpreter.RequestSave(0);
+      interpreter.RunFrame();
+      interpreter.autosave = true;
+    } else if (c.slot == 0) {
+      manager_->Autosave();
+    } else {
+      if (zindle) {
+        manager_->ConfirmOverwrite(n);
+      } else {
+        manager_->RequestSave(n);
+      }
+      ASSERT_EQ(host_.calls.front(), "box MENU_SAVESLOT_OVERWRITE 0");
+      host_.lastYes();
+    }
+    for (int i = 0; i < 3; ++i) Pass();
+    platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kNone);
+    setenv("XDG_DATA_HOME", root_.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+    EXPECT_EQ(Read(name), old) << "the old file changed";
+    EXPECT_GE(manager_->GetFailedSaveCount(), 1u);
+    const std::string told = "save failed " + std::to_string(c.slot);
+    const auto at = std::find(host_.calls.begin(), host_.calls.end(), told);
+    ASSERT_EQ(at != host_.calls.end(), c.told);
+    if (c.told) {
+      const auto closed = std::find_if(host_.calls.begin(), host_.calls.end(),
+                                       [](const std::string& call) { return call.rfind("close ", 0) == 0; });
+      EXPECT_LT(closed, at) << "the saving box still stood over the word of the failure";
+    }
+    Pass();
+    EXPECT_FALSE(HasCall("slots changed")) << "a failed save is not shown as saved";
+    manager_->SetZindleHooks(nullptr);
+    manager_.reset();
+    host_ = RecordingHost();
+  }
+}
+
 // The engine's command ring takes no load: nothing starts, and the running
 // game's description is its own.
 TEST_F(SaveManagerTest, ALoadTheEngineCannotBeAskedForIsNotStarted) {
@@ -580,25 +660,48 @@ TEST_F(SaveManagerTest, ALoadTheEngineRefusedLeavesTheRunningGameAndTheSlotDamag
   EXPECT_FALSE(manager_->IsSlotDamaged(4));
 }
 
-// A damaged slot file that cannot be moved aside is never written over: the
-// save fails and the file stays.
+// A damaged save file that cannot be moved aside (every name it could be kept
+// under is taken) is never written over, a game slot's nor the earlier
+// game's: the save fails, counts as failed and is said to have failed; the
+// file stays.
 TEST_F(SaveManagerTest, ADamagedSlotThatCannotBeKeptAsideIsNotWrittenOver) {
   Bytes bad = SlotFile(0x31, 40);
   qon::StoreLE32(bad.data(), 9);
-  Write("savegame.006", bad);
-  // Every name it could be kept under is taken.
-  fs::create_directories(File("savegame.006.refused"));
-  for (int n = 2; n <= 1000; ++n) fs::create_directories(File(("savegame.006.refused-" + std::to_string(n)).c_str()));
-  Make();
-  manager_->RescanSlots();
-  ASSERT_TRUE(manager_->IsSlotDamaged(6));
-  manager_->RequestSave(6);
-  host_.lastYes();
-  Pass();
-  Pass();
-  EXPECT_EQ(Read("savegame.006"), bad);
-  EXPECT_TRUE(manager_->IsSlotDamaged(6));
-  EXPECT_GE(manager_->GetFailedSaveCount(), 1u);
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {{"savegame.006", bad}, {"savegame.106", ZindleFile(RecordingZindle::kBadImage, 1700000000)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    Write(c.name, c.bytes);
+    const std::string kept = std::string(c.name) + ".refused";
+    fs::create_directories(File(kept.c_str()));
+    for (int n = 2; n <= 1000; ++n) fs::create_directories(File((kept + "-" + std::to_string(n)).c_str()));
+    Make();
+    RecordingZindle interpreter;
+    manager_->SetZindleHooks(&interpreter);
+    manager_->RescanSlots();
+    const bool zindle = c.name[9] == '1';
+    if (zindle) {
+      ASSERT_TRUE(manager_->IsZindleSlotDamaged(6));
+      manager_->ConfirmOverwrite(6);
+    } else {
+      ASSERT_TRUE(manager_->IsSlotDamaged(6));
+      manager_->RequestSave(6);
+    }
+    host_.lastYes();
+    Pass();
+    Pass();
+    EXPECT_EQ(Read(c.name), c.bytes);
+    EXPECT_TRUE(zindle ? manager_->IsZindleSlotDamaged(6) : manager_->IsSlotDamaged(6));
+    EXPECT_EQ(manager_->GetFailedSaveCount(), 1u);
+    EXPECT_TRUE(HasCall(std::string("save failed ") + (zindle ? "106" : "6")));
+    manager_->SetZindleHooks(nullptr);
+    manager_.reset();
+    host_ = RecordingHost();
+  }
 }
 
 // Slots outside 0 to 10 are no slots: a save asked for one shows nothing,

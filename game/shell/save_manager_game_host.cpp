@@ -131,6 +131,15 @@ void GameSaveManagerHost::OnLoadRefused(int32_t /*slot*/, bool engineRefused) {
   root->ShowMessageBox(box);
 }
 
+void GameSaveManagerHost::OnSaveFailed(int32_t /*slot*/) {
+  GameTask* root = Root();
+  if (root == nullptr) return;
+  MessageBoxRequest box;
+  box.text = kSaveFailedText;
+  box.kind = MessageBoxRequest::kOk;
+  root->ShowMessageBox(box);
+}
+
 bool GameSaveManagerHost::IsSaveLoadMenuOpen() {
   const TaskStack* menus = MenuStack();
   if (menus == nullptr) return false;

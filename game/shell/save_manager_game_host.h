@@ -32,6 +32,7 @@ class GameSaveManagerHost : public SaveManagerHost {
   // when the classic game was started for the load, over the title menu the
   // player returns to.
   void OnLoadRefused(int32_t slot, bool engineRefused) override;
+  void OnSaveFailed(int32_t slot) override;  // a box with words and OK over whatever shows
 
  private:
   // The engine ran the load command: a refusal goes to the save manager.

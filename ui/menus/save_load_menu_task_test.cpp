@@ -104,6 +104,7 @@ class StackSaveHost : public SaveManagerHost {
     request.kind = MessageBoxRequest::kOk;
     root_->ShowMessageBox(request);
   }
+  void OnSaveFailed(int32_t slot) override { calls.push_back("save failed " + std::to_string(slot)); }
   ~StackSaveHost() override {
     for (auto& box : boxes_) box.second->Release();
   }
