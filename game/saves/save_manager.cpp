@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "classic/host/classic_file_shim.h"
 #include "game/saves/platform_services_block.h"
@@ -43,6 +44,7 @@ SaveManager::SaveManager(SaveManagerHost* host, saves::SaveStorage* storage) : h
     saves::ResetGameSlot(staging_[n].get());
     saves::ResetZindleSlot(zindle_[n].get());
   }
+  spareSlot_ = std::make_unique<saves::GameSlotRecord>();
   slotBuffer_ = std::make_unique<saves::SlotReadBuffers>();
   slotWrite_.resize(saves::kGameSlotSize);
   zindleCapture_.resize(saves::kZindleImageSize * saves::kGameSlotCount);
@@ -170,6 +172,13 @@ void SaveManager::ReadSettings() {
   activeRead_ = &request;
   storage_->Load(&request, true);
   activeRead_ = nullptr;
+  if (request.unreadable) {
+    // The player's file all the same: kept aside before the settings are written.
+    qon::DebugLog("SaveManager: \"global.gsv\" is there but could not be read; the defaults hold and the file is "
+                  "kept aside before the settings are next written\n");
+    settingsRefused_ = true;
+    live_ = stagingSettings_;
+  }
   currentSlot_ = stagingSettings_.currentSlot;
 }
 
@@ -181,6 +190,7 @@ void SaveManager::ApplySettings() {
     for (int32_t n = 0; n < saves::kGameSlotCount; ++n) {
       saves::ResetGameSlot(slots_[n].get());
       damaged_[n] = false;
+      slotRead_[n] = false;
     }
   }
   host_->ApplySettings(block);
@@ -338,6 +348,19 @@ int32_t SaveManager::WriteCurrentSlotFile() {
     qon::DebugLog("SaveManager: game slot %d was not written: there is no per-user folder\n", slot);
     return saves::kSaveFailed;
   }
+  // A file no read of this session looked at (an autosave before the slots
+  // were ever listed) may be a damaged one: it is read first, as a rescan
+  // reads it, while the capture waits in the spare record.
+  if (!slotRead_[slot]) {
+    const int32_t op = currentOp_;
+    std::swap(staging_[slot], spareSlot_);
+    ReadCurrentSlotFile();
+    std::swap(staging_[slot], spareSlot_);
+    // An older file's Zindle part goes to its own file before this one is replaced.
+    if (oldSave_) WriteZindleSlotNow(saves::kZindleSlotBase + slot);
+    oldSave_ = false;
+    currentOp_ = op;  // the read's completion must not be taken for the write's
+  }
   if (damaged_[slot] && !KeepRefusedSlotAside(request.path, slot)) return saves::kSaveFailed;
   saves::EncodeGameSlot(*staging_[slot], slotWrite_.data());
   request.buffer = slotWrite_.data();
@@ -349,6 +372,7 @@ int32_t SaveManager::WriteCurrentSlotFile() {
   if (result == saves::kSaveWritten) {
     *slots_[slot] = *staging_[slot];
     damaged_[slot] = false;
+    slotRead_[slot] = true;
     refusedImages_[slot] = 0;
   } else {
     qon::DebugLog("SaveManager: game slot %d was not written; the old file and record stay\n", slot);
@@ -496,10 +520,26 @@ int32_t SaveManager::WriteZindleSlotNow(int32_t slot) {
 }
 
 bool SaveManager::ReadZindleSlotFile(int32_t slot) {
-  if (storage_ == nullptr || slot < 0 || slot >= saves::kGameSlotCount) return false;
+  if (slot < 0 || slot >= saves::kGameSlotCount) return false;
+  return Probe(saves::kZindleSlotBase + slot, nullptr) != kFileMissing;
+}
+
+SaveManager::FileProbe SaveManager::Probe(int32_t slot, saves::SaveSlotInfo* dest) const {
+  if (storage_ == nullptr) return kFileMissing;
   saves::StorageProbeRequest probe;  // a request of its own: no lock is taken
-  if (!PathOf(saves::kZindleSlotBase + slot, probe.path, sizeof(probe.path))) return false;
-  return storage_->ReadProbe(&probe);
+  if (!PathOf(slot, probe.path, sizeof(probe.path))) return kFileMissing;
+  probe.slot = slot;
+  if (!storage_->ReadProbe(&probe)) return probe.unreadable ? kFileUnreadable : kFileMissing;
+  if (dest != nullptr) saves::DecodeSlotInfo(probe.bytes, dest);
+  return kFileRead;
+}
+
+void SaveManager::MarkZindleSlotUnreadable(int32_t zindleSlot) {
+  qon::DebugLog("SaveManager: the file of Zindle slot %d is there but could not be read; it shows as damaged and "
+                "stays\n",
+                zindleSlot);
+  saves::ResetZindleSlot(zindle_[zindleSlot].get());
+  zindleDamaged_[zindleSlot] = true;
 }
 
 void SaveManager::ReadZindleSlot(int32_t zindleSlot, bool report) {
@@ -516,15 +556,21 @@ void SaveManager::ReadZindleSlot(int32_t zindleSlot, bool report) {
   activeRead_ = &request;
   storage_->Load(&request, report);
   activeRead_ = nullptr;
+  if (request.unreadable) MarkZindleSlotUnreadable(zindleSlot);
 }
 
 void SaveManager::LoadAllZindleSlots(bool report) {
   qon::ScopedLock lock(saveLock_);
   const int32_t remembered = currentSlot_;
   for (int32_t n = 0; n < saves::kGameSlotCount; ++n) {
-    if (!ReadZindleSlotFile(n)) continue;
+    const FileProbe found = Probe(saves::kZindleSlotBase + n, nullptr);
+    if (found == kFileMissing) continue;
+    if (found == kFileUnreadable) {
+      MarkZindleSlotUnreadable(n);
+      continue;
+    }
     currentSlot_ = n;
-    // The completion reads the record; a refused file leaves the slot empty.
+    // The completion reads the record; a refused file shows as damaged.
     ReadZindleSlot(n, report);
   }
   currentSlot_ = remembered;
@@ -570,13 +616,14 @@ void SaveManager::OnEngineLoadRefused(int32_t slot) {
 }
 
 bool SaveManager::ReadGameSlotFile(int32_t slot, saves::SaveSlotInfo* dest) {
-  if (storage_ == nullptr || slot < 0 || slot >= saves::kGameSlotCount) return false;
-  saves::StorageProbeRequest probe;  // a request of its own: no lock is taken
-  if (!PathOf(slot, probe.path, sizeof(probe.path))) return false;
-  probe.slot = slot;
-  if (!storage_->ReadProbe(&probe)) return false;
-  if (dest != nullptr) saves::DecodeSlotInfo(probe.bytes, dest);
-  return true;
+  if (slot < 0 || slot >= saves::kGameSlotCount) return false;
+  return Probe(slot, dest) != kFileMissing;
+}
+
+void SaveManager::MarkSlotDamaged(int32_t slot, const char* why) {
+  qon::DebugLog("SaveManager: game slot %d %s; it shows as damaged and the file stays\n", slot, why);
+  saves::MarkGameSlotDamaged(slots_[slot].get());
+  damaged_[slot] = true;
 }
 
 // 1 read, 3 failed or refused, 0 without storage.
@@ -596,6 +643,8 @@ int32_t SaveManager::ReadCurrentSlotFile() {
   activeRead_ = &request;
   const int32_t result = storage_->Load(&request, true);
   activeRead_ = nullptr;
+  if (request.unreadable) MarkSlotDamaged(slot, "is there but could not be read");
+  slotRead_[slot] = true;
   return result == saves::kLoadRead && lastReadRefused_ ? saves::kLoadFailed : result;
 }
 
@@ -609,16 +658,29 @@ void SaveManager::RescanAllSlots() {
   LoadAllZindleSlots(false);
   const int32_t remembered = currentSlot_;
   for (int32_t n = 0; n < saves::kGameSlotCount; ++n) {
-    if (ReadGameSlotFile(n, nullptr)) {
-      currentSlot_ = n;
-      ReadCurrentSlotFile();
-      if (oldSave_) {
-        WriteZindleSlotNow(saves::kZindleSlotBase + n);
-        oldSave_ = false;
-      }
-    } else {
-      saves::ResetGameSlot(slots_[n].get());
-      damaged_[n] = false;
+    switch (Probe(n, nullptr)) {
+      case kFileMissing:
+        saves::ResetGameSlot(slots_[n].get());
+        damaged_[n] = false;
+        slotRead_[n] = true;
+        break;
+      case kFileUnreadable:
+        MarkSlotDamaged(n, "is there but could not be read");
+        slotRead_[n] = true;
+        break;
+      case kFileRead:
+        currentSlot_ = n;
+        ReadCurrentSlotFile();
+        if (oldSave_) {
+          WriteZindleSlotNow(saves::kZindleSlotBase + n);
+          oldSave_ = false;
+        }
+        // A row shows its room by name: a room the texts do not name is none
+        // the game has, so the description is damaged.
+        if (!damaged_[n] && slots_[n]->info.valid != 0 && !host_->NamesRoom(slots_[n]->info.room)) {
+          MarkSlotDamaged(n, "names a room the game does not have");
+        }
+        break;
     }
   }
   currentSlot_ = remembered;

@@ -51,4 +51,7 @@ class SaveManagerHost {
   // game's slot n) was not written: the slot and its file are as they were.
   // The player is told so.
   virtual void OnSaveFailed(int32_t slot) = 0;
+  // Whether the interface texts name classic room `room` (a slot's row shows
+  // that name). Main thread: the texts change there.
+  virtual bool NamesRoom(int32_t room) = 0;
 };

@@ -78,7 +78,9 @@ class RecordingHost : public SaveManagerHost {
     calls.push_back("load refused " + std::to_string(slot) + (engineRefused ? " by the engine" : ""));
   }
   void OnSaveFailed(int32_t slot) override { calls.push_back("save failed " + std::to_string(slot)); }
+  bool NamesRoom(int32_t room) override { return room != kNamelessRoom; }
   static constexpr uint8_t kBadImage = 0xBD;
+  static constexpr int32_t kNamelessRoom = 9;  // the texts name every other room
 
   Calls calls;
   int32_t boxes = 0;
@@ -658,6 +660,133 @@ TEST_F(SaveManagerTest, ALoadTheEngineRefusedLeavesTheRunningGameAndTheSlotDamag
   EXPECT_FALSE(manager_->IsSlotDamaged(4));
   manager_->RescanSlots();
   EXPECT_FALSE(manager_->IsSlotDamaged(4));
+}
+
+// A save file that is there but cannot be read or checked (a folder or a
+// named pipe in its place, a valid byte that lost or gained a bit, a room the
+// texts do not name) shows as damaged, never as empty: it is not loaded, and a
+// save into its slot asks first and keeps it aside before it writes.
+TEST_F(SaveManagerTest, ASaveFileThatCannotBeReadOrCheckedIsDamagedAndKeptAside) {
+  enum Entry { kFolder, kPipe, kBytes };
+  struct Case {
+    const char* what;
+    const char* name;
+    Entry entry;
+    Bytes bytes;
+  };
+  const auto changed = [](Bytes bytes, size_t at, uint8_t bit) {
+    bytes[at] ^= bit;
+    return bytes;
+  };
+  const Case cases[] = {
+      {"a folder in a game slot's place", "savegame.003", kFolder, {}},
+      {"a named pipe in a game slot's place", "savegame.003", kPipe, {}},
+      {"the valid byte lost its bit", "savegame.003", kBytes, changed(SlotFile(0x31, 1), 8, 0x01)},
+      {"the valid byte gained a bit", "savegame.003", kBytes, changed(SlotFile(0x31, 1), 8, 0x04)},
+      {"a room the texts do not name", "savegame.003", kBytes, changed(SlotFile(0x31, 1), 11, 0x08)},
+      {"a folder in the earlier game's slot's place", "savegame.103", kFolder, {}},
+      {"a named pipe in the earlier game's slot's place", "savegame.103", kPipe, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    switch (c.entry) {
+      case kFolder: fs::create_directories(File(c.name)); break;
+      case kPipe: ASSERT_EQ(mkfifo(File(c.name).c_str(), 0600), 0); break;
+      case kBytes: Write(c.name, c.bytes); break;
+    }
+    Make();
+    RecordingZindle interpreter;
+    manager_->SetZindleHooks(&interpreter);
+    host_.menuOpen = false;
+    manager_->RescanSlots();
+    const bool zindle = c.name[9] == '1';
+    if (zindle) {
+      int64_t time = -1;
+      EXPECT_TRUE(manager_->GetZindleSlotState(3, &time)) << "shown as empty";
+      EXPECT_TRUE(manager_->IsZindleSlotDamaged(3));
+      manager_->RequestZindleLoad(3);
+      EXPECT_TRUE(interpreter.calls.empty()) << "handed to the interpreter";
+      manager_->ConfirmOverwrite(3);
+    } else {
+      EXPECT_TRUE(manager_->ReadGameSlotFile(3, nullptr)) << "a new game would not ask before replacing it";
+      EXPECT_TRUE(manager_->IsSlotDamaged(3));
+      EXPECT_EQ(manager_->GetSlot(3).info.valid, 1) << "shown as empty";
+      EXPECT_EQ(manager_->GetSlot(3).info.room, saves::kDamagedRoom);
+      EXPECT_FALSE(manager_->TryLoadSlotIntoEngine(3));
+      manager_->RequestSave(3);
+    }
+    ASSERT_TRUE(HasCall("box MENU_SAVESLOT_OVERWRITE 0")) << "no question before writing over it";
+    host_.lastYes();
+    Pass();
+    Pass();
+    const std::string kept = File((std::string(c.name) + ".refused").c_str());
+    switch (c.entry) {
+      case kFolder: EXPECT_TRUE(fs::is_directory(kept)); break;
+      case kPipe: EXPECT_TRUE(fs::is_fifo(kept)); break;
+      case kBytes: EXPECT_EQ(Read((std::string(c.name) + ".refused").c_str()), c.bytes); break;
+    }
+    ASSERT_TRUE(fs::is_regular_file(File(c.name))) << "not saved";
+    if (zindle) {
+      EXPECT_EQ(Read(c.name)[saves::kZindleImage], interpreter.imageMark);
+    } else {
+      EXPECT_EQ(Read(c.name)[353], 4) << "written through the engine's \"SAVE:Slot4\"";
+    }
+    manager_->SetZindleHooks(nullptr);
+    manager_.reset();
+    host_ = RecordingHost();
+  }
+}
+
+// A "global.gsv" that is there but cannot be read (a folder or a named pipe in
+// its place) gives the defaults, and the settings written next keep it aside
+// rather than replace it.
+TEST_F(SaveManagerTest, ASettingsFileThatCannotBeReadIsKeptAsideNotReplaced) {
+  for (const bool pipe : {false, true}) {
+    SCOPED_TRACE(pipe ? "a named pipe" : "a folder");
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    if (pipe) {
+      ASSERT_EQ(mkfifo(File("global.gsv").c_str(), 0600), 0);
+    } else {
+      fs::create_directories(File("global.gsv"));
+    }
+    Make();
+    manager_->GetLiveSettings()->musicVolume = 3.0f;
+    manager_->ReadSettings();
+    EXPECT_EQ(manager_->GetLiveSettings()->musicVolume, 100.0f);
+    Pass();
+    Pass();
+    EXPECT_TRUE(pipe ? fs::is_fifo(File("global.gsv.refused")) : fs::is_directory(File("global.gsv.refused")));
+    EXPECT_EQ(Read("global.gsv").size(), saves::kSettingsBlockSize) << "the settings were not written anew";
+    manager_.reset();
+  }
+}
+
+// The autosave of a game started without the slots ever being listed: a
+// damaged file in slot 0 is still kept aside before the autosave replaces
+// it; a sound one is simply replaced.
+TEST_F(SaveManagerTest, AnAutosaveOverAFileNoListingReadKeepsADamagedOneAside) {
+  Bytes bad = SlotFile(0x31, 40);
+  qon::StoreLE32(bad.data(), 9);
+  for (const bool damaged : {true, false}) {
+    SCOPED_TRACE(damaged ? "damaged" : "sound");
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    const Bytes old = damaged ? bad : SlotFile(0x32, 40);
+    Write("savegame.000", old);
+    Make();
+    manager_->Autosave();
+    for (int i = 0; i < 3; ++i) Pass();
+    EXPECT_EQ(Read("savegame.000")[353], 1) << "written through the engine's \"SAVE:Slot1\"";
+    EXPECT_EQ(fs::exists(File("savegame.000.refused")), damaged);
+    if (damaged) {
+      EXPECT_EQ(Read("savegame.000.refused"), old);
+    }
+    EXPECT_EQ(manager_->GetFailedSaveCount(), 0u);
+    manager_.reset();
+  }
 }
 
 // A damaged save file that cannot be moved aside (every name it could be kept

@@ -1,5 +1,8 @@
 #include "game/shell/save_manager_game_host.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "classic/engine/savegame_ops.h"
 #include "classic/engine/savegame_validation.h"
 #include "classic/engine/variables.h"
@@ -138,6 +141,16 @@ void GameSaveManagerHost::OnSaveFailed(int32_t /*slot*/) {
   box.text = kSaveFailedText;
   box.kind = MessageBoxRequest::kOk;
   root->ShowMessageBox(box);
+}
+
+bool GameSaveManagerHost::NamesRoom(int32_t room) {
+  Game* game = Game::Get();
+  if (game == nullptr) return true;
+  char key[32];
+  std::snprintf(key, sizeof(key), "ROOM_NAME_%d", static_cast<int>(room));
+  // A text that is not found comes back as its key.
+  const char* text = game->LookupText(key);
+  return text != nullptr && std::strcmp(text, key) != 0;
 }
 
 bool GameSaveManagerHost::IsSaveLoadMenuOpen() {

@@ -33,6 +33,7 @@ class GameSaveManagerHost : public SaveManagerHost {
   // player returns to.
   void OnLoadRefused(int32_t slot, bool engineRefused) override;
   void OnSaveFailed(int32_t slot) override;  // a box with words and OK over whatever shows
+  bool NamesRoom(int32_t room) override;
 
  private:
   // The engine ran the load command: a refusal goes to the save manager.

@@ -105,6 +105,7 @@ class StackSaveHost : public SaveManagerHost {
     root_->ShowMessageBox(request);
   }
   void OnSaveFailed(int32_t slot) override { calls.push_back("save failed " + std::to_string(slot)); }
+  bool NamesRoom(int32_t) override { return true; }  // the rows show the keys of rooms without a text
   ~StackSaveHost() override {
     for (auto& box : boxes_) box.second->Release();
   }
