@@ -317,7 +317,10 @@ bool StreamingRoomAssetCache::HasFailed() {
   if (pendingRoom_ != 0 || at < 0) return false;
   if (slots_[at].handle.IsNull()) return true;  // no index names the room
   qon::ScopedLock hold(manager_->GetLock());
-  return HasSlotLoadFailed(at);
+  if (HasSlotLoadFailed(at)) return true;
+  // An asset of the room's own (its costumes) whose load ended without it:
+  // the walk waits on it for ever.
+  return cursor_ >= 0 && slots_[cursor_].priority == 0 && HasSlotLoadFailed(cursor_);
 }
 
 bool StreamingRoomAssetCache::GetDataFault(std::string* file, std::string* why) {
