@@ -148,6 +148,9 @@ GameSlotReadResult ReadGameSlotBuffer(SlotReadBuffers* buffers, uint64_t fileSiz
       zindle->saveTime = static_cast<int64_t>(qon::LoadLE64(record + kSlotInfo + kInfoSaveTime));
       result.zindleFilled = true;
     }
+    // Without a classic game the rest of the old description means nothing;
+    // kept, it would make the current record written from it read as damaged.
+    if (info.valid == 0) std::memset(record + kSlotInfo, 0, kSlotEngineImage + kEngineImageSize - kSlotInfo);
   }
   DecodeGameSlot(record, out);
   result.outcome = version == kCurrentVersion ? ReadOutcome::kRead : ReadOutcome::kMigrated;

@@ -423,6 +423,12 @@ TEST(GameSlotReading, RecordsWithoutAClassicGameAreRead) {
     SlotFixture f;
     EXPECT_NE(f.Read(c.file).outcome, ReadOutcome::kRefused) << c.what;
     EXPECT_EQ(f.record->info.valid, 0) << c.what;
+    // Written back as a current record, it reads as itself.
+    Bytes written(kGameSlotSize, 0);
+    EncodeGameSlot(*f.record, written.data());
+    SlotFixture again;
+    EXPECT_EQ(again.Read(written).outcome, ReadOutcome::kRead) << c.what;
+    EXPECT_EQ(again.record->info.valid, 0) << c.what;
   }
 }
 
