@@ -71,8 +71,9 @@ the door opens the verb wheel, a click on a verb (pad: stick and A) does it;
 "pick up" on the key puts it in the inventory, whose tab shows at the bottom
 (middle click or pad to open it). "Talk to" the butler brings three questions as
 lines under the room. The keys still work: "p" and a click on the key take it;
-"g" and a click on the door lead into the garden; "l" look at, "t" talk to, "u"
-use. F1 switches between the classic and the remastered look, Alt+Return
+with the key, "g" and a click on the door lead into the garden (without it the
+door is locked), and "g" and a click on the garden's gate lead back; "l" look
+at, "t" talk to, "u" use. F1 switches between the classic and the remastered look, Alt+Return
 between fullscreen and a window.
 "u" and a click on the arcade cabinet by the hall's left wall open the earlier
 game's menu: Return on "Start" starts the Zindle demo in the window (its keys
@@ -89,17 +90,23 @@ fi
 cat <<'TEXT'
 No display: the demo plays headless. The boot script defines the classic verbs
 2-10 ("Go through" is 2, key g; "Pick up" is 9, key p) and enters the hall (room 1). The
-runner then plays as a player would: frame 4 presses "p", frame 5 clicks on the
-key (object 100), frame 25 presses "g", frame 26 clicks on the door (object
-101). The game's input script turns each verb and click into a sentence, and
-its sentence script walks the ego to the object first: he picks the key up
-(it leaves the floor) and goes through the door into the garden (room 2).
+runner then plays as a player would: frame 4 presses "g", frame 5 clicks on the
+door (object 101); frame 35 presses "p", frame 36 clicks on the key (object
+100); frame 70 presses "g", frame 71 clicks on the door again; frame 105
+presses Escape; frame 110 presses "g", frame 111 clicks on the gate (object
+103). The game's input script turns each verb and click into a sentence, and
+its sentence script walks the ego to the object first: the door is locked
+while he has no key (he says so), he picks the key up (it leaves the floor),
+and with it he goes through the door into the garden (room 2); Escape skips
+the garden's welcome (a cutscene), and the gate takes him back into the hall,
+by the door.
 Variables: v4 current room, v80 owner of the key (1 = the ego), v139 selected
 verb, v81 hall entry code ran, v82 hall exit code ran, v83 garden entry code ran.
 Messages: 0 verbs changed, 6 script started (script 2 input, 3 sentence),
 7 entry effect, 4 room change, 9 object picked up, 12 object state changed.
 Sound: each room plays its looping theme (sounds 29 and 21, the music cues
-"CONVHALL" and "JUNGBEAT") through the audio client ("audio" lines: cue
+"CONVHALL" and "JUNGBEAT"; it stops as the ego leaves the room) through the
+audio client ("audio" lines: cue
 starts, jumps into the cue's parts, stops, speed and volume reports); the
 theme's marker releases a command the room deferred to it (the hall's volume
 to 90, the garden's speed to three quarters). The key plays a digital effect
@@ -109,12 +116,14 @@ plays an effect in the remastered sound).
 Sentence line: "sentence" lines show the verb chosen and the object under the
 pointer (the sentence's object follows the pointer; walk to is the verb while
 no other is chosen, and once a sentence has run its verb is walk to again).
-Talk and saves: "talk" lines show what the ego says on taking the key; frame 20
-saves slot 3 while that line shows (command 0, result 201, written to a file),
-frame 60 loads it back (command 1, result 203): the ego is in the hall again.
+Talk and saves: "talk" lines show what the ego says at the locked door and on
+taking the key; frame 65 saves slot 3 while the key's line shows (command 0,
+result 201, written to a file), frame 135 loads it back (command 1, result
+203): the ego stands by the key again, holding it, before the garden.
 TEXT
 saves=$(mktemp -d)
 trap 'rm -rf "$saves"' EXIT
-build/play/tools/vrask_runner/vrask_runner build/play/demo-data --frames 70 \
-  --key 4:112 --click 5:104,116 --key 25:103 --click 26:296,116 --vars 4,80,139,81,82,83 \
-  --command 20:0,3 --command 60:1,3 --saves "$saves"
+build/play/tools/vrask_runner/vrask_runner build/play/demo-data --frames 145 \
+  --key 4:103 --click 5:296,116 --key 35:112 --click 36:104,116 --key 70:103 --click 71:296,116 \
+  --key 105:27 --key 110:103 --click 111:32,100 --vars 4,80,139,81,82,83 \
+  --command 65:0,3 --command 135:1,3 --saves "$saves"

@@ -6,6 +6,7 @@
 // picture. The save worker runs on its own clock: its steps get real time.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -107,6 +108,7 @@ struct DamagedSlot {
   const char* what;
   std::function<Bytes(const Bytes&)> damage;
   Outcome outcome;
+  bool pipe = false;  // a named pipe in the file's place (no one writes into it)
 };
 
 // --- The fixture ---
@@ -222,7 +224,9 @@ class DamagedSavesWindow : public ProgramWindowTest {
 // Each damaged slot a, loaded from the title menu of a fresh start: it loads
 // and the hall plays, or the box says the saved game is damaged and, once
 // answered, the player is at the title menu (or still in the load menu, for a
-// slot that showed as damaged there), over a picture that is not black.
+// slot that showed as damaged there), over a picture that is not black. A
+// named pipe in the file's place is such a row too: listing it waits for
+// nothing.
 TEST_F(DamagedSavesWindow, EveryDamagedSlotLoadsOrIsRefusedWithTheBoxFromTheTitle) {
   const Bytes good = SaveTheHall();
   ASSERT_EQ(good.size(), saves::kGameSlotSize);
@@ -241,10 +245,17 @@ TEST_F(DamagedSavesWindow, EveryDamagedSlotLoadsOrIsRefusedWithTheBoxFromTheTitl
       {"cut in the engine image", [](const Bytes& b) { return Cut(b, 40000); }, Outcome::kDamagedRow},
       {"the record of resources in use retyped, checksum made good", UsedRecordRetyped, Outcome::kRefusedByEngine},
       {"another game's version, checksum made good", OtherVersion, Outcome::kRefusedByEngine},
+      // Last: a file written into a pipe would wait for a reader.
+      {"a named pipe", [](const Bytes& b) { return b; }, Outcome::kDamagedRow, true},
   };
   for (const DamagedSlot& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteFile(SlotPath(1), c.damage(good));
+    if (c.pipe) {
+      std::filesystem::remove(SlotPath(1));
+      ASSERT_EQ(mkfifo(SlotPath(1).c_str(), 0600), 0);
+    } else {
+      WriteFile(SlotPath(1), c.damage(good));
+    }
     const std::string row = OpenTheLoadMenuAtTheTitle();
     EXPECT_EQ(row == "a:\\> 0xDEADC0DE", c.outcome == Outcome::kDamagedRow) << "row " << row;
     Press(SDLK_RETURN);
@@ -271,7 +282,11 @@ TEST_F(DamagedSavesWindow, EveryDamagedSlotLoadsOrIsRefusedWithTheBoxFromTheTitl
     }
     EXPECT_GT(LitPercent(Read()), 20) << "a black picture";
     // The player's file is never written over by the attempt.
-    EXPECT_EQ(ReadFile(SlotPath(1)), c.damage(good));
+    if (c.pipe) {
+      EXPECT_TRUE(std::filesystem::is_fifo(SlotPath(1)));
+    } else {
+      EXPECT_EQ(ReadFile(SlotPath(1)), c.damage(good));
+    }
     Restart();
   }
 }

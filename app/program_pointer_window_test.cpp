@@ -93,7 +93,7 @@ class ProgramKeyClick : public ProgramWindow, public ::testing::WithParamInterfa
   }
 
   // Starts the program in the case's window and look and plays into the hall
-  // until the ego has walked in (to (150, 130), past the key); the pointer then
+  // until the ego has walked in (to (150, 138), past the key); the pointer then
   // rests in the picture's top-left corner (the classic cursor with it). Skips
   // a full-screen case on a display that is not 1920 x 1080.
   void IntoTheHallInTheLook(const KeyClickCase& look, int* width, int* height) {

@@ -34,19 +34,31 @@ namespace {
 
 // The headless runner's tour: "p", a click on the key, "g", a click on the
 // door. The ego takes the key and goes into the garden, every room's code
-// having run once, as the runner's tour ends.
-TEST_F(ProgramWindow, TheDemoTourWithPushedKeysAndClicksEndsInTheGardenWithTheKey) {
+// having run once. Backspace skips the garden's welcome; "g" and a click on
+// the gate bring him back into the hall, where the room renderer draws it
+// again, and he stands by the door's approach point (272, 140).
+TEST_F(ProgramWindow, TheDemoTourWithPushedKeysAndClicksGoesIntoTheGardenWithTheKeyAndBack) {
   ASSERT_TRUE(StartProgram());
   PlayIntoTheHall();
   ASSERT_EQ(Variables({4, 80}), "v4=1 v80=0");
 
-  Press('p');
-  ClickOn(104, 116);  // the key
-  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300)) << Variables({4, 80, 139, 140}) << " state " << game_->GetState();
+  ASSERT_TRUE(TakeTheHallsKey()) << "state " << game_->GetState();
   GoThroughTheHallsDoor();
   ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(4) == 2; }, 600)) << Variables({4, 80, 139});
-
   EXPECT_EQ(Variables({4, 80, 81, 82, 83, 1}), "v4=2 v80=1 v81=1 v82=1 v83=1 v1=1");
+
+  ASSERT_TRUE(PlayUntil([&] { return game_->GetCurrentRoom() == 2 && game_->GetState() == kGameRunning; }, 600));
+  Press(SDLK_BACKSPACE);
+  ASSERT_TRUE(PlayUntil([] { return vrask::ClassicFrameSnapshot::Latest().flags[vrask::kFlagCutsceneActive] == 0; },
+                        100))
+      << "the garden's welcome was not skipped";
+  Press('g');
+  ClickOn(32, 100);  // the gate, the garden shown from its left edge
+  ASSERT_TRUE(PlayUntil([&] { return game_->GetCurrentRoom() == 1 && game_->GetState() == kGameRunning; }, 600))
+      << "the ego did not come back through the gate: " << Variables({4, 139, 140});
+  const vrask::ClassicActorEntry* ego = vrask::ClassicFrameSnapshot::Latest().FindEgoActor();
+  ASSERT_NE(ego, nullptr) << "no ego in the hall";
+  EXPECT_EQ(Text({ego->x, ego->y}), "272,140") << "the ego is not by the door";
 }
 
 // The first frame the program draws of the hall is the room renderer's
@@ -177,9 +189,7 @@ TEST_F(ProgramWindow, TheHallsLightAndHotspotsAndTheGardensMistAndDarkness) {
   };
   EXPECT_EQ(revealed(), (std::vector<int>{100, 101, 104, 105})) << "the key, the door, the butler, the cabinet";
 
-  Press('p');
-  ClickOn(104, 116);  // the key
-  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300));
+  ASSERT_TRUE(TakeTheHallsKey());
   GoThroughTheHallsDoor();
   ASSERT_TRUE(PlayUntil([&] { return game_->GetCurrentRoom() == 2 && game_->GetState() == kGameRunning; }, 600));
   const TransitionHandler* mist = find(static_cast<TransitionHandler*>(nullptr));
@@ -232,6 +242,7 @@ TEST_F(ProgramWindow, TheGardensFireworkReflectionAndShade) {
   ASSERT_NE(effects, nullptr);
   const ExplosionEffect* firework = effects->GetManager().GetExplosionEffect();
   ASSERT_NE(firework, nullptr);
+  ASSERT_TRUE(TakeTheHallsKey());
   GoThroughTheHallsDoor();
   ASSERT_TRUE(PlayUntil([&] { return game_->GetCurrentRoom() == 2 && game_->GetState() == kGameRunning; }, 600));
 

@@ -1,8 +1,8 @@
 // The pause menu and the saved games, in a real window (under Xvfb): Escape
 // pauses and resumes, a click on a choice acts without a move first, a save
-// from the pause menu names its room in its row,
-// and a game saved in the garden loads back with its play time, its progress
-// and the garden's theme. The suite's fixture:
+// from the pause menu names its room in its row (and one the disk refuses
+// says so), and a game saved in the garden loads back with its play time, its
+// progress and the garden's theme. The suite's fixture:
 // app/program_window_suite_for_tests.h. ctest gives every test its own
 // process.
 #include <SDL2/SDL.h>
@@ -23,8 +23,11 @@
 #include "game/saves/save_records.h"
 #include "game/shell/game_test_support.h"
 #include "game/tasks/task_stack.h"
+#include "platform/atomic_file.h"
 #include "runtime/critical_section.h"
+#include "twodee/ui/button.h"
 #include "ui/menus/main_menu_task.h"
+#include "ui/menus/message_box_task.h"
 
 namespace {
 
@@ -88,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(BothLooks, PauseMenuClick, ::testing::Bool(),
 // Saving from the pause menu in the hall: right twice from "resume" to the
 // computer, Return; the save menu starts at slot "a", Return saves there. The
 // menu stays open, the slot file is written by the save worker, and the shell
-// refreshes the row, which then names the hall.
+// refreshes the row, which then names the hall. A first try on a disk that
+// takes nothing says so in a box; the row and the folder stay as they were.
 TEST_F(ProgramWindow, APauseMenuSaveShowsTheHallInItsRow) {
   ASSERT_TRUE(StartProgram());
   PlayIntoTheHall();
@@ -97,13 +101,36 @@ TEST_F(ProgramWindow, APauseMenuSaveShowsTheHallInItsRow) {
   ASSERT_TRUE(OpenTheSaveMenu(&seen));
   EXPECT_EQ(seen.mode, 0) << "not the save mode";
   EXPECT_EQ(seen.firstLine, "a:\\> [Empty]");
+  const std::string slotFile = userRoot_ + "/Fallowmere/Zembrolia/savegame.001";
+
+  platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kWrite);
+  Press(SDLK_RETURN);
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  std::string words;
+  const bool told = PlayInRealTimeUntil(
+      [&] { Play(); },
+      [&] {
+        auto* box = dynamic_cast<UI::MessageBoxTask*>(menus->GetTop());
+        if (box == nullptr || !box->IsInputEnabled() || box->GetText() == nullptr) return false;
+        words = box->GetText()->GetText().CStr();
+        return !words.empty();
+      },
+      10);
+  platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kNone);
+  ASSERT_TRUE(told) << "the failed save said nothing";
+  EXPECT_EQ(words, "The game could not be saved.\nThis slot was left as it was.");
+  EXPECT_FALSE(std::filesystem::exists(slotFile));
+  Press(SDLK_RETURN);  // OK
+  ASSERT_TRUE(PlayUntil([&] { return SlotMenuWaits(&seen); }, 300)) << "no save menu after the box";
+  EXPECT_EQ(seen.firstLine, "a:\\> [Empty]");
+
   Press(SDLK_RETURN);
   // The save worker runs on its own clock: frames with a little real time between them.
   const bool shown = PlayInRealTimeUntil(
       [&] { Play(); }, [&] { return SlotMenuWaits(&seen) && seen.firstLine != "a:\\> [Empty]"; }, 10);
   EXPECT_TRUE(shown) << "the row was not refreshed: " << seen.firstLine;
   EXPECT_EQ(seen.firstLine, "a:\\> The hall");
-  EXPECT_TRUE(std::filesystem::exists(userRoot_ + "/Fallowmere/Zembrolia/savegame.001"));
+  EXPECT_TRUE(std::filesystem::exists(slotFile));
 }
 
 // A game played into the garden and saved there from the pause menu: the

@@ -560,6 +560,8 @@ void Overwrite(const std::string& path, long offset, size_t count) {
   std::fclose(file);
 }
 
+void CutToHalf(const std::string& path) { fs::resize_file(path, fs::file_size(path) / 2); }
+
 // The classic index's block of `tag` given another length (the file keeps its size).
 void SetClassicIndexBlockLength(const std::string& path, const char tag[5], uint32_t length) {
   std::vector<uint8_t> bytes(fs::file_size(path));
@@ -599,6 +601,25 @@ const DamagedDataCase kDamagedDataCases[] = {
        t.RepackTheArchive([](const std::string& members) { Overwrite(members + "/rooms/hall.room", 871, 41); });
      },
      "quorb.ant", "the file is damaged", "rooms/hall.room: FrameRecord.picture at byte "},
+    // A member of any kind whose reading fails stops the game as a room's
+    // does: the hall's costume, read by the room's asset cache (the hall
+    // stayed black for ever), the hall's picture (the hall played on black)
+    // and the verb table the interface reads at a new game's start.
+    {"EgoCostumeCutShort",
+     [](ProgramStartFailures& t) {
+       t.RepackTheArchive([](const std::string& members) { CutToHalf(members + "/costumes/ego.costume"); });
+     },
+     "quorb.ant", "the file is damaged", "costumes/ego.costume: TextureDescriptor.image at byte 72: "},
+    {"HallPictureCutShort",
+     [](ProgramStartFailures& t) {
+       t.RepackTheArchive([](const std::string& members) { CutToHalf(members + "/textures/rooms/hall.png"); });
+     },
+     "quorb.ant", "the file is damaged", "textures/rooms/hall.png: the picture cannot be decoded"},
+    {"VerbTableCutShort",
+     [](ProgramStartFailures& t) {
+       t.RepackTheArchive([](const std::string& members) { CutToHalf(members + "/hints/objects.table.csv"); });
+     },
+     "quorb.ant", "the file is damaged", "hints/objects.table.csv: TableColumn.name at byte "},
     // The fonts are loose files: the one missing is named, not the archive.
     {"FontDirectoryMissing", [](ProgramStartFailures& t) { fs::remove(t.In("fonts/fonts.dir")); }, "fonts/fonts.dir",
      "the file is missing", "the file is missing"},

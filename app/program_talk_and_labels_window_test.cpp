@@ -19,6 +19,7 @@
 #include "game/shell/sdl_host.h"
 #include "twodee/ui/button.h"
 #include "ui/overlay/dialog_task.h"
+#include "ui/overlay/inventory_widget.h"
 #include "ui/overlay/vrask_overlay.h"
 
 // What the tests read of the dialogue list.
@@ -62,8 +63,15 @@ TEST_F(ProgramWindow, TheTalkTextIsLargeAndJustOverTheSpeaker) {
   if (IsSkipped() || HasFatalFailure()) return;
   const int width = 1920, height = 1080;
   PlayIntoTheHall();
+  ASSERT_TRUE(TakeTheHallsKey());
   GoThroughTheHallsDoor();
-  ASSERT_TRUE(PlayUntil([] { return vrask::ClassicFrameSnapshot::Latest().TalkTextCount() > 0; }, 600))
+  ASSERT_TRUE(PlayUntil(
+      [] {
+        vrask::ClassicFrameSnapshot& latest = vrask::ClassicFrameSnapshot::Latest();
+        return vrask::readVariable(4) == 2 && latest.TalkTextCount() > 0 &&
+               std::string(latest.TalkText(0).text) == "What a lovely garden!";
+      },
+      600))
       << Variables({4});
   vrask::ClassicFrameSnapshot& placed = vrask::ClassicFrameSnapshot::Latest();
   const vrask::ClassicActorEntry* speaker = placed.FindEgoActor();
@@ -219,6 +227,7 @@ TEST_F(ProgramWindow, TheLabelsNameWhatIsUnderThePointerAndStayInsideTheWindow) 
   ClickAt(cursor());
   ASSERT_TRUE(PlayUntil([] { return vrask::ClassicFrameSnapshot::Latest().TalkTextCount() > 0; }, 100))
       << "no answer to looking at the butler";
+  ASSERT_TRUE(TakeTheHallsKey());  // the door opens to it alone
 
   // The wheel on the door, by the window's right edge, names the door.
   MovePointer(cursor(), door, 10);
@@ -246,6 +255,60 @@ TEST_F(ProgramWindow, TheLabelsNameWhatIsUnderThePointerAndStayInsideTheWindow) 
   const SDL_Rect stray = NavyBubble(PlayAndRead(kWidth, kHeight), kWidth, kHeight, path.y, path.x - kWidth / 4,
                                     path.x + kWidth / 4);
   EXPECT_EQ(stray.w, 0) << "a label follows the pointer: " << where(stray);
+}
+
+// With the inventory open the label over the pointer names the item the
+// pointer is on, as it names things in the room: white letters just above the
+// panel, over the item; on an empty slot there is none.
+TEST_F(ProgramWindow, TheOpenInventoryNamesTheItemUnderThePointer) {
+  ASSERT_TRUE(StartProgram());
+  UI::VraskOverlay* overlay = StandInTheHall();
+  ASSERT_NE(overlay, nullptr);
+  UI::InventoryUIWidget* panel = overlay->GetInventoryWidget();
+  ASSERT_NE(panel, nullptr);
+  const auto label = [&] {
+    const char* text = overlay->BuildSentenceLine(false);
+    return std::string(text != nullptr ? text : "(none)");
+  };
+  const auto centre = [](TwoDee::UI::Control* control) {
+    const auto r = control->GetAbsoluteRect();
+    return SDL_Point{static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2)};
+  };
+  Press('p');
+  ClickOn(104, 116);  // the key
+  ASSERT_TRUE(PlayUntil([&] { return overlay->GetInventoryEntries().Count() == 1 && overlay->IsInteractionAllowed(); },
+                        300))
+      << Variables({80, 139, 140});
+  Press('i');
+  ASSERT_TRUE(PlayUntil([&] { return overlay->IsInventoryOpen() && !panel->IsOpenTimerRunning(); }, 30));
+  Play(2);
+
+  const SDL_Point key = centre(panel->GetSlot(0)), empty = centre(panel->GetSlot(1));
+  const int panelTop = static_cast<int>(panel->GetAbsoluteRect().y);
+  // The label's letters: white in the band of a fifth of the window over the
+  // panel, from the window's left edge to the middle of the third slot.
+  const auto letters = [&](const std::vector<uint8_t>& pixels) {
+    int left = kWidth, top = kHeight, right = -1, bottom = -1;
+    for (int y = panelTop - kHeight / 5; y < panelTop; ++y) {
+      for (int x = 0; x < empty.x + (empty.x - key.x); ++x) {
+        const Rgb c = ::PixelAt(pixels, kWidth, kHeight, x, y);
+        if (c.r < 220 || c.g < 220 || c.b < 220) continue;
+        left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+      }
+    }
+    return right < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+  };
+  MovePointer(empty, key, 5);
+  EXPECT_TRUE(PlayUntil([&] { return label() == "Key"; }, 30)) << "the label says \"" << label() << "\"";
+  const SDL_Rect name = letters(PlayAndRead(kWidth, kHeight));
+  EXPECT_GT(name.w, 4) << "no label over the panel";
+  EXPECT_NEAR(name.x + name.w / 2, key.x, (empty.x - key.x) / 2) << "the label is not over the key";
+
+  MovePointer(key, empty, 5);
+  Play(5);
+  EXPECT_EQ(label(), "") << "on an empty slot";
+  const SDL_Rect none = letters(PlayAndRead(kWidth, kHeight));
+  EXPECT_EQ(none.w, 0) << "a label stays over the panel at " << Text({none.x, none.y});
 }
 
 }  // namespace

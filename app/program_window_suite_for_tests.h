@@ -216,14 +216,26 @@ class ProgramWindow : public ProgramWindowTest {
     Play(5);
   }
 
-  // "Go to" on the hall's door: the ego walks to it and on into the garden.
+  // "Pick up" on the hall's key: the ego walks to it and takes it.
+  ::testing::AssertionResult TakeTheHallsKey() {
+    Press('p');
+    ClickOn(104, 116);
+    if (PlayUntil([] { return vrask::readVariable(80) == 1; }, 300)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the ego did not take the key: " << Variables({4, 80, 139, 140});
+  }
+
+  // "Go through" on the hall's door: the ego walks to it, and on into the
+  // garden once he holds the key (it stays locked to him without it).
   void GoThroughTheHallsDoor() {
     Press('g');
     ClickOn(296, 116);
   }
 
-  // From the hall into the garden, its welcome (a cutscene) watched to its end.
+  // From the hall into the garden, the key first, its welcome (a cutscene)
+  // watched to its end.
   ::testing::AssertionResult PlayIntoTheGarden() {
+    ::testing::AssertionResult taken = TakeTheHallsKey();
+    if (!taken) return taken;
     GoThroughTheHallsDoor();
     if (!PlayUntil([] { return vrask::readVariable(4) == 2; }, 600)) {
       return ::testing::AssertionFailure() << "the ego did not reach the garden: " << Variables({4, 139});

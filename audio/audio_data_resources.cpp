@@ -6,6 +6,7 @@
 #include "runtime/critical_section.h"
 #include "runtime/debug_log.h"
 #include "runtime/resource_blob.h"
+#include "runtime/resource_load_context.h"
 #include "runtime/resource_manager.h"
 #include "runtime/string.h"
 
@@ -17,6 +18,7 @@ void* LoadBlob(audiodata::Kind kind, const char* what, const qon::String* name, 
   std::string error;
   if (!ValidateAudioData(kind, blob->Data(), blob->Size(), &error)) {
     qon::DebugLog("%s: %s: %s\n", what, name->CStr(), error.c_str());
+    if (context != nullptr) context->ReportFault(name->CStr(), error.c_str());
     qon::FreeResourceBlob(blob);
     return nullptr;
   }

@@ -6,7 +6,9 @@
 ; sentence line names it), 29 the preposition "with". The boot script sets the
 ; game up and enters the hall; the player (or the runner) picks up the key
 ; with "p" and a click on it, and goes through the door with "g" and a click
-; on it (or uses the key on the door). The ego says a two-part line on taking
+; on it (or uses the key on the door): the door is locked until the ego holds
+; the key. In the garden "g" on the gate leads back into the hall, by the
+; door. The ego says a two-part line on taking
 ; the key; the butler answers "talk to" with three questions; "h" shows the
 ; keys in a system message; F5 opens the options screen (its result goes to
 ; variable 84 through script 4).
@@ -333,8 +335,8 @@ script 1 room=1
   put_actor       ; stands on the hall floor
   push 1
   push 150
-  push 130
-  walk_to         ; and walks towards the key
+  push 138
+  walk_to         ; and walks in past the key, to the front of the table
   end_script
 end
 
@@ -517,8 +519,15 @@ end
 ; The sentence line follows the pointer, as in the classic games: the object
 ; under it is the sentence's object (the second one while "with" waits for
 ; it, the held item itself excepted), and the line is drawn again when that
-; changes. While a sentence runs its line stays.
+; changes. The key's picture in the inventory (verb 60) stands for the key:
+; the remastered look's open inventory puts the pointer there to name it.
+; While a sentence runs its line stays. It is drawn once first: the boot
+; script drew it before the verbs it names were made.
 script 10 room=1
+  push 0
+  push 9
+  push 0
+  start_script
 again:
   push 3
   is_script_running
@@ -527,6 +536,15 @@ again:
   push v21
   object_at
   set l0
+  push v44
+  push v45
+  verb_at
+  push 60
+  eq
+  jz pointed
+  push 100
+  set l0          ; the key in the pocket
+pointed:
   push v142
   jz first
   push l0
@@ -566,7 +584,9 @@ end
 ; the sentence until he is there. Then the line goes back to the pointer (walk
 ; to, unless the player chose another verb on the way) and the verb runs; walk
 ; to itself ends with the walk. The arcade cabinet (105) answers every other
-; verb with its own code.
+; verb with its own code. "Go through" opens the door only while the ego
+; holds the key (else he says it is locked), and takes him through the gate
+; back to the hall.
 script 3 room=1
   push l0
   push 8
@@ -690,9 +710,21 @@ not_use:
   eq
   jz done
   push l1
+  push 103
+  eq
+  jnz gate
+  push l1
   push 101
   eq
   jz done
+  push 100
+  get_owner
+  push v1
+  eq
+  jnz through     ; the key opens the door
+  push 1
+  talk "It's locked."
+  end_script
 through:
   push 101
   push 1
@@ -704,6 +736,13 @@ through:
   push 0
   push 0
   load_room_with_ego  ; through the door: the ego arrives at the gate
+  end_script
+gate:
+  push 101
+  push 1
+  push -1
+  push -1
+  load_room_with_ego  ; back through the gate: the ego stands by the hall's door
 done:
   end_script
 end
@@ -1026,5 +1065,10 @@ entry room=2
   push 11
   push 0
   start_script    ; the room's theme
+  end_script
+end
+exit room=2
+  push 21
+  stop_sound      ; the garden's theme ends with the garden
   end_script
 end

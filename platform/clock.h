@@ -1,5 +1,5 @@
 #pragma once
-// Monotonic clock in place of the performance counter.
+// The monotonic clock, in nanoseconds.
 
 #include <cstdint>
 

@@ -40,18 +40,24 @@ bool File::Open(const char* name, bool read, bool write, FileCreation creation) 
   if ((flags & O_TRUNC) != 0 && !write) {
     return false;
   }
+  // Without O_NONBLOCK the open of a named pipe waits for its other end, for
+  // good when there is none; nothing but a regular file is taken below.
   int fd;
   do {
-    fd = ::open(name, flags, 0644);
+    fd = ::open(name, flags | O_NONBLOCK, 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     return false;
   }
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {  // a folder is not a file
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int why = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
+    errno = why;
     return false;
   }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   descriptor_ = fd;
   sizeAtOpen_ = static_cast<uint64_t>(info.st_size);
   return true;

@@ -20,7 +20,10 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  bool Open(const char* name, bool read, bool write, FileCreation creation);  // closes first; false when it failed
+  // Closes first; false when it failed, errno telling why. Only a regular file
+  // opens: a folder (EISDIR), a named pipe or a device (EINVAL) is refused at
+  // once, never waited for; a missing name gives ENOENT.
+  bool Open(const char* name, bool read, bool write, FileCreation creation);
   void Close();
   void Adopt(File& other);  // closes this file, then takes over other's open file (other ends closed)
   bool IsOpen() const { return descriptor_ >= 0; }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace platform {
@@ -50,6 +52,51 @@ TEST_F(FileTest, OpenModesCreateTruncateAndRefuseMissing) {
   EXPECT_EQ(size, 0u);
 
   EXPECT_FALSE(file.Open(folder_.c_str(), true, false, FileCreation::kOpenExisting));  // a folder
+}
+
+// Only a regular file opens. A folder, a named pipe (whose open would wait for
+// the other end for good) or a device is refused at once, and errno tells
+// that something is there, unlike a missing name. Each open runs in a child
+// that an alarm ends should the open wait.
+TEST_F(FileTest, OnlyARegularFileOpensAndNothingElseWaits) {
+  ASSERT_EQ(mkdir(Name("folder").c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo(Name("pipe").c_str(), 0600), 0);
+  const struct {
+    const char* what;
+    std::string name;
+    bool read, write;
+    FileCreation creation;
+  } cases[] = {
+      {"a folder", Name("folder"), true, false, FileCreation::kOpenExisting},
+      {"a named pipe, to read", Name("pipe"), true, false, FileCreation::kOpenExisting},
+      {"a named pipe, to write", Name("pipe"), false, true, FileCreation::kOpenAlways},
+      {"a named pipe, to replace", Name("pipe"), false, true, FileCreation::kCreateAlways},
+      {"a device", "/dev/null", true, false, FileCreation::kOpenExisting},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(30);
+      File file;
+      errno = 0;
+      if (file.Open(c.name.c_str(), c.read, c.write, c.creation)) _exit(1);
+      _exit(errno == 0 || errno == ENOENT ? 2 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (!WIFEXITED(status)) {
+      ADD_FAILURE() << "the open waited";
+      continue;
+    }
+    EXPECT_NE(WEXITSTATUS(status), 1) << "it opened";
+    EXPECT_NE(WEXITSTATUS(status), 2) << "it reads as missing";
+  }
+  File file;
+  errno = 0;
+  EXPECT_FALSE(file.Open(Name("missing").c_str(), true, false, FileCreation::kOpenExisting));
+  EXPECT_EQ(errno, ENOENT);
 }
 
 TEST_F(FileTest, PositionedTransfersReportShortCountsAtTheEnd) {

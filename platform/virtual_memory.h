@@ -1,6 +1,6 @@
 #pragma once
-// Virtual memory in place of VirtualAlloc/VirtualFree and the memory-status
-// queries: whole pages, reserved and committed at once, returned whole.
+// Virtual memory over mmap: whole pages, reserved and committed at once,
+// returned whole, and the memory-status queries.
 
 #include <cstddef>
 #include <cstdint>

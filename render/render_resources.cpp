@@ -12,6 +12,7 @@
 #include "runtime/critical_section.h"
 #include "runtime/io/file_system.h"
 #include "runtime/io/path.h"
+#include "runtime/resource_load_context.h"
 #include "runtime/resource_manager.h"
 #include "runtime/string.h"
 
@@ -39,9 +40,14 @@ ResourceModule& Module() {
 }
 
 void* LoadSurface(qon::ResourceManager*, const qon::String* name, qon::ResourceLoadContext* context) {
-  // The surface counts as loaded even when its file does not decode: it then draws untextured.
+  // The surface counts as loaded even when its file does not decode: it then
+  // draws untextured. A file that is there but does not decode is the data's
+  // fault, and reported as one.
   auto* surface = new RNativeSurface();
-  surface->GetTextureRecord()->LoadFromFile(name->CStr(), context);
+  if (!surface->GetTextureRecord()->LoadFromFile(name->CStr(), context) && context != nullptr &&
+      qon::FileSystem::Instance().Exists(qon::Path(name->CStr()))) {
+    context->ReportFault(name->CStr(), "the picture cannot be decoded");
+  }
   return surface;
 }
 

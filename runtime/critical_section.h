@@ -3,9 +3,9 @@
 // besides the waitables. The owning thread may enter again.
 //
 // The uncontended path stays in user space: one compare-and-swap to enter and
-// one exchange to leave, and while the process has a single thread (glibc keeps
-// that flag; it turns false before a second thread starts) not even those, as
-// glibc's own locks do. A thread that finds the lock taken spins briefly, then
+// one exchange to leave, and while the process has a single thread (the C
+// library keeps that flag; it turns false before a second thread starts) not
+// even those. A thread that finds the lock taken spins briefly, then
 // sleeps on the lock word until the holder's leave wakes it.
 
 #include <sys/single_threaded.h>

@@ -1,10 +1,15 @@
 #pragma once
 // Boundary-tag allocator of variable-sized blocks over one caller-supplied block
-// of memory (a heap region), in the manner of Doug Lea's malloc 2.8: exact-size
-// small bins, bitwise-trie tree bins, a designated victim (the remainder of the
-// last split), a top chunk and a fence at the end. It lives entirely inside the
-// block it manages, never asks anybody for more memory and takes no lock: the
-// owning heap serialises every call. Freeing a bad pointer is not detected.
+// of memory (a heap region). Each chunk's head holds its size and whether it and
+// the chunk before it are in use; a free chunk also repeats its size at its end,
+// so a freed chunk merges with its free neighbours at once. Free chunks of small
+// sizes wait in one list per exact size; larger ones in tree bins, each a trie
+// keyed on the size's bits, walked for the best fit. The remainder of the last
+// split is kept aside (the designated victim) for the next small request that no
+// exact list answers; what was never handed out is the top chunk, and a fence
+// closes the region. It lives entirely inside the block it manages, never asks
+// anybody for more memory and takes no lock: the owning heap serialises every
+// call. Freeing a bad pointer is not detected.
 //
 // Layout on this 64-bit build: 8-byte size fields, 16-byte aligned blocks, one
 // size word of overhead per block in use (usable size = chunk size - 8), chunks of

@@ -1,5 +1,7 @@
 #include "runtime/resource_blob.h"
 
+#include <cstdio>
+
 #include "runtime/debug_log.h"
 #include "runtime/io/file_stream.h"
 #include "runtime/io/ifile.h"
@@ -23,6 +25,11 @@ ResourceBlob* ReadResourceBlob(const char* name, ResourceLoadContext* context) {
   stream.Close();
   if (got != size) {
     DebugLog("ReadResourceBlob: short read of %s, %u of %u bytes\n", name, got, size);
+    if (context != nullptr) {
+      char why[96];
+      std::snprintf(why, sizeof(why), "only %u of its %u bytes could be read", got, size);
+      context->ReportFault(name, why);
+    }
     return nullptr;
   }
   return new ResourceBlob(std::move(bytes));

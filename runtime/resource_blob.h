@@ -27,7 +27,8 @@ class ResourceBlob {
 
 // Reads the named data file whole (through the load's context when there is
 // one, so a loader job yields while it waits). Null, with a debug message,
-// when the file is absent or the read comes up short.
+// when the file is absent or the read comes up short; a short read is also
+// reported to the context as the file's fault.
 ResourceBlob* ReadResourceBlob(const char* name, ResourceLoadContext* context);
 
 // The free callback of every whole-file blob type.

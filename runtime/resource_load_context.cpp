@@ -18,6 +18,12 @@ ResourceLoadContext::~ResourceLoadContext() {
   read_.Reset();
 }
 
+void ResourceLoadContext::ReportFault(const char* file, const char* why) {
+  if (HasFault() || file == nullptr || file[0] == 0 || IsCancelled()) return;
+  faultFile_ = file;
+  faultWhy_ = why != nullptr ? why : "";
+}
+
 bool ResourceLoadContext::IsCancelled() {
   if (!job_.IsValid()) {
     return false;

@@ -8,6 +8,7 @@
 // lock) against the job's Read issuing or retiring its request.
 
 #include <cstdint>
+#include <string>
 
 #include "runtime/critical_section.h"
 #include "runtime/fiber_manager.h"
@@ -38,11 +39,21 @@ class ResourceLoadContext {
   uint32_t Read(IStream* stream, void* buffer, uint32_t size, int32_t priorityOffset, void* userData,
                 AsyncCompletion completion);
 
+  // A loader whose file is there but cannot be used (cut short, malformed)
+  // says which file and why; the manager keeps the first such fault of its
+  // loads for the program to report. A cancelled load reports nothing: its
+  // reads came up short because it was stopped. The first report stands.
+  void ReportFault(const char* file, const char* why);
+  bool HasFault() const { return !faultFile_.empty(); }
+  const std::string& GetFaultFile() const { return faultFile_; }
+  const std::string& GetFaultReason() const { return faultWhy_; }
+
  private:
   uint32_t priority_;
   AsyncReadRef read_;  // the read in flight; empty when none
   JobHandle job_;      // empty for a synchronous load
   CriticalSection lock_;
+  std::string faultFile_, faultWhy_;  // empty: no fault reported
 };
 
 }  // namespace qon

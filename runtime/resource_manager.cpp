@@ -95,6 +95,8 @@ void ResourceManager::Shutdown() {
     }
     entries_ = nullptr;
   }
+  faultFile_.clear();
+  faultWhy_.clear();
   initialised_ = false;
 }
 
@@ -249,6 +251,7 @@ bool ResourceManager::Load(ResourceEntry* entry, uint32_t priority, ResourceLoad
     void* object = type->load(this, &entry->key.name, &context);
     entry->object.store(object);
     entry->context = nullptr;
+    KeepFault(context);
     if (object != nullptr && entry->callback != nullptr) {
       ResourceLoadedArgs args{String(entry->key.name), entry->callbackValue};
       entry->callback(&args);
@@ -344,6 +347,22 @@ bool ResourceManager::IsLoading() {
   return !pending_.IsEmpty();
 }
 
+bool ResourceManager::TakeLoadFault(std::string* file, std::string* why) {
+  ScopedLock guard(lock_);
+  if (faultFile_.empty()) return false;
+  *file = std::move(faultFile_);
+  *why = std::move(faultWhy_);
+  faultFile_.clear();
+  faultWhy_.clear();
+  return true;
+}
+
+void ResourceManager::KeepFault(const ResourceLoadContext& context) {
+  if (!context.HasFault() || !faultFile_.empty()) return;
+  faultFile_ = context.GetFaultFile();
+  faultWhy_ = context.GetFaultReason();
+}
+
 void ResourceManager::UpdateLoads() {
   loaders_.RunOnce();
   uint32_t running = 0;
@@ -352,6 +371,7 @@ void ResourceManager::UpdateLoads() {
     const uint32_t state = record->job.GetState();
     if (state == kJobDone) {
       ResourceEntry* entry = record->entry;
+      KeepFault(*entry->context);
       delete entry->context;
       entry->context = nullptr;
       // Released here rather than at the end of the job's function: a job

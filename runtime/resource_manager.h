@@ -8,13 +8,16 @@
 // own fiber manager; jobs run one at a time, in key order, from Update on the
 // calling (main) thread with the lock held, so a loader may call back into the
 // manager. Unreferenced and unload-requested resources are freed by the
-// collection in Update. Resources report no errors: a failed load leaves the
-// entry unloaded and the next Load tries again.
+// collection in Update. A failed load leaves the entry unloaded and the next
+// Load tries again; a loader that found its file there but unusable reports it
+// through its context, and the manager keeps the first such fault for the
+// program (TakeLoadFault).
 //
 // Lock rule: operations marked "caller holds the lock" expect GetLock() held.
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "runtime/critical_section.h"
@@ -94,6 +97,9 @@ class ResourceManager {
   void UpdateLoads();                               // caller holds the lock
   void CollectReleased();                           // caller holds the lock
   bool IsLoading();                                 // locked
+  // The first fault a loader reported (a file there but unusable) since the
+  // last call: the file and why; false when none. Locked.
+  bool TakeLoadFault(std::string* file, std::string* why);
 
   CriticalSection& GetLock() { return lock_; }
   uint32_t GetEntryCount() const { return entries_ != nullptr ? entries_->Count() : 0; }
@@ -101,6 +107,7 @@ class ResourceManager {
  private:
   static int32_t LoadJob(void* data);
   bool IsInsidePendingJob() const;
+  void KeepFault(const ResourceLoadContext& context);  // caller holds the lock
 
   Heap* heap_ = nullptr;
   KeyedPool<ResourceKey, ResourceEntry>* entries_ = nullptr;
@@ -110,6 +117,7 @@ class ResourceManager {
   std::vector<std::unique_ptr<char[]>> typeNameCopies_;  // identities of names registered under a second class
   FiberManager loaders_;
   CriticalSection lock_;
+  std::string faultFile_, faultWhy_;  // the first load fault not yet taken; empty: none
   bool initialised_ = false;
 };
 

@@ -61,6 +61,15 @@ void* LoadWithDependency(ResourceManager* manager, const String* name, ResourceL
   return LoadName(manager, name, context);
 }
 
+// Finds its file there but unusable: reports it and loads nothing. Yields a
+// few times first, as a loader waiting for its read would.
+void* LoadDamaged(ResourceManager*, const String* name, ResourceLoadContext* context) {
+  for (int i = 0; i < 3 && context->HasJob(); ++i) Job::Yield();
+  g_log->loads.push_back(name->CStr());
+  context->ReportFault(name->CStr(), (std::string("cut short: ") + name->CStr()).c_str());
+  return nullptr;
+}
+
 void FreeName(void* object) {
   auto* text = static_cast<std::string*>(object);
   g_log->frees.push_back(*text);
@@ -79,6 +88,7 @@ const char kThing[] = "thing";
 const char kSlow[] = "slow";
 const char kFile[] = "file";
 const char kNesting[] = "nesting";
+const char kDamaged[] = "damaged";
 
 class ResourceManagerTest : public ::testing::Test {
  protected:
@@ -88,6 +98,7 @@ class ResourceManagerTest : public ::testing::Test {
     manager_.RegisterType(kSlow, "Slow", &LoadSlowly, &FreeName);
     manager_.RegisterType(kFile, "File", &LoadFile, &FreeName);
     manager_.RegisterType(kNesting, "Nesting", &LoadWithDependency, &FreeName);
+    manager_.RegisterType(kDamaged, "Damaged", &LoadDamaged, &FreeName);
   }
   void TearDown() override {
     log_.nested.Reset();
@@ -224,6 +235,28 @@ TEST_F(ResourceManagerTest, FailedLoadLeavesTheEntryUnloadedAndTriesAgain) {
   EXPECT_TRUE(log_.completions.empty());
   EXPECT_TRUE(manager_.EnsureLoaded(handle));
   EXPECT_EQ(log_.loads.size(), 2u);
+}
+
+// What a loader reports of its file is kept for the program, from loads now
+// and in jobs: the first fault until it is taken.
+TEST_F(ResourceManagerTest, KeepsTheFirstFaultALoaderReportsUntilTaken) {
+  std::string file, why;
+  EXPECT_FALSE(manager_.TakeLoadFault(&file, &why));
+  ResourceHandle now = manager_.GetByClass("Damaged", String("now"));
+  ResourceHandle later = manager_.GetByClass("Damaged", String("later"));
+  EXPECT_FALSE(manager_.EnsureLoaded(now));
+  ASSERT_TRUE(manager_.LoadLocked(later, 100));
+  for (int i = 0; i < 20 && manager_.IsLoading(); ++i) manager_.Update();
+  EXPECT_EQ(log_.loads, (std::vector<std::string>{"now", "later"}));
+  ASSERT_TRUE(manager_.TakeLoadFault(&file, &why));
+  EXPECT_EQ(file, "now");
+  EXPECT_EQ(why, "cut short: now");
+  EXPECT_FALSE(manager_.TakeLoadFault(&file, &why)) << "taken once; the later fault came while one was kept";
+
+  ASSERT_TRUE(manager_.LoadLocked(later, 100));
+  for (int i = 0; i < 20 && manager_.IsLoading(); ++i) manager_.Update();
+  ASSERT_TRUE(manager_.TakeLoadFault(&file, &why));
+  EXPECT_EQ(file, "later");
 }
 
 TEST_F(ResourceManagerTest, CancelLoadFreesAReferencedObjectButKeepsTheEntry) {
@@ -395,6 +428,9 @@ TEST(ResourceLoadContext, PriorityAndCancelledReads) {
   EXPECT_FALSE(context.Cancel());
   fibers.RunUntilIdle();
   EXPECT_EQ(probe.got, 0u);
+  // Its reads came up short because it was stopped: not the file's fault.
+  context.ReportFault("rooms/hall.room", "only 0 of its 1524 bytes could be read");
+  EXPECT_FALSE(context.HasFault());
   job.Reset();
   fibers.Shutdown();
 }

@@ -2,6 +2,7 @@
 
 #include "runtime/debug_log.h"
 #include "runtime/resource_blob.h"
+#include "runtime/resource_load_context.h"
 
 namespace blob {
 namespace {
@@ -18,6 +19,7 @@ qon::ResourceBlob* Load(const char* name, qon::ResourceLoadContext* context, Che
   Checker checker(loaded->Data(), loaded->Size(), name);
   if (!check(checker)) {
     qon::DebugLog("LoadBlob: %s\n", checker.Error().c_str());
+    if (context != nullptr) context->ReportFault(name, WithoutFileName(checker.Error(), name).c_str());
     qon::FreeResourceBlob(loaded);
     return nullptr;
   }
@@ -25,6 +27,11 @@ qon::ResourceBlob* Load(const char* name, qon::ResourceLoadContext* context, Che
 }
 
 }  // namespace
+
+std::string WithoutFileName(const std::string& error, const char* file) {
+  const std::string prefix = std::string(file) + ": ";
+  return error.starts_with(prefix) ? error.substr(prefix.size()) : error;
+}
 
 bool ValidateBytes(const uint8_t* data, uint32_t size, const char* file, const RecordSpec& header, std::string* error) {
   Checker checker(data, size, file);

@@ -24,9 +24,14 @@ using Validator = bool (*)(Checker& checker);
 bool ValidateBytes(const uint8_t* data, uint32_t size, const char* file, const RecordSpec& header, std::string* error);
 bool ValidateBytes(const uint8_t* data, uint32_t size, const char* file, Validator validator, std::string* error);
 
+// The checker's message without the file's name it begins with, for a
+// message that names the file on its own.
+std::string WithoutFileName(const std::string& error, const char* file);
+
 // Reads the named file whole through the load context (a loader job yields
 // while the read runs) and validates it. Null, with a debug message naming the
-// file and the field, when the file is missing, short or malformed.
+// file and the field, when the file is missing, short or malformed; a file
+// there but short or malformed is reported to the context as its fault.
 qon::ResourceBlob* LoadBlob(const char* name, qon::ResourceLoadContext* context, const RecordSpec& header);
 qon::ResourceBlob* LoadBlob(const char* name, qon::ResourceLoadContext* context, Validator validator);
 

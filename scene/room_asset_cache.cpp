@@ -126,7 +126,7 @@ void StreamingRoomAssetCache::ResolveSlotHandles(int32_t at) {
   Slot& slot = slots_[at];
   const qon::String name = slot.kind == kCostume ? indexes_->GetCostumeName(slot.id) : indexes_->GetRoomName(slot.id);
   slot.handle.Reset();
-  if (name.IsEmpty()) return;  // never loads: the walk waits on it
+  if (name.IsEmpty()) return;  // never loads: its room fails when the walk reaches it
   slot.handle = manager_->GetByClass(slot.kind == kCostume ? CostumeType().GetName() : RoomType().GetName(), name);
 }
 
@@ -317,7 +317,11 @@ bool StreamingRoomAssetCache::HasFailed() {
   if (pendingRoom_ != 0 || at < 0) return false;
   if (slots_[at].handle.IsNull()) return true;  // no index names the room
   qon::ScopedLock hold(manager_->GetLock());
-  return HasSlotLoadFailed(at);
+  if (HasSlotLoadFailed(at)) return true;
+  // An asset of the room's own (its costumes) whose load ended without it,
+  // or that no index names and so never loads: the walk waits on it for ever.
+  return cursor_ >= 0 && slots_[cursor_].priority == 0 &&
+         (slots_[cursor_].handle.IsNull() || HasSlotLoadFailed(cursor_));
 }
 
 bool StreamingRoomAssetCache::GetDataFault(std::string* file, std::string* why) {

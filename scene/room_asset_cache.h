@@ -34,7 +34,7 @@ class RoomAssetCache {
   virtual ~RoomAssetCache() = default;
   virtual void SetCurrentRoom(int32_t room) = 0;
   virtual bool IsReady() = 0;        // the current room's assets are loaded
-  virtual bool HasFailed() = 0;      // the current room's data cannot be loaded: waiting is pointless
+  virtual bool HasFailed() = 0;      // the current room or an asset it needs cannot be loaded: waiting is pointless
   // After HasFailed: when the root index names the room's data file and that
   // file is missing or cannot be read safely, its name and why; false when no
   // index names the room (it has no remastered data).
@@ -68,7 +68,8 @@ class StreamingRoomAssetCache : public RoomAssetCache {
   void SetCurrentRoom(int32_t room) override;  // ages the current window; the next Update serves the room
   bool IsReady() override { return ready_; }
   // True when the room being served can never become ready: no root index
-  // loads, no index names the room, or its load ended without a room.
+  // loads, no index names the room, or the load of its data or of an asset
+  // it needs (a costume) ended without it.
   bool HasFailed() override;
   bool GetDataFault(std::string* file, std::string* why) override;
   qon::ResourceHandle GetFrontAsset() override;  // empty while nothing is held

@@ -47,7 +47,7 @@ constexpr Kind kCostume = StreamingRoomAssetCache::kCostume;
 
 // Room 1 wants the ego (costume 1) at once, room 2 nearby (16) and the cat
 // (costume 2) only while object 7 is in a state; room 2 wants the ego; room 3
-// purges what earlier rooms left.
+// purges what earlier rooms left; room 4 wants a costume no index names.
 constexpr const char* kIndex = R"(
 room 1 rooms/hall.room
 request costume 1 0
@@ -56,6 +56,8 @@ request costume 2 20 state 7
 room 2 rooms/garden.room
 request costume 1 0
 room 3 rooms/cellar.room purge
+room 4 rooms/hall.room
+request costume 3 0
 costume 1 costumes/ego.costume
 costume 2 costumes/cat.costume
 )";
@@ -282,6 +284,22 @@ TEST_F(RoomAssetCacheTest, ARoomNoIndexNamesFailsInsteadOfWaiting) {
   EXPECT_TRUE(cache_->GetCostume(7).IsNull());
   std::string file, why;
   EXPECT_FALSE(cache_->GetDataFault(&file, &why)) << "a room without remastered data is no fault: " << why;
+}
+
+// A costume the room needs at once but no index names can never load: the
+// room fails rather than wait for it, and plays without its remastered data.
+TEST_F(RoomAssetCacheTest, ACostumeNoIndexNamesFailsItsRoomInsteadOfWaiting) {
+  cache_->SetCurrentRoom(4);
+  // The room's own file loads first, through the reading thread.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline && !cache_->HasFailed() && !cache_->IsReady()) {
+    Frame();
+    qon::Thread::YieldTimeSlice();
+  }
+  EXPECT_FALSE(cache_->IsReady());
+  EXPECT_TRUE(cache_->HasFailed());
+  std::string file, why;
+  EXPECT_FALSE(cache_->GetDataFault(&file, &why)) << "the room's own data is sound: " << why;
 }
 
 // A room whose data file the index names but that is missing, cut short or

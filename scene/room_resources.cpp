@@ -46,9 +46,7 @@ bool FindRoomDataFault(const char* name, std::string* why) {
   if (blob == nullptr) return *why = "the file cannot be read whole", true;
   std::string error;
   if (blob::ValidateBytes(blob->Data(), blob->Size(), name, room_data::ValidateRoomData, &error)) return false;
-  // The checker's message begins with the file's name, which the caller gives.
-  const std::string prefix = std::string(name) + ": ";
-  *why = error.starts_with(prefix) ? error.substr(prefix.size()) : error;
+  *why = blob::WithoutFileName(error, name);  // the caller names the file
   return true;
 }
 

@@ -6,9 +6,11 @@
 #include "runtime/byte_order.h"
 #include "runtime/debug_log.h"
 #include "runtime/resource_blob.h"
+#include "runtime/resource_load_context.h"
 #include "runtime/string.h"
 #include "runtime/type_descriptor.h"
 #include "scene/blob_checker.h"
+#include "scene/blob_load.h"
 #include "scene/condition_program.h"
 #include "scene/table_format.h"
 
@@ -210,6 +212,7 @@ void* LoadTableResource(qon::ResourceManager*, const qon::String* name, qon::Res
   qon::FreeResourceBlob(loaded);
   if (!table) {
     qon::DebugLog("LoadTableResource: %s\n", error.c_str());
+    if (context != nullptr) context->ReportFault(name->CStr(), blob::WithoutFileName(error, name->CStr()).c_str());
     return nullptr;
   }
   return table.release();

@@ -44,11 +44,13 @@ bool Bundle::LoadBlob(const char* key, qon::ResourceLoadContext* context, Bundle
   stream.Close();
   if (got != size) {
     qon::DebugLog("TwoDee::Bundle::LoadBlob: short read of %s, %u of %u bytes\n", key, got, size);
+    if (context) context->ReportFault(key, "its bytes could not all be read");
     return false;
   }
   std::string error;
   if (!out.Assign(std::move(bytes), error)) {
     qon::DebugLog("TwoDee::Bundle::LoadBlob: %s: %s\n", key, error.c_str());
+    if (context) context->ReportFault(key, error.c_str());
     return false;
   }
   return true;

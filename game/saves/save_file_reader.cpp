@@ -59,7 +59,8 @@ bool SettingsInRange(const SaveSettingsBlock& b, const char** reason) {
 
 bool SlotInfoInRange(const SaveSlotInfo& s, const char** reason) {
   const char* fault = nullptr;
-  if (!FractionInRange(s.percent)) fault = "percent not finite or outside 0-1";
+  if (!FlagInRange(s.valid)) fault = "a valid byte other than 0 or 1";
+  else if (!FractionInRange(s.percent)) fault = "percent not finite or outside 0-1";
   else if (!std::isfinite(s.score) || s.score < 0.0f || s.score > kMaxScore) fault = "score not finite or out of range";
   else if (!std::isfinite(s.playSeconds) || s.playSeconds < 0.0f || !std::isfinite(s.scoreTime) || s.scoreTime < 0.0f)
     fault = "a play time not finite or negative";
@@ -126,6 +127,15 @@ GameSlotReadResult ReadGameSlotBuffer(SlotReadBuffers* buffers, uint64_t fileSiz
   SaveSlotInfo info;
   DecodeSlotInfo(record + kSlotInfo, &info);
   if (!SlotInfoInRange(info, &result.reason)) return result;
+  // Every current record this program writes holds a game: one that says it
+  // holds none yet keeps a description or an engine image lost its valid bit.
+  // (An older record without a classic game may still carry the earlier
+  // game's part and its save time.)
+  if (version == kCurrentVersion && info.valid == 0 &&
+      std::any_of(record + kSlotInfo, record + kSlotEngineImage + kEngineImageSize, [](uint8_t b) { return b != 0; })) {
+    result.reason = "no game, yet a description or an engine image";
+    return result;
+  }
   if (version <= 6) {
     MigrateGameSlot6To7(record);
     // The version-6 Zindle part still lies behind the version-7 record.
@@ -138,6 +148,9 @@ GameSlotReadResult ReadGameSlotBuffer(SlotReadBuffers* buffers, uint64_t fileSiz
       zindle->saveTime = static_cast<int64_t>(qon::LoadLE64(record + kSlotInfo + kInfoSaveTime));
       result.zindleFilled = true;
     }
+    // Without a classic game the rest of the old description means nothing;
+    // kept, it would make the current record written from it read as damaged.
+    if (info.valid == 0) std::memset(record + kSlotInfo, 0, kSlotEngineImage + kEngineImageSize - kSlotInfo);
   }
   DecodeGameSlot(record, out);
   result.outcome = version == kCurrentVersion ? ReadOutcome::kRead : ReadOutcome::kMigrated;

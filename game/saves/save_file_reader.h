@@ -15,9 +15,11 @@
 //             volume not finite or outside 0-100, the best percent not finite
 //             or outside 0-1, a flag byte other than 0 and 1) -> the defaults;
 //   game slot: over 90,464 bytes, a version other than 4-7, shorter than its
-//             version's size, or a description out of range (percent not
-//             finite or outside 0-1, score not finite or outside 0-kMaxScore,
-//             a play time not finite or negative) -> the caller shows the
+//             version's size, or a description out of range (a valid byte
+//             other than 0 and 1, percent not finite or outside 0-1, score not
+//             finite or outside 0-kMaxScore, a play time not finite or
+//             negative), or a version-7 record of valid 0 with anything but
+//             zeros in its description or engine image -> the caller shows the
 //             slot as damaged;
 //   Zindle slot: over 8,216 bytes.
 //

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -354,6 +355,7 @@ TEST(GameSlotReading, RefusedFilesLeaveTheRecordUntouched) {
   auto cut = [](Bytes b, size_t size) { b.resize(size); return b; };
   auto version = [](Bytes b, uint32_t v) { Put32(b, 0, v); return b; };
   auto floatAt = [](Bytes b, size_t at, float v) { PutF(b, at, v); return b; };
+  auto byteAt = [](Bytes b, size_t at, uint8_t v) { b[at] = v; return b; };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const Case cases[] = {
@@ -385,6 +387,13 @@ TEST(GameSlotReading, RefusedFilesLeaveTheRecordUntouched) {
       {"version 6, percent NaN", floatAt(SlotV6(0x66), 80, nan)},
       {"version 5, score inf", floatAt(SlotV5(), 24, inf)},
       {"version 4, score NaN", floatAt(SlotV4(), 20, nan)},
+      // The valid byte is 0 or 1, and a current record of 0 holds nothing at all.
+      {"valid 0 over a game", byteAt(SlotV7(), 8, 0)},
+      {"valid 0 over an engine image alone", byteAt(byteAt(Bytes(kGameSlotSize, 0), 0, 7), 352 + 500, 1)},
+      {"valid 3", byteAt(SlotV7(), 8, 3)},
+      {"valid 255", byteAt(SlotV7(), 8, 255)},
+      {"version 6, valid 2", byteAt(SlotV6(0x66), 8, 2)},
+      {"version 4, valid 5", byteAt(SlotV4(), 4, 5)},
   };
   for (const Case& c : cases) {
     SlotFixture f;
@@ -397,6 +406,29 @@ TEST(GameSlotReading, RefusedFilesLeaveTheRecordUntouched) {
     EXPECT_EQ(f.record->info.room, 42) << c.what;
     EXPECT_EQ(f.record->engineImage[0], 0x42) << c.what;
     EXPECT_FALSE(f.zindle->InUse()) << c.what;
+  }
+}
+
+// Slots without a game: a fresh current record (nothing in it), and an older
+// record whose game is the earlier game's alone (its Zindle part and the
+// save time that dates it).
+TEST(GameSlotReading, RecordsWithoutAClassicGameAreRead) {
+  Bytes v6 = SlotV6(0x66);
+  std::fill(v6.begin() + 8, v6.begin() + 352 + kEngineImageSize, 0);
+  qon::StoreLE64(v6.data() + 72, 1234567890123LL);
+  const struct { const char* what; Bytes file; } cases[] = {
+      {"a fresh record", [] { Bytes b(kGameSlotSize, 0); Put32(b, 0, 7); return b; }()},
+      {"version 6 holding the earlier game alone", v6}};
+  for (const auto& c : cases) {
+    SlotFixture f;
+    EXPECT_NE(f.Read(c.file).outcome, ReadOutcome::kRefused) << c.what;
+    EXPECT_EQ(f.record->info.valid, 0) << c.what;
+    // Written back as a current record, it reads as itself.
+    Bytes written(kGameSlotSize, 0);
+    EncodeGameSlot(*f.record, written.data());
+    SlotFixture again;
+    EXPECT_EQ(again.Read(written).outcome, ReadOutcome::kRead) << c.what;
+    EXPECT_EQ(again.record->info.valid, 0) << c.what;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "classic/host/classic_file_shim.h"
 #include "game/saves/platform_services_block.h"
@@ -43,6 +44,7 @@ SaveManager::SaveManager(SaveManagerHost* host, saves::SaveStorage* storage) : h
     saves::ResetGameSlot(staging_[n].get());
     saves::ResetZindleSlot(zindle_[n].get());
   }
+  spareSlot_ = std::make_unique<saves::GameSlotRecord>();
   slotBuffer_ = std::make_unique<saves::SlotReadBuffers>();
   slotWrite_.resize(saves::kGameSlotSize);
   zindleCapture_.resize(saves::kZindleImageSize * saves::kGameSlotCount);
@@ -170,6 +172,13 @@ void SaveManager::ReadSettings() {
   activeRead_ = &request;
   storage_->Load(&request, true);
   activeRead_ = nullptr;
+  if (request.unreadable) {
+    // The player's file all the same: kept aside before the settings are written.
+    qon::DebugLog("SaveManager: \"global.gsv\" is there but could not be read; the defaults hold and the file is "
+                  "kept aside before the settings are next written\n");
+    settingsRefused_ = true;
+    live_ = stagingSettings_;
+  }
   currentSlot_ = stagingSettings_.currentSlot;
 }
 
@@ -181,6 +190,7 @@ void SaveManager::ApplySettings() {
     for (int32_t n = 0; n < saves::kGameSlotCount; ++n) {
       saves::ResetGameSlot(slots_[n].get());
       damaged_[n] = false;
+      slotRead_[n] = false;
     }
   }
   host_->ApplySettings(block);
@@ -286,7 +296,11 @@ void SaveManager::OnOverwriteNo() {
 void SaveManager::SaveConfirmed() {
   qon::ScopedLock lock(saveLock_);
   savingBox_ = host_->ShowBox("MENU_INGAME_SAVE_GAMESAVINGSHORT", kSavingBoxSeconds, false, nullptr, nullptr);
-  if (CaptureRunningGame()) deferred_.store(kSaveCurrent);
+  if (CaptureRunningGame()) {
+    deferred_.store(kSaveCurrent);
+    return;
+  }
+  TellSaveFailed(currentSlot_);
 }
 
 // Main thread, under the lock. The capture goes into the slot's staging copy:
@@ -316,20 +330,38 @@ bool SaveManager::CaptureRunningGame() {
   return true;
 }
 
-void SaveManager::QueueSaveCurrentSlot() {
+void SaveManager::QueueSaveCurrentSlot(bool playerAsked) {
   host_->RequestSaveIndicator();
-  jobs_.push_back({kJobSave, currentSlot_});
+  jobs_.push_back({kJobSave, currentSlot_, playerAsked});
+}
+
+// After the saving box's close, which the same queue carries.
+void SaveManager::TellSaveFailed(int32_t slot) {
+  PostToMain([this, slot] { host_->OnSaveFailed(slot); });
 }
 
 int32_t SaveManager::WriteCurrentSlotFile() {
   const int32_t slot = currentSlot_;
   if (storage_ == nullptr || storage_->IsBusy()) return saves::kSaveFailed;
   saves::StorageWriteRequest request;
-  if (!PathOf(slot, request.path, sizeof(request.path))) return saves::kSaveFailed;
-  if (damaged_[slot] && !KeepRefusedSlotAside(request.path, slot)) {
-    failedSaves_.fetch_add(1);
+  if (!PathOf(slot, request.path, sizeof(request.path))) {
+    qon::DebugLog("SaveManager: game slot %d was not written: there is no per-user folder\n", slot);
     return saves::kSaveFailed;
   }
+  // A file no read of this session looked at (an autosave before the slots
+  // were ever listed) may be a damaged one: it is read first, as a rescan
+  // reads it, while the capture waits in the spare record.
+  if (!slotRead_[slot]) {
+    const int32_t op = currentOp_;
+    std::swap(staging_[slot], spareSlot_);
+    ReadCurrentSlotFile();
+    std::swap(staging_[slot], spareSlot_);
+    // An older file's Zindle part goes to its own file before this one is replaced.
+    if (oldSave_) WriteZindleSlotNow(saves::kZindleSlotBase + slot);
+    oldSave_ = false;
+    currentOp_ = op;  // the read's completion must not be taken for the write's
+  }
+  if (damaged_[slot] && !KeepRefusedSlotAside(request.path, slot)) return saves::kSaveFailed;
   saves::EncodeGameSlot(*staging_[slot], slotWrite_.data());
   request.buffer = slotWrite_.data();
   request.size = slotWrite_.size();
@@ -340,10 +372,10 @@ int32_t SaveManager::WriteCurrentSlotFile() {
   if (result == saves::kSaveWritten) {
     *slots_[slot] = *staging_[slot];
     damaged_[slot] = false;
+    slotRead_[slot] = true;
     refusedImages_[slot] = 0;
   } else {
     qon::DebugLog("SaveManager: game slot %d was not written; the old file and record stay\n", slot);
-    failedSaves_.fetch_add(1);
   }
   return result;
 }
@@ -363,11 +395,11 @@ void SaveManager::Autosave() {
 
 // --- Zindle slots ---
 
-void SaveManager::QueueZindleSave(int32_t zindleSlot) {
+void SaveManager::QueueZindleSave(int32_t zindleSlot, bool playerAsked) {
   if (zindleSlot < 0 || zindleSlot >= saves::kGameSlotCount) return;
   host_->RequestSaveIndicator();
   qon::ScopedLock lock(saveLock_);
-  jobs_.push_back({kJobSave, saves::kZindleSlotBase + zindleSlot});
+  jobs_.push_back({kJobSave, saves::kZindleSlotBase + zindleSlot, playerAsked});
 }
 
 void SaveManager::SetZindleHooks(ZindleSaveHooks* hooks) { zindleHooks_ = hooks; }
@@ -418,7 +450,7 @@ void SaveManager::SaveZindleConfirmed() {
     qon::ScopedLock lock(saveLock_);
     savingBox_ = host_->ShowBox("MENU_INGAME_SAVE_GAMESAVINGSHORT", kSavingBoxSeconds, false, nullptr, nullptr);
   }
-  QueueZindleSave(slot);
+  QueueZindleSave(slot, true);
 }
 
 // A damaged slot is never handed to the interpreter.
@@ -488,10 +520,26 @@ int32_t SaveManager::WriteZindleSlotNow(int32_t slot) {
 }
 
 bool SaveManager::ReadZindleSlotFile(int32_t slot) {
-  if (storage_ == nullptr || slot < 0 || slot >= saves::kGameSlotCount) return false;
+  if (slot < 0 || slot >= saves::kGameSlotCount) return false;
+  return Probe(saves::kZindleSlotBase + slot, nullptr) != kFileMissing;
+}
+
+SaveManager::FileProbe SaveManager::Probe(int32_t slot, saves::SaveSlotInfo* dest) const {
+  if (storage_ == nullptr) return kFileMissing;
   saves::StorageProbeRequest probe;  // a request of its own: no lock is taken
-  if (!PathOf(saves::kZindleSlotBase + slot, probe.path, sizeof(probe.path))) return false;
-  return storage_->ReadProbe(&probe);
+  if (!PathOf(slot, probe.path, sizeof(probe.path))) return kFileMissing;
+  probe.slot = slot;
+  if (!storage_->ReadProbe(&probe)) return probe.unreadable ? kFileUnreadable : kFileMissing;
+  if (dest != nullptr) saves::DecodeSlotInfo(probe.bytes, dest);
+  return kFileRead;
+}
+
+void SaveManager::MarkZindleSlotUnreadable(int32_t zindleSlot) {
+  qon::DebugLog("SaveManager: the file of Zindle slot %d is there but could not be read; it shows as damaged and "
+                "stays\n",
+                zindleSlot);
+  saves::ResetZindleSlot(zindle_[zindleSlot].get());
+  zindleDamaged_[zindleSlot] = true;
 }
 
 void SaveManager::ReadZindleSlot(int32_t zindleSlot, bool report) {
@@ -508,15 +556,21 @@ void SaveManager::ReadZindleSlot(int32_t zindleSlot, bool report) {
   activeRead_ = &request;
   storage_->Load(&request, report);
   activeRead_ = nullptr;
+  if (request.unreadable) MarkZindleSlotUnreadable(zindleSlot);
 }
 
 void SaveManager::LoadAllZindleSlots(bool report) {
   qon::ScopedLock lock(saveLock_);
   const int32_t remembered = currentSlot_;
   for (int32_t n = 0; n < saves::kGameSlotCount; ++n) {
-    if (!ReadZindleSlotFile(n)) continue;
+    const FileProbe found = Probe(saves::kZindleSlotBase + n, nullptr);
+    if (found == kFileMissing) continue;
+    if (found == kFileUnreadable) {
+      MarkZindleSlotUnreadable(n);
+      continue;
+    }
     currentSlot_ = n;
-    // The completion reads the record; a refused file leaves the slot empty.
+    // The completion reads the record; a refused file shows as damaged.
     ReadZindleSlot(n, report);
   }
   currentSlot_ = remembered;
@@ -534,11 +588,15 @@ bool SaveManager::TryLoadSlotIntoEngine(int32_t slot) {
   qon::ScopedLock lock(saveLock_);
   if (slot < 0 || slot >= saves::kGameSlotCount) return false;
   if (slots_[slot]->info.valid == 0 || damaged_[slot]) return false;
-  currentSlot_ = slot;
   RegisterCallbacks();
   runningBeforeLoad_ = running_;
   running_ = slots_[slot]->info;
-  host_->StartEngineLoad(saves::EngineSlotOfGameSlot(slot));
+  if (!host_->StartEngineLoad(saves::EngineSlotOfGameSlot(slot))) {
+    qon::DebugLog("SaveManager: the classic game could not be asked to load slot %d; nothing changed\n", slot);
+    running_ = runningBeforeLoad_;
+    return false;
+  }
+  currentSlot_ = slot;
   return true;
 }
 
@@ -558,13 +616,14 @@ void SaveManager::OnEngineLoadRefused(int32_t slot) {
 }
 
 bool SaveManager::ReadGameSlotFile(int32_t slot, saves::SaveSlotInfo* dest) {
-  if (storage_ == nullptr || slot < 0 || slot >= saves::kGameSlotCount) return false;
-  saves::StorageProbeRequest probe;  // a request of its own: no lock is taken
-  if (!PathOf(slot, probe.path, sizeof(probe.path))) return false;
-  probe.slot = slot;
-  if (!storage_->ReadProbe(&probe)) return false;
-  if (dest != nullptr) saves::DecodeSlotInfo(probe.bytes, dest);
-  return true;
+  if (slot < 0 || slot >= saves::kGameSlotCount) return false;
+  return Probe(slot, dest) != kFileMissing;
+}
+
+void SaveManager::MarkSlotDamaged(int32_t slot, const char* why) {
+  qon::DebugLog("SaveManager: game slot %d %s; it shows as damaged and the file stays\n", slot, why);
+  saves::MarkGameSlotDamaged(slots_[slot].get());
+  damaged_[slot] = true;
 }
 
 // 1 read, 3 failed or refused, 0 without storage.
@@ -584,6 +643,8 @@ int32_t SaveManager::ReadCurrentSlotFile() {
   activeRead_ = &request;
   const int32_t result = storage_->Load(&request, true);
   activeRead_ = nullptr;
+  if (request.unreadable) MarkSlotDamaged(slot, "is there but could not be read");
+  slotRead_[slot] = true;
   return result == saves::kLoadRead && lastReadRefused_ ? saves::kLoadFailed : result;
 }
 
@@ -597,16 +658,29 @@ void SaveManager::RescanAllSlots() {
   LoadAllZindleSlots(false);
   const int32_t remembered = currentSlot_;
   for (int32_t n = 0; n < saves::kGameSlotCount; ++n) {
-    if (ReadGameSlotFile(n, nullptr)) {
-      currentSlot_ = n;
-      ReadCurrentSlotFile();
-      if (oldSave_) {
-        WriteZindleSlotNow(saves::kZindleSlotBase + n);
-        oldSave_ = false;
-      }
-    } else {
-      saves::ResetGameSlot(slots_[n].get());
-      damaged_[n] = false;
+    switch (Probe(n, nullptr)) {
+      case kFileMissing:
+        saves::ResetGameSlot(slots_[n].get());
+        damaged_[n] = false;
+        slotRead_[n] = true;
+        break;
+      case kFileUnreadable:
+        MarkSlotDamaged(n, "is there but could not be read");
+        slotRead_[n] = true;
+        break;
+      case kFileRead:
+        currentSlot_ = n;
+        ReadCurrentSlotFile();
+        if (oldSave_) {
+          WriteZindleSlotNow(saves::kZindleSlotBase + n);
+          oldSave_ = false;
+        }
+        // A row shows its room by name: a room the texts do not name is none
+        // the game has, so the description is damaged.
+        if (!damaged_[n] && slots_[n]->info.valid != 0 && !host_->NamesRoom(slots_[n]->info.room)) {
+          MarkSlotDamaged(n, "names a room the game does not have");
+        }
+        break;
     }
   }
   currentSlot_ = remembered;
@@ -740,6 +814,7 @@ void SaveManager::RunJob(const Job& job) {
       // the new job takes its handle.
       FinishSaveJob();
       saveJobSlot_ = job.slot;
+      saveJobAsked_ = job.playerAsked;
       if (job.slot < saves::kZindleSlotBase) {
         StartWorkerJob(&saveJob_, "SaveGame", &SaveJobBody);
       } else {
@@ -779,14 +854,17 @@ int32_t SaveManager::SaveZindleJobBody(void* self) {
 }
 
 // A finished save: the menus are refreshed after a user slot was written, and
-// the saving box closes.
+// the saving box closes. A save that was not written counts as failed, and the
+// player hears of one they asked for.
 void SaveManager::FinishSaveJob() {
   if (!saveJob_.IsValid() || !saveJob_.IsDone()) return;
-  if (saveJob_.GetResult() == saves::kSaveWritten && lastStorageSlot_ != 0 &&
-      lastStorageSlot_ != saves::kZindleSlotBase) {
-    refreshWanted_ = true;
-  }
+  const bool written = saveJob_.GetResult() == saves::kSaveWritten;
+  if (written && lastStorageSlot_ != 0 && lastStorageSlot_ != saves::kZindleSlotBase) refreshWanted_ = true;
   CloseBoxLater(&savingBox_);
+  if (!written) {
+    failedSaves_.fetch_add(1);
+    if (saveJobAsked_) TellSaveFailed(saveJobSlot_);
+  }
   saveJob_.Release();
 }
 
@@ -858,10 +936,10 @@ void SaveManager::Tick() {
   const int32_t action = deferred_.exchange(kNoAction);
   if (action != kNoAction && storage_ != nullptr && !storage_->IsBusy()) {
     switch (action) {
-      case kSaveCurrent: QueueSaveCurrentSlot(); break;
+      case kSaveCurrent: QueueSaveCurrentSlot(true); break;
       case kSaveAfterAutosave:
         currentOp_ = kWriteSettingsBeforeAutosave;
-        QueueSaveCurrentSlot();
+        QueueSaveCurrentSlot(false);
         break;
       case kWriteSettingsNow:
         WriteSettings();

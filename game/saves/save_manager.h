@@ -18,7 +18,12 @@
 // Saving never trusts a half-done step: the running game is captured into the
 // slot's staging copy, which reaches the slot record only once its file was
 // written whole. A failed engine save or a failed write keeps the old file and
-// record, closes the saving box and is logged.
+// record, closes the saving box, is counted and logged, and the player hears
+// of a save they asked for (the autosaves fail without a word).
+//
+// A save file that is there but cannot be read (no read permission, a folder
+// or a named pipe in its place) or checked shows as damaged, never as empty,
+// and is kept aside before a save replaces it.
 //
 // Contents: entry points (main thread) / worker / storage completions / state.
 
@@ -101,11 +106,15 @@ class SaveManager : public SaveManagerService {
   void OnEngineLoadRefused(int32_t slot);
   void RequestSave(int32_t slot);           // the save flow
   void Autosave() override;                 // any thread: slot 0, or pending when the lock is busy
-  void RescanSlots();
-  bool ReadGameSlotFile(int32_t slot, saves::SaveSlotInfo* dest) override;  // probe, no lock
-  bool ReadZindleSlotFile(int32_t slot);                           // probe, no lock
+  void RescanSlots();  // main thread: a row's room must have a name in the texts
+  // Probes, no lock: true when a file is there under the slot's name, one that
+  // could not be read included (a save would replace it); dest gets the first
+  // 344 bytes of one that could.
+  bool ReadGameSlotFile(int32_t slot, saves::SaveSlotInfo* dest) override;
+  bool ReadZindleSlotFile(int32_t slot);
   void LoadAllZindleSlots(bool report) override;
-  void QueueZindleSave(int32_t zindleSlot);  // job 3 for slot 100 + n
+  // Job 3 for slot 100 + n; playerAsked: the player hears if it fails.
+  void QueueZindleSave(int32_t zindleSlot, bool playerAsked = false);
 
   // --- The Zindle interpreter's saves (main thread) ---
   // The interpreter hands in its side once it runs; null: no Zindle saves.
@@ -133,7 +142,9 @@ class SaveManager : public SaveManagerService {
   struct Job {
     int32_t kind;
     int32_t slot;
+    bool playerAsked = false;  // a save the player chose: a failure is told
   };
+  enum FileProbe : int32_t { kFileMissing, kFileRead, kFileUnreadable };
   // A fiber job of the worker's own manager; when no fiber can be made the
   // body runs at once in the pass and its result is kept here.
   struct WorkerJob {
@@ -186,7 +197,11 @@ class SaveManager : public SaveManagerService {
   void BeginSave();
   void SaveConfirmed();
   bool CaptureRunningGame();
-  void QueueSaveCurrentSlot();
+  void QueueSaveCurrentSlot(bool playerAsked);
+  void TellSaveFailed(int32_t slot);  // the host's word of it, on the main thread's next frame
+  FileProbe Probe(int32_t slot, saves::SaveSlotInfo* dest) const;  // any slot number; no lock
+  void MarkSlotDamaged(int32_t slot, const char* why);  // its file stays; under the lock
+  void MarkZindleSlotUnreadable(int32_t zindleSlot);
   int32_t WriteCurrentSlotFile();
   int32_t ReadCurrentSlotFile();
   int32_t WriteZindleSlotFile(int32_t slot);
@@ -215,6 +230,8 @@ class SaveManager : public SaveManagerService {
   std::unique_ptr<saves::GameSlotRecord> slots_[saves::kGameSlotCount];
   std::unique_ptr<saves::GameSlotRecord> staging_[saves::kGameSlotCount];
   bool damaged_[saves::kGameSlotCount] = {};
+  bool slotRead_[saves::kGameSlotCount] = {};  // the slot's record says what its file held (or that there is none)
+  std::unique_ptr<saves::GameSlotRecord> spareSlot_;  // holds a capture while its slot's file is read
   // Fingerprints of engine images the classic engine refused to load (0: none):
   // a read of the same bytes shows the slot as damaged again.
   uint64_t refusedImages_[saves::kGameSlotCount] = {};
@@ -252,6 +269,7 @@ class SaveManager : public SaveManagerService {
   qon::FiberManager fibers_;  // the worker's: made, driven and shut down on it
   WorkerJob loadJob_, saveJob_;
   int32_t loadJobSlot_ = 0, saveJobSlot_ = 0;  // the slots the job bodies work on
+  bool saveJobAsked_ = false;                   // the save job is one the player chose
   std::atomic<uint32_t> failedSaves_{0};
 
   std::mutex statusLock_;

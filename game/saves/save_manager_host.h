@@ -14,6 +14,8 @@
 
 // The words of the box a refused load shows (a localization key).
 inline constexpr const char* kDamagedSaveText = "MENU_SAVESLOT_DAMAGED";
+// The words of the box a save the player asked for shows when it was not written.
+inline constexpr const char* kSaveFailedText = "MENU_SAVESLOT_SAVE_FAILED";
 
 class SaveManagerHost {
  public:
@@ -29,7 +31,9 @@ class SaveManagerHost {
   // The classic engine saves its state into its slot (through "SAVE:Slot%d"); false when it failed.
   virtual bool SaveEngine(int32_t engineSlot, const char* description) = 0;
   virtual int32_t CurrentRoom() = 0;                 // the frame snapshot's room
-  virtual void StartEngineLoad(int32_t engineSlot) = 0;  // holds the snapshot, posts the load command
+  // Holds the snapshot and posts the load command; false, with the frames let
+  // go again, when the command could not be posted (the load never starts).
+  virtual bool StartEngineLoad(int32_t engineSlot) = 0;
   virtual void StartClassicGame() = 0;
   virtual bool IsSaveLoadMenuOpen() = 0;
   virtual void OnSlotsChanged() = 0;                 // the open save/load menus list the slots again
@@ -43,4 +47,11 @@ class SaveManagerHost {
   // after the game was started for it. The player is told the saved game is
   // damaged and is left where a choice is possible.
   virtual void OnLoadRefused(int32_t slot, bool engineRefused) = 0;
+  // A save the player asked for (game slot 1-10, or 100 + n for the earlier
+  // game's slot n) was not written: the slot and its file are as they were.
+  // The player is told so.
+  virtual void OnSaveFailed(int32_t slot) = 0;
+  // Whether the interface texts name classic room `room` (a slot's row shows
+  // that name). Main thread: the texts change there.
+  virtual bool NamesRoom(int32_t room) = 0;
 };

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -57,7 +58,10 @@ class RecordingHost : public SaveManagerHost {
     return true;
   }
   int32_t CurrentRoom() override { return 29; }
-  void StartEngineLoad(int32_t engineSlot) override { calls.push_back("engine load " + std::to_string(engineSlot)); }
+  bool StartEngineLoad(int32_t engineSlot) override {
+    calls.push_back("engine load " + std::to_string(engineSlot));
+    return enginePosts;
+  }
   void StartClassicGame() override { calls.push_back("start game"); }
   bool IsSaveLoadMenuOpen() override { return menuOpen; }
   void OnSlotsChanged() override { calls.push_back("slots changed"); }
@@ -73,13 +77,17 @@ class RecordingHost : public SaveManagerHost {
   void OnLoadRefused(int32_t slot, bool engineRefused) override {
     calls.push_back("load refused " + std::to_string(slot) + (engineRefused ? " by the engine" : ""));
   }
+  void OnSaveFailed(int32_t slot) override { calls.push_back("save failed " + std::to_string(slot)); }
+  bool NamesRoom(int32_t room) override { return room != kNamelessRoom; }
   static constexpr uint8_t kBadImage = 0xBD;
+  static constexpr int32_t kNamelessRoom = 9;  // the texts name every other room
 
   Calls calls;
   int32_t boxes = 0;
   int indicators = 0;
   bool saveAllowed = true;
   bool engineSaves = true;
+  bool enginePosts = true;  // false: the engine's command ring takes no load
   bool menuOpen = true;
   uint8_t imageMark = 1;
   BoxCallback lastYes = nullptr, lastNo = nullptr;
@@ -441,6 +449,102 @@ TEST_F(SaveManagerTest, AFailedWriteKeepsTheOldFileAndRecordAndIsNotReportedAsSa
   EXPECT_FALSE(HasCall("slots changed")) << "a failed save is not shown as saved";
 }
 
+// A save the player asked for that is not written (the disk takes nothing,
+// there is no per-user folder, the classic game could not save) tells the
+// player once the saving box closed; the file stays as it was. The saves the
+// game makes on its own (the autosaves) fail without a word.
+TEST_F(SaveManagerTest, ASaveThePlayerAskedForThatIsNotWrittenSaysSo) {
+  enum How { kDiskFull, kNoFolder, kEngineFails };
+  struct Case {
+    const char* what;
+    int32_t slot;  // game slot, or 100 + the earlier game's slot
+    How how;
+    bool told;
+  };
+  const Case cases[] = {
+      {"a game slot on a full disk", 3, kDiskFull, true},
+      {"a game slot without a per-user folder", 3, kNoFolder, true},
+      {"a game slot the classic game could not save", 3, kEngineFails, true},
+      {"the earlier game's slot on a full disk", 103, kDiskFull, true},
+      {"the autosave on a full disk", 0, kDiskFull, false},
+      {"the earlier game's autosave on a full disk", 100, kDiskFull, false},
+  };
+  const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    char name[32];
+    std::snprintf(name, sizeof(name), "savegame.%03d", c.slot);
+    const bool zindle = c.slot >= saves::kZindleSlotBase;
+    const int32_t n = zindle ? c.slot - saves::kZindleSlotBase : c.slot;
+    const Bytes old = zindle ? ZindleFile(0x11, 1700000000) : SlotFile(0x77, 12);
+    Write(name, old);
+    Make();
+    RecordingZindle interpreter;
+    manager_->SetZindleHooks(&interpreter);
+    manager_->RescanSlots();
+    if (c.how == kDiskFull) platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kWrite);
+    if (c.how == kNoFolder) {
+      unsetenv("XDG_DATA_HOME");
+      unsetenv("HOME");
+    }
+    host_.engineSaves = c.how != kEngineFails;
+    if (c.slot == saves::kZindleSlotBase) {
+      interpreter.RequestSave(0);
+      interpreter.RunFrame();
+      interpreter.autosave = true;
+    } else if (c.slot == 0) {
+      manager_->Autosave();
+    } else {
+      if (zindle) {
+        manager_->ConfirmOverwrite(n);
+      } else {
+        manager_->RequestSave(n);
+      }
+      ASSERT_EQ(host_.calls.front(), "box MENU_SAVESLOT_OVERWRITE 0");
+      host_.lastYes();
+    }
+    for (int i = 0; i < 3; ++i) Pass();
+    platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kNone);
+    setenv("XDG_DATA_HOME", root_.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+    EXPECT_EQ(Read(name), old) << "the old file changed";
+    EXPECT_GE(manager_->GetFailedSaveCount(), 1u);
+    const std::string told = "save failed " + std::to_string(c.slot);
+    const auto at = std::find(host_.calls.begin(), host_.calls.end(), told);
+    ASSERT_EQ(at != host_.calls.end(), c.told);
+    if (c.told) {
+      const auto closed = std::find_if(host_.calls.begin(), host_.calls.end(),
+                                       [](const std::string& call) { return call.rfind("close ", 0) == 0; });
+      EXPECT_LT(closed, at) << "the saving box still stood over the word of the failure";
+    }
+    Pass();
+    EXPECT_FALSE(HasCall("slots changed")) << "a failed save is not shown as saved";
+    manager_->SetZindleHooks(nullptr);
+    manager_.reset();
+    host_ = RecordingHost();
+  }
+}
+
+// The engine's command ring takes no load: nothing starts, and the running
+// game's description is its own.
+TEST_F(SaveManagerTest, ALoadTheEngineCannotBeAskedForIsNotStarted) {
+  Write("savegame.002", SlotFile(0x21, 40));
+  Make();
+  manager_->RescanSlots();
+  manager_->GetRunningSlotInfo()->room = 12;
+  manager_->GetRunningSlotInfo()->playSeconds = 77.0f;
+  host_.enginePosts = false;
+  EXPECT_FALSE(manager_->TryLoadSlotIntoEngine(2));
+  EXPECT_TRUE(HasCall("engine load 3"));
+  EXPECT_EQ(manager_->GetRunningSlotInfo()->room, 12);
+  EXPECT_EQ(manager_->GetRunningSlotInfo()->playSeconds, 77.0f);
+  host_.enginePosts = true;
+  EXPECT_TRUE(manager_->TryLoadSlotIntoEngine(2));
+  EXPECT_EQ(manager_->GetRunningSlotInfo()->room, 40);
+}
+
 TEST_F(SaveManagerTest, LoadingAValidSlotStartsTheGameAndTheEngineLoad) {
   Write("savegame.002", SlotFile(0x21, 40));
   Make();
@@ -558,25 +662,175 @@ TEST_F(SaveManagerTest, ALoadTheEngineRefusedLeavesTheRunningGameAndTheSlotDamag
   EXPECT_FALSE(manager_->IsSlotDamaged(4));
 }
 
-// A damaged slot file that cannot be moved aside is never written over: the
-// save fails and the file stays.
+// A save file that is there but cannot be read or checked (a folder or a
+// named pipe in its place, a valid byte that lost or gained a bit, a room the
+// texts do not name) shows as damaged, never as empty: it is not loaded, and a
+// save into its slot asks first and keeps it aside before it writes.
+TEST_F(SaveManagerTest, ASaveFileThatCannotBeReadOrCheckedIsDamagedAndKeptAside) {
+  enum Entry { kFolder, kPipe, kBytes };
+  struct Case {
+    const char* what;
+    const char* name;
+    Entry entry;
+    Bytes bytes;
+  };
+  const auto changed = [](Bytes bytes, size_t at, uint8_t bit) {
+    bytes[at] ^= bit;
+    return bytes;
+  };
+  const Case cases[] = {
+      {"a folder in a game slot's place", "savegame.003", kFolder, {}},
+      {"a named pipe in a game slot's place", "savegame.003", kPipe, {}},
+      {"the valid byte lost its bit", "savegame.003", kBytes, changed(SlotFile(0x31, 1), 8, 0x01)},
+      {"the valid byte gained a bit", "savegame.003", kBytes, changed(SlotFile(0x31, 1), 8, 0x04)},
+      {"a room the texts do not name", "savegame.003", kBytes, changed(SlotFile(0x31, 1), 11, 0x08)},
+      {"a folder in the earlier game's slot's place", "savegame.103", kFolder, {}},
+      {"a named pipe in the earlier game's slot's place", "savegame.103", kPipe, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    switch (c.entry) {
+      case kFolder: fs::create_directories(File(c.name)); break;
+      case kPipe: ASSERT_EQ(mkfifo(File(c.name).c_str(), 0600), 0); break;
+      case kBytes: Write(c.name, c.bytes); break;
+    }
+    Make();
+    RecordingZindle interpreter;
+    manager_->SetZindleHooks(&interpreter);
+    host_.menuOpen = false;
+    manager_->RescanSlots();
+    const bool zindle = c.name[9] == '1';
+    if (zindle) {
+      int64_t time = -1;
+      EXPECT_TRUE(manager_->GetZindleSlotState(3, &time)) << "shown as empty";
+      EXPECT_TRUE(manager_->IsZindleSlotDamaged(3));
+      manager_->RequestZindleLoad(3);
+      EXPECT_TRUE(interpreter.calls.empty()) << "handed to the interpreter";
+      manager_->ConfirmOverwrite(3);
+    } else {
+      EXPECT_TRUE(manager_->ReadGameSlotFile(3, nullptr)) << "a new game would not ask before replacing it";
+      EXPECT_TRUE(manager_->IsSlotDamaged(3));
+      EXPECT_EQ(manager_->GetSlot(3).info.valid, 1) << "shown as empty";
+      EXPECT_EQ(manager_->GetSlot(3).info.room, saves::kDamagedRoom);
+      EXPECT_FALSE(manager_->TryLoadSlotIntoEngine(3));
+      manager_->RequestSave(3);
+    }
+    ASSERT_TRUE(HasCall("box MENU_SAVESLOT_OVERWRITE 0")) << "no question before writing over it";
+    host_.lastYes();
+    Pass();
+    Pass();
+    const std::string kept = File((std::string(c.name) + ".refused").c_str());
+    switch (c.entry) {
+      case kFolder: EXPECT_TRUE(fs::is_directory(kept)); break;
+      case kPipe: EXPECT_TRUE(fs::is_fifo(kept)); break;
+      case kBytes: EXPECT_EQ(Read((std::string(c.name) + ".refused").c_str()), c.bytes); break;
+    }
+    ASSERT_TRUE(fs::is_regular_file(File(c.name))) << "not saved";
+    if (zindle) {
+      EXPECT_EQ(Read(c.name)[saves::kZindleImage], interpreter.imageMark);
+    } else {
+      EXPECT_EQ(Read(c.name)[353], 4) << "written through the engine's \"SAVE:Slot4\"";
+    }
+    manager_->SetZindleHooks(nullptr);
+    manager_.reset();
+    host_ = RecordingHost();
+  }
+}
+
+// A "global.gsv" that is there but cannot be read (a folder or a named pipe in
+// its place) gives the defaults, and the settings written next keep it aside
+// rather than replace it.
+TEST_F(SaveManagerTest, ASettingsFileThatCannotBeReadIsKeptAsideNotReplaced) {
+  for (const bool pipe : {false, true}) {
+    SCOPED_TRACE(pipe ? "a named pipe" : "a folder");
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    if (pipe) {
+      ASSERT_EQ(mkfifo(File("global.gsv").c_str(), 0600), 0);
+    } else {
+      fs::create_directories(File("global.gsv"));
+    }
+    Make();
+    manager_->GetLiveSettings()->musicVolume = 3.0f;
+    manager_->ReadSettings();
+    EXPECT_EQ(manager_->GetLiveSettings()->musicVolume, 100.0f);
+    Pass();
+    Pass();
+    EXPECT_TRUE(pipe ? fs::is_fifo(File("global.gsv.refused")) : fs::is_directory(File("global.gsv.refused")));
+    EXPECT_EQ(Read("global.gsv").size(), saves::kSettingsBlockSize) << "the settings were not written anew";
+    manager_.reset();
+  }
+}
+
+// The autosave of a game started without the slots ever being listed: a
+// damaged file in slot 0 is still kept aside before the autosave replaces
+// it; a sound one is simply replaced.
+TEST_F(SaveManagerTest, AnAutosaveOverAFileNoListingReadKeepsADamagedOneAside) {
+  Bytes bad = SlotFile(0x31, 40);
+  qon::StoreLE32(bad.data(), 9);
+  for (const bool damaged : {true, false}) {
+    SCOPED_TRACE(damaged ? "damaged" : "sound");
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    const Bytes old = damaged ? bad : SlotFile(0x32, 40);
+    Write("savegame.000", old);
+    Make();
+    manager_->Autosave();
+    for (int i = 0; i < 3; ++i) Pass();
+    EXPECT_EQ(Read("savegame.000")[353], 1) << "written through the engine's \"SAVE:Slot1\"";
+    EXPECT_EQ(fs::exists(File("savegame.000.refused")), damaged);
+    if (damaged) {
+      EXPECT_EQ(Read("savegame.000.refused"), old);
+    }
+    EXPECT_EQ(manager_->GetFailedSaveCount(), 0u);
+    manager_.reset();
+  }
+}
+
+// A damaged save file that cannot be moved aside (every name it could be kept
+// under is taken) is never written over, a game slot's nor the earlier
+// game's: the save fails, counts as failed and is said to have failed; the
+// file stays.
 TEST_F(SaveManagerTest, ADamagedSlotThatCannotBeKeptAsideIsNotWrittenOver) {
   Bytes bad = SlotFile(0x31, 40);
   qon::StoreLE32(bad.data(), 9);
-  Write("savegame.006", bad);
-  // Every name it could be kept under is taken.
-  fs::create_directories(File("savegame.006.refused"));
-  for (int n = 2; n <= 1000; ++n) fs::create_directories(File(("savegame.006.refused-" + std::to_string(n)).c_str()));
-  Make();
-  manager_->RescanSlots();
-  ASSERT_TRUE(manager_->IsSlotDamaged(6));
-  manager_->RequestSave(6);
-  host_.lastYes();
-  Pass();
-  Pass();
-  EXPECT_EQ(Read("savegame.006"), bad);
-  EXPECT_TRUE(manager_->IsSlotDamaged(6));
-  EXPECT_GE(manager_->GetFailedSaveCount(), 1u);
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {{"savegame.006", bad}, {"savegame.106", ZindleFile(RecordingZindle::kBadImage, 1700000000)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    Write(c.name, c.bytes);
+    const std::string kept = std::string(c.name) + ".refused";
+    fs::create_directories(File(kept.c_str()));
+    for (int n = 2; n <= 1000; ++n) fs::create_directories(File((kept + "-" + std::to_string(n)).c_str()));
+    Make();
+    RecordingZindle interpreter;
+    manager_->SetZindleHooks(&interpreter);
+    manager_->RescanSlots();
+    const bool zindle = c.name[9] == '1';
+    if (zindle) {
+      ASSERT_TRUE(manager_->IsZindleSlotDamaged(6));
+      manager_->ConfirmOverwrite(6);
+    } else {
+      ASSERT_TRUE(manager_->IsSlotDamaged(6));
+      manager_->RequestSave(6);
+    }
+    host_.lastYes();
+    Pass();
+    Pass();
+    EXPECT_EQ(Read(c.name), c.bytes);
+    EXPECT_TRUE(zindle ? manager_->IsZindleSlotDamaged(6) : manager_->IsSlotDamaged(6));
+    EXPECT_EQ(manager_->GetFailedSaveCount(), 1u);
+    EXPECT_TRUE(HasCall(std::string("save failed ") + (zindle ? "106" : "6")));
+    manager_->SetZindleHooks(nullptr);
+    manager_.reset();
+    host_ = RecordingHost();
+  }
 }
 
 // Slots outside 0 to 10 are no slots: a save asked for one shows nothing,

@@ -24,19 +24,37 @@ void SaveStorage::Complete(int32_t code) {
   if (callbacks_->completion != nullptr) callbacks_->completion(callbacks_->completionContext, code);
 }
 
+namespace {
+
+// After a failed open: whether something is there under the name (a file the
+// player may not read, a folder, a named pipe) rather than nothing at all.
+bool SomethingIsThere(int error) { return error != ENOENT && error != ENOTDIR; }
+
+}  // namespace
+
 bool SaveStorage::ReadProbe(StorageProbeRequest* request) {
   if (request == nullptr) return false;
+  request->unreadable = false;
   platform::File file;
-  if (!file.Open(request->path, true, false, platform::FileCreation::kOpenExisting)) return false;
+  if (!file.Open(request->path, true, false, platform::FileCreation::kOpenExisting)) {
+    request->unreadable = SomethingIsThere(errno);
+    return false;
+  }
   const uint32_t count = request->count < kProbeSize ? request->count : static_cast<uint32_t>(kProbeSize);
-  file.ReadAt(0, request->bytes, count);
+  const uint64_t expected = file.GetSizeAtOpen() < count ? file.GetSizeAtOpen() : count;
+  if (file.ReadAt(0, request->bytes, count) < expected) {
+    request->unreadable = true;
+    return false;
+  }
   return true;
 }
 
 int32_t SaveStorage::Load(StorageReadRequest* request, bool /*report*/) {
   if (request == nullptr || request->buffer == nullptr || request->size == 0) return kLoadFailed;
+  request->unreadable = false;
   platform::File file;
   if (!file.Open(request->path, true, false, platform::FileCreation::kOpenExisting)) {
+    request->unreadable = SomethingIsThere(errno);
     Complete(kCompletionFailed);
     if (callbacks_->status != nullptr) callbacks_->status(callbacks_->statusContext, kStatusCannotOpen, 0);
     return kLoadFailed;
@@ -50,6 +68,7 @@ int32_t SaveStorage::Load(StorageReadRequest* request, bool /*report*/) {
   // file that could not be read, never a record with a hole in it.
   if (count > 0 && file.ReadAt(0, request->buffer, count) != count) {
     qon::DebugLog("SaveStorage::Load: reading \"%s\" fell short\n", request->path);
+    request->unreadable = true;
     Complete(kCompletionFailed);
     if (callbacks_->status != nullptr) callbacks_->status(callbacks_->statusContext, kStatusCannotOpen, 0);
     return kLoadFailed;

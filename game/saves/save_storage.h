@@ -14,6 +14,10 @@
 //          the old one): completion 5, result 0; a failed step keeps the old
 //          file and answers completion 8, result 3.
 //   Both:  a missing request, buffer or size answers 3 at once and calls nothing.
+//   Only a regular file is read. A failed read or probe says in the request's
+//   `unreadable` whether something is there under the name all the same (a
+//   file the player may not read, a folder, a named pipe, a read error): the
+//   caller then has a file it must not take for a missing one.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +44,7 @@ struct StorageReadRequest {
   const char* description = nullptr;  // carried for back-ends that show saves; unused here
   const char* title = nullptr;
   uint64_t fileSize = 0;  // out: the file's whole length (may exceed size: then only size bytes came)
+  bool unreadable = false;  // out: something is there under the name, but it could not be read whole
 };
 
 struct StorageProbeRequest {
@@ -47,6 +52,7 @@ struct StorageProbeRequest {
   int32_t slot = 0;
   uint8_t bytes[kProbeSize] = {};
   uint32_t count = kProbeSize;  // at most kProbeSize
+  bool unreadable = false;  // out: something is there under the name, but it could not be read
 };
 
 struct StorageWriteRequest {

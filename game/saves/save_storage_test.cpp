@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -183,6 +184,34 @@ TEST_F(SaveStorageTest, ProbeReadsTheFirst344BytesWithoutCallbacks) {
   SetPath(&missing, "savegame.005");
   EXPECT_FALSE(storage_.ReadProbe(&missing));
   EXPECT_TRUE(calls_.empty());
+}
+
+// Something under the name that is no file (a folder, a named pipe) is not
+// missing: the probe and the load fail at once, saying it is there but could
+// not be read, while a missing file is only missing.
+TEST_F(SaveStorageTest, AnEntryThatIsNoFileIsThereButCannotBeRead) {
+  ASSERT_TRUE(fs::create_directory(Path("savegame.001")));
+  ASSERT_EQ(mkfifo(Path("savegame.002").c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    bool unreadable;
+  } cases[] = {{"savegame.001", true}, {"savegame.002", true}, {"savegame.003", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls_.clear();
+    StorageProbeRequest probe;
+    SetPath(&probe, c.name);
+    EXPECT_FALSE(storage_.ReadProbe(&probe));
+    EXPECT_EQ(probe.unreadable, c.unreadable);
+    uint8_t buffer[16] = {};
+    StorageReadRequest read;
+    SetPath(&read, c.name);
+    read.buffer = buffer;
+    read.size = sizeof(buffer);
+    EXPECT_EQ(storage_.Load(&read, false), kLoadFailed);
+    EXPECT_EQ(read.unreadable, c.unreadable);
+    EXPECT_EQ(calls_, (Calls{"completion 8", "status 7,0"}));
+  }
 }
 
 // A child process saves two records in turn until it is killed at some point

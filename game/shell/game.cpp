@@ -9,11 +9,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <vector>
 
-#include "classic/engine/data_files_check.h"
 #include "classic/engine/main_loop.h"
 #include "classic/host/classic_command_ring.h"
+#include "classic/host/classic_data_faults.h"
 #include "classic/host/classic_file_shim.h"
 #include "game/screen/stand_in_tasks.h"
 #include "game/shell/game_classic_services.h"
@@ -271,21 +270,6 @@ int32_t Game::StartupStepTwo() {
   return 1;
 }
 
-namespace {
-
-bool ReadClassicFile(const char* name, std::vector<uint8_t>* bytes, void*) {
-  ClassicFileHandle* file = ClassicFileShim::Open(name, 0);
-  if (file == nullptr) return false;
-  ClassicFileShim::Seek(file, 0, 2);
-  bytes->resize(ClassicFileShim::Tell(file));
-  ClassicFileShim::Seek(file, 0, 0);
-  const bool whole = ClassicFileShim::Read(bytes->data(), static_cast<uint32_t>(bytes->size()), file) == bytes->size();
-  ClassicFileShim::Close(file);
-  return whole;
-}
-
-}  // namespace
-
 bool Game::DoNextStartupChore() {
   if (startupFailed_) return false;
   switch (choresDone_++) {
@@ -323,7 +307,7 @@ bool Game::ReadClassicFiles() {
   if (!read) return false;
   // The index and every room and resource it names, as the engine will read them.
   vrask::DataFileFault fault;
-  if (!vrask::CheckClassicDataFiles(&ReadClassicFile, nullptr, &fault)) {
+  if (!CheckClassicDataFolder(&fault)) {
     const FileFault kind = fault.kind == vrask::DataFileFaultKind::kCutShort  ? FileFault::kCutShort
                            : fault.kind == vrask::DataFileFaultKind::kMissing ? FileFault::kMissing
                                                                                : FileFault::kDamaged;

@@ -363,9 +363,10 @@ class Game : public GameTaskHost, public GameRenderingHost {
   bool DoNextStartupChore();
   void InitEffects();  // once
   void CheckClassicFailure();
-  // A room whose data file the root index names but that cannot be read
-  // safely (found by the room-load job) ends the game with the fatal box.
-  void CheckRoomDataFault();
+  // A data file that is there but cannot be read safely ends the game with
+  // the fatal box: the first one any resource load reported, or a room's data
+  // file the root index names (found by the room-load job).
+  void CheckDataFaults();
   void JobFrame();
   void StartClassicGameFrame();
   void CheckSoftPause();

@@ -3,7 +3,6 @@
 // Sections: the classic job, the timer pump, the Zindle game, the questions
 // other parts ask before saving or taking gameplay input.
 
-#include <algorithm>
 #include <string>
 
 #include "classic/engine/main_loop.h"
@@ -11,6 +10,7 @@
 #include "classic/engine/vrask_state.h"
 #include "classic/graphics/camera_ops.h"
 #include "classic/host/classic_command_ring.h"
+#include "classic/host/classic_data_faults.h"
 #include "classic/host/classic_screen.h"
 #include "game/screen/stand_in_tasks.h"
 #include "game/services/game_scene.h"
@@ -112,19 +112,9 @@ void Game::ResumeClassicFiber() {
 // stops, and the start fails naming the file.
 void Game::CheckClassicFailure() {
   if (!classicRunning_) return;
-  const vrask::VraskState& engine = vrask::vraskState();
-  if (!engine.dialogs.showingError) return;
+  if (!vrask::vraskState().dialogs.showingError) return;
   std::string file, why;
-  if (engine.data.missingFileReports > 0) {
-    file = engine.data.fileName;
-    std::replace(file.begin(), file.end(), '\\', '/');
-    why = "the classic game cannot read it (missing, cut short or damaged)";
-  } else {
-    // A fault found in its data files (the index and the disk file): the
-    // engine's own words say which.
-    file = "classic/en/quorbant.000, classic/en/quorbant.001";
-    why = std::string("the classic game stopped: ") + engine.fatalText;
-  }
+  DescribeClassicDataStop(&file, &why);
   StopClassicFiber();
   SetGameplayActive(false);
   FailStartup("MENU_DATA_FAIL", file.c_str(), why.c_str(), FileFault::kDamaged);

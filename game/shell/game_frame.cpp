@@ -110,7 +110,7 @@ void Game::RunningFrame() {
   }
   PumpClassicTimer();
   CheckClassicFailure();
-  CheckRoomDataFault();
+  CheckDataFaults();
 }
 
 // The frame cannot be drawn without the renderer's default effects and

@@ -15,6 +15,7 @@
 #include "game/view/transition_mask.h"
 #include "runtime/debug_log.h"
 #include "runtime/job.h"
+#include "runtime/resource_manager.h"
 
 namespace {
 
@@ -88,10 +89,11 @@ int32_t Game::LoadRoomJob(void* data) {
     if (rooms.HasFailed()) {
       // Waiting would show loading frames for ever. A room no index gives
       // data plays in the classic look; one whose named data file is missing
-      // or damaged ends the game with the box (the next frame shows it).
+      // or damaged, or whose costume is damaged, ends the game with the box
+      // (the next frame shows it).
       game.missingRoom_ = room;
       if (rooms.GetDataFault(&game.roomFaultFile_, &game.roomFaultWhy_)) return 1;
-      qon::DebugLog("LoadRoomJob: the data of room %d could not be loaded; the room plays in the classic look\n",
+      qon::DebugLog("LoadRoomJob: room %d or an asset it needs could not be loaded; the room plays in the classic look\n",
                     static_cast<int>(room));
       return 1;
     }
@@ -102,11 +104,18 @@ int32_t Game::LoadRoomJob(void* data) {
   return 0;
 }
 
-void Game::CheckRoomDataFault() {
-  if (roomFaultFile_.empty()) return;
-  const std::string file = std::move(roomFaultFile_), why = std::move(roomFaultWhy_);
+void Game::CheckDataFaults() {
+  std::string file, why;
+  // The load's own report first: it names the member that failed, which may
+  // be an asset of the room rather than its data file.
+  if (resources_ == nullptr || !resources_->TakeLoadFault(&file, &why)) {
+    file = std::move(roomFaultFile_);
+    why = std::move(roomFaultWhy_);
+  }
   roomFaultFile_.clear();
   roomFaultWhy_.clear();
+  // After another failure its box is the one shown; the game is over already.
+  if (file.empty() || startupFailed_) return;
   StopClassicFiber();
   SetGameplayActive(false);
   FailStartup("MENU_DATA_FAIL", file.c_str(), why.c_str(), FileFault::kInData);

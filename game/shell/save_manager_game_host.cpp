@@ -1,5 +1,8 @@
 #include "game/shell/save_manager_game_host.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "classic/engine/savegame_ops.h"
 #include "classic/engine/savegame_validation.h"
 #include "classic/engine/variables.h"
@@ -88,9 +91,12 @@ int32_t GameSaveManagerHost::CurrentRoom() {
   return game != nullptr ? game->GetCurrentRoom() : 0;
 }
 
-void GameSaveManagerHost::StartEngineLoad(int32_t engineSlot) {
+bool GameSaveManagerHost::StartEngineLoad(int32_t engineSlot) {
   vrask::ClassicFrameSnapshot::SetHold(true);
-  vrask::ClassicCommandRing::Post(vrask::kCmdLoadGame, engineSlot, &OnEngineLoadRun);
+  if (vrask::ClassicCommandRing::Post(vrask::kCmdLoadGame, engineSlot, &OnEngineLoadRun)) return true;
+  // No load will run to let the held frames go.
+  vrask::ClassicFrameSnapshot::SetHold(false);
+  return false;
 }
 
 // Inside the engine's pass, right after the load: variable 71 holds its
@@ -126,6 +132,25 @@ void GameSaveManagerHost::OnLoadRefused(int32_t /*slot*/, bool engineRefused) {
     if (root->IsStartGamePending()) return;
   }
   root->ShowMessageBox(box);
+}
+
+void GameSaveManagerHost::OnSaveFailed(int32_t /*slot*/) {
+  GameTask* root = Root();
+  if (root == nullptr) return;
+  MessageBoxRequest box;
+  box.text = kSaveFailedText;
+  box.kind = MessageBoxRequest::kOk;
+  root->ShowMessageBox(box);
+}
+
+bool GameSaveManagerHost::NamesRoom(int32_t room) {
+  Game* game = Game::Get();
+  if (game == nullptr) return true;
+  char key[32];
+  std::snprintf(key, sizeof(key), "ROOM_NAME_%d", static_cast<int>(room));
+  // A text that is not found comes back as its key.
+  const char* text = game->LookupText(key);
+  return text != nullptr && std::strcmp(text, key) != 0;
 }
 
 bool GameSaveManagerHost::IsSaveLoadMenuOpen() {

@@ -22,7 +22,7 @@ class GameSaveManagerHost : public SaveManagerHost {
   bool IsSaveAllowed() override;
   bool SaveEngine(int32_t engineSlot, const char* description) override;
   int32_t CurrentRoom() override;
-  void StartEngineLoad(int32_t engineSlot) override;
+  bool StartEngineLoad(int32_t engineSlot) override;
   void StartClassicGame() override;
   bool IsSaveLoadMenuOpen() override;  // a menu that lists the slots is on the menu stack
   void OnSlotsChanged() override;      // each such menu refreshes its rows now
@@ -32,6 +32,8 @@ class GameSaveManagerHost : public SaveManagerHost {
   // when the classic game was started for the load, over the title menu the
   // player returns to.
   void OnLoadRefused(int32_t slot, bool engineRefused) override;
+  void OnSaveFailed(int32_t slot) override;  // a box with words and OK over whatever shows
+  bool NamesRoom(int32_t room) override;
 
  private:
   // The engine ran the load command: a refusal goes to the save manager.

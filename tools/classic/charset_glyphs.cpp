@@ -22,11 +22,18 @@ struct Glyph {
   int line = 0;
 };
 
+// A glyph drawn as a text of the font's other glyphs.
+struct Word {
+  std::string text;
+  int line = 0;
+};
+
 struct Font {
   std::string name;
   int height = 0;
   std::vector<int> colours;
   std::map<int, Glyph> glyphs;
+  std::map<int, Word> words;
   int line = 0;
 };
 
@@ -64,6 +71,53 @@ int pixelValue(char c) {
   if (c >= '1' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
+}
+
+// The word's glyph: its characters' glyphs where the printer would draw them
+// from x 0, each moved by its offsets and advancing by its x offset and width.
+bool composeWord(Font* font, int code, const Word& word, std::string* error) {
+  struct Placed {
+    const Glyph* glyph;
+    int x;
+  };
+  std::vector<Placed> placed;
+  int pen = 0, top = 0, bottom = 0;
+  for (char c : word.text) {
+    const auto found = font->glyphs.find(static_cast<unsigned char>(c));
+    if (found == font->glyphs.end()) {
+      *error = at(word.line) + "the word's '" + std::string(1, c) + "' has no glyph";
+      return false;
+    }
+    const Glyph& g = found->second;
+    pen += g.xOffset;
+    if (pen < 0) {
+      *error = at(word.line) + "the word's '" + std::string(1, c) + "' lies left of its start";
+      return false;
+    }
+    placed.push_back({&g, pen});
+    pen += static_cast<int>(g.rows[0].size());
+    top = std::min(top, g.yOffset);
+    bottom = std::max(bottom, g.yOffset + static_cast<int>(g.rows.size()));
+  }
+  if (pen > 255 || bottom - top > 255) {
+    *error = at(word.line) + "a glyph is at most 255 x 255 pixels";
+    return false;
+  }
+  Glyph composed;
+  composed.yOffset = top;
+  composed.line = word.line;
+  composed.rows.assign(static_cast<size_t>(bottom - top), std::string(static_cast<size_t>(pen), '.'));
+  for (const Placed& p : placed) {
+    for (size_t r = 0; r < p.glyph->rows.size(); ++r) {
+      const std::string& row = p.glyph->rows[r];
+      std::string& target = composed.rows[r + static_cast<size_t>(p.glyph->yOffset - top)];
+      for (size_t i = 0; i < row.size(); ++i) {
+        if (row[i] != '.') target[static_cast<size_t>(p.x) + i] = row[i];
+      }
+    }
+  }
+  font->glyphs.emplace(code, composed);
+  return true;
 }
 
 bool parseFonts(const std::string& text, std::vector<Font>* fonts, std::string* error) {
@@ -169,7 +223,7 @@ bool parseFonts(const std::string& text, std::vector<Font>* fonts, std::string* 
         return false;
       }
       Font& font = fonts->back();
-      if (font.glyphs.count(code)) {
+      if (font.glyphs.count(code) || font.words.count(code)) {
         *error = at(lineNumber) + "glyph " + std::to_string(code) + " given twice";
         return false;
       }
@@ -188,12 +242,39 @@ bool parseFonts(const std::string& text, std::vector<Font>* fonts, std::string* 
       glyph = &font.glyphs.emplace(code, g).first->second;
       continue;
     }
+    if (w[0] == "word") {
+      int code = 0;
+      if (fonts->empty()) {
+        *error = at(lineNumber) + "a word before any font";
+        return false;
+      }
+      if (w.size() < 3 || !characterCode(w[1], &code)) {
+        *error = at(lineNumber) + "'word' needs a character ('c' or a number 0-255) and a text";
+        return false;
+      }
+      Font& font = fonts->back();
+      if (font.glyphs.count(code) || font.words.count(code)) {
+        *error = at(lineNumber) + "glyph " + std::to_string(code) + " given twice";
+        return false;
+      }
+      Word word;
+      word.line = lineNumber;
+      for (size_t i = 2; i < w.size(); ++i) word.text += (i > 2 ? " " : "") + w[i];
+      font.words.emplace(code, word);
+      continue;
+    }
     *error = at(lineNumber) + "unknown keyword '" + w[0] + "'";
     return false;
   }
   if (glyph) {
     *error = at(glyph->line) + "glyph without 'end'";
     return false;
+  }
+  // Words are drawn once every glyph of their font is known.
+  for (Font& font : *fonts) {
+    for (const auto& [code, word] : font.words) {
+      if (!composeWord(&font, code, word, error)) return false;
+    }
   }
   return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Charsets from a readable glyph source (format: docs/formats/classic-charset.md):
 // a file of fonts, each a header line and one picture per character drawn
-// with '.', '#' and the digits of its pixel values. BuildCharset turns one
+// with '.', '#' and the digits of its pixel values, or a word drawn with the
+// font's glyphs as one character. BuildCharset turns one
 // font into the contents of a "CHAR" block (everything after its 8-byte
 // header), as the classic data builder stores it.
 

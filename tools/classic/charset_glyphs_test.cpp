@@ -67,6 +67,27 @@ TEST(CharsetGlyphs, PicksTheNamedFontAndTheSmallestDepth) {
   EXPECT_NE(qon::LoadLE32(&contents[33 + 4 * '#' - 8]), 0u);
 }
 
+// A word's glyph is its text drawn as the printer draws it: the same bytes as
+// that picture drawn by hand, each letter moved by its offsets.
+TEST(CharsetGlyphs, AWordIsOneGlyphOfItsLettersAsThePrinterPlacesThem) {
+  const std::string letters =
+      "glyph 'a'\n#.\n.#\nend\n"
+      "glyph 'b' x-offset=1 y-offset=-1\n2\nend\n"
+      "glyph 32\n..\nend\n";
+  std::vector<uint8_t> word, drawn;
+  std::string error;
+  ASSERT_TRUE(BuildCharset("font f height=7\nword 0xF5 ab  a\n" + letters, "", &word, &error)) << error;
+  ASSERT_TRUE(BuildCharset("font f height=7\n" + letters +
+                               "glyph 0xF5 y-offset=-1\n"
+                               "...2....\n"
+                               "#.....#.\n"
+                               ".#.....#\n"
+                               "end\n",
+                           "", &drawn, &error))
+      << error;
+  EXPECT_EQ(word, drawn);
+}
+
 TEST(CharsetGlyphs, RefusesBadSourcesNamingTheLine) {
   struct Case {
     const char* name;
@@ -89,6 +110,12 @@ TEST(CharsetGlyphs, RefusesBadSourcesNamingTheLine) {
       {"unknown word", "font f height=5\nbold\n", "", "line 2: unknown keyword 'bold'"},
       {"missing font", "font f height=5\n", "g", "no font 'g'"},
       {"which font", "font f height=5\nfont g height=5\n", "", "holds 2 fonts"},
+      {"word before font", "word 0xF5 Pick up\n", "", "line 1: a word before any font"},
+      {"word without text", "font f height=5\nword 0xF5\n", "", "line 2: 'word' needs a character"},
+      {"word twice", "font f height=5\nglyph 245\n#\nend\nword 0xF5 a\n", "", "line 5: glyph 245 given twice"},
+      {"word letter missing", "font f height=5\nglyph 'a'\n#\nend\nword 0xF5 ab\n", "", "line 5: the word's 'b' has no glyph"},
+      {"word left of its start", "font f height=5\nglyph 'a' x-offset=-1\n#\nend\nword 0xF5 a\n", "",
+       "line 5: the word's 'a' lies left"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> contents;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "classic/engine/classic_data_format.h"
@@ -70,6 +71,7 @@ class LineParser {
     if (keyword == "room-image") return RoomImage();
     if (keyword == "script") return Resource(vrask::kResScript, fmt::kTagSCRP);
     if (keyword == "costume") return Resource(vrask::kResCostume, fmt::kTagCOST);
+    if (keyword == "costume-anim") return CostumeAnim();
     if (keyword == "sound") return Resource(vrask::kResSound, fmt::kTagSOUN);
     if (keyword == "charset") return Resource(vrask::kResCharset, fmt::kTagCHAR);
     if (keyword == "object") return Object();
@@ -522,7 +524,7 @@ class LineParser {
     int64_t w = 0, h = 0;
     if (x == std::string::npos || !parseNumber(token.value.substr(0, x), &w) ||
         !parseNumber(token.value.substr(x + 1), &h) || w < 1 || h < 1 || w > kFigureMaxSide || h > kFigureMaxSide) {
-      return Fail("figure= needs WxH, each 1.." + std::to_string(kFigureMaxSide));
+      return Fail(token.key + "= needs WxH, each 1.." + std::to_string(kFigureMaxSide));
     }
     *width = static_cast<int>(w);
     *height = static_cast<int>(h);
@@ -608,7 +610,7 @@ class LineParser {
   }
 
   bool Resource(int type, uint32_t tag) {
-    int figureWidth = 0, figureHeight = 0, figureColour = -1;
+    int figureWidth = 0, figureHeight = 0, figureColour = -1, cellWidth = 0, cellHeight = 0;
     std::string glyphFile, fontName, pictureFile, colours;
     bool fontGiven = false;
     SoundFields sound;
@@ -632,6 +634,8 @@ class LineParser {
         if (!FigureSize(token, &figureWidth, &figureHeight)) return false;
       } else if ((token.key == "picture" || token.key == "colours") && type == vrask::kResCostume) {
         (token.key == "picture" ? pictureFile : colours) = token.value;
+      } else if (token.key == "cell" && type == vrask::kResCostume) {
+        if (!FigureSize(token, &cellWidth, &cellHeight)) return false;
       } else if (token.key == "colour" && type == vrask::kResCostume) {
         if (!Value(token, 0, 255, &value)) return false;
         figureColour = static_cast<int>(value);
@@ -653,14 +657,21 @@ class LineParser {
         return Fail("a picture costume takes no other contents");
       }
       // Pixels less than half opaque are the costume's colour 0, which is never drawn.
-      IndexedPicture picture;
-      std::string message;
-      if (!ComposedPicture(pictureFile, colours, resource.room, 0, 0, kCostumeTransparentIndex, "costume", &picture) ||
-          !BuildPictureCostume(picture, &resource.contents, &message)) {
-        return message.empty() ? false : Fail(message);
+      SheetCostume sheet;
+      if (!ComposedPicture(pictureFile, colours, resource.room, 0, 0, kCostumeTransparentIndex, "costume",
+                           &sheet.picture)) {
+        return false;
       }
-    } else if (!colours.empty()) {
-      return Fail("colours= belongs to picture=");
+      sheet.cellWidth = cellWidth != 0 ? cellWidth : sheet.picture.width;
+      sheet.cellHeight = cellHeight != 0 ? cellHeight : sheet.picture.height;
+      sheet.resource = source_->resources.size();
+      std::string message;
+      if (!BuildSheetCostume(sheet.picture, sheet.cellWidth, sheet.cellHeight, {}, &resource.contents, &message)) {
+        return Fail(message);
+      }
+      sheets_[resource.number] = std::move(sheet);
+    } else if (!colours.empty() || cellWidth != 0) {
+      return Fail(std::string(cellWidth != 0 ? "cell=" : "colours=") + " belongs to picture=");
     } else if (figureWidth != 0) {
       if (!resource.contents.empty()) return Fail("a figure costume takes no other contents");
       resource.contents = BuildFigureCostume(figureWidth, figureHeight, static_cast<uint8_t>(figureColour));
@@ -680,6 +691,69 @@ class LineParser {
     }
     source_->resources.push_back(resource);
     return true;
+  }
+
+  // costume-anim <costume> frame=<0-63> facing=<left|right|down|up|side>[,...] limb<n>=<image>[,<image>...] ...:
+  // the entries of an earlier picture costume; the costume is built again with them.
+  bool CostumeAnim() {
+    int number = 0;
+    if (!Number(1, 0xFFFF, &number)) return false;
+    const auto found = sheets_.find(number);
+    if (found == sheets_.end()) {
+      return Fail("costume-anim needs costume " + std::to_string(number) + " from picture= before it");
+    }
+    SheetCostume& sheet = found->second;
+    int64_t frame = -1;
+    std::vector<int> facings;
+    std::vector<std::pair<int, std::vector<int>>> limbs;
+    for (size_t i = 2; i < tokens_->size(); ++i) {
+      const Token& token = (*tokens_)[i];
+      if (token.key == "frame") {
+        if (!Value(token, 0, kCostumeEntries / 4 - 1, &frame)) return false;
+      } else if (token.key == "facing") {
+        for (const std::string& name : Split(token.value)) {
+          static const char* const kFacings[4] = {"left", "right", "down", "up"};
+          const size_t before = facings.size();
+          for (int f = 0; f < 4; ++f) {
+            if (name == kFacings[f] || (name == "side" && f < 2)) facings.push_back(f);
+          }
+          if (facings.size() == before) return Fail("facing= takes left, right, down, up or side, not '" + name + "'");
+        }
+      } else if (int64_t limb = 0; token.key.rfind("limb", 0) == 0 && parseNumber(token.key.substr(4), &limb) &&
+                                    limb >= 0 && limb < kCostumeLimbs) {
+        std::vector<int> images;
+        for (const std::string& image : Split(token.value)) {
+          int64_t value = 0;
+          if (!parseNumber(image, &value) || value < 0 || value > 0xFF) {
+            return Fail(token.key + "= needs image numbers separated by commas, not '" + token.value + "'");
+          }
+          images.push_back(static_cast<int>(value));
+        }
+        limbs.emplace_back(static_cast<int>(limb), images);
+      } else {
+        return Fail("unknown costume-anim field '" + (token.key.empty() ? token.value : token.key) + "'");
+      }
+    }
+    if (frame < 0 || facings.empty() || limbs.empty()) return Fail("costume-anim needs frame=, facing= and a limb<n>=");
+    for (int facing : facings) sheet.animations.push_back({static_cast<int>(frame) * 4 + facing, limbs});
+    std::string message;
+    if (!BuildSheetCostume(sheet.picture, sheet.cellWidth, sheet.cellHeight, sheet.animations,
+                           &source_->resources[sheet.resource].contents, &message)) {
+      return Fail(message);
+    }
+    return true;
+  }
+
+  // The comma-separated words of a value.
+  static std::vector<std::string> Split(const std::string& list) {
+    std::vector<std::string> words;
+    for (size_t start = 0; start <= list.size();) {
+      size_t comma = list.find(',', start);
+      if (comma == std::string::npos) comma = list.size();
+      words.push_back(list.substr(start, comma - start));
+      start = comma + 1;
+    }
+    return words;
   }
 
   bool Object() {
@@ -829,8 +903,17 @@ class LineParser {
     return true;
   }
 
+  // A picture costume as the costume-anim lines after it build it again.
+  struct SheetCostume {
+    IndexedPicture picture;
+    int cellWidth = 0, cellHeight = 0;
+    size_t resource = 0;  // in source_->resources
+    std::vector<CostumeAnimation> animations;
+  };
+
   std::string baseFolder_;
   ClassicSource* source_;
+  std::map<int, SheetCostume> sheets_;  // by costume number
   const std::vector<Token>* tokens_ = nullptr;
   std::string* error_ = nullptr;
   int line_ = 0;

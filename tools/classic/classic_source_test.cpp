@@ -158,17 +158,26 @@ TEST_F(ClassicSourcePictures, AnObjectPictureIsReducedAndKeepsItsTransparency) {
 }
 
 TEST_F(ClassicSourcePictures, ARoomPictureIsReducedToTheEntriesItMayTake) {
-  ClassicSource source;
-  std::string error;
-  ASSERT_TRUE(parse("room-image 1 picture=room.picture.txt colours=2-3\n", &source, &error)) << error;
-  Bytes rmim;
-  for (const auto& chunk : source.rooms[0].chunks) {
-    if (chunk.first == vrask::format::kTagRMIM) rmim = chunk.second;
+  // Blue on the left, green on the right; the palette holds entries 0-3 only.
+  const struct {
+    const char* colours;
+    int blue, green;
+  } cases[] = {{" colours=2-3", 3, 2}, {" colours=0-255", 3, 2}, {"", 3, 2}, {" colours=0-1", 0, 0},
+               {" colours=1,3,200-255", 3, 1}};
+  for (const auto& c : cases) {
+    ClassicSource source;
+    std::string error;
+    ASSERT_TRUE(parse(std::string("room-image 1 picture=room.picture.txt") + c.colours + "\n", &source, &error))
+        << c.colours << ": " << error;
+    Bytes rmim;
+    for (const auto& chunk : source.rooms[0].chunks) {
+      if (chunk.first == vrask::format::kTagRMIM) rmim = chunk.second;
+    }
+    const Bytes im00 = child(rmim, "IM00");
+    ASSERT_FALSE(im00.empty()) << c.colours;
+    const Bytes drawn = drawnPicture(Bytes(im00.begin() + 8, im00.end()), 16, 8, 255, 0);
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(drawn[7 * 16 + x], x < 4 ? c.blue : c.green) << c.colours << " " << x;
   }
-  const Bytes im00 = child(rmim, "IM00");
-  ASSERT_FALSE(im00.empty());
-  const Bytes drawn = drawnPicture(Bytes(im00.begin() + 8, im00.end()), 16, 8, 255, 0);
-  for (int x = 0; x < 16; ++x) EXPECT_EQ(drawn[7 * 16 + x], x < 4 ? 3 : 2) << x;
 }
 
 TEST_F(ClassicSourcePictures, RefusesPicturesThatDoNotFitTheirLine) {

@@ -97,8 +97,8 @@ TEST(DemoPictures, TheRoomsArePaintedInTheirOwnEntries) {
   }
 }
 
-// The ego's one frame (costume 1) and the key's inventory picture (object
-// 700 of the hall) are drawn in several colours, in entries the hall and the
+// The ego's frames (costume 1) and the key's inventory picture (object 700
+// of the hall) are drawn in several colours, in entries the hall and the
 // garden give the same colours: either room shows them.
 TEST(DemoPictures, TheEgoAndTheKeysPictureAreDrawnInColoursBothRoomsShare) {
   std::set<int> entries;
@@ -106,15 +106,22 @@ TEST(DemoPictures, TheEgoAndTheKeysPictureAreDrawnInColoursBothRoomsShare) {
     if (resource.type != vrask::kResCostume || resource.number != 1) continue;
     const Bytes& d = resource.contents;
     ASSERT_GT(d.size(), 42u + 16u);
+    // Every limb's frames, one after another after the first limb's table:
+    // each a 12-byte header and its pixel runs.
     std::set<int> costumeColours;
     const uint32_t limb0 = qon::LoadLE16(d.data() + 8 + 16 + 2);
-    const uint32_t frame = qon::LoadLE16(d.data() + limb0);
-    for (size_t at = frame + 12; at < d.size(); ++at) {
-      const int colour = d[at] >> 4;
-      if ((d[at] & 15) == 0) ++at;  // the run's length byte
-      if (colour != 0) costumeColours.insert(colour);
+    for (size_t at = qon::LoadLE16(d.data() + limb0); at + 12 <= d.size();) {
+      const size_t pixels = static_cast<size_t>(d[at]) * d[at + 2];
+      at += 12;
+      for (size_t drawn = 0; drawn < pixels && at < d.size(); ++at) {
+        const int colour = d[at] >> 4;
+        size_t run = d[at] & 15;
+        if (run == 0 && at + 1 < d.size()) run = d[++at];  // the run's length byte
+        drawn += run;
+        if (colour != 0) costumeColours.insert(colour);
+      }
     }
-    EXPECT_GE(costumeColours.size(), 5u) << "the ego's frame is flat";
+    EXPECT_GE(costumeColours.size(), 5u) << "the ego's frames are flat";
     for (int colour : costumeColours) entries.insert(d[8 + colour]);
   }
   ASSERT_FALSE(entries.empty()) << "no costume 1";

@@ -86,6 +86,29 @@ TEST(PictureReduction, LeavesOutTheTransparentIndexAndEntriesTheEngineKeeps) {
   EXPECT_NE(error.find("none of the allowed palette entries"), std::string::npos) << error;
 }
 
+// A pixel of the entry's own colour takes the entry, unless the engine keeps
+// its own colour there; then it falls back on entry 0, a far black.
+TEST(PictureReduction, EntriesTheEngineKeepsStartAtSixteenWithAllThreeComponentsFrom252) {
+  const struct {
+    int index;
+    uint32_t colour;
+    bool taken;
+  } cases[] = {
+      {15, 0xffffff, true},  {16, 0xfcfcfc, false}, {16, 0xfbfcfc, true}, {16, 0xfcfbfc, true},
+      {16, 0xfcfcfb, true},  {16, 0xffffff, false}, {255, 0xfcfcfc, false}, {255, 0xfbffff, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint32_t> colours(static_cast<size_t>(c.index) + 1, 0x000000);
+    colours[static_cast<size_t>(c.index)] = c.colour;
+    IndexedPicture out;
+    std::string error;
+    ASSERT_TRUE(ReduceToPalette(rowOf({c.colour << 8 | 0xff}), paletteOf(colours),
+                                entries("0," + std::to_string(c.index)), -1, "test", &out, &error))
+        << error;
+    EXPECT_EQ(out.pixels[0], c.taken ? c.index : 0) << c.index << " " << std::hex << c.colour;
+  }
+}
+
 TEST(PictureReduction, PixelsUnderHalfOpaqueTakeTheTransparentIndexOrAreRefused) {
   const std::vector<uint8_t> palette = paletteOf({0x000000, 0xffffff});
   const Assets::AssetImage row = rowOf({0xffffffff, 0xffffff7f, 0x00000000, 0x000000ff});
@@ -104,7 +127,16 @@ TEST(PictureReduction, PaletteEntriesAreRangesOrSingleEntries) {
   ASSERT_TRUE(ParsePaletteEntries("0,200-203,7", &out, &error)) << error;
   EXPECT_EQ(out.ranges, (std::vector<std::pair<int, int>>{{0, 0}, {200, 203}, {7, 7}}));
   EXPECT_TRUE(out.Contains(201) && out.Contains(7) && !out.Contains(8) && !out.Contains(204));
-  for (const char* bad : {"", "256", "9-3", "a-b", "1-2-3", "1,,2", "-4", "3-", "1000"}) {
+  const struct {
+    const char* text;
+    std::vector<std::pair<int, int>> ranges;
+  } edges[] = {{"0-255", {{0, 255}}}, {"255", {{255, 255}}}, {"0", {{0, 0}}}, {"255-255,0", {{255, 255}, {0, 0}}},
+               {"007", {{7, 7}}}};
+  for (const auto& e : edges) {
+    ASSERT_TRUE(ParsePaletteEntries(e.text, &out, &error)) << e.text << ": " << error;
+    EXPECT_EQ(out.ranges, e.ranges) << e.text;
+  }
+  for (const char* bad : {"", "256", "9-3", "a-b", "1-2-3", "1,,2", "-4", "3-", "1000", "0-256", "1,"}) {
     error.clear();
     EXPECT_FALSE(ParsePaletteEntries(bad, &out, &error)) << "'" << bad << "'";
     EXPECT_NE(error.find("'colours' needs palette entries"), std::string::npos) << bad << ": " << error;

@@ -1,5 +1,6 @@
 // The demo game as a player drives it headless: "p" and a click on the key
-// pick it up, "g" and a click on the door lead into the garden.
+// pick it up, "g" and a click on the door lead into the garden (the door is
+// locked without the key), "g" and a click on the gate back into the hall.
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,37 @@ TEST(DemoTour, KeysAndClicksTakeTheKeyAndLeadIntoTheGarden) {
   for (const char* line : lines) EXPECT_NE(text.find(line), std::string::npos) << line << " missing in\n" << text;
   // End state: in the garden, the ego holds the key, every room code ran once.
   EXPECT_NE(text.find("v4=2 v80=1 v81=1 v82=1 v83=1 v1=1"), std::string::npos) << text;
+}
+
+// The door is locked until the ego holds the key: "go through" walks him to
+// it and he says so. With the key it opens; in the garden the gate he came
+// in by leads back into the hall, and the garden's theme ends with the
+// garden. Escape skips the garden's welcome, a cutscene that takes no
+// clicks; the garden's screen starts at its left edge, so the gate (room
+// 16..47, 40..135) is under (32, 100).
+TEST(DemoTour, TheDoorIsLockedWithoutTheKeyAndTheGateLeadsBackIntoTheHall) {
+  const std::string text = playDemo({"--key", "4:103", "--click", "5:296,116", "--key", "40:112", "--click", "41:104,116",
+                                     "--key", "70:103", "--click", "71:296,116", "--key", "110:27", "--key", "115:103",
+                                     "--click", "116:32,100"},
+                                    140, "4,80");
+  const char* const steps[] = {
+      "message 6 script 3 args 2 101 ",                       // "go through door" without the key
+      "message 11 actor 1 kind 0 \"It's locked.\"",           // said at the door
+      "message 9 100 ",                                       // the key taken
+      "message 12 101 1 ",                                    // the door opens
+      "message 4 2 ",                                         // the garden
+      "message 6 script 3 args 2 103 ",                       // "go through gate"
+      "message 4 1 ",                                         // the hall again
+      "audio StopMusicCue player 0 sound 21",                 // the garden's theme ends
+      "audio StartMusicCue player 0 sound 29",                // the hall's begins
+  };
+  size_t at = 0;
+  for (const char* step : steps) {
+    const size_t found = text.find(step, at);
+    ASSERT_NE(found, std::string::npos) << step << " missing or out of order in\n" << text;
+    at = found;
+  }
+  EXPECT_NE(text.find("frame 140 pass 138 v4=1 v80=1"), std::string::npos) << text;
 }
 
 // The sentence's object is the object under the pointer, as the classic

@@ -16,6 +16,7 @@
 #include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/host/classic_command_ring.h"
+#include "classic/host/classic_data_faults.h"
 #include "classic/host/classic_file_shim.h"
 #include "classic/host/classic_frame_snapshot.h"
 #include "classic/host/classic_message_ring.h"
@@ -250,6 +251,15 @@ int RunVrask(const RunnerOptions& options, std::ostream& out) {
     out << "cannot enter data folder " << options.dataFolder << "\n";
     return 1;
   }
+  // The data files checked as the program checks them before it plays: the
+  // engine would wait for a missing file for ever, or stop on a damaged one
+  // saying only what it was looking for.
+  vrask::DataFileFault fault;
+  if (!CheckClassicDataFolder(&fault)) {
+    out << fault.file << ": " << fault.why << "\n";
+    std::filesystem::current_path(previous, failed);
+    return 1;
+  }
   vrask::resetWholeEngine();
   SaveFiles& files = saveFiles();
   files = SaveFiles{};
@@ -307,10 +317,14 @@ int RunVrask(const RunnerOptions& options, std::ostream& out) {
         printSnapshot(out, frame);
       }
     }
+    // The engine stopped on its data (its error screen waits for a key, or
+    // it ended): told before the engine is stopped, while it knows the file.
+    const bool stopped = driver.Finished() ? vrask::lastEngineExit().fatal : vrask::vraskState().dialogs.showingError;
+    std::string file, why;
+    if (stopped) DescribeClassicDataStop(&file, &why);
     if (!driver.Finished()) driver.Stop();
-    const vrask::EngineExit& exit = vrask::lastEngineExit();
-    if (exit.fatal) {
-      out << exit.message << "\n";
+    if (stopped) {
+      out << file << ": " << why << "\n";
       result = 1;
     }
   }

@@ -38,7 +38,9 @@ struct RunnerOptions {
 // files "savegame.NNN" in FOLDER: read at the start, and each written (in one
 // step) once a save command's callback reports the save done.
 bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* options, std::string* error);
-// Runs and writes the report; returns the process exit code (0, or 1 after a fatal engine error).
+// Checks the data files as the program does, runs and writes the report;
+// returns the process exit code: 0, or 1 when the data files fail the check or
+// the engine stops on them (the report's last line then names the file and why).
 int RunVrask(const RunnerOptions& options, std::ostream& out);
 
 }  // namespace vrask_runner

@@ -141,6 +141,7 @@ end
   for (const char* call : calls) EXPECT_NE(text.find(call), std::string::npos) << call << " missing in\n" << text;
 }
 
+// The engine's message names what it stopped on; the line names the files too.
 TEST(VraskRunner, ReportsAFatalEngineErrorWithExitCodeOne) {
   classic_builder::ScopedDataFolder folder;
   folder.Write(classic_asm::BuildScriptData("script 1 room=1\n  push 1\n  push 0\n  div\nend\n"));
@@ -149,7 +150,46 @@ TEST(VraskRunner, ReportsAFatalEngineErrorWithExitCodeOne) {
   options.heapKb = 512;
   std::ostringstream out;
   EXPECT_EQ(RunVrask(options, out), 1);
-  EXPECT_NE(out.str().find("[TREMK] Error: Division by zero in script 1\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("classic/en/quorbant.000, classic/en/quorbant.001: the classic game stopped: "
+                           "Division by zero in script 1\n"),
+            std::string::npos)
+      << out.str();
+}
+
+// Classic files the program would refuse at its start: the runner checks them
+// the same way before the engine starts and ends with status 1, its first
+// line naming the file and why (it ended with 0 and printed nothing).
+TEST(VraskRunner, DataFilesThatFailTheCheckEndTheRunNamingTheFile) {
+  enum class Damage { kMissing, kEmpty, kHalf };
+  const struct {
+    const char* file;
+    Damage damage;
+    const char* line;  // the report's first line begins with it
+  } cases[] = {
+      {"classic/en/quorbant.000", Damage::kMissing, "classic/en/quorbant.000: the file is missing"},
+      {"classic/en/quorbant.000", Damage::kEmpty, "classic/en/quorbant.000: 0 blocks instead of 9"},
+      {"classic/en/quorbant.000", Damage::kHalf, "classic/en/quorbant.000: block "},
+      {"classic/en/quorbant.001", Damage::kMissing, "classic/en/quorbant.001: the file is missing"},
+      {"classic/en/quorbant.001", Damage::kEmpty, "classic/en/quorbant.001: the file is too short"},
+      {"classic/en/quorbant.001", Damage::kHalf, "classic/en/quorbant.001: the file is cut short"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    classic_builder::ScopedDataFolder folder;
+    folder.Write(classic_asm::BuildScriptData("script 1 room=1\n  end_script\nend\n"));
+    const std::filesystem::path path = std::filesystem::path(folder.path()) / c.file;
+    ASSERT_TRUE(std::filesystem::exists(path));
+    if (c.damage == Damage::kMissing) std::filesystem::remove(path);
+    if (c.damage != Damage::kMissing) {
+      std::filesystem::resize_file(path, c.damage == Damage::kEmpty ? 0 : std::filesystem::file_size(path) / 2);
+    }
+    RunnerOptions options;
+    options.dataFolder = folder.path();
+    options.heapKb = 512;
+    std::ostringstream out;
+    EXPECT_EQ(RunVrask(options, out), 1);
+    EXPECT_EQ(out.str().rfind(c.line, 0), 0u) << out.str();
+  }
 }
 
 std::string run(const std::string& folder, std::vector<std::string> args) {

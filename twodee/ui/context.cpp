@@ -61,8 +61,11 @@ void Context::DispatchPointer(float x, float y, int32_t pressed) {
   if (destroyRequested_) return;
   if (pressed != 0) {
     // A press acts where it happens: the control under it takes the focus
-    // first, whether or not a move brought the pointer there.
+    // first, whether or not a move brought the pointer there. That move only
+    // focuses; what the press does is the click's.
+    focusingForPress_ = true;
     root_->OnMouseMove(x, y);
+    focusingForPress_ = false;
     if (destroyRequested_) return;
     root_->OnMouseClick(MouseEventArgs{root_, x, y, pressed, false});
   } else {

@@ -49,6 +49,10 @@ class Context {
   InputSource* GetInput() const { return input_; }
   int32_t GetFrameTime() const { return frameTime_; }
   bool IsAutoFocusing() const { return autoFocusing_; }
+  // True during the move that gives a press's control the focus before its
+  // click: a control must not act on that move (a held slider would set its
+  // value twice).
+  bool IsFocusingForPress() const { return focusingForPress_; }
   bool IsInputEnabled() const { return inputEnabled_; }
   void SetInputEnabled(bool enabled) { inputEnabled_ = enabled; }
   bool GetAutoFocus() const { return autoFocus_; }
@@ -65,6 +69,7 @@ class Context {
   int32_t frameTime_ = 0;
   Control* focusedControl_ = nullptr;
   bool autoFocusing_ = false;
+  bool focusingForPress_ = false;
   bool inputEnabled_ = true;
   bool autoFocus_ = true;
   bool destroyRequested_ = false;

@@ -93,6 +93,8 @@ bool DialSlider::OnMouseClick(const MouseEventArgs& args) {
 
 bool DialSlider::OnMouseMove(float x, float y) {
   bool taken = Control::OnMouseMove(x, y);
+  const Context* context = GetContext();
+  if (context && context->IsFocusingForPress()) return taken;  // the click sets the value
   if (!taken) {
     Rect b;
     GetBounds(b, true);

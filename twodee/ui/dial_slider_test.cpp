@@ -80,6 +80,21 @@ TEST_F(DialSliderTest, AHeldPointerDragsWithinTheTracksHeightAlsoPastItsEnds) {
   EXPECT_TRUE(slider->IsFocused());
 }
 
+TEST_F(DialSliderTest, APressSetsTheValueOnceHeldOrNotFocusedOrNot) {
+  struct Case {
+    bool held;
+    bool focused;
+  } cases[] = {{false, true}, {true, true}, {false, false}, {true, false}};
+  for (const Case& c : cases) {
+    slider->SetRange(0, 100, 10, 50);
+    slider->SetFocus(c.focused);
+    slider->Update(1.0f / 60.0f, c.held);  // held: another button is already down
+    changes.values.clear();
+    Click(120, 10);
+    EXPECT_EQ(changes.values, std::vector<float>{60}) << c.held << " " << c.focused;
+  }
+}
+
 TEST_F(DialSliderTest, PadStepsWithLeftWinningAndNeverNavigateAway) {
   Control* neighbour = Control::Create();
   neighbour->SetParent(Root());

@@ -82,7 +82,10 @@ class StackSaveHost : public SaveManagerHost {
     return true;
   }
   int32_t CurrentRoom() override { return room; }
-  void StartEngineLoad(int32_t engineSlot) override { calls.push_back("engine load " + std::to_string(engineSlot)); }
+  bool StartEngineLoad(int32_t engineSlot) override {
+    calls.push_back("engine load " + std::to_string(engineSlot));
+    return true;
+  }
   void StartClassicGame() override { calls.push_back("start game"); }
   bool IsSaveLoadMenuOpen() override { return root_->GetMenuStack()->HasTaskNamed("Save Load Menu"); }
   void OnSlotsChanged() override {
@@ -101,6 +104,8 @@ class StackSaveHost : public SaveManagerHost {
     request.kind = MessageBoxRequest::kOk;
     root_->ShowMessageBox(request);
   }
+  void OnSaveFailed(int32_t slot) override { calls.push_back("save failed " + std::to_string(slot)); }
+  bool NamesRoom(int32_t) override { return true; }  // the rows show the keys of rooms without a text
   ~StackSaveHost() override {
     for (auto& box : boxes_) box.second->Release();
   }
