@@ -41,7 +41,7 @@ const char* MonkeyUsage() {
          "  - a key left unanswered: Return, Escape or BackSpace on a menu that takes input changed\n"
          "    nothing (the screen on top, whether it takes input, its picture) within --answer-ms\n"
          "    (except where the key may do nothing: back on the title menu or a message box, Return\n"
-         "    on the settings and the slot menus);\n"
+         "    on the settings, the slot menus and the credits);\n"
          "  - a screen that stopped answering: Up, Down, Left, Right and Return all went in on a\n"
          "    menu and nothing changed;\n"
          "  - a transition that never ends: a menu without input, or a load, for --transition-ms.\n"

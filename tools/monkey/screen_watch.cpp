@@ -54,6 +54,7 @@ constexpr Exception kMayDoNothing[] = {
     {"Settings Menu", SDLK_RETURN},           // a focused tab or slider has nothing to choose
     {"Save Load Menu", SDLK_RETURN},          // an empty slot cannot be loaded
     {"Zindle Save Load Menu", SDLK_RETURN},   // the same
+    {"Credits Menu", SDLK_RETURN},            // the credits have nothing to choose: only back ends them
 };
 
 bool MayDoNothing(const std::string& screen, int32_t key) {
