@@ -324,6 +324,7 @@ void SaveLoadMenuTask::ChooseRow(int32_t i) {
   }
   pendingSlot_ = row.slot;
   if (mode_ == kLoad && IsGameRunning()) {
+    asking_ = true;
     MessageBoxTask::ShowStandard("MENU_SAVESLOT_LOAD_CONFIRM_LOSE_UNSAVED", 0.0f, 2, &SaveLoadMenuTask::ConfirmLoad,
                                  &SaveLoadMenuTask::CancelLoad, nullptr, 1);
     return;
@@ -352,11 +353,17 @@ SaveLoadMenuTask* SaveLoadMenuTask::FindOnMenuStack() {
 }
 
 void SaveLoadMenuTask::ConfirmLoad() {
-  if (SaveLoadMenuTask* menu = FindOnMenuStack()) menu->PerformChosenSlot();
+  if (SaveLoadMenuTask* menu = FindOnMenuStack()) {
+    menu->asking_ = false;
+    menu->PerformChosenSlot();
+  }
 }
 
 void SaveLoadMenuTask::CancelLoad() {
-  if (SaveLoadMenuTask* menu = FindOnMenuStack()) menu->pendingSlot_ = -1;
+  if (SaveLoadMenuTask* menu = FindOnMenuStack()) {
+    menu->asking_ = false;
+    menu->pendingSlot_ = -1;
+  }
 }
 
 void SaveLoadMenuTask::OnBackButtonClicked(const TwoDee::UI::ControlEventArgs&) { OnBackClicked(); }
@@ -384,7 +391,9 @@ int32_t SaveLoadMenuTask::Activate() {
 void SaveLoadMenuTask::OnFadeInDone(const TwoDee::UI::ComponentEventArgs& args) {
   MenuTask::OnFadeInDone(args);
   action_ = kNone;
-  pendingSlot_ = -1;
+  // A row chosen while the menu came back from the last box is asked about
+  // now: the answer still needs it.
+  if (!asking_) pendingSlot_ = -1;
   SetInputEnabled(true);
 }
 

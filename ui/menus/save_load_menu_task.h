@@ -124,6 +124,8 @@ class SaveLoadMenuTask : public MenuTask, public SlotListMenu {
   int32_t firstSlot_;
   int32_t topSlot_;
   int32_t pendingSlot_ = -1;
+  // The slot chosen waits for the question about unsaved play.
+  bool asking_ = false;
   qon::ResourceHandle autosaveSheet_;  // held while the menu lives; nothing is drawn from it
 };
 

@@ -24,6 +24,7 @@
 #include "game/tasks/message_box.h"
 #include "runtime/byte_order.h"
 #include "twodee/ui/button.h"
+#include "twodee/ui/navigation.h"
 #include "ui/menus/menus_test_world_for_tests.h"
 #include "ui/menus/message_box_task.h"
 
@@ -525,6 +526,35 @@ TEST_F(SaveLoadMenuTest, LoadingOverARunningGameAsksFirst) {
     }
     CloseAll();
   }
+}
+
+// A row chosen again while the menu is still coming back from a "No" is asked
+// about as the first was, and "Yes" loads it: the end of that fade-in does not
+// forget the slot the open question is about (it did, and the menu faded to
+// black and stayed there, taking no input, loading nothing).
+TEST_F(SaveLoadMenuTest, ARowChosenAsTheMenuComesBackFromANoLoadsOnYes) {
+  WriteSlot(0, {1, 10.0f, 1700000000, 0.1f});
+  ASSERT_EQ(Menus()->Push(new Task("VraskGameTask")), 0);
+  UI::SaveLoadMenuTask* menu = Open(Row::kLoad);
+  ASSERT_NE(menu, nullptr);
+  menu->ChooseRow(0);
+  Frames(2);
+  host_.buttons.back = true;  // "No"
+  root_.Update(16);
+  host_.buttons = MenuButtons();
+  for (int i = 0; i < 40 && TopName() != "Save Load Menu"; ++i) Frames(1);
+  ASSERT_EQ(TopName(), "Save Load Menu");
+  // Chosen with the pad on the next frame, before that frame ends the fade-in.
+  PressActions(1u << TwoDee::UI::kPadActivate);
+  Frames(40);
+  ASSERT_EQ(TopName(), "Message Box");
+  EXPECT_EQ(menu->GetPendingSlot(), 0);
+  Answer(true);
+  Frames(40);
+  EXPECT_TRUE(menu->IsFadedOut());
+  EXPECT_TRUE(SaveCall("box MENU_WARNING_LOADING_GAME"));
+  Pass();
+  EXPECT_TRUE(SaveCall("start game"));
 }
 
 // --- Saving ---

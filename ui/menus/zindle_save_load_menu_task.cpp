@@ -271,6 +271,7 @@ void ZindleSaveLoadMenuTask::ChooseRow(int32_t row) {
   }
   pending_ = rowSlot_[row];
   if (mode_ == kLoadMode && IsGameRunning()) {
+    asking_ = true;
     MessageBoxTask::ShowStandard("MENU_SAVESLOT_LOAD_CONFIRM_LOSE_UNSAVED", 0.0f, 2,
                                  &ZindleSaveLoadMenuTask::OnLoadConfirmed, &ZindleSaveLoadMenuTask::OnLoadCancelled,
                                  nullptr, 1);
@@ -298,11 +299,17 @@ ZindleSaveLoadMenuTask* ZindleSaveLoadMenuTask::FindOpen() {
 }
 
 void ZindleSaveLoadMenuTask::OnLoadConfirmed() {
-  if (ZindleSaveLoadMenuTask* menu = FindOpen()) menu->Confirm();
+  if (ZindleSaveLoadMenuTask* menu = FindOpen()) {
+    menu->asking_ = false;
+    menu->Confirm();
+  }
 }
 
 void ZindleSaveLoadMenuTask::OnLoadCancelled() {
-  if (ZindleSaveLoadMenuTask* menu = FindOpen()) menu->pending_ = -1;
+  if (ZindleSaveLoadMenuTask* menu = FindOpen()) {
+    menu->asking_ = false;
+    menu->pending_ = -1;
+  }
 }
 
 void ZindleSaveLoadMenuTask::OnFadeOutDone(const TwoDee::UI::ComponentEventArgs& args) {
@@ -351,7 +358,9 @@ int32_t ZindleSaveLoadMenuTask::Activate() {
 void ZindleSaveLoadMenuTask::OnFadeInDone(const TwoDee::UI::ComponentEventArgs& args) {
   MenuTask::OnFadeInDone(args);
   state_ = kIdle;
-  pending_ = -1;
+  // A row chosen while the menu came back from the last box is asked about
+  // now: the answer still needs it.
+  if (!asking_) pending_ = -1;
   SetInputEnabled(true);
 }
 

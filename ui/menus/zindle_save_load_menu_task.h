@@ -123,6 +123,8 @@ class ZindleSaveLoadMenuTask : public MenuTask, public ::SlotListMenu {
   int32_t lowestFirst_;
   int32_t firstVisible_;
   int32_t pending_ = -1;
+  // The slot chosen waits for the question about unsaved play.
+  bool asking_ = false;
   qon::ResourceHandle autosave_;
 };
 

@@ -347,6 +347,35 @@ TEST(ZindleSaveLoadMenu, ALoadAsksWhileTheGameRunsThenClosesBothMenus) {
   }
 }
 
+// A line chosen again while the menu is still coming back from a "no" is
+// asked about as the first was, and "yes" loads it: the end of that fade-in
+// keeps the slot the open question is about.
+TEST(ZindleSaveLoadMenu, ALineChosenAsTheMenuComesBackFromANoLoadsOnYes) {
+  ZindleWorld world;
+  world.host.zindleActive = true;
+  world.host.slots.used[2] = true;
+  const OpenMenus open = Open(world, SaveLoad::kLoadMode);
+  ASSERT_NE(open.menu, nullptr);
+  open.menu->GetRowButton(2)->SetFocus(true);
+  world.PressPad(TwoDee::UI::kPadActivate);
+  world.Frames(2);
+  ASSERT_EQ(world.TopName(), "Message Box");
+  world.host.buttons.back = true;  // "no"
+  world.Frames(1);
+  world.host.buttons = MenuButtons();
+  for (int i = 0; i < 40 && world.TopName() != "Zindle Save Load Menu"; ++i) world.Frames(1);
+  ASSERT_EQ(world.TopName(), "Zindle Save Load Menu");
+  // Chosen with the pad on the next frame, before that frame ends the fade-in.
+  world.PressPad(TwoDee::UI::kPadActivate);
+  world.Frames(40);
+  ASSERT_EQ(world.TopName(), "Message Box");
+  EXPECT_EQ(open.menu->GetPendingSlot(), 2);
+  world.Answer(true);
+  world.Frames(60);
+  EXPECT_EQ(world.host.log, std::vector<std::string>{"load 2"});
+  EXPECT_FALSE(world.Menus()->HasTaskNamed("Zindle Save Load Menu"));
+}
+
 // Every line and button plays the slot highlight sound when it gains focus.
 TEST(ZindleSaveLoadMenu, FocusPlaysTheHighlightSound) {
   ZindleWorld world;

@@ -1,0 +1,25 @@
+// zem_monkey [--seed N] [--seconds S] [--mix ...] [--window WxH] [--frame-ms MS] [--answer-ms MS]
+//            [--transition-ms MS] [--hang-seconds S] [--keep-going] [--shot FILE.png] [--trace]
+// Plays the program in the working folder with a seeded stream of random
+// input and reports a crash, a hang, a fatal box, a screen that does not
+// answer or a transition that never ends (--help says more).
+#include <cstdio>
+#include <string>
+
+#include "tools/monkey/monkey_options.h"
+#include "tools/monkey/monkey_run.h"
+
+int main(int argc, char** argv) {
+  monkey::MonkeyOptions options;
+  bool help = false;
+  std::string error;
+  if (!monkey::ParseMonkeyArguments(argc, argv, &options, &help, &error)) {
+    std::fprintf(stderr, "zem_monkey: %s\n%s", error.c_str(), monkey::MonkeyUsage());
+    return monkey::kCouldNotRun;
+  }
+  if (help) {
+    std::fputs(monkey::MonkeyUsage(), stdout);
+    return 0;
+  }
+  return monkey::RunMonkey(options);
+}

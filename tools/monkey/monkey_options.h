@@ -1,0 +1,31 @@
+#pragma once
+// What a monkey run is asked to do (monkey_run.h), read from its command line.
+
+#include <cstdint>
+#include <string>
+
+#include "tools/monkey/input_stream.h"
+#include "tools/monkey/screen_watch.h"
+
+namespace monkey {
+
+struct MonkeyOptions {
+  uint64_t seed = 1;
+  double seconds = 600.0;  // of play on the program's clock
+  InputMix mix;
+  int32_t width = 640, height = 360;  // the window, and where the stream points
+  uint32_t frameMs = 33;              // one frame on the program's clock
+  ScreenWatch::Limits limits;
+  double hangSeconds = 60.0;  // real seconds one frame may take
+  bool keepGoing = false;     // go on after a finding
+  std::string shot;           // a PNG of the frame each finding names
+  bool trace = false;         // print every change of screen
+  bool draw = false;          // draw every frame, not only a finding's
+  bool firstRun = false;      // no settings file: full screen at the display's size
+};
+
+// false with a message in *error; *help is set for --help.
+bool ParseMonkeyArguments(int argc, const char* const* argv, MonkeyOptions* options, bool* help, std::string* error);
+const char* MonkeyUsage();
+
+}  // namespace monkey
