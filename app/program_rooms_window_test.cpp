@@ -32,6 +32,37 @@
 
 namespace {
 
+// Clicks in a row on the door, then on the gate, as a player in a hurry
+// gives them: each click queues "Go through" again, and the ones left run once
+// the ego is through. He goes through once each way; the garden's welcome
+// (a cutscene) is not started again under itself, which stopped the game with
+// the data box.
+TEST_F(ProgramWindow, ClicksInARowOnTheDoorAndTheGateTakeTheEgoThroughOnce) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  ASSERT_TRUE(TakeTheHallsKey());
+  const auto clickInARow = [&](int x, int y) {
+    Press('g');
+    const SDL_Point at = WindowPointOver(x, y);
+    MoveMouseTo(at);
+    for (int i = 0; i < 4; ++i) {
+      ClickAt(at);
+      Play(1);
+    }
+  };
+  clickInARow(296, 116);  // the door
+  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(85) == 1; }, 900))
+      << "the garden's welcome did not end: " << Variables({4, 85});
+  EXPECT_EQ(game_->GetState(), kGameRunning);
+  EXPECT_EQ(game_->GetCurrentRoom(), 2);
+  clickInARow(32, 100);  // the gate
+  ASSERT_TRUE(PlayUntil([&] { return game_->GetCurrentRoom() == 1 && game_->GetState() == kGameRunning; }, 600))
+      << Variables({4, 139});
+  Play(150);
+  EXPECT_EQ(game_->GetState(), kGameRunning);
+  EXPECT_EQ(game_->GetCurrentRoom(), 1) << "the clicks left over took him back into the garden";
+}
+
 // The headless runner's tour: "p", a click on the key, "g", a click on the
 // door. The ego takes the key and goes into the garden, every room's code
 // having run once. Backspace skips the garden's welcome; "g" and a click on
@@ -363,3 +394,4 @@ TEST_F(ProgramWindow, TheHallAt1920x1080LooksAsItsReferencePicture) {
 }
 
 }  // namespace
+

@@ -726,6 +726,10 @@ not_use:
   talk "It's locked."
   end_script
 through:
+  push v4
+  push 1
+  eq
+  jz done         ; a second click on the door, run once he is through it: nothing more
   push 101
   push 1
   set_state       ; the door opens (its one picture stays: the ego goes through at once)
@@ -738,6 +742,10 @@ through:
   load_room_with_ego  ; through the door: the ego arrives at the gate
   end_script
 gate:
+  push v4
+  push 2
+  eq
+  jz done         ; the same for the gate
   push 101
   push 1
   push -1
