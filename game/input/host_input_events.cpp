@@ -20,21 +20,6 @@ GameInputController* g_controller = nullptr;
 constexpr uint32_t kKeyGapMs = 100;
 qon::CountdownTimer g_keyGap;
 
-bool IsModifierKey(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-    case SDLK_LALT:
-    case SDLK_RALT:
-    case SDLK_LGUI:
-    case SDLK_RGUI:
-      return true;
-    default:
-      return false;
-  }
-}
 
 bool IsMenuOpen(InputControllerHost* host) { return host->IsPausingMenuOpen() || host->IsMainMenuOpen(); }
 
@@ -164,6 +149,22 @@ void OnGameKey(const SDL_KeyboardEvent& event, GameInputController* input, Input
 }
 
 }  // namespace
+
+bool IsModifierKey(int32_t key) {
+  switch (key) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+      return true;
+    default:
+      return false;
+  }
+}
 
 // --- The target ---
 

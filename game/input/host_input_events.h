@@ -18,5 +18,9 @@ GameInputController* HostGetInputController();
 bool HostDispatchInputEvent(const SDL_Event& event);
 void HostOnKey(const SDL_KeyboardEvent& event);
 
+// Shift, Control, Alt and the system keys: their own key-downs are neither
+// dropped by the key-down gap nor start it.
+bool IsModifierKey(int32_t key);
+
 // Classic key codes of F1 to F4 for the earlier game.
 inline constexpr int32_t kClassicF1 = 315;

@@ -2,24 +2,10 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include "game/input/host_input_events.h"
+
 namespace monkey {
 namespace {
-
-bool IsModifier(int32_t key) {
-  switch (key) {
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-    case SDLK_LALT:
-    case SDLK_RALT:
-    case SDLK_LGUI:
-    case SDLK_RGUI:
-      return true;
-    default:
-      return false;
-  }
-}
 
 const char* KeyName(int32_t key) {
   switch (key) {
@@ -89,7 +75,7 @@ bool ScreenWatch::MustAnswer(int32_t key, uint16_t mod) const {
 }
 
 void ScreenWatch::OnKeyDown(uint32_t step, uint32_t nowMs, int32_t key, uint16_t mod) {
-  if (IsModifier(key)) return;
+  if (IsModifierKey(key)) return;
   // As the program's countdown: expired when now >= its deadline (signed), or never started.
   if (keyTaken_ && static_cast<int32_t>(nowMs - keyGapEndMs_) < 0) return;
   keyTaken_ = true;
