@@ -149,6 +149,16 @@ bool KeepFileAside(const char* name, std::string* keptAs) {
   return false;
 }
 
+bool PutKeptFileBack(const char* keptAs, const char* name) {
+  if (keptAs == nullptr || *keptAs == 0 || name == nullptr || *name == 0) {
+    errno = EINVAL;
+    return false;
+  }
+  if (!moveWithoutReplacing(keptAs, name)) return false;
+  flushFolder(folderOf(name));
+  return true;
+}
+
 void SetAtomicWriteFaultForTesting(AtomicWriteStep step) {
   g_fault.store(static_cast<int32_t>(step), std::memory_order_relaxed);
 }

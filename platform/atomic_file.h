@@ -43,4 +43,9 @@ int32_t RemoveStaleTemporaryFiles(const char* folder);
 // to keptAs. False (errno set) when it could not be moved; nothing changed then.
 bool KeepFileAside(const char* name, std::string* keptAs);
 
+// Undoes KeepFileAside when the write it made way for did not happen: renames
+// keptAs back to name, never replacing a file. False (errno set) when it could
+// not be moved; the file stays under keptAs then.
+bool PutKeptFileBack(const char* keptAs, const char* name);
+
 }  // namespace platform

@@ -186,5 +186,24 @@ TEST_F(AtomicFileTest, AFileKeptAsideNeverReplacesAnother) {
   EXPECT_EQ(Entries(), 2);
 }
 
+// A kept file goes back under its name when the write it made way for failed,
+// but never over a file that took the name meanwhile.
+TEST_F(AtomicFileTest, AKeptFileGoesBackOnlyToAFreeName) {
+  const std::string path = Path("savegame.006");
+  std::string kept;
+  std::ofstream(path) << "damaged";
+  ASSERT_TRUE(KeepFileAside(path.c_str(), &kept));
+  ASSERT_TRUE(PutKeptFileBack(kept.c_str(), path.c_str()));
+  EXPECT_EQ(Read(path), "damaged");
+  EXPECT_FALSE(fs::exists(kept));
+  ASSERT_TRUE(KeepFileAside(path.c_str(), &kept));
+  std::ofstream(path) << "written meanwhile";
+  errno = 0;
+  EXPECT_FALSE(PutKeptFileBack(kept.c_str(), path.c_str()));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(Read(path), "written meanwhile");
+  EXPECT_EQ(Read(kept), "damaged");
+}
+
 }  // namespace
 }  // namespace platform
