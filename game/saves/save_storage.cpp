@@ -26,18 +26,52 @@ void SaveStorage::Complete(int32_t code) {
 
 namespace {
 
-// After a failed open: whether something is there under the name (a file the
-// player may not read, a folder, a named pipe) rather than nothing at all.
-bool SomethingIsThere(int error) { return error != ENOENT && error != ENOTDIR; }
+enum class Presence { kMissing, kThere, kNotLooked };
+
+// After a failed open, what its error shows of the name. Only an error that
+// comes from what lies there counts as a file being there (no read permission,
+// a folder, a named pipe, a device, a socket, a link loop); one that says only
+// that the system could not look (no descriptor or memory left, an
+// interrupted or failed call) tells nothing either way.
+Presence PresenceAfterFailedOpen(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR: return Presence::kMissing;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EINVAL:
+    case ENXIO:
+    case ENODEV:
+    case ELOOP:
+    case EOVERFLOW:
+    case EFBIG:
+    case ETXTBSY: return Presence::kThere;
+    default: return Presence::kNotLooked;
+  }
+}
+
+// Sets the request's answer after a failed open; a look that failed is logged.
+template <typename Request>
+void TellFailedOpen(Request* request, int error) {
+  const Presence presence = PresenceAfterFailedOpen(error);
+  request->unreadable = presence == Presence::kThere;
+  request->notLooked = presence == Presence::kNotLooked;
+  if (request->notLooked) {
+    qon::DebugLog("SaveStorage: could not look at \"%s\" (%s); nothing is known of it\n", request->path,
+                  std::strerror(error));
+  }
+}
 
 }  // namespace
 
 bool SaveStorage::ReadProbe(StorageProbeRequest* request) {
   if (request == nullptr) return false;
   request->unreadable = false;
+  request->notLooked = false;
   platform::File file;
   if (!file.Open(request->path, true, false, platform::FileCreation::kOpenExisting)) {
-    request->unreadable = SomethingIsThere(errno);
+    TellFailedOpen(request, errno);
     return false;
   }
   const uint32_t count = request->count < kProbeSize ? request->count : static_cast<uint32_t>(kProbeSize);
@@ -52,9 +86,10 @@ bool SaveStorage::ReadProbe(StorageProbeRequest* request) {
 int32_t SaveStorage::Load(StorageReadRequest* request, bool /*report*/) {
   if (request == nullptr || request->buffer == nullptr || request->size == 0) return kLoadFailed;
   request->unreadable = false;
+  request->notLooked = false;
   platform::File file;
   if (!file.Open(request->path, true, false, platform::FileCreation::kOpenExisting)) {
-    request->unreadable = SomethingIsThere(errno);
+    TellFailedOpen(request, errno);
     Complete(kCompletionFailed);
     if (callbacks_->status != nullptr) callbacks_->status(callbacks_->statusContext, kStatusCannotOpen, 0);
     return kLoadFailed;

@@ -17,7 +17,10 @@
 //   Only a regular file is read. A failed read or probe says in the request's
 //   `unreadable` whether something is there under the name all the same (a
 //   file the player may not read, a folder, a named pipe, a read error): the
-//   caller then has a file it must not take for a missing one.
+//   caller then has a file it must not take for a missing one. Only an answer
+//   that shows a file is there counts as one: when the system could not look
+//   (no file descriptor or memory left) `notLooked` is set instead, and the
+//   name is neither missing nor unreadable; nothing is known of it.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +48,7 @@ struct StorageReadRequest {
   const char* title = nullptr;
   uint64_t fileSize = 0;  // out: the file's whole length (may exceed size: then only size bytes came)
   bool unreadable = false;  // out: something is there under the name, but it could not be read whole
+  bool notLooked = false;   // out: the system could not tell whether anything is there
 };
 
 struct StorageProbeRequest {
@@ -53,6 +57,7 @@ struct StorageProbeRequest {
   uint8_t bytes[kProbeSize] = {};
   uint32_t count = kProbeSize;  // at most kProbeSize
   bool unreadable = false;  // out: something is there under the name, but it could not be read
+  bool notLooked = false;   // out: the system could not tell whether anything is there
 };
 
 struct StorageWriteRequest {

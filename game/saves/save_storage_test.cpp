@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "game/saves/no_descriptors_left_for_tests.h"
 #include "game/saves/platform_services_block.h"
 #include "game/saves/save_file_reader.h"
 #include "platform/atomic_file.h"
@@ -210,6 +211,32 @@ TEST_F(SaveStorageTest, AnEntryThatIsNoFileIsThereButCannotBeRead) {
     read.size = sizeof(buffer);
     EXPECT_EQ(storage_.Load(&read, false), kLoadFailed);
     EXPECT_EQ(read.unreadable, c.unreadable);
+    EXPECT_FALSE(probe.notLooked || read.notLooked);
+    EXPECT_EQ(calls_, (Calls{"completion 8", "status 7,0"}));
+  }
+}
+
+// With no file descriptor left the system cannot look: a file that is there
+// and a missing one are neither taken for damaged nor for missing.
+TEST_F(SaveStorageTest, WithNoDescriptorLeftNothingIsKnownOfAName) {
+  WriteFile(Path("savegame.004"), Bytes(kGameSlotSize, 7));
+  for (const char* name : {"savegame.004", "savegame.005"}) {
+    SCOPED_TRACE(name);
+    calls_.clear();
+    StorageProbeRequest probe;
+    SetPath(&probe, name);
+    uint8_t buffer[16] = {};
+    StorageReadRequest read;
+    SetPath(&read, name);
+    read.buffer = buffer;
+    read.size = sizeof(buffer);
+    {
+      NoDescriptorsLeft exhausted;
+      EXPECT_FALSE(storage_.ReadProbe(&probe));
+      EXPECT_EQ(storage_.Load(&read, false), kLoadFailed);
+    }
+    EXPECT_TRUE(probe.notLooked && read.notLooked);
+    EXPECT_FALSE(probe.unreadable || read.unreadable) << "taken for a file that is there";
     EXPECT_EQ(calls_, (Calls{"completion 8", "status 7,0"}));
   }
 }
