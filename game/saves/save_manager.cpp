@@ -44,7 +44,6 @@ SaveManager::SaveManager(SaveManagerHost* host, saves::SaveStorage* storage) : h
     saves::ResetGameSlot(staging_[n].get());
     saves::ResetZindleSlot(zindle_[n].get());
   }
-  spareSlot_ = std::make_unique<saves::GameSlotRecord>();
   slotBuffer_ = std::make_unique<saves::SlotReadBuffers>();
   slotWrite_.resize(saves::kGameSlotSize);
   zindleCapture_.resize(saves::kZindleImageSize * saves::kGameSlotCount);
@@ -172,10 +171,12 @@ void SaveManager::ReadSettings() {
   activeRead_ = &request;
   storage_->Load(&request, true);
   activeRead_ = nullptr;
-  if (request.unreadable) {
-    // The player's file all the same: kept aside before the settings are written.
-    qon::DebugLog("SaveManager: \"global.gsv\" is there but could not be read; the defaults hold and the file is "
-                  "kept aside before the settings are next written\n");
+  if (request.unreadable || request.notLooked) {
+    // The player's file all the same (or nothing is known of it): kept aside
+    // before the settings are written, never replaced.
+    qon::DebugLog("SaveManager: \"global.gsv\" %s; the defaults hold and the file is kept aside before the "
+                  "settings are next written\n",
+                  request.notLooked ? "could not be looked at" : "is there but could not be read");
     settingsRefused_ = true;
     live_ = stagingSettings_;
   }
@@ -240,16 +241,28 @@ bool SaveManager::KeepRefusedSettingsAside(const char* path) {
   return true;
 }
 
-bool SaveManager::KeepRefusedSlotAside(const char* path, int32_t slot) {
-  std::string kept;
-  if (platform::KeepFileAside(path, &kept)) {
-    qon::DebugLog("SaveManager: the damaged file of slot %d is kept as \"%s\"\n", slot, kept.c_str());
+bool SaveManager::KeepRefusedSlotAside(const char* path, int32_t slot, std::string* kept) {
+  kept->clear();
+  if (platform::KeepFileAside(path, kept)) {
+    qon::DebugLog("SaveManager: the damaged file of slot %d is kept as \"%s\"\n", slot, kept->c_str());
     return true;
   }
+  kept->clear();
   if (errno == ENOENT) return true;
   qon::DebugLog("SaveManager: the damaged file of slot %d could not be kept aside (%s); it is not written over\n", slot,
                 std::strerror(errno));
   return false;
+}
+
+void SaveManager::PutRefusedSlotBack(const std::string& kept, const char* path, int32_t slot) {
+  if (kept.empty()) return;
+  if (platform::PutKeptFileBack(kept.c_str(), path)) {
+    qon::DebugLog("SaveManager: the save was not written; the damaged file of slot %d is back under its name\n", slot);
+    return;
+  }
+  qon::DebugLog("SaveManager: the save was not written, and the damaged file of slot %d could not go back under its "
+                "name (%s); it stays as \"%s\"\n",
+                slot, std::strerror(errno), kept.c_str());
 }
 
 // --- The save flow ---
@@ -267,15 +280,19 @@ void SaveManager::RequestSave(int32_t slot) {
 
 void SaveManager::BeginSave() {
   const int32_t slot = GetCurrentSlot();
-  if (slot == 0) {
-    qon::ScopedLock lock(saveLock_);
-    if (CaptureRunningGame()) deferred_.store(kSaveAfterAutosave);
-    return;
-  }
   bool used;
   {
     qon::ScopedLock lock(saveLock_);
+    if (!slotRead_[slot]) ReadSlotBeforeItsFirstSave(slot);
+    if (slot == 0) {
+      if (CaptureRunningGame()) {
+        captured_.push_back({kJobSave, 0, false});
+        capturesWaiting_.store(static_cast<int32_t>(captured_.size()));
+      }
+      return;
+    }
     used = slots_[slot]->info.valid != 0;
+    overwriteSlot_ = slot;
   }
   if (used) {
     host_->ShowBox("MENU_SAVESLOT_OVERWRITE", 0.0f, true, &OnOverwriteYes, &OnOverwriteNo);
@@ -285,7 +302,11 @@ void SaveManager::BeginSave() {
 }
 
 void SaveManager::OnOverwriteYes() {
-  if (SaveManager* self = Get()) self->SaveConfirmed();
+  if (SaveManager* self = Get()) {
+    // The slot asked about, whatever an autosave made current meanwhile.
+    self->SetCurrentSlot(self->overwriteSlot_);
+    self->SaveConfirmed();
+  }
 }
 
 void SaveManager::OnOverwriteNo() {
@@ -295,12 +316,15 @@ void SaveManager::OnOverwriteNo() {
 
 void SaveManager::SaveConfirmed() {
   qon::ScopedLock lock(saveLock_);
+  const int32_t slot = currentSlot_;
   savingBox_ = host_->ShowBox("MENU_INGAME_SAVE_GAMESAVINGSHORT", kSavingBoxSeconds, false, nullptr, nullptr);
   if (CaptureRunningGame()) {
-    deferred_.store(kSaveCurrent);
+    captured_.push_back({kJobSave, slot, true});
+    capturesWaiting_.store(static_cast<int32_t>(captured_.size()));
     return;
   }
-  TellSaveFailed(currentSlot_);
+  CloseBoxLater(&savingBox_);
+  TellSaveFailed(slot);
 }
 
 // Main thread, under the lock. The capture goes into the slot's staging copy:
@@ -323,21 +347,30 @@ bool SaveManager::CaptureRunningGame() {
   if (!saved) {
     qon::DebugLog("SaveManager: the classic engine could not save game slot %d; the slot keeps its game\n", slot);
     failedSaves_.fetch_add(1);
-    CloseBoxLater(&savingBox_);
     return false;
   }
   staging.info.valid = 1;
   return true;
 }
 
-void SaveManager::QueueSaveCurrentSlot(bool playerAsked) {
+void SaveManager::QueueSave(const Job& save) {
   host_->RequestSaveIndicator();
-  jobs_.push_back({kJobSave, currentSlot_, playerAsked});
+  jobs_.push_back(save);
 }
 
 // After the saving box's close, which the same queue carries.
 void SaveManager::TellSaveFailed(int32_t slot) {
   PostToMain([this, slot] { host_->OnSaveFailed(slot); });
+}
+
+void SaveManager::ReadSlotBeforeItsFirstSave(int32_t slot) {
+  const int32_t op = currentOp_;
+  oldSave_ = false;
+  // The earlier game's slot of the same number first, as a listing reads it:
+  // an old file's part then fills it only when it holds no game.
+  if (zindleLooked_[slot] || ListZindleSlot(slot, false) != kFileNotLooked) ListGameSlot(slot);
+  currentSlot_ = slot;
+  currentOp_ = op;  // the reads' completions must not be taken for anything else's
 }
 
 int32_t SaveManager::WriteCurrentSlotFile() {
@@ -348,20 +381,14 @@ int32_t SaveManager::WriteCurrentSlotFile() {
     qon::DebugLog("SaveManager: game slot %d was not written: there is no per-user folder\n", slot);
     return saves::kSaveFailed;
   }
-  // A file no read of this session looked at (an autosave before the slots
-  // were ever listed) may be a damaged one: it is read first, as a rescan
-  // reads it, while the capture waits in the spare record.
+  // The capture read the file first (ReadSlotBeforeItsFirstSave); one that
+  // could not be looked at may be anything, and is not replaced.
   if (!slotRead_[slot]) {
-    const int32_t op = currentOp_;
-    std::swap(staging_[slot], spareSlot_);
-    ReadCurrentSlotFile();
-    std::swap(staging_[slot], spareSlot_);
-    // An older file's Zindle part goes to its own file before this one is replaced.
-    if (oldSave_) WriteZindleSlotNow(saves::kZindleSlotBase + slot);
-    oldSave_ = false;
-    currentOp_ = op;  // the read's completion must not be taken for the write's
+    qon::DebugLog("SaveManager: game slot %d was not written: its file could not be looked at first\n", slot);
+    return saves::kSaveFailed;
   }
-  if (damaged_[slot] && !KeepRefusedSlotAside(request.path, slot)) return saves::kSaveFailed;
+  std::string kept;
+  if (damaged_[slot] && !KeepRefusedSlotAside(request.path, slot, &kept)) return saves::kSaveFailed;
   saves::EncodeGameSlot(*staging_[slot], slotWrite_.data());
   request.buffer = slotWrite_.data();
   request.size = slotWrite_.size();
@@ -376,6 +403,7 @@ int32_t SaveManager::WriteCurrentSlotFile() {
     refusedImages_[slot] = 0;
   } else {
     qon::DebugLog("SaveManager: game slot %d was not written; the old file and record stay\n", slot);
+    PutRefusedSlotBack(kept, request.path, slot);
   }
   return result;
 }
@@ -493,7 +521,8 @@ int32_t SaveManager::WriteZindleSlotFile(int32_t slot) {
   if (n < 0 || n >= saves::kGameSlotCount) return saves::kSaveFailed;
   saves::StorageWriteRequest request;
   if (!PathOf(slot, request.path, sizeof(request.path))) return saves::kSaveFailed;
-  if (zindleDamaged_[n] && !KeepRefusedSlotAside(request.path, slot)) return saves::kSaveFailed;
+  std::string kept;
+  if (zindleDamaged_[n] && !KeepRefusedSlotAside(request.path, slot, &kept)) return saves::kSaveFailed;
   saves::ZindleSlotRecord record = *zindle_[n];
   record.saveTime = saves::CurrentSaveTime();
   uint8_t bytes[saves::kZindleSlotSize];
@@ -505,6 +534,8 @@ int32_t SaveManager::WriteZindleSlotFile(int32_t slot) {
   if (result == saves::kSaveWritten) {
     zindle_[n]->saveTime = record.saveTime;
     zindleDamaged_[n] = false;
+  } else {
+    PutRefusedSlotBack(kept, request.path, slot);
   }
   return result;
 }
@@ -529,7 +560,10 @@ SaveManager::FileProbe SaveManager::Probe(int32_t slot, saves::SaveSlotInfo* des
   saves::StorageProbeRequest probe;  // a request of its own: no lock is taken
   if (!PathOf(slot, probe.path, sizeof(probe.path))) return kFileMissing;
   probe.slot = slot;
-  if (!storage_->ReadProbe(&probe)) return probe.unreadable ? kFileUnreadable : kFileMissing;
+  if (!storage_->ReadProbe(&probe)) {
+    if (probe.notLooked) return kFileNotLooked;
+    return probe.unreadable ? kFileUnreadable : kFileMissing;
+  }
   if (dest != nullptr) saves::DecodeSlotInfo(probe.bytes, dest);
   return kFileRead;
 }
@@ -542,12 +576,15 @@ void SaveManager::MarkZindleSlotUnreadable(int32_t zindleSlot) {
   zindleDamaged_[zindleSlot] = true;
 }
 
-void SaveManager::ReadZindleSlot(int32_t zindleSlot, bool report) {
-  if (storage_ == nullptr || storage_->IsBusy()) return;
+bool SaveManager::ReadZindleSlot(int32_t zindleSlot, bool report) {
+  if (storage_ == nullptr || storage_->IsBusy()) return true;
+  saves::StorageReadRequest request;
+  if (!PathOf(saves::kZindleSlotBase + zindleSlot, request.path, sizeof(request.path))) return true;
+  // What the slot showed, should its file not be looked at after all.
+  const saves::ZindleSlotRecord before = *zindle_[zindleSlot];
+  const bool damagedBefore = zindleDamaged_[zindleSlot];
   saves::ResetZindleSlot(zindle_[zindleSlot].get());
   zindleDamaged_[zindleSlot] = false;
-  saves::StorageReadRequest request;
-  if (!PathOf(saves::kZindleSlotBase + zindleSlot, request.path, sizeof(request.path))) return;
   std::memset(zindleBuffer_, 0, sizeof(zindleBuffer_));
   request.buffer = zindleBuffer_;
   request.size = sizeof(zindleBuffer_);
@@ -556,23 +593,42 @@ void SaveManager::ReadZindleSlot(int32_t zindleSlot, bool report) {
   activeRead_ = &request;
   storage_->Load(&request, report);
   activeRead_ = nullptr;
+  if (request.notLooked) {
+    *zindle_[zindleSlot] = before;
+    zindleDamaged_[zindleSlot] = damagedBefore;
+    return false;
+  }
   if (request.unreadable) MarkZindleSlotUnreadable(zindleSlot);
+  zindleLooked_[zindleSlot] = true;
+  return true;
+}
+
+SaveManager::FileProbe SaveManager::ListZindleSlot(int32_t zindleSlot, bool report) {
+  FileProbe found = Probe(saves::kZindleSlotBase + zindleSlot, nullptr);
+  switch (found) {
+    case kFileMissing: zindleLooked_[zindleSlot] = true; break;
+    case kFileUnreadable:
+      MarkZindleSlotUnreadable(zindleSlot);
+      zindleLooked_[zindleSlot] = true;
+      break;
+    case kFileRead:
+      currentSlot_ = zindleSlot;
+      // The completion reads the record; a refused file shows as damaged.
+      if (!ReadZindleSlot(zindleSlot, report)) found = kFileNotLooked;
+      break;
+    case kFileNotLooked: break;
+  }
+  if (found == kFileNotLooked) {
+    qon::DebugLog("SaveManager: the file of Zindle slot %d could not be looked at; the slot shows as it did\n",
+                  zindleSlot);
+  }
+  return found;
 }
 
 void SaveManager::LoadAllZindleSlots(bool report) {
   qon::ScopedLock lock(saveLock_);
   const int32_t remembered = currentSlot_;
-  for (int32_t n = 0; n < saves::kGameSlotCount; ++n) {
-    const FileProbe found = Probe(saves::kZindleSlotBase + n, nullptr);
-    if (found == kFileMissing) continue;
-    if (found == kFileUnreadable) {
-      MarkZindleSlotUnreadable(n);
-      continue;
-    }
-    currentSlot_ = n;
-    // The completion reads the record; a refused file shows as damaged.
-    ReadZindleSlot(n, report);
-  }
+  for (int32_t n = 0; n < saves::kGameSlotCount; ++n) ListZindleSlot(n, report);
   currentSlot_ = remembered;
 }
 
@@ -640,9 +696,16 @@ int32_t SaveManager::ReadCurrentSlotFile() {
   request.description = "ROOM_NAME_%i";
   currentOp_ = kReadSlot;
   lastReadRefused_ = false;
+  lastReadNotLooked_ = false;
   activeRead_ = &request;
   const int32_t result = storage_->Load(&request, true);
   activeRead_ = nullptr;
+  if (request.notLooked) {
+    // Nothing is known of the file: the slot shows as it did, and no save replaces it unread.
+    qon::DebugLog("SaveManager: the file of game slot %d could not be looked at; the slot shows as it did\n", slot);
+    lastReadNotLooked_ = true;
+    return saves::kLoadFailed;
+  }
   if (request.unreadable) MarkSlotDamaged(slot, "is there but could not be read");
   slotRead_[slot] = true;
   return result == saves::kLoadRead && lastReadRefused_ ? saves::kLoadFailed : result;
@@ -657,33 +720,53 @@ void SaveManager::RescanAllSlots() {
   oldSave_ = false;
   LoadAllZindleSlots(false);
   const int32_t remembered = currentSlot_;
-  for (int32_t n = 0; n < saves::kGameSlotCount; ++n) {
-    switch (Probe(n, nullptr)) {
-      case kFileMissing:
-        saves::ResetGameSlot(slots_[n].get());
-        damaged_[n] = false;
-        slotRead_[n] = true;
-        break;
-      case kFileUnreadable:
-        MarkSlotDamaged(n, "is there but could not be read");
-        slotRead_[n] = true;
-        break;
-      case kFileRead:
-        currentSlot_ = n;
-        ReadCurrentSlotFile();
-        if (oldSave_) {
-          WriteZindleSlotNow(saves::kZindleSlotBase + n);
-          oldSave_ = false;
-        }
-        // A row shows its room by name: a room the texts do not name is none
-        // the game has, so the description is damaged.
-        if (!damaged_[n] && slots_[n]->info.valid != 0 && !host_->NamesRoom(slots_[n]->info.room)) {
-          MarkSlotDamaged(n, "names a room the game does not have");
-        }
-        break;
+  for (int32_t n = 0; n < saves::kGameSlotCount; ++n) ListGameSlot(n);
+  currentSlot_ = remembered;
+}
+
+bool SaveManager::CaptureWaits(int32_t slot) const {
+  for (const std::deque<Job>* queue : {&captured_, &jobs_}) {
+    for (const Job& job : *queue) {
+      if (job.kind == kJobSave && job.slot == slot) return true;
     }
   }
-  currentSlot_ = remembered;
+  return false;
+}
+
+void SaveManager::ListGameSlot(int32_t n) {
+  // A read goes through the staging copy, which holds a capture that waits
+  // for its write: that slot's file is about to be replaced and is not read.
+  if (CaptureWaits(n)) return;
+  switch (Probe(n, nullptr)) {
+    case kFileMissing:
+      saves::ResetGameSlot(slots_[n].get());
+      damaged_[n] = false;
+      slotRead_[n] = true;
+      break;
+    case kFileUnreadable:
+      MarkSlotDamaged(n, "is there but could not be read");
+      slotRead_[n] = true;
+      break;
+    case kFileNotLooked:
+      qon::DebugLog("SaveManager: the file of game slot %d could not be looked at; the slot shows as it did\n", n);
+      break;
+    case kFileRead:
+      currentSlot_ = n;
+      ReadCurrentSlotFile();
+      if (oldSave_) {
+        // Only over a file of the earlier game's slot that was looked at:
+        // never over one nothing is known of.
+        if (zindleLooked_[n]) WriteZindleSlotNow(saves::kZindleSlotBase + n);
+        oldSave_ = false;
+      }
+      // A row shows its room by name: a room the texts do not name is none
+      // the game has, so the description is damaged.
+      if (!lastReadNotLooked_ && !damaged_[n] && slots_[n]->info.valid != 0 &&
+          !host_->NamesRoom(slots_[n]->info.room)) {
+        MarkSlotDamaged(n, "names a room the game does not have");
+      }
+      break;
+  }
 }
 
 // --- Queues ---
@@ -726,6 +809,7 @@ bool SaveManager::Start(bool manualTicks) {
     saves::ResetSettings(&stagingSettings_, language);
     for (auto& slot : zindle_) saves::ResetZindleSlot(slot.get());
     for (bool& damaged : zindleDamaged_) damaged = false;
+    for (bool& looked : zindleLooked_) looked = false;
   }
   stop_ = false;
   manual_ = manualTicks;
@@ -860,7 +944,8 @@ void SaveManager::FinishSaveJob() {
   if (!saveJob_.IsValid() || !saveJob_.IsDone()) return;
   const bool written = saveJob_.GetResult() == saves::kSaveWritten;
   if (written && lastStorageSlot_ != 0 && lastStorageSlot_ != saves::kZindleSlotBase) refreshWanted_ = true;
-  CloseBoxLater(&savingBox_);
+  // The saving box is the player's save's: an autosave's job leaves it up.
+  if (saveJobAsked_) CloseBoxLater(&savingBox_);
   if (!written) {
     failedSaves_.fetch_add(1);
     if (saveJobAsked_) TellSaveFailed(saveJobSlot_);
@@ -932,21 +1017,17 @@ void SaveManager::Tick() {
       }
     });
   }
-  // 11.
+  // 11. Every save captured since the last pass, in order (a player's save
+  // and an autosave made before this pass are both written), then the
+  // settings when they wait.
+  std::deque<Job> captured;
+  captured.swap(captured_);
+  capturesWaiting_.store(0);
+  for (const Job& save : captured) QueueSave(save);
   const int32_t action = deferred_.exchange(kNoAction);
-  if (action != kNoAction && storage_ != nullptr && !storage_->IsBusy()) {
-    switch (action) {
-      case kSaveCurrent: QueueSaveCurrentSlot(true); break;
-      case kSaveAfterAutosave:
-        currentOp_ = kWriteSettingsBeforeAutosave;
-        QueueSaveCurrentSlot(false);
-        break;
-      case kWriteSettingsNow:
-        WriteSettings();
-        currentOp_ = kWriteSettings;
-        break;
-      default: break;
-    }
+  if (action == kWriteSettingsNow && storage_ != nullptr && !storage_->IsBusy()) {
+    WriteSettings();
+    currentOp_ = kWriteSettings;
   }
   // 12. The Zindle interpreter's own save request: its flag is the
   // interpreter's, so the main thread's frame looks at it (CheckZindleAutosave).
@@ -1010,8 +1091,8 @@ void SaveManager::OnGameSlotRead() {
     if (result.zindleFilled) oldSave_ = true;
     // A Zindle game that came through a migration without a save time gets
     // one: its file is written now, and the write stamps the current time.
-    if (result.outcome == saves::ReadOutcome::kMigrated && zindle_[slot]->InUse() && zindle_[slot]->saveTime == 0 &&
-        WriteZindleSlotNow(saves::kZindleSlotBase + slot) == saves::kSaveWritten) {
+    if (result.outcome == saves::ReadOutcome::kMigrated && zindleLooked_[slot] && zindle_[slot]->InUse() &&
+        zindle_[slot]->saveTime == 0 && WriteZindleSlotNow(saves::kZindleSlotBase + slot) == saves::kSaveWritten) {
       oldSave_ = false;  // on disk already: a rescan need not write it again
     }
   }

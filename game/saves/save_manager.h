@@ -17,13 +17,20 @@
 //
 // Saving never trusts a half-done step: the running game is captured into the
 // slot's staging copy, which reaches the slot record only once its file was
-// written whole. A failed engine save or a failed write keeps the old file and
-// record, closes the saving box, is counted and logged, and the player hears
-// of a save they asked for (the autosaves fail without a word).
+// written whole. Each capture waits for the worker's next pass in a queue of
+// its own, so a player's save and an autosave captured before that pass are
+// both written. A failed engine save or a failed write keeps the old file and
+// record, is counted and logged, and the player hears of a save they asked
+// for (the autosaves fail without a word).
 //
 // A save file that is there but cannot be read (no read permission, a folder
 // or a named pipe in its place) or checked shows as damaged, never as empty,
-// and is kept aside before a save replaces it.
+// and is kept aside before a save replaces it; it goes back under its name
+// when that save is not written. A file no listing of the session read is
+// read as a listing reads it (the earlier game's slot of the same number
+// first) before the first save replaces it. When the system cannot look at a
+// file (no descriptor left) the slot stays as it showed, and no save replaces
+// a file nothing was known of.
 //
 // Contents: entry points (main thread) / worker / storage completions / state.
 
@@ -34,6 +41,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -56,8 +64,9 @@ class SaveManager : public SaveManagerService {
     kWriteSlot = 0, kWriteSettingsBeforeAutosave = 1, kReadSlot = 2, kReadSettings = 3,
     kWriteSettings = 5, kReadZindle = 6, kNone = 7,
   };
-  // Deferred actions the worker carries out on its next pass.
-  enum Deferred : int32_t { kSaveCurrent = 0, kSaveAfterAutosave = 1, kWriteSettingsNow = 5, kNoAction = 7 };
+  // Deferred actions the worker carries out on its next pass (the captured
+  // saves wait in a queue of their own).
+  enum Deferred : int32_t { kWriteSettingsNow = 5, kNoAction = 7 };
   enum JobKind : int32_t { kJobWriteSettings = 1, kJobLoad = 2, kJobSave = 3 };
 
   // storage may be null: then reads, writes and loads do nothing.
@@ -127,7 +136,7 @@ class SaveManager : public SaveManagerService {
   bool GetZindleSlotState(int32_t zindleSlot, int64_t* saveTime) override;  // under the save lock
   bool IsZindleSlotDamaged(int32_t zindleSlot) override;                   // under the save lock
   int32_t GetPendingZindleSlot() const { return pendingZindle_.load(); }
-  bool IsActionPending() const override { return deferred_.load() != kNoAction; }
+  bool IsActionPending() const override { return deferred_.load() != kNoAction || capturesWaiting_.load() > 0; }
 
   // --- Reading the records (tests, menus) ---
   const saves::GameSlotRecord& GetSlot(int32_t slot) const { return *slots_[Clamp(slot)]; }
@@ -144,7 +153,8 @@ class SaveManager : public SaveManagerService {
     int32_t slot;
     bool playerAsked = false;  // a save the player chose: a failure is told
   };
-  enum FileProbe : int32_t { kFileMissing, kFileRead, kFileUnreadable };
+  // kFileNotLooked: the system could not look (no descriptor left); nothing is known.
+  enum FileProbe : int32_t { kFileMissing, kFileRead, kFileUnreadable, kFileNotLooked };
   // A fiber job of the worker's own manager; when no fiber can be made the
   // body runs at once in the pass and its result is kept here.
   struct WorkerJob {
@@ -163,8 +173,11 @@ class SaveManager : public SaveManagerService {
   // write must not happen then). Under the save lock.
   bool KeepRefusedSettingsAside(const char* path);
   // The same for a slot file the program refused (damaged): false when it is
-  // still there and could not be moved.
-  bool KeepRefusedSlotAside(const char* path, int32_t slot);
+  // still there and could not be moved. kept gets the name it went to (empty
+  // when there was nothing to move).
+  bool KeepRefusedSlotAside(const char* path, int32_t slot, std::string* kept);
+  // The write the kept file made way for failed: it goes back under its name.
+  void PutRefusedSlotBack(const std::string& kept, const char* path, int32_t slot);
   // The engine image read into the slot's staging copy: refused when the host's
   // check or an earlier refusal by the engine tells it is damaged.
   bool EngineImageLoadable(int32_t slot, const char** reason);
@@ -197,8 +210,16 @@ class SaveManager : public SaveManagerService {
   void BeginSave();
   void SaveConfirmed();
   bool CaptureRunningGame();
-  void QueueSaveCurrentSlot(bool playerAsked);
+  void QueueSave(const Job& save);    // job 3 for a captured save
   void TellSaveFailed(int32_t slot);  // the host's word of it, on the main thread's next frame
+  // Main thread, under the lock: a slot whose file no read of this session
+  // looked at is read now as a listing reads it (an autosave before the
+  // slots were ever listed), so that a save never replaces a damaged file or
+  // an earlier game's newer save unknowingly.
+  void ReadSlotBeforeItsFirstSave(int32_t slot);
+  void ListGameSlot(int32_t slot);        // one slot of a listing; under the lock
+  bool CaptureWaits(int32_t slot) const;  // a captured save of the slot waits for its write
+  FileProbe ListZindleSlot(int32_t zindleSlot, bool report);  // the same for the earlier game's
   FileProbe Probe(int32_t slot, saves::SaveSlotInfo* dest) const;  // any slot number; no lock
   void MarkSlotDamaged(int32_t slot, const char* why);  // its file stays; under the lock
   void MarkZindleSlotUnreadable(int32_t zindleSlot);
@@ -206,7 +227,7 @@ class SaveManager : public SaveManagerService {
   int32_t ReadCurrentSlotFile();
   int32_t WriteZindleSlotFile(int32_t slot);
   int32_t WriteZindleSlotNow(int32_t slot);  // inside another operation, which it leaves as it was
-  void ReadZindleSlot(int32_t zindleSlot, bool report);
+  bool ReadZindleSlot(int32_t zindleSlot, bool report);  // false: the file could not be looked at
   void RescanAllSlots();
   void OnStorageDone(int32_t code);
   void PostStatus(int32_t code);
@@ -231,12 +252,14 @@ class SaveManager : public SaveManagerService {
   std::unique_ptr<saves::GameSlotRecord> staging_[saves::kGameSlotCount];
   bool damaged_[saves::kGameSlotCount] = {};
   bool slotRead_[saves::kGameSlotCount] = {};  // the slot's record says what its file held (or that there is none)
-  std::unique_ptr<saves::GameSlotRecord> spareSlot_;  // holds a capture while its slot's file is read
   // Fingerprints of engine images the classic engine refused to load (0: none):
   // a read of the same bytes shows the slot as damaged again.
   uint64_t refusedImages_[saves::kGameSlotCount] = {};
   saves::SaveSlotInfo runningBeforeLoad_;  // the running game's description before an engine load
   bool zindleDamaged_[saves::kGameSlotCount] = {};
+  // The earlier game's slot file was looked at this session: only then may a
+  // migrated old part be written as its file (it never replaces one unread).
+  bool zindleLooked_[saves::kGameSlotCount] = {};
   char imageFault_[160] = {};  // why the last engine image check failed (under the save lock)
   std::unique_ptr<saves::ZindleSlotRecord> zindle_[saves::kGameSlotCount];
   saves::SaveSettingsBlock live_;
@@ -264,12 +287,16 @@ class SaveManager : public SaveManagerService {
   bool refreshWanted_ = false;
   bool oldSave_ = false;
   bool lastReadRefused_ = false;
+  bool lastReadNotLooked_ = false;  // the last slot read could not look at its file
   bool settingsRefused_ = false;  // the last read of "global.gsv" refused it; it still lies there
   std::deque<Job> jobs_;
+  std::deque<Job> captured_;  // saves captured for the worker's next pass, in order
+  std::atomic<int32_t> capturesWaiting_{0};
   qon::FiberManager fibers_;  // the worker's: made, driven and shut down on it
   WorkerJob loadJob_, saveJob_;
   int32_t loadJobSlot_ = 0, saveJobSlot_ = 0;  // the slots the job bodies work on
   bool saveJobAsked_ = false;                   // the save job is one the player chose
+  int32_t overwriteSlot_ = 0;                   // the slot the overwrite question asks about
   std::atomic<uint32_t> failedSaves_{0};
 
   std::mutex statusLock_;

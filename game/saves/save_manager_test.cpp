@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "classic/host/classic_file_shim.h"
+#include "game/saves/no_descriptors_left_for_tests.h"
 #include "game/saves/platform_services_block.h"
 #include "game/saves/zindle_save_hooks.h"
 #include "platform/atomic_file.h"
@@ -787,6 +788,178 @@ TEST_F(SaveManagerTest, AnAutosaveOverAFileNoListingReadKeepsADamagedOneAside) {
     EXPECT_EQ(manager_->GetFailedSaveCount(), 0u);
     manager_.reset();
   }
+}
+
+// The first autosave of a session in which no menu listed the slots reads
+// slot 0's file as a listing would: the earlier game's slot 0 first, so an
+// old file's earlier-game part fills it only when it holds no game (a newer
+// savegame.100 is never replaced by the older part), and the room check, so
+// a file whose room the texts do not name is kept aside as damaged.
+TEST_F(SaveManagerTest, AnAutosaveBeforeAnyListingReadsSlotZeroAsAListingDoes) {
+  const Bytes old = OldSlotFile(1600000000, 0x55);
+  const Bytes newer = ZindleFile(0x7A, 1800000000);
+  const Bytes nameless = SlotFile(0x31, RecordingHost::kNamelessRoom);
+  const struct {
+    const char* what;
+    const Bytes* slotFile;
+    const Bytes* zindleFile;  // savegame.100, or null for none
+    uint8_t zindleAfter;      // the first image byte of savegame.100 after the autosave (0: none)
+    bool keptAside;
+  } cases[] = {
+      {"an old file beside a newer earlier-game save", &old, &newer, 0x7A, false},
+      {"an old file alone", &old, nullptr, 0x55, false},
+      {"a file whose room has no name", &nameless, nullptr, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    Write("savegame.000", *c.slotFile);
+    if (c.zindleFile != nullptr) Write("savegame.100", *c.zindleFile);
+    Make();
+    manager_->Autosave();
+    for (int i = 0; i < 3; ++i) Pass();
+    EXPECT_EQ(Read("savegame.000")[353], 1) << "the autosave was not written";
+    if (c.zindleFile != nullptr) {
+      EXPECT_EQ(Read("savegame.100"), *c.zindleFile) << "the earlier game's newer save was replaced";
+    }
+    const Bytes zindle = Read("savegame.100");
+    EXPECT_EQ(zindle.empty() ? 0 : zindle[21], c.zindleAfter);
+    EXPECT_EQ(fs::exists(File("savegame.000.refused")), c.keptAside);
+    if (c.keptAside) {
+      EXPECT_EQ(Read("savegame.000.refused"), *c.slotFile);
+    }
+    EXPECT_EQ(manager_->GetFailedSaveCount(), 0u);
+    manager_.reset();
+  }
+}
+
+// A save over a damaged file kept it aside first; when the write then fails
+// the file goes back under its name, so the slot is as it was, as the box
+// says: a game slot, the earlier game's, and the autosave over a file no
+// listing read.
+TEST_F(SaveManagerTest, AFailedSaveOverADamagedFilePutsTheFileBack) {
+  Bytes bad = SlotFile(0x31, 40);
+  qon::StoreLE32(bad.data(), 9);
+  const struct {
+    const char* name;
+    Bytes bytes;
+    const char* told;
+  } cases[] = {{"savegame.006", bad, "save failed 6"},
+               {"savegame.106", ZindleFile(RecordingZindle::kBadImage, 1700000000), "save failed 106"},
+               {"savegame.000", bad, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    Write(c.name, c.bytes);
+    Make();
+    RecordingZindle interpreter;
+    manager_->SetZindleHooks(&interpreter);
+    const bool zindle = c.name[9] == '1';
+    platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kWrite);
+    if (c.name[11] == '0') {
+      manager_->Autosave();
+    } else {
+      manager_->RescanSlots();
+      if (zindle) {
+        manager_->ConfirmOverwrite(6);
+      } else {
+        manager_->RequestSave(6);
+      }
+      host_.lastYes();
+    }
+    for (int i = 0; i < 3; ++i) Pass();
+    platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kNone);
+    EXPECT_EQ(Read(c.name), c.bytes) << "the damaged file is not under its name";
+    EXPECT_FALSE(fs::exists(File((std::string(c.name) + ".refused").c_str())));
+    if (c.told != nullptr) {
+      EXPECT_TRUE(HasCall(c.told));
+    }
+    manager_->RescanSlots();
+    const int32_t n = c.name[11] - '0';
+    EXPECT_TRUE(zindle ? manager_->IsZindleSlotDamaged(n) : manager_->IsSlotDamaged(n)) << "the row changed";
+    manager_->SetZindleHooks(nullptr);
+    manager_.reset();
+    host_ = RecordingHost();
+  }
+}
+
+// A player's save and an autosave captured before the worker's next pass
+// (in either order) are both written; the player's saving box closes once
+// the player's save was written, and nothing counts as failed. A listing
+// between a capture and its write leaves the capture alone.
+TEST_F(SaveManagerTest, ACapturedSaveIsWrittenWhateverCameBeforeTheNextPass) {
+  enum Between { kAutosaveAfter, kAutosaveBefore, kListingAfter };
+  for (const Between between : {kAutosaveAfter, kAutosaveBefore, kListingAfter}) {
+    SCOPED_TRACE(between);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    Write("savegame.000", SlotFile(0x32, 40));
+    Make();
+    manager_->RescanSlots();
+    host_.imageMark = 0x44;
+    if (between == kAutosaveBefore) manager_->Autosave();
+    manager_->RequestSave(3);
+    if (between == kAutosaveAfter) manager_->Autosave();
+    if (between == kListingAfter) {
+      manager_->Autosave();
+      manager_->RescanSlots();
+    }
+    for (int i = 0; i < 4; ++i) Pass();
+    const Bytes player = Read("savegame.003");
+    const Bytes autosave = Read("savegame.000");
+    ASSERT_EQ(player.size(), saves::kGameSlotSize) << "the player's save was dropped";
+    ASSERT_EQ(autosave.size(), saves::kGameSlotSize);
+    EXPECT_EQ(player[354], 0x44);
+    EXPECT_EQ(autosave[354], 0x44) << "the autosave was not written";
+    EXPECT_EQ(manager_->GetSlot(3).info.valid, 1);
+    EXPECT_EQ(manager_->GetFailedSaveCount(), 0u);
+    EXPECT_TRUE(HasCall("close 1"));
+    EXPECT_FALSE(manager_->IsActionPending());
+    manager_.reset();
+    host_ = RecordingHost();
+  }
+}
+
+// With no file descriptor left the system cannot look at the slot files: a
+// listing shows every slot as it showed before (a sound one is not taken for
+// damaged, a missing one not for damaged either), and an autosave does not
+// replace a file nothing was known of.
+TEST_F(SaveManagerTest, WhenTheFilesCannotBeLookedAtTheSlotsShowAsTheyDid) {
+  Write("savegame.003", SlotFile(0x21, 40));
+  Write("savegame.104", ZindleFile(0x11, 1700000000));
+  Make();
+  manager_->RescanSlots();
+  ASSERT_EQ(manager_->GetSlot(3).info.valid, 1);
+  {
+    NoDescriptorsLeft exhausted;
+    manager_->RescanSlots();
+  }
+  for (const int32_t n : {0, 3, 4}) {
+    SCOPED_TRACE(n);
+    EXPECT_FALSE(manager_->IsSlotDamaged(n));
+    EXPECT_FALSE(manager_->IsZindleSlotDamaged(n));
+  }
+  EXPECT_EQ(manager_->GetSlot(3).info.room, 40);
+  EXPECT_EQ(manager_->GetSlot(4).info.valid, 0);
+  EXPECT_EQ(manager_->GetZindleSlot(4).image[0], 0x11);
+
+  manager_.reset();
+
+  // An autosave before any listing: slot 0's file cannot be read first.
+  const Bytes old = SlotFile(0x32, 40);
+  Write("savegame.000", old);
+  host_ = RecordingHost();
+  Make();
+  {
+    NoDescriptorsLeft exhausted;
+    manager_->Autosave();
+  }
+  for (int i = 0; i < 3; ++i) Pass();
+  EXPECT_EQ(Read("savegame.000"), old);
+  EXPECT_FALSE(fs::exists(File("savegame.000.refused")));
+  EXPECT_EQ(manager_->GetFailedSaveCount(), 1u);
 }
 
 // A damaged save file that cannot be moved aside (every name it could be kept
