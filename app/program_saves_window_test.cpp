@@ -1,8 +1,8 @@
 // The pause menu and the saved games, in a real window (under Xvfb): Escape
 // pauses and resumes, a click on a choice acts without a move first, a save
 // from the pause menu names its room in its row (and one the disk refuses
-// says so), and a game saved in the garden loads back with its play time, its
-// progress and the garden's theme. The suite's fixture:
+// says so, as an autosave it refuses does), and a game saved in the garden
+// loads back with its play time, its progress and the garden's theme. The suite's fixture:
 // app/program_window_suite_for_tests.h. ctest gives every test its own
 // process.
 #include <SDL2/SDL.h>
@@ -131,6 +131,33 @@ TEST_F(ProgramWindow, APauseMenuSaveShowsTheHallInItsRow) {
   EXPECT_TRUE(shown) << "the row was not refreshed: " << seen.firstLine;
   EXPECT_EQ(seen.firstLine, "a:\\> The hall");
   EXPECT_TRUE(std::filesystem::exists(slotFile));
+}
+
+// The autosave that entering the garden asks for, on a disk that takes
+// nothing: the first autosave of the session that fails says so in a box, in
+// the words of its own, and there is no autosave file after it.
+TEST_F(ProgramWindow, AnAutosaveTheDiskRefusesSaysSo) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kWrite);
+  ASSERT_TRUE(TakeTheHallsKey());
+  GoThroughTheHallsDoor();
+  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(4) == 2; }, 600)) << "not in the garden";
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  std::string words;
+  const bool told = PlayInRealTimeUntil(
+      [&] { Play(); },
+      [&] {
+        auto* box = dynamic_cast<UI::MessageBoxTask*>(menus->GetTop());
+        if (box == nullptr || !box->IsInputEnabled() || box->GetText() == nullptr) return false;
+        words = box->GetText()->GetText().CStr();
+        return !words.empty();
+      },
+      10);
+  platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kNone);
+  ASSERT_TRUE(told) << "the failed autosave said nothing";
+  EXPECT_EQ(words, "The game could not be saved automatically.\nThe autosave slot was left as it was.");
+  EXPECT_FALSE(std::filesystem::exists(userRoot_ + "/Fallowmere/Zembrolia/savegame.000"));
 }
 
 // A game played into the garden and saved there from the pause menu: the

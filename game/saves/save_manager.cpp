@@ -288,6 +288,8 @@ void SaveManager::BeginSave() {
       if (CaptureRunningGame()) {
         captured_.push_back({kJobSave, 0, false});
         capturesWaiting_.store(static_cast<int32_t>(captured_.size()));
+      } else {
+        TellAutosaveFailed(0);
       }
       return;
     }
@@ -361,6 +363,13 @@ void SaveManager::QueueSave(const Job& save) {
 // After the saving box's close, which the same queue carries.
 void SaveManager::TellSaveFailed(int32_t slot) {
   PostToMain([this, slot] { host_->OnSaveFailed(slot); });
+}
+
+void SaveManager::TellAutosaveFailed(int32_t slot) {
+  if (slot != 0 && slot != saves::kZindleSlotBase) return;
+  if (autosaveFailureTold_) return;
+  autosaveFailureTold_ = true;
+  PostToMain([this, slot] { host_->OnAutosaveFailed(slot); });
 }
 
 void SaveManager::ReadSlotBeforeItsFirstSave(int32_t slot) {
@@ -471,6 +480,8 @@ void SaveManager::SaveZindleConfirmed() {
   }
   if (!saved) {
     qon::DebugLog("SaveManager: the Zindle game did not save into slot %d; the slot stays as it was\n", slot);
+    failedSaves_.fetch_add(1);
+    TellSaveFailed(saves::kZindleSlotBase + slot);
     return;
   }
   CommitZindleCapture(slot);
@@ -650,6 +661,7 @@ bool SaveManager::TryLoadSlotIntoEngine(int32_t slot) {
   if (!host_->StartEngineLoad(saves::EngineSlotOfGameSlot(slot))) {
     qon::DebugLog("SaveManager: the classic game could not be asked to load slot %d; nothing changed\n", slot);
     running_ = runningBeforeLoad_;
+    PostToMain([this, slot] { host_->OnLoadFailed(slot, true); });
     return false;
   }
   currentSlot_ = slot;
@@ -920,7 +932,9 @@ void SaveManager::StartWorkerJob(WorkerJob* job, const char* name, qon::JobEntry
 int32_t SaveManager::LoadJobBody(void* self) {
   auto* manager = static_cast<SaveManager*>(self);
   manager->currentSlot_ = manager->loadJobSlot_;
-  return manager->ReadCurrentSlotFile();
+  const int32_t result = manager->ReadCurrentSlotFile();
+  manager->loadJobNotLooked_ = manager->lastReadNotLooked_;
+  return result;
 }
 
 int32_t SaveManager::SaveJobBody(void* self) {
@@ -948,7 +962,11 @@ void SaveManager::FinishSaveJob() {
   if (saveJobAsked_) CloseBoxLater(&savingBox_);
   if (!written) {
     failedSaves_.fetch_add(1);
-    if (saveJobAsked_) TellSaveFailed(saveJobSlot_);
+    if (saveJobAsked_) {
+      TellSaveFailed(saveJobSlot_);
+    } else {
+      TellAutosaveFailed(saveJobSlot_);
+    }
   }
   saveJob_.Release();
 }
@@ -979,7 +997,11 @@ void SaveManager::Tick() {
     } else if (result == saves::kLoadFailed) {
       refreshWanted_ = true;
       const int32_t slot = loadJobSlot_;
-      PostToMain([this, slot] { host_->OnLoadRefused(slot, false); });
+      if (loadJobNotLooked_) {
+        PostToMain([this, slot] { host_->OnLoadFailed(slot, false); });
+      } else {
+        PostToMain([this, slot] { host_->OnLoadRefused(slot, false); });
+      }
     }
     currentOp_ = kNone;
     CloseBoxLater(&loadingBox_);

@@ -21,7 +21,7 @@
 // its own, so a player's save and an autosave captured before that pass are
 // both written. A failed engine save or a failed write keeps the old file and
 // record, is counted and logged, and the player hears of a save they asked
-// for (the autosaves fail without a word).
+// for, and of the first autosave of the session that failed.
 //
 // A save file that is there but cannot be read (no read permission, a folder
 // or a named pipe in its place) or checked shows as damaged, never as empty,
@@ -107,7 +107,9 @@ class SaveManager : public SaveManagerService {
   void WriteSettings();                     // any thread: now, or pending when the lock is busy
   void SetCurrentSlot(int32_t slot);
   void QueueLoadCurrentSlot() override;     // job 2 and the loading box
-  bool TryLoadSlotIntoEngine(int32_t slot); // false, changing nothing, unless the slot holds a loadable game
+  // False, changing nothing, unless the slot holds a loadable game; when the
+  // engine cannot be asked for a sound one the host hears it on the next frame.
+  bool TryLoadSlotIntoEngine(int32_t slot);
   // Main thread: the classic engine refused the load TryLoadSlotIntoEngine
   // started, and its game is as it was. The running game's description comes
   // back, the slot shows as damaged from now on (its file stays), and the host
@@ -212,6 +214,7 @@ class SaveManager : public SaveManagerService {
   bool CaptureRunningGame();
   void QueueSave(const Job& save);    // job 3 for a captured save
   void TellSaveFailed(int32_t slot);  // the host's word of it, on the main thread's next frame
+  void TellAutosaveFailed(int32_t slot);  // the same, for the session's first failed autosave only
   // Main thread, under the lock: a slot whose file no read of this session
   // looked at is read now as a listing reads it (an autosave before the
   // slots were ever listed), so that a save never replaces a damaged file or
@@ -288,6 +291,7 @@ class SaveManager : public SaveManagerService {
   bool oldSave_ = false;
   bool lastReadRefused_ = false;
   bool lastReadNotLooked_ = false;  // the last slot read could not look at its file
+  bool autosaveFailureTold_ = false;  // the session's first failed autosave was told
   bool settingsRefused_ = false;  // the last read of "global.gsv" refused it; it still lies there
   std::deque<Job> jobs_;
   std::deque<Job> captured_;  // saves captured for the worker's next pass, in order
@@ -296,6 +300,7 @@ class SaveManager : public SaveManagerService {
   WorkerJob loadJob_, saveJob_;
   int32_t loadJobSlot_ = 0, saveJobSlot_ = 0;  // the slots the job bodies work on
   bool saveJobAsked_ = false;                   // the save job is one the player chose
+  bool loadJobNotLooked_ = false;               // the load job could not look at its file
   int32_t overwriteSlot_ = 0;                   // the slot the overwrite question asks about
   std::atomic<uint32_t> failedSaves_{0};
 

@@ -16,6 +16,10 @@
 inline constexpr const char* kDamagedSaveText = "MENU_SAVESLOT_DAMAGED";
 // The words of the box a save the player asked for shows when it was not written.
 inline constexpr const char* kSaveFailedText = "MENU_SAVESLOT_SAVE_FAILED";
+// The words of the box the first autosave of a session that was not written shows.
+inline constexpr const char* kAutosaveFailedText = "MENU_AUTOSAVE_FAILED";
+// The words of the box a load of a sound saved game that did not happen shows.
+inline constexpr const char* kLoadFailedText = "MENU_SAVESLOT_LOAD_FAILED";
 
 class SaveManagerHost {
  public:
@@ -47,10 +51,21 @@ class SaveManagerHost {
   // after the game was started for it. The player is told the saved game is
   // damaged and is left where a choice is possible.
   virtual void OnLoadRefused(int32_t slot, bool engineRefused) = 0;
+  // A load of game slot `slot` did not happen though nothing shows its saved
+  // game is damaged (the classic engine could not be asked for it, the file
+  // could not be looked at just then): nothing of the running game changed,
+  // and the slot stays as it was. gameStarted: the classic game was started
+  // for the load. The player is told the game could not be loaded and is left
+  // where a choice is possible.
+  virtual void OnLoadFailed(int32_t slot, bool gameStarted) = 0;
   // A save the player asked for (game slot 1-10, or 100 + n for the earlier
   // game's slot n) was not written: the slot and its file are as they were.
   // The player is told so.
   virtual void OnSaveFailed(int32_t slot) = 0;
+  // The first autosave of the session that was not written (game slot 0, or
+  // 100 for the earlier game's): the old autosave stays. The player is told
+  // so, once a session; the later ones fail without a word.
+  virtual void OnAutosaveFailed(int32_t slot) = 0;
   // Whether the interface texts name classic room `room` (a slot's row shows
   // that name). Main thread: the texts change there.
   virtual bool NamesRoom(int32_t room) = 0;

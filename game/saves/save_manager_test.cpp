@@ -78,7 +78,11 @@ class RecordingHost : public SaveManagerHost {
   void OnLoadRefused(int32_t slot, bool engineRefused) override {
     calls.push_back("load refused " + std::to_string(slot) + (engineRefused ? " by the engine" : ""));
   }
+  void OnLoadFailed(int32_t slot, bool gameStarted) override {
+    calls.push_back("load failed " + std::to_string(slot) + (gameStarted ? " after the start" : ""));
+  }
   void OnSaveFailed(int32_t slot) override { calls.push_back("save failed " + std::to_string(slot)); }
+  void OnAutosaveFailed(int32_t slot) override { calls.push_back("autosave failed " + std::to_string(slot)); }
   bool NamesRoom(int32_t room) override { return room != kNamelessRoom; }
   static constexpr uint8_t kBadImage = 0xBD;
   static constexpr int32_t kNamelessRoom = 9;  // the texts name every other room
@@ -453,22 +457,24 @@ TEST_F(SaveManagerTest, AFailedWriteKeepsTheOldFileAndRecordAndIsNotReportedAsSa
 // A save the player asked for that is not written (the disk takes nothing,
 // there is no per-user folder, the classic game could not save) tells the
 // player once the saving box closed; the file stays as it was. The saves the
-// game makes on its own (the autosaves) fail without a word.
+// game makes on its own (the autosaves) tell it in words of their own.
 TEST_F(SaveManagerTest, ASaveThePlayerAskedForThatIsNotWrittenSaysSo) {
   enum How { kDiskFull, kNoFolder, kEngineFails };
   struct Case {
     const char* what;
     int32_t slot;  // game slot, or 100 + the earlier game's slot
     How how;
-    bool told;
+    const char* told;
   };
   const Case cases[] = {
-      {"a game slot on a full disk", 3, kDiskFull, true},
-      {"a game slot without a per-user folder", 3, kNoFolder, true},
-      {"a game slot the classic game could not save", 3, kEngineFails, true},
-      {"the earlier game's slot on a full disk", 103, kDiskFull, true},
-      {"the autosave on a full disk", 0, kDiskFull, false},
-      {"the earlier game's autosave on a full disk", 100, kDiskFull, false},
+      {"a game slot on a full disk", 3, kDiskFull, "save failed 3"},
+      {"a game slot without a per-user folder", 3, kNoFolder, "save failed 3"},
+      {"a game slot the classic game could not save", 3, kEngineFails, "save failed 3"},
+      {"the earlier game's slot on a full disk", 103, kDiskFull, "save failed 103"},
+      {"the autosave on a full disk", 0, kDiskFull, "autosave failed 0"},
+      {"the autosave without a per-user folder", 0, kNoFolder, "autosave failed 0"},
+      {"the autosave the classic game could not save", 0, kEngineFails, "autosave failed 0"},
+      {"the earlier game's autosave on a full disk", 100, kDiskFull, "autosave failed 100"},
   };
   const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
   for (const Case& c : cases) {
@@ -512,12 +518,16 @@ TEST_F(SaveManagerTest, ASaveThePlayerAskedForThatIsNotWrittenSaysSo) {
     setenv("HOME", home.c_str(), 1);
     EXPECT_EQ(Read(name), old) << "the old file changed";
     EXPECT_GE(manager_->GetFailedSaveCount(), 1u);
-    const std::string told = "save failed " + std::to_string(c.slot);
-    const auto at = std::find(host_.calls.begin(), host_.calls.end(), told);
-    ASSERT_EQ(at != host_.calls.end(), c.told);
-    if (c.told) {
-      const auto closed = std::find_if(host_.calls.begin(), host_.calls.end(),
-                                       [](const std::string& call) { return call.rfind("close ", 0) == 0; });
+    EXPECT_EQ(std::count_if(host_.calls.begin(), host_.calls.end(),
+                            [](const std::string& call) { return call.find("save failed") != std::string::npos; }),
+              1);
+    const auto at = std::find(host_.calls.begin(), host_.calls.end(), c.told);
+    ASSERT_NE(at, host_.calls.end()) << "not told";
+    const auto closed = std::find_if(host_.calls.begin(), host_.calls.end(),
+                                     [](const std::string& call) { return call.rfind("close ", 0) == 0; });
+    const bool boxed = HasCall("box MENU_INGAME_SAVE_GAMESAVINGSHORT 60");
+    EXPECT_EQ(closed != host_.calls.end(), boxed) << "a saving box left up, or one closed that no save showed";
+    if (boxed) {
       EXPECT_LT(closed, at) << "the saving box still stood over the word of the failure";
     }
     Pass();
@@ -528,8 +538,9 @@ TEST_F(SaveManagerTest, ASaveThePlayerAskedForThatIsNotWrittenSaysSo) {
   }
 }
 
-// The engine's command ring takes no load: nothing starts, and the running
-// game's description is its own.
+// The engine's command ring takes no load: nothing starts, the running
+// game's description is its own, and the player hears on the next frame that
+// the game could not be loaded. A slot with nothing to load tells nothing.
 TEST_F(SaveManagerTest, ALoadTheEngineCannotBeAskedForIsNotStarted) {
   Write("savegame.002", SlotFile(0x21, 40));
   Make();
@@ -539,8 +550,14 @@ TEST_F(SaveManagerTest, ALoadTheEngineCannotBeAskedForIsNotStarted) {
   host_.enginePosts = false;
   EXPECT_FALSE(manager_->TryLoadSlotIntoEngine(2));
   EXPECT_TRUE(HasCall("engine load 3"));
+  EXPECT_FALSE(HasCall("load failed 2 after the start")) << "told before the next frame";
+  manager_->UpdateMainThread();
+  EXPECT_TRUE(HasCall("load failed 2 after the start")) << "the player was not told the load did not happen";
   EXPECT_EQ(manager_->GetRunningSlotInfo()->room, 12);
   EXPECT_EQ(manager_->GetRunningSlotInfo()->playSeconds, 77.0f);
+  EXPECT_FALSE(manager_->TryLoadSlotIntoEngine(5));
+  manager_->UpdateMainThread();
+  EXPECT_FALSE(HasCall("load failed 5 after the start"));
   host_.enginePosts = true;
   EXPECT_TRUE(manager_->TryLoadSlotIntoEngine(2));
   EXPECT_EQ(manager_->GetRunningSlotInfo()->room, 40);
@@ -847,7 +864,7 @@ TEST_F(SaveManagerTest, AFailedSaveOverADamagedFilePutsTheFileBack) {
     const char* told;
   } cases[] = {{"savegame.006", bad, "save failed 6"},
                {"savegame.106", ZindleFile(RecordingZindle::kBadImage, 1700000000), "save failed 106"},
-               {"savegame.000", bad, nullptr}};
+               {"savegame.000", bad, "autosave failed 0"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(folder_);
@@ -873,9 +890,7 @@ TEST_F(SaveManagerTest, AFailedSaveOverADamagedFilePutsTheFileBack) {
     platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kNone);
     EXPECT_EQ(Read(c.name), c.bytes) << "the damaged file is not under its name";
     EXPECT_FALSE(fs::exists(File((std::string(c.name) + ".refused").c_str())));
-    if (c.told != nullptr) {
-      EXPECT_TRUE(HasCall(c.told));
-    }
+    EXPECT_TRUE(HasCall(c.told));
     manager_->RescanSlots();
     const int32_t n = c.name[11] - '0';
     EXPECT_TRUE(zindle ? manager_->IsZindleSlotDamaged(n) : manager_->IsSlotDamaged(n)) << "the row changed";
@@ -922,10 +937,37 @@ TEST_F(SaveManagerTest, ACapturedSaveIsWrittenWhateverCameBeforeTheNextPass) {
   }
 }
 
+// Only the session's first autosave that fails tells the player; the later
+// ones (the game's or the earlier game's) fail without a word, and the old
+// autosave stays.
+TEST_F(SaveManagerTest, OnlyTheSessionsFirstFailedAutosaveIsTold) {
+  const Bytes old = SlotFile(0x32, 40);
+  Write("savegame.000", old);
+  Make();
+  RecordingZindle interpreter;
+  manager_->SetZindleHooks(&interpreter);
+  platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kWrite);
+  for (int round = 0; round < 3; ++round) {
+    manager_->Autosave();
+    for (int i = 0; i < 3; ++i) Pass();
+  }
+  interpreter.RequestSave(0);
+  interpreter.RunFrame();
+  interpreter.autosave = true;
+  for (int i = 0; i < 3; ++i) Pass();
+  platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kNone);
+  EXPECT_EQ(manager_->GetFailedSaveCount(), 4u);
+  EXPECT_EQ(std::count(host_.calls.begin(), host_.calls.end(), "autosave failed 0"), 1);
+  EXPECT_FALSE(HasCall("autosave failed 100"));
+  EXPECT_EQ(Read("savegame.000"), old);
+  manager_->SetZindleHooks(nullptr);
+}
+
 // With no file descriptor left the system cannot look at the slot files: a
 // listing shows every slot as it showed before (a sound one is not taken for
-// damaged, a missing one not for damaged either), and an autosave does not
-// replace a file nothing was known of.
+// damaged, a missing one not for damaged either), a load of a sound slot says
+// it could not be loaded rather than that the game is damaged, and an
+// autosave does not replace a file nothing was known of.
 TEST_F(SaveManagerTest, WhenTheFilesCannotBeLookedAtTheSlotsShowAsTheyDid) {
   Write("savegame.003", SlotFile(0x21, 40));
   Write("savegame.104", ZindleFile(0x11, 1700000000));
@@ -945,6 +987,16 @@ TEST_F(SaveManagerTest, WhenTheFilesCannotBeLookedAtTheSlotsShowAsTheyDid) {
   EXPECT_EQ(manager_->GetSlot(4).info.valid, 0);
   EXPECT_EQ(manager_->GetZindleSlot(4).image[0], 0x11);
 
+  manager_->SetCurrentSlot(3);
+  manager_->QueueLoadCurrentSlot();
+  {
+    NoDescriptorsLeft exhausted;
+    manager_->StepWorker();
+  }
+  manager_->UpdateMainThread();
+  EXPECT_TRUE(HasCall("load failed 3"));
+  EXPECT_FALSE(HasCall("load refused 3"));
+  EXPECT_FALSE(manager_->IsSlotDamaged(3));
   manager_.reset();
 
   // An autosave before any listing: slot 0's file cannot be read first.
@@ -959,7 +1011,7 @@ TEST_F(SaveManagerTest, WhenTheFilesCannotBeLookedAtTheSlotsShowAsTheyDid) {
   for (int i = 0; i < 3; ++i) Pass();
   EXPECT_EQ(Read("savegame.000"), old);
   EXPECT_FALSE(fs::exists(File("savegame.000.refused")));
-  EXPECT_EQ(manager_->GetFailedSaveCount(), 1u);
+  EXPECT_TRUE(HasCall("autosave failed 0"));
 }
 
 // A damaged save file that cannot be moved aside (every name it could be kept
@@ -1262,6 +1314,7 @@ TEST_F(SaveManagerTest, AUsedZindleSlotAsksFirstAndAnsweredNoStaysAsItWas) {
 // A frame that did not save (a cut-scene holds the request back, or the save
 // reports failure after writing part of its image) writes nothing: the slot
 // keeps its image and its time in memory and on disk, and no saving box shows.
+// The player, who chose the slot, is told the game was not saved.
 TEST_F(SaveManagerTest, AZindleSaveWhoseFrameDidNotSaveLeavesTheSlotAsItWas) {
   struct Case {
     const char* name;
@@ -1288,6 +1341,8 @@ TEST_F(SaveManagerTest, AZindleSaveWhoseFrameDidNotSaveLeavesTheSlotAsItWas) {
     EXPECT_EQ(manager_->GetZindleSlot(6).image[0], 0x11);
     EXPECT_EQ(manager_->GetZindleSlot(6).saveTime, 1700000000);
     EXPECT_FALSE(HasCall("box MENU_INGAME_SAVE_GAMESAVINGSHORT 60"));
+    EXPECT_TRUE(HasCall("save failed 106")) << "the player chose a slot and heard nothing";
+    EXPECT_EQ(manager_->GetFailedSaveCount(), 1u);
     manager_->SetZindleHooks(nullptr);
     manager_.reset();
     host_.calls.clear();

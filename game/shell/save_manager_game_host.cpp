@@ -120,25 +120,37 @@ bool GameSaveManagerHost::CheckEngineImage(const uint8_t* image, size_t size, ch
 }
 
 void GameSaveManagerHost::OnLoadRefused(int32_t /*slot*/, bool engineRefused) {
+  TellLoadDidNotHappen(kDamagedSaveText, engineRefused);
+}
+
+void GameSaveManagerHost::OnLoadFailed(int32_t /*slot*/, bool gameStarted) {
+  TellLoadDidNotHappen(kLoadFailedText, gameStarted);
+}
+
+void GameSaveManagerHost::TellLoadDidNotHappen(const char* text, bool gameStarted) {
   GameTask* root = Root();
   if (root == nullptr) return;
   MessageBoxRequest box;
-  box.text = kDamagedSaveText;
+  box.text = text;
   box.kind = MessageBoxRequest::kOk;
-  // The game the engine started for the load would be a new game nobody chose:
-  // back to the title, where the box waits over the menu.
-  if (engineRefused && loadStartsGame_ && !root->IsStartGamePending()) {
+  // The game started for the load would be a new game nobody chose: back to
+  // the title, where the box waits over the menu.
+  if (gameStarted && loadStartsGame_ && !root->IsStartGamePending()) {
     root->StartTitle(false, &box);
     if (root->IsStartGamePending()) return;
   }
   root->ShowMessageBox(box);
 }
 
-void GameSaveManagerHost::OnSaveFailed(int32_t /*slot*/) {
+void GameSaveManagerHost::OnSaveFailed(int32_t /*slot*/) { ShowOkBox(kSaveFailedText); }
+
+void GameSaveManagerHost::OnAutosaveFailed(int32_t /*slot*/) { ShowOkBox(kAutosaveFailedText); }
+
+void GameSaveManagerHost::ShowOkBox(const char* text) {
   GameTask* root = Root();
   if (root == nullptr) return;
   MessageBoxRequest box;
-  box.text = kSaveFailedText;
+  box.text = text;
   box.kind = MessageBoxRequest::kOk;
   root->ShowMessageBox(box);
 }

@@ -32,10 +32,15 @@ class GameSaveManagerHost : public SaveManagerHost {
   // when the classic game was started for the load, over the title menu the
   // player returns to.
   void OnLoadRefused(int32_t slot, bool engineRefused) override;
-  void OnSaveFailed(int32_t slot) override;  // a box with words and OK over whatever shows
+  // The box that says the game could not be loaded, where the damaged one goes.
+  void OnLoadFailed(int32_t slot, bool gameStarted) override;
+  void OnSaveFailed(int32_t slot) override;      // a box with words and OK over whatever shows
+  void OnAutosaveFailed(int32_t slot) override;  // the same, with the autosave's words
   bool NamesRoom(int32_t room) override;
 
  private:
+  void TellLoadDidNotHappen(const char* text, bool gameStarted);
+  void ShowOkBox(const char* text);
   // The engine ran the load command: a refusal goes to the save manager.
   static void OnEngineLoadRun(int code, int engineSlot);
 
