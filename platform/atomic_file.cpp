@@ -191,7 +191,8 @@ bool WriteFileAtomically(const char* name, const void* data, uint64_t size) {
     errno = saved;
     return false;
   }
-  return flushFolder(folderOf(target));
+  flushFolder(folderOf(target));  // best effort: the new file is in place whatever it says
+  return true;
 }
 
 }  // namespace platform

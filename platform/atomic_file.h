@@ -11,9 +11,11 @@
 
 namespace platform {
 
-// False when any step failed (errno tells which); the old file is untouched then,
-// except after a failed flush of the folder: the rename has happened, the file
-// holds the whole new text, and only its lasting through a crash is in doubt.
+// False when any step up to the rename failed (errno tells which); the old file
+// is untouched then. Once the rename has happened the name holds the whole new
+// text and the write counts as done: a failed flush of the folder after it
+// only puts its lasting through a crash in doubt, and saying the write failed
+// would tell the player the old file was kept when it was not.
 bool WriteFileAtomically(const char* name, const void* data, uint64_t size);
 
 // The steps of a replacement, in order. Tests make one of them fail.

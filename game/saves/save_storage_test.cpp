@@ -146,8 +146,7 @@ TEST_F(SaveStorageTest, EachFailingWriteStepKeepsTheOldFileAndReportsFailure) {
   const Bytes newRecord(kSettingsBlockSize, 0x02);
   const platform::AtomicWriteStep steps[] = {
       platform::AtomicWriteStep::kCreateTemporary, platform::AtomicWriteStep::kWrite,
-      platform::AtomicWriteStep::kFlush, platform::AtomicWriteStep::kClose, platform::AtomicWriteStep::kRename,
-      platform::AtomicWriteStep::kFlushFolder};
+      platform::AtomicWriteStep::kFlush, platform::AtomicWriteStep::kClose, platform::AtomicWriteStep::kRename};
   for (platform::AtomicWriteStep step : steps) {
     WriteFile(Path("global.gsv"), oldRecord);
     calls_.clear();
@@ -159,18 +158,29 @@ TEST_F(SaveStorageTest, EachFailingWriteStepKeepsTheOldFileAndReportsFailure) {
     EXPECT_EQ(storage_.Save(&write, false), kSaveFailed) << static_cast<int>(step);
     EXPECT_EQ(calls_, (Calls{"completion 8"})) << static_cast<int>(step);
     platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kNone);
-    const Bytes now = ReadFile(Path("global.gsv"));
-    // Only a failed flush of the folder comes after the rename: the file then
-    // holds the whole new record, never a mixture.
-    if (step == platform::AtomicWriteStep::kFlushFolder) {
-      EXPECT_EQ(now, newRecord);
-    } else {
-      EXPECT_EQ(now, oldRecord) << static_cast<int>(step);
-    }
+    EXPECT_EQ(ReadFile(Path("global.gsv")), oldRecord) << static_cast<int>(step);
     size_t entries = 0;
     for (const auto& entry : fs::directory_iterator(folder_)) entries += entry.exists() ? 1 : 0;
     EXPECT_EQ(entries, 1u) << "no temporary file stays behind";
   }
+}
+
+// The folder's flush comes after the rename: the name already holds the whole
+// new record, so the save is reported as written, never as "left as it was".
+TEST_F(SaveStorageTest, AFailedFlushOfTheFolderAfterTheRenameIsAWrittenSave) {
+  WriteFile(Path("global.gsv"), Bytes(kSettingsBlockSize, 0x01));
+  const Bytes newRecord(kSettingsBlockSize, 0x02);
+  calls_.clear();
+  platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kFlushFolder);
+  StorageWriteRequest write;
+  SetPath(&write, "global.gsv");
+  write.buffer = newRecord.data();
+  write.size = newRecord.size();
+  const auto result = storage_.Save(&write, false);
+  platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kNone);
+  EXPECT_EQ(result, kSaveWritten);
+  EXPECT_EQ(calls_, (Calls{"completion 5"}));
+  EXPECT_EQ(ReadFile(Path("global.gsv")), newRecord);
 }
 
 TEST_F(SaveStorageTest, ProbeReadsTheFirst344BytesWithoutCallbacks) {
