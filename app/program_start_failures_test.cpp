@@ -615,6 +615,11 @@ const DamagedDataCase kDamagedDataCases[] = {
        t.RepackTheArchive([](const std::string& members) { CutToHalf(members + "/textures/rooms/hall.png"); });
      },
      "quorb.ant", "the file is damaged", "textures/rooms/hall.png: the picture cannot be decoded"},
+    // A picture the hall names, left out of the archive: the box as for a
+    // damaged one (the hall played on over black).
+    {"HallPictureMissing",
+     [](ProgramStartFailures& t) { t.RepackTheArchiveWithout({"textures/rooms/hall.png"}); },
+     "quorb.ant", "the file is damaged", "textures/rooms/hall.png: the picture is missing"},
     {"VerbTableCutShort",
      [](ProgramStartFailures& t) {
        t.RepackTheArchive([](const std::string& members) { CutToHalf(members + "/hints/objects.table.csv"); });

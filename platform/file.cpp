@@ -47,6 +47,9 @@ bool File::Open(const char* name, bool read, bool write, FileCreation creation) 
     fd = ::open(name, flags | O_NONBLOCK, 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
+    // A write-only open of a named pipe no one reads, a device with no driver
+    // or a socket: something is there, but it is no file.
+    if (errno == ENXIO) errno = EINVAL;
     return false;
   }
   struct stat info {};

@@ -21,8 +21,8 @@ class File {
   File& operator=(const File&) = delete;
 
   // Closes first; false when it failed, errno telling why. Only a regular file
-  // opens: a folder (EISDIR), a named pipe or a device (EINVAL) is refused at
-  // once, never waited for; a missing name gives ENOENT.
+  // opens: a folder (EISDIR), a named pipe, a device or a socket (EINVAL) is
+  // refused at once, never waited for; a missing name gives ENOENT.
   bool Open(const char* name, bool read, bool write, FileCreation creation);
   void Close();
   void Adopt(File& other);  // closes this file, then takes over other's open file (other ends closed)

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -56,22 +57,32 @@ TEST_F(FileTest, OpenModesCreateTruncateAndRefuseMissing) {
 
 // Only a regular file opens. A folder, a named pipe (whose open would wait for
 // the other end for good) or a device is refused at once, and errno tells
-// that something is there, unlike a missing name. Each open runs in a child
-// that an alarm ends should the open wait.
+// what is there as the header says, unlike a missing name (ENOENT, or ENOTDIR
+// through a file). Each open runs in a child that an alarm ends should the
+// open wait; the child's status is the errno it saw.
 TEST_F(FileTest, OnlyARegularFileOpensAndNothingElseWaits) {
   ASSERT_EQ(mkdir(Name("folder").c_str(), 0700), 0);
   ASSERT_EQ(mkfifo(Name("pipe").c_str(), 0600), 0);
+  File plain;
+  ASSERT_TRUE(plain.Open(Name("plain").c_str(), false, true, FileCreation::kCreateAlways));
+  plain.Close();
+  constexpr int kOpened = 255;
   const struct {
     const char* what;
     std::string name;
     bool read, write;
     FileCreation creation;
+    int error;
   } cases[] = {
-      {"a folder", Name("folder"), true, false, FileCreation::kOpenExisting},
-      {"a named pipe, to read", Name("pipe"), true, false, FileCreation::kOpenExisting},
-      {"a named pipe, to write", Name("pipe"), false, true, FileCreation::kOpenAlways},
-      {"a named pipe, to replace", Name("pipe"), false, true, FileCreation::kCreateAlways},
-      {"a device", "/dev/null", true, false, FileCreation::kOpenExisting},
+      {"a folder", Name("folder"), true, false, FileCreation::kOpenExisting, EISDIR},
+      {"a folder, to write", Name("folder"), false, true, FileCreation::kOpenAlways, EISDIR},
+      {"a named pipe, to read", Name("pipe"), true, false, FileCreation::kOpenExisting, EINVAL},
+      {"a named pipe, to read and write", Name("pipe"), true, true, FileCreation::kOpenExisting, EINVAL},
+      {"a named pipe, to write", Name("pipe"), false, true, FileCreation::kOpenAlways, EINVAL},
+      {"a named pipe, to replace", Name("pipe"), false, true, FileCreation::kCreateAlways, EINVAL},
+      {"a device", "/dev/null", true, false, FileCreation::kOpenExisting, EINVAL},
+      {"a missing name", Name("missing"), true, false, FileCreation::kOpenExisting, ENOENT},
+      {"a name through a file", Name("plain") + "/savegame.001", true, false, FileCreation::kOpenExisting, ENOTDIR},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -81,8 +92,8 @@ TEST_F(FileTest, OnlyARegularFileOpensAndNothingElseWaits) {
       alarm(30);
       File file;
       errno = 0;
-      if (file.Open(c.name.c_str(), c.read, c.write, c.creation)) _exit(1);
-      _exit(errno == 0 || errno == ENOENT ? 2 : 0);
+      if (file.Open(c.name.c_str(), c.read, c.write, c.creation)) _exit(kOpened);
+      _exit(errno);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -90,13 +101,9 @@ TEST_F(FileTest, OnlyARegularFileOpensAndNothingElseWaits) {
       ADD_FAILURE() << "the open waited";
       continue;
     }
-    EXPECT_NE(WEXITSTATUS(status), 1) << "it opened";
-    EXPECT_NE(WEXITSTATUS(status), 2) << "it reads as missing";
+    EXPECT_NE(WEXITSTATUS(status), kOpened) << "it opened";
+    EXPECT_EQ(WEXITSTATUS(status), c.error) << std::strerror(WEXITSTATUS(status));
   }
-  File file;
-  errno = 0;
-  EXPECT_FALSE(file.Open(Name("missing").c_str(), true, false, FileCreation::kOpenExisting));
-  EXPECT_EQ(errno, ENOENT);
 }
 
 TEST_F(FileTest, PositionedTransfersReportShortCountsAtTheEnd) {

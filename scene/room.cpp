@@ -140,9 +140,20 @@ bool Room::ResolveTexture(const char* textureName, int32_t x, int32_t y, int32_t
   *texture = manager_->GetByClass(Renderer::RNativeSurfaceType().GetName(), qon::String(textureName));
   if (!texture->IsReady()) manager_->EnsureLoaded(*texture);
   const auto* surface = static_cast<const Renderer::RNativeSurface*>(texture->GetIfReady());
-  if (surface == nullptr || surface->GetWidth() == 0 || surface->GetHeight() == 0) return false;
+  if (!IsDecoded(surface)) {
+    NoteUnusablePicture(textureName);
+    return false;
+  }
   TexelCentredCorners(x, y, w, h, surface->GetWidth(), surface->GetHeight(), corners);
   return true;
+}
+
+bool Room::IsDecoded(const Renderer::RNativeSurface* surface) {
+  return surface != nullptr && surface->GetWidth() != 0 && surface->GetHeight() != 0;
+}
+
+void Room::NoteUnusablePicture(const char* textureName) {
+  if (unusablePicture_.empty()) unusablePicture_ = textureName;
 }
 
 qon::ResourceHandle Room::BuildCompoundSurface(const blob::Ref& record) {
@@ -155,6 +166,9 @@ qon::ResourceHandle Room::BuildCompoundSurface(const blob::Ref& record) {
     if (const char* textureName = part.Text(kPartTexture); textureName != nullptr && manager_ != nullptr) {
       texture = manager_->GetByClass(Renderer::RNativeSurfaceType().GetName(), qon::String(textureName));
       if (!texture.IsReady()) manager_->EnsureLoaded(texture);
+      if (!IsDecoded(static_cast<const Renderer::RNativeSurface*>(texture.GetIfReady()))) {
+        NoteUnusablePicture(textureName);
+      }
     }
     const int32_t sx = part.I32(kPartSourceX), sy = part.I32(kPartSourceY);
     parts->SetPart(i, static_cast<float>(sx), static_cast<float>(sy), Sum(sx, part.I32(kPartWidth)),

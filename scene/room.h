@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "runtime/array.h"
@@ -30,6 +31,9 @@ namespace qon {
 class ResourceManager;
 class TypeDescriptor;
 }  // namespace qon
+namespace Renderer {
+class RNativeSurface;
+}  // namespace Renderer
 
 struct RoomImageLayer {
   qon::ResourceHandle texture;
@@ -158,6 +162,10 @@ class Room : public RoomFacts {
   const uint8_t* FindNode(const qon::TypeDescriptor& type, uint32_t nodeId) const;  // first match, or null
   uint32_t GetNamedPictureCount() const { return static_cast<uint32_t>(namedPictures.size()); }
   const NamedPicture& GetNamedPicture(uint32_t i) const { return namedPictures[i]; }
+  // The first picture the room's data names that could not be had (missing,
+  // or not decoded), as the data names it; empty when every one loaded. The
+  // room still builds, but draws nothing where that picture belongs.
+  const std::string& GetUnusablePicture() const { return unusablePicture_; }
 
   // Read directly by the renderer and the effect handlers.
   uint32_t number = 0;
@@ -178,6 +186,8 @@ class Room : public RoomFacts {
   // Resolves the texture and the texel-centred corners of the source rectangle.
   bool ResolveTexture(const char* name, int32_t x, int32_t y, int32_t w, int32_t h, qon::ResourceHandle* texture,
                       float corners[4]);
+  static bool IsDecoded(const Renderer::RNativeSurface* surface);  // false for none, or one without pixels
+  void NoteUnusablePicture(const char* textureName);                // the first one is kept
 
   qon::ResourceManager* manager_;
   uint32_t displayKind = 0;
@@ -189,6 +199,7 @@ class Room : public RoomFacts {
   std::vector<NamedPicture> namedPictures;
   std::vector<qon::Array<uint32_t>> programs;
   qon::ResourceHandle data;
+  std::string unusablePicture_;
 };
 
 // The texel-centred corners (u0, v0, u1, v1) of a source rectangle in a

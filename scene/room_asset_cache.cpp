@@ -6,6 +6,8 @@
 #include "classic/host/classic_frame_snapshot.h"
 #include "render/texture_cache.h"
 #include "runtime/critical_section.h"
+#include "runtime/io/file_system.h"
+#include "runtime/io/path.h"
 #include "runtime/resource_load_context.h"
 #include "runtime/resource_manager.h"
 #include "runtime/type_descriptor.h"
@@ -327,8 +329,19 @@ bool StreamingRoomAssetCache::HasFailed() {
 bool StreamingRoomAssetCache::GetDataFault(std::string* file, std::string* why) {
   if (!HasFailed() || indexes_ == nullptr || !indexes_->IsLoaded()) return false;
   const qon::String name = indexes_->GetRoomName(servedRoom_);
-  if (name.IsEmpty() || !FindRoomDataFault(name.CStr(), why)) return false;
-  *file = name.CStr();
+  if (name.IsEmpty()) return false;
+  if (FindRoomDataFault(name.CStr(), why)) {
+    *file = name.CStr();
+    return true;
+  }
+  // A costume the index names that did not load is the data's fault as much
+  // as the room's own file: missing or unreadable alike. (One no index names
+  // is a room without its remastered data.)
+  if (cursor_ < 0 || slots_[cursor_].kind != kCostume || slots_[cursor_].handle.IsNull()) return false;
+  const qon::String costume = indexes_->GetCostumeName(slots_[cursor_].id);
+  if (costume.IsEmpty()) return false;
+  *file = costume.CStr();
+  *why = qon::FileSystem::Instance().Exists(qon::Path(costume.CStr())) ? "the file cannot be read" : "the file is missing";
   return true;
 }
 

@@ -35,9 +35,10 @@ class RoomAssetCache {
   virtual void SetCurrentRoom(int32_t room) = 0;
   virtual bool IsReady() = 0;        // the current room's assets are loaded
   virtual bool HasFailed() = 0;      // the current room or an asset it needs cannot be loaded: waiting is pointless
-  // After HasFailed: when the root index names the room's data file and that
-  // file is missing or cannot be read safely, its name and why; false when no
-  // index names the room (it has no remastered data).
+  // After HasFailed: when the root index names the room's data file, or a
+  // costume the room needs, and that file is missing or cannot be read
+  // safely, its name and why; false when no index names the room or the
+  // costume (the room has no remastered data).
   virtual bool GetDataFault(std::string* /*file*/, std::string* /*why*/) { return false; }
   virtual qon::ResourceHandle GetFrontAsset() = 0;  // the current room's "room" handle (counted copy)
   virtual void Update() = 0;         // every frame, after the snapshot moved

@@ -302,6 +302,25 @@ TEST_F(RoomAssetCacheTest, ACostumeNoIndexNamesFailsItsRoomInsteadOfWaiting) {
   EXPECT_FALSE(cache_->GetDataFault(&file, &why)) << "the room's own data is sound: " << why;
 }
 
+// A costume the room needs at once, named by the index but missing from the
+// data, fails its room as damaged data: the cache names it (the room played
+// in the classic look, where a cut one stops the game with the box).
+TEST_F(RoomAssetCacheTest, ACostumeTheIndexNamesThatIsMissingIsTheDataFault) {
+  std::filesystem::remove("costumes/ego.costume");
+  cache_->SetCurrentRoom(2);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline && !cache_->HasFailed() && !cache_->IsReady()) {
+    Frame();
+    qon::Thread::YieldTimeSlice();
+  }
+  EXPECT_FALSE(cache_->IsReady());
+  ASSERT_TRUE(cache_->HasFailed());
+  std::string file, why;
+  ASSERT_TRUE(cache_->GetDataFault(&file, &why));
+  EXPECT_EQ(file, "costumes/ego.costume");
+  EXPECT_EQ(why, "the file is missing");
+}
+
 // A room whose data file the index names but that is missing, cut short or
 // damaged fails, and the cache says which file and why (a message names it).
 TEST_F(RoomAssetCacheTest, ARoomWhoseNamedDataCannotBeReadSaysWhichFileAndWhy) {

@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "runtime/io/file_system.h"
 #include "runtime/io/path.h"
 #include "runtime/resource_blob.h"
+#include "runtime/resource_load_context.h"
 #include "runtime/resource_manager.h"
 #include "runtime/string.h"
 #include "runtime/type_descriptor.h"
@@ -34,8 +36,18 @@ void* LoadRoomResource(qon::ResourceManager* manager, const qon::String* name, q
     qon::FreeResourceBlob(file);  // no "roomdata" type to own it
     return nullptr;
   }
+  auto* room = new Room(manager, data);
+  // A picture the room's data names but that cannot be had would leave the
+  // room black where it belongs, or an object that can be taken unseen: the
+  // data's fault, a missing picture as much as one that does not decode (that
+  // one's own load has said so already; the first fault stands).
+  const std::string& picture = room->GetUnusablePicture();
+  if (context != nullptr && !picture.empty()) {
+    const bool there = qon::FileSystem::Instance().Exists(qon::Path(picture.c_str()));
+    context->ReportFault(picture.c_str(), there ? "the picture cannot be decoded" : "the picture is missing");
+  }
   // Entries of the "room" type hold a RoomFacts: the shell reads them as such.
-  return static_cast<RoomFacts*>(new Room(manager, data));
+  return static_cast<RoomFacts*>(room);
 }
 
 void FreeRoomResource(void* room) { delete static_cast<RoomFacts*>(room); }

@@ -152,6 +152,54 @@ TEST_F(RoomTest, BuildsTheRoomFromItsDataFile) {
   EXPECT_EQ(room->FindBackgroundLayer(4), nullptr);
 }
 
+// Every texture the room names must be there: one that is missing or does
+// not decode leaves its picture untextured, and the room's load says so as
+// the data's fault, naming it, wherever the room names it (the hall played
+// over black, the key could be taken unseen). The room itself still builds.
+TEST_F(RoomTest, ATextureTheRoomNamesThatCannotBeHadIsTheDataFault) {
+  WriteFile("textures/garbage.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
+  const struct {
+    const char* where;
+    const char* lines;
+    const char* texture;
+    const char* why;
+  } cases[] = {
+      {"the background", "background 64 32\npart 0 0 textures/gone.png 0 0 64 32\n", "textures/gone.png",
+       "the picture is missing"},
+      {"a background layer", "layer 3 64 32\npart 0 0 textures/gone.png 0 0 64 32\n", "textures/gone.png",
+       "the picture is missing"},
+      {"an object's image", "object 5\nimage textures/gone.png 0 0 16 16 0 0\n", "textures/gone.png",
+       "the picture is missing"},
+      {"an image's layer", "object 5\nimage textures/t64x32.png 0 0 16 16 0 0\nimage-layer textures/gone.png 0 0 8 8 9\n",
+       "textures/gone.png", "the picture is missing"},
+      {"a frame's picture", "frames f\nframe 0 0 picture textures/gone.png 0 0 32 16\n", "textures/gone.png",
+       "the picture is missing"},
+      {"a frame's part", "frames f\nframe 0 0 compound 40 30\npart 0 0 textures/gone.png 0 0 40 30\n",
+       "textures/gone.png", "the picture is missing"},
+      {"a named picture", "named-picture sign 64 32\npart 0 0 textures/gone.png 0 0 64 32\n", "textures/gone.png",
+       "the picture is missing"},
+      {"an image that does not decode", "object 5\nimage textures/garbage.png 0 0 16 16 0 0\n",
+       "textures/garbage.png", "the picture cannot be decoded"},
+  };
+  std::string file, why;
+  world_.Manager().TakeLoadFault(&file, &why);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    const qon::ResourceHandle handle = Load("case" + std::to_string(n++), std::string("room 1 r\npicture 1822 985\n") + c.lines);
+    EXPECT_NE(GetReadyRoom(handle), nullptr) << "the room builds all the same";
+    ASSERT_TRUE(world_.Manager().TakeLoadFault(&file, &why)) << "no fault told";
+    EXPECT_EQ(file, c.texture);
+    EXPECT_EQ(why, c.why);
+  }
+  // Every texture there: no fault.
+  EXPECT_NE(GetReadyRoom(Load("whole", "room 1 r\npicture 1822 985\nbackground 64 32\n"
+                                       "part 0 0 textures/t64x32.png 0 0 64 32\nobject 5\n"
+                                       "image textures/t64x32.png 0 0 16 16 0 0\n")),
+            nullptr);
+  EXPECT_FALSE(world_.Manager().TakeLoadFault(&file, &why)) << file << ": " << why;
+}
+
 TEST_F(RoomTest, FrameListsByHashWithTheLaterOfEqualNamesKept) {
   const Room* room = GetReadyRoom(Load("hall", kHall));
   ASSERT_NE(room, nullptr);

@@ -168,7 +168,13 @@ bool IsModifierKey(int32_t key) {
 
 // --- The target ---
 
-void HostSetInputController(GameInputController* controller) { g_controller = controller; }
+// Each program run starts without a gap: one started by an earlier run would
+// hold on a clock that may have started again (each window test has its own)
+// and drop every key-down until that clock caught up.
+void HostSetInputController(GameInputController* controller) {
+  g_controller = controller;
+  g_keyGap.Clear();
+}
 
 GameInputController* HostGetInputController() { return g_controller; }
 

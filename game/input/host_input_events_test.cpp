@@ -14,14 +14,6 @@
 
 namespace {
 
-// Each test starts its clock a long way after the last one's: the key gap is
-// one program-wide countdown.
-uint32_t NextClockStart() {
-  static uint32_t start = 0;
-  start += 1000000;
-  return start;
-}
-
 class HostKeysTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,7 +52,7 @@ class HostKeysTest : public ::testing::Test {
     return input_.GetInputState()->GetHeld().GetBits();
   }
 
-  ScopedTestClock clock_{NextClockStart()};
+  ScopedTestClock clock_;
   FakeInputHost host_;
   FakeOverlay* overlay_ = new FakeOverlay();
   FakeDeviceReads reads_;
@@ -139,6 +131,21 @@ TEST_F(HostKeysTest, KeyDownsCloserThanATenthOfASecondAreDropped) {
     Pump();
     EXPECT_EQ(host_.keys.size(), c.posted) << c.gapMs << " ms";
   }
+}
+
+// The key gap is one program run's: the next run's first key passes, on a
+// clock behind the last run's too (each window test runs on its own clock;
+// after another test every key of the title was dropped).
+TEST_F(HostKeysTest, TheNextRunsFirstKeyPassesWhateverClockItRunsOn) {
+  clock_.Advance(5000000);
+  Press('w');
+  input_.Shutdown();
+  ScopedTestClock::Now() = 1000;
+  input_.Init();
+  host_.keys.clear();
+  PushKey('s');
+  Pump();
+  EXPECT_EQ(host_.keys.size(), 1u) << "dropped as too close to the last run's key";
 }
 
 // As people press Alt+Return: the Alt key goes down first, Return 10 ms later.

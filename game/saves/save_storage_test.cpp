@@ -203,10 +203,14 @@ TEST_F(SaveStorageTest, ProbeReadsTheFirst344BytesWithoutCallbacks) {
 TEST_F(SaveStorageTest, AnEntryThatIsNoFileIsThereButCannotBeRead) {
   ASSERT_TRUE(fs::create_directory(Path("savegame.001")));
   ASSERT_EQ(mkfifo(Path("savegame.002").c_str(), 0600), 0);
+  WriteFile(Path("plain"), {1});
   const struct {
     const char* name;
     bool unreadable;
-  } cases[] = {{"savegame.001", true}, {"savegame.002", true}, {"savegame.003", false}};
+  } cases[] = {{"savegame.001", true},
+               {"savegame.002", true},
+               {"savegame.003", false},
+               {"plain/savegame.004", false}};  // through a file: nothing is there
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     calls_.clear();
@@ -249,6 +253,30 @@ TEST_F(SaveStorageTest, WithNoDescriptorLeftNothingIsKnownOfAName) {
     EXPECT_FALSE(probe.unreadable || read.unreadable) << "taken for a file that is there";
     EXPECT_EQ(calls_, (Calls{"completion 8", "status 7,0"}));
   }
+}
+
+// A file whose read brings fewer bytes than its size at the open said (a
+// kernel attribute file: 4096 bytes by its size, a few when read, as a file
+// that shrank would) could not be read whole: the probe and the load say it
+// is there but unreadable, never a record with a hole in it.
+TEST_F(SaveStorageTest, AReadThatFallsShortAfterTheOpenMarksTheFileUnreadable) {
+  const char* shorter = "/sys/devices/system/cpu/online";
+  struct stat info {};
+  if (stat(shorter, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 400) {
+    GTEST_SKIP() << "no kernel attribute file to read short";
+  }
+  StorageProbeRequest probe;
+  std::snprintf(probe.path, sizeof(probe.path), "%s", shorter);
+  EXPECT_FALSE(storage_.ReadProbe(&probe));
+  EXPECT_TRUE(probe.unreadable);
+  std::vector<uint8_t> buffer(static_cast<size_t>(info.st_size));
+  StorageReadRequest read;
+  std::snprintf(read.path, sizeof(read.path), "%s", shorter);
+  read.buffer = buffer.data();
+  read.size = static_cast<uint32_t>(buffer.size());
+  EXPECT_EQ(storage_.Load(&read, false), kLoadFailed);
+  EXPECT_TRUE(read.unreadable);
+  EXPECT_EQ(calls_, (Calls{"completion 8", "status 7,0"}));
 }
 
 // A child process saves two records in turn until it is killed at some point

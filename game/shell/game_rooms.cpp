@@ -88,9 +88,9 @@ int32_t Game::LoadRoomJob(void* data) {
     if (rooms.IsReady()) break;
     if (rooms.HasFailed()) {
       // Waiting would show loading frames for ever. A room no index gives
-      // data plays in the classic look; one whose named data file is missing
-      // or damaged, or whose costume is damaged, ends the game with the box
-      // (the next frame shows it).
+      // data plays in the classic look; one whose named data file or costume
+      // is missing or damaged ends the game with the box (the next frame
+      // shows it).
       game.missingRoom_ = room;
       if (rooms.GetDataFault(&game.roomFaultFile_, &game.roomFaultWhy_)) return 1;
       qon::DebugLog("LoadRoomJob: room %d or an asset it needs could not be loaded; the room plays in the classic look\n",

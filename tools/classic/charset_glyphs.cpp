@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "classic/engine/classic_data_format.h"
@@ -118,6 +119,24 @@ bool composeWord(Font* font, int code, const Word& word, std::string* error) {
   }
   font->glyphs.emplace(code, composed);
   return true;
+}
+
+// Composes the word of `code` after every word its text uses, whatever their
+// codes; a word that uses itself, through others or directly, is refused.
+// `composing` holds the words under way on the way down.
+bool composeInOrder(Font* font, int code, std::set<int>* composing, std::string* error) {
+  if (font->glyphs.count(code)) return true;
+  const Word& word = font->words.at(code);
+  if (!composing->insert(code).second) {
+    *error = at(word.line) + "word " + std::to_string(code) + " uses itself, directly or through other words";
+    return false;
+  }
+  for (char c : word.text) {
+    const int used = static_cast<unsigned char>(c);
+    if (font->words.count(used) && !composeInOrder(font, used, composing, error)) return false;
+  }
+  composing->erase(code);
+  return composeWord(font, code, word, error);
 }
 
 bool parseFonts(const std::string& text, std::vector<Font>* fonts, std::string* error) {
@@ -272,8 +291,9 @@ bool parseFonts(const std::string& text, std::vector<Font>* fonts, std::string* 
   }
   // Words are drawn once every glyph of their font is known.
   for (Font& font : *fonts) {
-    for (const auto& [code, word] : font.words) {
-      if (!composeWord(&font, code, word, error)) return false;
+    std::set<int> composing;
+    for (const auto& entry : font.words) {
+      if (!composeInOrder(&font, entry.first, &composing, error)) return false;
     }
   }
   return true;

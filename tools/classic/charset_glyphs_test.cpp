@@ -88,6 +88,18 @@ TEST(CharsetGlyphs, AWordIsOneGlyphOfItsLettersAsThePrinterPlacesThem) {
   EXPECT_EQ(word, drawn);
 }
 
+// A word may use any glyph of its font, words given with a higher code or
+// later in the file included: the same bytes as the text spelt out.
+TEST(CharsetGlyphs, AWordMayUseALaterWordOfAHigherCode) {
+  const std::string letters = "glyph 'a'\n#.\n.#\nend\nglyph 'b' y-offset=-1\n2\nend\n";
+  std::vector<uint8_t> nested, spelt;
+  std::string error;
+  ASSERT_TRUE(BuildCharset("font f height=7\nword 0xF2 a\xF5\nword 0xF5 ba\n" + letters, "", &nested, &error))
+      << error;
+  ASSERT_TRUE(BuildCharset("font f height=7\nword 0xF2 aba\nword 0xF5 ba\n" + letters, "", &spelt, &error)) << error;
+  EXPECT_EQ(nested, spelt);
+}
+
 TEST(CharsetGlyphs, RefusesBadSourcesNamingTheLine) {
   struct Case {
     const char* name;
@@ -114,6 +126,10 @@ TEST(CharsetGlyphs, RefusesBadSourcesNamingTheLine) {
       {"word without text", "font f height=5\nword 0xF5\n", "", "line 2: 'word' needs a character"},
       {"word twice", "font f height=5\nglyph 245\n#\nend\nword 0xF5 a\n", "", "line 5: glyph 245 given twice"},
       {"word letter missing", "font f height=5\nglyph 'a'\n#\nend\nword 0xF5 ab\n", "", "line 5: the word's 'b' has no glyph"},
+      {"word uses itself", "font f height=5\nglyph 'a'\n#\nend\nword 'b' ab\n", "",
+       "line 5: word 98 uses itself"},
+      {"words use each other", "font f height=5\nglyph 'a'\n#\nend\nword 0xF5 a\xF6\nword 0xF6 \xF5\n", "",
+       "line 5: word 245 uses itself, directly or through other words"},
       {"word left of its start", "font f height=5\nglyph 'a' x-offset=-1\n#\nend\nword 0xF5 a\n", "",
        "line 5: the word's 'a' lies left"},
   };

@@ -55,7 +55,8 @@ class DemoRemasterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // The demo's files beside the default resources in the world's scratch folder.
-    for (const char* name : {"root.vrask.xml", "rooms", "costumes", "hints", "textures/rooms", "textures/objects"}) {
+    for (const char* name :
+         {"root.vrask.xml", "rooms", "costumes", "hints", "textures/rooms", "textures/objects", "textures/shadows"}) {
       ASSERT_TRUE(fs::exists(kDemo / name)) << name;
       fs::create_symlink(kDemo / name, name);
     }
@@ -248,6 +249,11 @@ TEST_F(DemoRemasterTest, TheEgoStandsOnTheClassicFiguresFootprintInEveryAnimatio
     const qon::ResourceHandle* texture = ego->GetLimbTexture(0, 0);
     ASSERT_NE(texture, nullptr);
     EXPECT_NE(texture->Get(), Renderer::GetBlackTexture().Get());
+    // His shadow names no picture of its own: it is the costumes' round one,
+    // which the demo has (every start logged it missing).
+    const auto* shadow = static_cast<const Renderer::RNativeSurface*>(ego->GetShadow().GetIfReady());
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_GT(shadow->GetWidth(), 0u) << "Textures/Shadows/Round.png does not decode";
   }
 }
 

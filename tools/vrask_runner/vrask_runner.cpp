@@ -2,11 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -23,6 +24,7 @@
 #include "classic/host/host_hooks.h"
 #include "classic/host/vrask_job_driver.h"
 #include "platform/atomic_file.h"
+#include "platform/file.h"
 #include "runtime/byte_order.h"
 #include "tools/classic/option_numbers.h"
 #include "tools/vrask_runner/runner_audio.h"
@@ -81,11 +83,17 @@ void printMessage(int type, const uint8_t* payload, void* context) {
 // in the saves folder when there is one.
 constexpr size_t kSlotBytes = 256 * 1024;
 
+struct SlotBuffer {
+  std::vector<char> bytes;
+  std::string unread;  // why its file could not be read; empty when it was, or in memory
+};
+
 struct SaveFiles {
   std::string folder;
-  std::map<int, std::vector<char>> slots;
+  std::map<int, SlotBuffer> slots;
   std::ostream* out = nullptr;
   int frame = 0;
+  std::string failure;  // a save or load the run asked for that failed: the file and why; ends the run
 };
 
 SaveFiles& saveFiles() {
@@ -99,32 +107,66 @@ std::string slotFile(int slot) {
   return saveFiles().folder + "/" + name;
 }
 
+// The slot's file read into its buffer as the program reads a save: only a
+// regular file, never waited on (a named pipe there would hold the run for
+// good). A file that cannot be read whole leaves the buffer empty and says why.
+void readSlotFile(int slot, SlotBuffer* buffer) {
+  platform::File file;
+  if (!file.Open(slotFile(slot).c_str(), true, false, platform::FileCreation::kOpenExisting)) {
+    const int error = errno;
+    buffer->unread = error == ENOENT || error == ENOTDIR ? "the file is missing"
+                     : error == EISDIR || error == EINVAL ? "it is not a file (a folder, a named pipe or a device)"
+                                                          : std::string("it cannot be opened: ") + std::strerror(error);
+    return;
+  }
+  const uint64_t count = std::min<uint64_t>(file.GetSizeAtOpen(), buffer->bytes.size());
+  if (file.ReadAt(0, buffer->bytes.data(), count) != count) {
+    std::fill(buffer->bytes.begin(), buffer->bytes.end(), 0);
+    buffer->unread = "reading it fell short";
+  }
+}
+
 bool slotBuffer(int slot, char** buffer, uint32_t* size) {
   if (slot < 0 || slot >= vrask::savefmt::kKeepDataFileSlot) return false;
-  std::vector<char>& bytes = saveFiles().slots[slot];
-  if (bytes.empty()) {
-    bytes.assign(kSlotBytes, 0);
-    if (!saveFiles().folder.empty()) {
-      std::ifstream file(slotFile(slot), std::ios::binary);
-      file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+  SlotBuffer& kept = saveFiles().slots[slot];
+  if (kept.bytes.empty()) {
+    kept.bytes.assign(kSlotBytes, 0);
+    if (!saveFiles().folder.empty()) readSlotFile(slot, &kept);
   }
-  *buffer = bytes.data();
-  *size = static_cast<uint32_t>(bytes.size());
+  *buffer = kept.bytes.data();
+  *size = static_cast<uint32_t>(kept.bytes.size());
   return true;
 }
 
-// A save command's callback: the savegame is done; its bytes go to the slot's file.
+// Where a slot lives, for the line that tells of a failed save or load.
+std::string slotPlace(int slot) {
+  return saveFiles().folder.empty() ? "slot " + std::to_string(slot) + " (kept in memory)" : slotFile(slot);
+}
+
+// A save or load command's callback: a save's bytes go to the slot's file; a
+// save or load that failed ends the run, naming the file and why.
 void commandDone(int code, int value) {
   SaveFiles& files = saveFiles();
   const int result = vrask::readVariable(71);
   *files.out << "frame " << files.frame << " command " << code << " " << value;
   if (code == vrask::kCmdSaveGame || code == vrask::kCmdLoadGame) *files.out << " result " << result;
   if (code == vrask::kCmdSaveGame && result == 201 && !files.folder.empty() && files.slots.count(value)) {
-    const std::vector<char>& bytes = files.slots[value];
+    const std::vector<char>& bytes = files.slots[value].bytes;
     const uint32_t length = qon::LoadBE32(reinterpret_cast<const uint8_t*>(bytes.data()) + 4);
+    errno = 0;
     const bool written = length <= bytes.size() && platform::WriteFileAtomically(slotFile(value).c_str(), bytes.data(), length);
     *files.out << (written ? " written " : " NOT written ") << slotFile(value);
+    if (!written) {
+      files.failure = slotFile(value) + ": the saved game cannot be written: " +
+                      (errno != 0 ? std::strerror(errno) : "it is longer than its slot");
+    }
+  } else if (code == vrask::kCmdSaveGame && result != 201) {
+    files.failure = slotPlace(value) + ": the classic game did not save (result " + std::to_string(result) + ")";
+  } else if (code == vrask::kCmdLoadGame && result != 203) {
+    const auto kept = files.slots.find(value);
+    const std::string unread = kept != files.slots.end() ? kept->second.unread : std::string();
+    files.failure = slotPlace(value) + ": the saved game cannot be loaded: " +
+                    (unread.empty() ? "the classic game refused it (damaged, or no saved game)" : unread);
   }
   *files.out << "\n";
 }
@@ -285,7 +327,7 @@ int RunVrask(const RunnerOptions& options, std::ostream& out) {
       result = 1;
     }
     uint32_t lastPass = 0;
-    for (int frame = 1; result == 0 && frame <= options.frames && !driver.Finished(); ++frame) {
+    for (int frame = 1; result == 0 && frame <= options.frames && !driver.Finished() && files.failure.empty(); ++frame) {
       for (const Injection& injection : options.injections) {
         if (injection.frame != frame) continue;
         switch (injection.kind) {
@@ -325,6 +367,9 @@ int RunVrask(const RunnerOptions& options, std::ostream& out) {
     if (!driver.Finished()) driver.Stop();
     if (stopped) {
       out << file << ": " << why << "\n";
+      result = 1;
+    } else if (!files.failure.empty()) {
+      out << files.failure << "\n";
       result = 1;
     }
   }

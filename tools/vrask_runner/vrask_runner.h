@@ -35,12 +35,15 @@ struct RunnerOptions {
 //
 // --command posts a host command (0 save, 1 load, ... 12) at frame F and
 // prints its result when its callback runs. --saves keeps the save slots as
-// files "savegame.NNN" in FOLDER: read at the start, and each written (in one
-// step) once a save command's callback reports the save done.
+// files "savegame.NNN" in FOLDER: each read as the program reads a save (a
+// regular file only, never waited on) when the engine first opens its slot,
+// and each written (in one step) once a save command's callback reports the
+// save done.
 bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* options, std::string* error);
 // Checks the data files as the program does, runs and writes the report;
-// returns the process exit code: 0, or 1 when the data files fail the check or
-// the engine stops on them (the report's last line then names the file and why).
+// returns the process exit code: 0, or 1 when the data files fail the check,
+// the engine stops on them, or a save or load command fails (the run ends
+// there); the report's last line then names the file and why.
 int RunVrask(const RunnerOptions& options, std::ostream& out);
 
 }  // namespace vrask_runner

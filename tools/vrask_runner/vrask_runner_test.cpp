@@ -2,9 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tools/classic_asm/engine_test_data.h"
 
@@ -233,8 +242,121 @@ end
   const std::string second = run(data.path(), {"--frames", "6", "--vars", "80", "--command", "3:1,3", "--saves", saves});
   EXPECT_NE(second.find("command 1 3 result 203"), std::string::npos) << second;
   EXPECT_NE(second.find(" v80=9\n"), std::string::npos) << "counting on from the save\n" << second;
-  const std::string missing = run(data.path(), {"--frames", "4", "--command", "3:1,4", "--saves", saves});
-  EXPECT_NE(missing.find("command 1 4 result 204"), std::string::npos) << missing;
+  std::filesystem::remove_all(saves);
+}
+
+// A run in a child process that an alarm ends should it wait: its exit
+// status (-1 when it was ended) and its report.
+struct ChildRun {
+  int status = -1;
+  std::string report;
+};
+
+ChildRun runInChild(const std::string& folder, std::vector<std::string> args) {
+  args.insert(args.begin(), {"vrask_runner", folder, "--heap", "512"});
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  RunnerOptions options;
+  std::string error;
+  EXPECT_TRUE(ParseRunnerArguments(static_cast<int>(argv.size()), argv.data(), &options, &error)) << error;
+  const std::string reportFile = ::testing::TempDir() + "vrask_runner_child_report";
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(30);
+    std::ofstream report(reportFile, std::ios::trunc);
+    const int status = RunVrask(options, report);
+    report.close();
+    _exit(status);
+  }
+  ChildRun result;
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return result;
+  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  std::ifstream report(reportFile);
+  result.report.assign(std::istreambuf_iterator<char>(report), std::istreambuf_iterator<char>());
+  std::filesystem::remove(reportFile);
+  return result;
+}
+
+// A save or load by command that fails ends the run with status 1, its last
+// line naming the slot's file and why (the run went on with status 0). A
+// named pipe in a slot's place is refused at once: the run waited on it for
+// good.
+TEST(VraskRunner, ASaveOrLoadThatFailsEndsTheRunNamingTheFile) {
+  const char scripts[] = R"(
+script 1 room=1
+  push 1
+  set v19
+  push 1
+  load_room
+loop:
+  inc v80
+  break
+  jmp loop
+end
+)";
+  classic_builder::ScopedDataFolder data;
+  data.Write(classic_asm::BuildScriptData(scripts));
+  char pattern[] = "/tmp/zem_saves_XXXXXX";
+  const std::string saves = mkdtemp(pattern);
+  run(data.path(), {"--frames", "6", "--command", "5:0,3", "--saves", saves});
+  std::ifstream saved(saves + "/savegame.003", std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  ASSERT_GT(good.size(), 64u);
+  const auto put = [&](const std::string& bytes) {
+    std::filesystem::remove_all(saves + "/savegame.003");
+    std::ofstream(saves + "/savegame.003", std::ios::binary) << bytes;
+  };
+  std::string flipped = good;
+  flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x10);
+  const std::string notAFolder = saves + "/file";
+  std::ofstream(notAFolder) << "x";
+  const struct {
+    const char* what;
+    std::function<void()> damage;
+    std::vector<std::string> args;
+    std::string line;  // the report's last
+  } cases[] = {
+      {"a named pipe",
+       [&] {
+         std::filesystem::remove_all(saves + "/savegame.003");
+         mkfifo((saves + "/savegame.003").c_str(), 0600);
+       },
+       {"--command", "3:1,3", "--saves", saves},
+       saves + "/savegame.003: the saved game cannot be loaded: it is not a file (a folder, a named pipe or a device)"},
+      {"a folder",
+       [&] {
+         std::filesystem::remove_all(saves + "/savegame.003");
+         std::filesystem::create_directory(saves + "/savegame.003");
+       },
+       {"--command", "3:1,3", "--saves", saves},
+       saves + "/savegame.003: the saved game cannot be loaded: it is not a file (a folder, a named pipe or a device)"},
+      {"damaged", [&] { put(flipped); }, {"--command", "3:1,3", "--saves", saves},
+       saves + "/savegame.003: the saved game cannot be loaded: the classic game refused it (damaged, or no saved game)"},
+      {"cut short", [&] { put(good.substr(0, good.size() / 2)); }, {"--command", "3:1,3", "--saves", saves},
+       saves + "/savegame.003: the saved game cannot be loaded: the classic game refused it (damaged, or no saved game)"},
+      {"missing", [&] { std::filesystem::remove_all(saves + "/savegame.003"); }, {"--command", "3:1,3", "--saves", saves},
+       saves + "/savegame.003: the saved game cannot be loaded: the file is missing"},
+      {"kept in memory, never saved", [] {}, {"--command", "3:1,3"},
+       "slot 3 (kept in memory): the saved game cannot be loaded: the classic game refused it (damaged, or no saved game)"},
+      {"a saves folder that is a file", [] {}, {"--command", "5:0,3", "--saves", notAFolder},
+       notAFolder + "/savegame.003: the saved game cannot be written: Not a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.damage();
+    std::vector<std::string> args = {"--frames", "20"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ChildRun result = runInChild(data.path(), args);
+    if (result.status == -1) {
+      ADD_FAILURE() << "the run waited\n" << result.report;
+      continue;
+    }
+    EXPECT_EQ(result.status, 1) << result.report;
+    const size_t last = result.report.rfind('\n', result.report.size() - 2);
+    EXPECT_EQ(result.report.substr(last == std::string::npos ? 0 : last + 1), c.line + "\n") << result.report;
+  }
   std::filesystem::remove_all(saves);
 }
 

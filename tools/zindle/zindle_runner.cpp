@@ -1,10 +1,10 @@
 #include "tools/zindle/zindle_runner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 
@@ -13,6 +13,7 @@
 #include "classic/host/classic_message_ring.h"
 #include "classic/host/host_hooks.h"
 #include "platform/atomic_file.h"
+#include "platform/file.h"
 #include "runtime/byte_order.h"
 #include "tools/classic/option_numbers.h"
 #include "tools/zindle/png_writer.h"
@@ -50,9 +51,12 @@ bool slotBuffer(int slot, char** buffer, uint32_t* size) {
   std::vector<char>& bytes = slots().buffers[slot];
   if (bytes.empty()) {
     bytes.assign(kSlotBytes, 0);
-    if (!slots().folder.empty()) {
-      std::ifstream file(slotFile(slot), std::ios::binary);
-      file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    // Read as the program reads a save: a regular file only, never waited on
+    // (a named pipe there would hold the run for good); else the slot is empty.
+    platform::File file;
+    if (!slots().folder.empty() && file.Open(slotFile(slot).c_str(), true, false, platform::FileCreation::kOpenExisting)) {
+      const uint64_t count = std::min<uint64_t>(file.GetSizeAtOpen(), bytes.size());
+      if (file.ReadAt(0, bytes.data(), count) != count) std::fill(bytes.begin(), bytes.end(), 0);
     }
   }
   *buffer = bytes.data();

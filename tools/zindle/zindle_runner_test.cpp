@@ -1,7 +1,11 @@
 #include "tools/zindle/zindle_runner.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -143,6 +147,42 @@ end
   std::ostringstream second;
   EXPECT_EQ(zindle_runner::RunZindle(options, second), 0);
   EXPECT_NE(second.str().find("frame 2 vars v250=3"), std::string::npos) << "loaded: " << second.str();
+}
+
+// A named pipe in a slot's place reads as an empty slot at once: the run,
+// in a child that an alarm ends should it wait, has its load refused and
+// goes on (it waited on the pipe for good).
+TEST(ZindleRunner, ANamedPipeInASlotsPlaceIsNeverWaitedOn) {
+  zindle_test::ScopedFolder data;
+  data.Write(zindle_test::BuildGame(zindle_test::kOneRoomSource, std::string(zindle_test::kSaveScripts) + R"(
+script 1 file=1
+  set v25, 0
+  enter-room 1
+loop:
+  yield
+  jump @loop
+end
+)"));
+  zindle_test::ScopedFolder saves;
+  ASSERT_EQ(mkfifo(saves.Path("savegame.102").c_str(), 0600), 0);
+  zindle_runner::RunnerOptions options;
+  options.dataFolder = data.Path("");
+  options.savesFolder = saves.Path("");
+  options.frames = 3;
+  options.injections.push_back({zindle_runner::Injection::kLoad, 2, 2, 0, ""});
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(30);
+    std::ostringstream out;
+    const int status = zindle_runner::RunZindle(options, out);
+    _exit(status == 0 && out.str().find("debug load 2: refused, nothing changed") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the run waited on the pipe";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the slot was not read as empty and refused";
 }
 
 TEST(ZindleRunner, ReportsAFatalErrorAndExitsWithOne) {
