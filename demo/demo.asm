@@ -921,8 +921,17 @@ end
 ; 16-191 at intensity 0: the room goes black behind the ego), a second later
 ; everything does (16-255), and a second after that the light comes back.
 ; Escape skips it (in the window: hold the pad's B to see the skip prompt,
-; Backspace skips); the light comes back then too.
+; Backspace skips); the light comes back then too. Like the classic games'
+; cutscenes it takes the cursor and the player's input while it runs and gives
+; them back at its end or when skipped: a sentence given meanwhile (the gate)
+; would take the ego out of the garden with the welcome still open, and the
+; garden's entry would then start it again under itself, which stops the game.
+; The program saves only while the cursor shows, so the first visit's autosave
+; waits for the end too (the engine's save redraws the screen, which wiped the
+; line off the classic look's picture).
 script 5 room=1
+  cursor 145      ; no cursor
+  cursor 147      ; no input
   push 0
   begin_cutscene
   begin_override
@@ -958,6 +967,8 @@ over:
   room 179
   end_override
   end_cutscene
+  cursor 144      ; the cursor again
+  cursor 146      ; and the player's input
   push 0
   push 12
   push 0
