@@ -106,6 +106,37 @@ TEST_F(ProgramWindow, TheTalkTextIsLargeAndJustOverTheSpeaker) {
   EXPECT_TRUE(left <= head.x && head.x <= right) << "the text is not over the ego: " << where;
 }
 
+// In the classic look the engine draws the garden's welcome line on its own
+// screen, white over the garden and then over the dark: on the first visit
+// too it stays for its reading time (21 letters, well over a second), not one
+// picture. The first visit's autosave, whose engine save redraws the whole
+// screen without the line, waits for the welcome's end: the welcome takes the
+// pointer, and the program saves only while the pointer shows.
+TEST_F(ProgramWindow, TheGardensWelcomeLineStaysOnTheClassicScreenOnTheFirstVisit) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  ASSERT_TRUE(TakeTheHallsKey());
+  ASSERT_TRUE(SwitchToTheClassicLook());
+  GoThroughTheHallsDoor();
+  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(4) == 2; }, 600)) << Variables({4, 139});
+  // The line's white letters (some 500 window pixels), in the rows over the
+  // ego at the gate; the flowers' white lies lower, the sky is not this white.
+  const SDL_Point from = WindowPointOver(0, 40), to = WindowPointOver(200, 85);
+  int frames = 0, shown = 0;
+  for (; frames < 180 && vrask::readVariable(85) == 0; ++frames) {
+    const std::vector<uint8_t> pixels = Read();
+    int white = 0;
+    for (int y = from.y; y <= to.y; ++y) {
+      for (int x = from.x; x <= to.x; ++x) {
+        const Rgb c = ::PixelAt(pixels, kWidth, kHeight, x, y);
+        if (c.r >= 240 && c.g >= 240 && c.b >= 240) ++white;
+      }
+    }
+    if (white >= 200) ++shown;
+  }
+  EXPECT_GE(shown, 45) << "the line showed in " << shown << " of the welcome's " << frames << " frames";
+}
+
 // "Talk to" the butler brings the engine's three questions; the overlay's
 // dialogue list shows them as lines under the room, and a click on the first
 // line chooses it: the engine's choices go and the ego asks the question.
