@@ -139,7 +139,9 @@ TEST_F(ProgramWindow, TheGardensWelcomeLineStaysOnTheClassicScreenOnTheFirstVisi
 
 // "Talk to" the butler brings the engine's three questions; the overlay's
 // dialogue list shows them as lines under the room, and a click on the first
-// line chooses it: the engine's choices go and the ego asks the question.
+// line chooses it: the engine's choices go, the ego asks the question and the
+// butler answers, his line over his head (he is a figure of the room, not an
+// actor: none talks).
 TEST_F(ProgramWindow, TheDialogueListShowsTheButlersQuestionsAndAClickChoosesOne) {
   ASSERT_TRUE(StartProgram());
   PlayIntoTheHall();
@@ -187,6 +189,15 @@ TEST_F(ProgramWindow, TheDialogueListShowsTheButlersQuestionsAndAClickChoosesOne
   ASSERT_TRUE(PlayUntil([] { return vrask::ClassicFrameSnapshot::Latest().TalkTextCount() > 0; }, 300));
   Play(2);
   EXPECT_FALSE(dialog->IsShowing());
+  const auto talk = [] {
+    vrask::ClassicFrameSnapshot& latest = vrask::ClassicFrameSnapshot::Latest();
+    return latest.TalkTextCount() > 0 ? std::string(latest.TalkText(0).text) : std::string();
+  };
+  EXPECT_EQ(talk(), "Who are you?");
+  ASSERT_TRUE(PlayUntil([&] { return talk() == "I am the butler, sir."; }, 300)) << "no answer: " << talk();
+  const vrask::ClassicTalkText& answer = vrask::ClassicFrameSnapshot::Latest().TalkText(0);
+  EXPECT_EQ(answer.talkingActor, 255);
+  EXPECT_EQ(Text({answer.x, answer.y}), "236,48") << "not over the butler (224-248, 72-128)";
 }
 
 // The bounding box on the window of the label bubbles' background (the demo's

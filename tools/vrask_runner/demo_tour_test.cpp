@@ -172,6 +172,30 @@ TEST(DemoTour, GoingBackAndForthDuringAndAfterTheGardensWelcomeNeverStopsTheGame
   }
 }
 
+// "Talk to" the butler offers three questions (verbs 120-122 under the room,
+// at rows 152, 164 and 176); a click on one, and the ego asks it, then the
+// butler answers: a line printed over him (he is a figure of the room, not an
+// actor, so no actor talks: 255).
+TEST(DemoTour, TheButlerAnswersEachQuestion) {
+  struct Case {
+    const char* click;
+    const char* question;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"60:20,155", "Who are you?", "I am the butler, sir."},
+      {"60:20,167", "What is behind that door?", "The garden, sir. It is lovely at dusk."},
+      {"60:20,179", "Goodbye.", "Good day, sir."},
+  };
+  for (const Case& c : cases) {
+    const std::string text = playDemo({"--key", "4:116", "--click", "5:236,100", "--click", c.click}, 300, "4");
+    const size_t asked = text.find("message 11 actor 1 kind 0 \"" + std::string(c.question) + "\"");
+    ASSERT_NE(asked, std::string::npos) << c.question << "\n" << text;
+    EXPECT_NE(text.find("message 11 actor 255 kind 0 \"" + std::string(c.answer) + "\"", asked), std::string::npos)
+        << c.question << ": no answer\n" << text;
+  }
+}
+
 // A click on the floor with a verb other than walk to makes no sentence.
 TEST(DemoTour, AClickOffTheObjectsWithAnotherVerbDoesNothing) {
   const std::string text = playDemo({"--click", "4:104,116", "--key", "5:112", "--click", "6:20,60"}, 8, "4,80,139");
