@@ -70,8 +70,9 @@ draws its cursor (orange over a hotspot): a right click (pad: X) on the key or
 the door opens the verb wheel, a click on a verb (pad: stick and A) does it;
 "pick up" on the key puts it in the inventory, whose tab shows at the bottom
 (middle click or pad to open it). "Talk to" the butler brings three questions as
-lines under the room. The keys still work: "p" and a click on the key take it;
-with the key, "g" and a click on the door lead into the garden (without it the
+lines under the room; he answers the one the ego asks. The keys still work:
+"p" and a click on the key take it; with the key, "g" and a click on the door
+lead into the garden (without it the
 door is locked), and "g" and a click on the garden's gate lead back; "l" look
 at, "t" talk to, "u" use. F1 switches between the classic and the remastered look, Alt+Return
 between fullscreen and a window.

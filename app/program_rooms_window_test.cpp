@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,59 @@ TEST_F(ProgramWindow, ClicksInARowOnTheDoorAndTheGateTakeTheEgoThroughOnce) {
   Play(150);
   EXPECT_EQ(game_->GetState(), kGameRunning);
   EXPECT_EQ(game_->GetCurrentRoom(), 1) << "the clicks left over took him back into the garden";
+}
+
+// Back through the gate while the garden's welcome runs, and in again by the
+// door at once, as a player in a hurry does: the welcome takes the pointer and
+// the player's input until it ends (the remastered look's keys, clicks and
+// wheel included), so the ego stays in the garden and the welcome is never
+// started again under itself, which stopped the game with the box that
+// blames the data files. Once it is over he goes back and forth at will.
+TEST_F(ProgramWindow, TheGateWaitsForTheGardensWelcomeAndBackAndForthTheGameGoesOn) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  ASSERT_TRUE(TakeTheHallsKey());
+  const auto goThrough = [&](int x, int y) {
+    Press('g');
+    const SDL_Point at = WindowPointOver(x, y);
+    MoveMouseTo(at);
+    ClickAt(at);
+    Play(5);
+  };
+  const auto inRoom = [&](int room) {
+    return [this, room] { return game_->GetCurrentRoom() == room && game_->GetState() == kGameRunning; };
+  };
+  const auto stopped = [&] { return std::string(game_->GetFatalText()); };
+  GoThroughTheHallsDoor();
+  ASSERT_TRUE(PlayUntil(inRoom(2), 600)) << Variables({4, 139});
+  Play(15);
+  ASSERT_NE(vrask::ClassicFrameSnapshot::Latest().flags[vrask::kFlagCutsceneActive], 0) << "the welcome is over";
+  const SDL_Point gate = WindowPointOver(32, 100);
+  MoveMouseTo(gate);
+  ClickAt(gate, SDL_BUTTON_RIGHT);
+  Play(3);
+  EXPECT_FALSE(Overlay()->IsWheelOpen()) << "the wheel opened during the welcome";
+  goThrough(32, 100);
+  EXPECT_FALSE(vrask::ClassicFrameSnapshot::Latest().IsScriptRunning(3)) << "a sentence runs during the welcome";
+  PlayUntil(inRoom(1), 90);
+  goThrough(296, 116);  // the hall's door, where the gate would have brought him
+  // A stopped game's variables are not to be read: the box is looked at first.
+  ASSERT_TRUE(PlayUntil([&] { return !stopped().empty() || vrask::readVariable(85) == 1; }, 600))
+      << "the welcome did not end: " << Variables({4, 85});
+  ASSERT_EQ(stopped(), "");
+  ASSERT_EQ(game_->GetCurrentRoom(), 2) << "the gate took the ego out of the welcome";
+
+  // After it: out through the gate and in again by the door, the welcome anew.
+  ASSERT_TRUE(PlayUntil([&] { return game_->IsSaveAllowed(); }, 600)) << "no input after the welcome";
+  goThrough(32, 100);
+  ASSERT_TRUE(PlayUntil(inRoom(1), 600)) << Variables({4, 139}) << " " << stopped();
+  Play(10);
+  goThrough(296, 116);
+  ASSERT_TRUE(PlayUntil(inRoom(2), 600)) << Variables({4, 139}) << " " << stopped();
+  Play(30);
+  EXPECT_NE(vrask::ClassicFrameSnapshot::Latest().flags[vrask::kFlagCutsceneActive], 0) << "no welcome this time";
+  EXPECT_EQ(game_->GetState(), kGameRunning);
+  EXPECT_EQ(stopped(), "");
 }
 
 // The headless runner's tour: "p", a click on the key, "g", a click on the

@@ -106,9 +106,42 @@ TEST_F(ProgramWindow, TheTalkTextIsLargeAndJustOverTheSpeaker) {
   EXPECT_TRUE(left <= head.x && head.x <= right) << "the text is not over the ego: " << where;
 }
 
+// In the classic look the engine draws the garden's welcome line on its own
+// screen, white over the garden and then over the dark: on the first visit
+// too it stays for its reading time (21 letters, well over a second), not one
+// picture. The first visit's autosave, whose engine save redraws the whole
+// screen without the line, waits for the welcome's end: the welcome takes the
+// pointer, and the program saves only while the pointer shows.
+TEST_F(ProgramWindow, TheGardensWelcomeLineStaysOnTheClassicScreenOnTheFirstVisit) {
+  ASSERT_TRUE(StartProgram());
+  PlayIntoTheHall();
+  ASSERT_TRUE(TakeTheHallsKey());
+  ASSERT_TRUE(SwitchToTheClassicLook());
+  GoThroughTheHallsDoor();
+  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(4) == 2; }, 600)) << Variables({4, 139});
+  // The line's white letters (some 500 window pixels), in the rows over the
+  // ego at the gate; the flowers' white lies lower, the sky is not this white.
+  const SDL_Point from = WindowPointOver(0, 40), to = WindowPointOver(200, 85);
+  int frames = 0, shown = 0;
+  for (; frames < 180 && vrask::readVariable(85) == 0; ++frames) {
+    const std::vector<uint8_t> pixels = Read();
+    int white = 0;
+    for (int y = from.y; y <= to.y; ++y) {
+      for (int x = from.x; x <= to.x; ++x) {
+        const Rgb c = ::PixelAt(pixels, kWidth, kHeight, x, y);
+        if (c.r >= 240 && c.g >= 240 && c.b >= 240) ++white;
+      }
+    }
+    if (white >= 200) ++shown;
+  }
+  EXPECT_GE(shown, 45) << "the line showed in " << shown << " of the welcome's " << frames << " frames";
+}
+
 // "Talk to" the butler brings the engine's three questions; the overlay's
 // dialogue list shows them as lines under the room, and a click on the first
-// line chooses it: the engine's choices go and the ego asks the question.
+// line chooses it: the engine's choices go, the ego asks the question and the
+// butler answers, his line over his head (he is a figure of the room, not an
+// actor: none talks).
 TEST_F(ProgramWindow, TheDialogueListShowsTheButlersQuestionsAndAClickChoosesOne) {
   ASSERT_TRUE(StartProgram());
   PlayIntoTheHall();
@@ -156,6 +189,15 @@ TEST_F(ProgramWindow, TheDialogueListShowsTheButlersQuestionsAndAClickChoosesOne
   ASSERT_TRUE(PlayUntil([] { return vrask::ClassicFrameSnapshot::Latest().TalkTextCount() > 0; }, 300));
   Play(2);
   EXPECT_FALSE(dialog->IsShowing());
+  const auto talk = [] {
+    vrask::ClassicFrameSnapshot& latest = vrask::ClassicFrameSnapshot::Latest();
+    return latest.TalkTextCount() > 0 ? std::string(latest.TalkText(0).text) : std::string();
+  };
+  EXPECT_EQ(talk(), "Who are you?");
+  ASSERT_TRUE(PlayUntil([&] { return talk() == "I am the butler, sir."; }, 300)) << "no answer: " << talk();
+  const vrask::ClassicTalkText& answer = vrask::ClassicFrameSnapshot::Latest().TalkText(0);
+  EXPECT_EQ(answer.talkingActor, 255);
+  EXPECT_EQ(Text({answer.x, answer.y}), "236,48") << "not over the butler (224-248, 72-128)";
 }
 
 // The bounding box on the window of the label bubbles' background (the demo's

@@ -9,9 +9,9 @@
 ; on it (or uses the key on the door): the door is locked until the ego holds
 ; the key. In the garden "g" on the gate leads back into the hall, by the
 ; door. The ego says a two-part line on taking
-; the key; the butler answers "talk to" with three questions; "h" shows the
-; keys in a system message; F5 opens the options screen (its result goes to
-; variable 84 through script 4).
+; the key; the butler offers three questions on "talk to" and answers the one
+; the ego asks; "h" shows the keys in a system message; F5 opens the options
+; screen (its result goes to variable 84 through script 4).
 ; The classic inventory is one picture verb (60) that shows the key's item
 ; picture (object 700) while the ego carries it, with the two arrows 103 and
 ; 104 beside it, pictures of objects 701 and 702 (script 6 keeps it, as the
@@ -847,7 +847,10 @@ next_off:
 end
 
 ; A choice (local 0: its verb, 120-122): the choices go, the verbs come back,
-; and the ego asks what was chosen.
+; the ego asks what was chosen and, once he has said it, the butler answers
+; while the ego is still in the hall. The butler is a figure of the room, not
+; an actor: his line is printed over his head in his own colour, a red that
+; both looks show on the hall's wall (the remastered talk text has no shadow).
 script 8 room=1
   push 120
   set l1
@@ -894,7 +897,7 @@ next_on:
   jz not_who
   push 1
   talk "Who are you?"
-  end_script
+  jmp answer
 not_who:
   push l0
   push 121
@@ -902,10 +905,39 @@ not_who:
   jz bye
   push 1
   talk "What is behind that door?"
-  end_script
+  jmp answer
 bye:
   push 1
   talk "Goodbye."
+answer:
+  wait 169        ; the ego's question said
+  push v4
+  push 1
+  eq
+  jz gone         ; he left the hall meanwhile: nobody answers
+  print_talk 254  ; talk's own settings, and no actor talks
+  push 236
+  push 48
+  print_talk 65   ; over the butler's head (he stands 72-128, 224-248)
+  push 107
+  print_talk 66   ; in red
+  print_talk 69   ; centred there
+  push l0
+  push 120
+  eq
+  jz not_who_answer
+  print_talk 75 "I am the butler, sir."
+  end_script
+not_who_answer:
+  push l0
+  push 121
+  eq
+  jz bye_answer
+  print_talk 75 "The garden, sir. It is lovely at dusk."
+  end_script
+bye_answer:
+  print_talk 75 "Good day, sir."
+gone:
   end_script
 end
 
@@ -921,8 +953,17 @@ end
 ; 16-191 at intensity 0: the room goes black behind the ego), a second later
 ; everything does (16-255), and a second after that the light comes back.
 ; Escape skips it (in the window: hold the pad's B to see the skip prompt,
-; Backspace skips); the light comes back then too.
+; Backspace skips); the light comes back then too. Like the classic games'
+; cutscenes it takes the cursor and the player's input while it runs and gives
+; them back at its end or when skipped: a sentence given meanwhile (the gate)
+; would take the ego out of the garden with the welcome still open, and the
+; garden's entry would then start it again under itself, which stops the game.
+; The program saves only while the cursor shows, so the first visit's autosave
+; waits for the end too (the engine's save redraws the screen, which wiped the
+; line off the classic look's picture).
 script 5 room=1
+  cursor 145      ; no cursor
+  cursor 147      ; no input
   push 0
   begin_cutscene
   begin_override
@@ -958,6 +999,8 @@ over:
   room 179
   end_override
   end_cutscene
+  cursor 144      ; the cursor again
+  cursor 146      ; and the player's input
   push 0
   push 12
   push 0

@@ -113,7 +113,8 @@ std::vector<std::string> MessageParts(const std::string& message) {
 
 // The classic demo's words the overlay, the sentence line and the talk texts
 // look up by their first-language text: object names, verb captions, talk and
-// dialogue lines; and its rooms' names for the save slots.
+// dialogue lines (the butler's printed over him too); and its rooms' names for
+// the save slots.
 std::set<std::string> ClassicWords() {
   std::set<std::string> words;
   const std::string source = ReadFile(fs::path(ZEM_SOURCE_DIR) / "demo" / "demo.source");
@@ -126,7 +127,7 @@ std::set<std::string> ClassicWords() {
     words.insert("ROOM_NAME_" + (*it)[1].str());
   }
   const std::string script = ReadFile(fs::path(ZEM_SOURCE_DIR) / "demo" / "demo.asm");
-  const std::regex shown("^\\s*(?:verb 125|talk) \"((?:[^\"\\\\]|\\\\.)*)\"", std::regex::multiline);
+  const std::regex shown("^\\s*(?:verb 125|talk|print_talk 75) \"((?:[^\"\\\\]|\\\\.)*)\"", std::regex::multiline);
   for (auto it = std::sregex_iterator(script.begin(), script.end(), shown); it != std::sregex_iterator(); ++it) {
     for (const std::string& part : MessageParts(Unescaped((*it)[1].str()))) {
       if (part.find_first_not_of(' ') != std::string::npos) words.insert(part);

@@ -34,6 +34,16 @@ std::string playDemo(const std::vector<std::string>& input, int frames, const st
   return out.str();
 }
 
+// The variables a frame's pass printed ("v4=2 v85=0"), empty when it printed none.
+std::string passVariables(const std::string& text, int frame) {
+  const std::string start = "frame " + std::to_string(frame) + " pass ";
+  const size_t found = text.find(start);
+  if (found == std::string::npos) return "";
+  const size_t from = text.find(' ', found + start.size());
+  const size_t end = text.find('\n', found);
+  return from == std::string::npos || from > end ? "" : text.substr(from + 1, end - from - 1);
+}
+
 TEST(DemoTour, KeysAndClicksTakeTheKeyAndLeadIntoTheGarden) {
   const std::string text = playDemo({"--key", "4:112", "--click", "5:104,116", "--key", "14:103", "--click",
                                      "15:296,116"},
@@ -119,17 +129,71 @@ TEST(DemoTour, TheSentenceFollowsThePointerAndForgetsADoneVerb) {
 }
 
 // Entering the garden plays a short cutscene (four seconds of the ego talking);
-// the escape key skips it.
+// the escape key skips it. It takes the cursor and the player's input
+// (variables 52 and 53, the counters) while it runs and gives them back at
+// its end, or at once when skipped.
 TEST(DemoTour, TheGardensWelcomeIsACutsceneThatEscapeSkips) {
   const std::vector<std::string> intoTheGarden = {"--key", "4:112", "--click", "5:104,116", "--key", "14:103",
                                                   "--click", "15:296,116"};
   std::vector<std::string> skipped = intoTheGarden;
   skipped.insert(skipped.end(), {"--key", "40:27"});
-  const std::string watched = playDemo(intoTheGarden, 400, "4,85");
+  const std::string watched = playDemo(intoTheGarden, 400, "4,85,52,53");
   EXPECT_NE(watched.find("message 11 actor 1 kind 0 \"What a lovely garden!\""), std::string::npos) << watched;
-  EXPECT_NE(watched.find("frame 400 pass 398 v4=2 v85=1"), std::string::npos) << watched;
-  const std::string text = playDemo(skipped, 400, "4,85");
-  EXPECT_NE(text.find("frame 400 pass 398 v4=2 v85=0"), std::string::npos) << text;
+  EXPECT_NE(watched.find("frame 39 pass 37 v4=2 v85=0 v52=0 v53=0"), std::string::npos) << watched;
+  EXPECT_NE(watched.find("frame 400 pass 398 v4=2 v85=1 v52=1 v53=1"), std::string::npos) << watched;
+  const std::string text = playDemo(skipped, 400, "4,85,52,53");
+  EXPECT_NE(text.find("frame 40 pass 38 v4=2 v85=0 v52=1 v53=1"), std::string::npos) << text;
+  EXPECT_NE(text.find("frame 400 pass 398 v4=2 v85=0 v52=1 v53=1"), std::string::npos) << text;
+}
+
+// Back through the gate and in again by the door, during the garden's welcome
+// and after it, at many moments: the gate waits for the welcome (its clicks are
+// not taken while it runs), so the garden's entry never starts the welcome
+// again under itself, which stopped the game ("Script 5 stopped with active
+// cutscene/override") as if its data were damaged. The garden is entered at
+// frame 153 and its welcome ends at frame 397; the gate is under (30, 100) and
+// the door, from where the gate brings the ego, under (295, 90).
+TEST(DemoTour, GoingBackAndForthDuringAndAfterTheGardensWelcomeNeverStopsTheGame) {
+  const std::vector<std::string> intoTheGarden = {"--key", "20:112", "--click", "30:100,115", "--key", "120:103",
+                                                  "--click", "130:295,90"};
+  const auto at = [](int frame, const char* what) { return std::to_string(frame) + ":" + what; };
+  for (const int gate : {160, 181, 220, 260, 300, 340, 380, 400, 420}) {
+    SCOPED_TRACE("the gate clicked at frame " + std::to_string(gate));
+    std::vector<std::string> input = intoTheGarden;
+    for (const int round : {0, 150}) {
+      input.insert(input.end(), {"--key", at(gate + round, "103"), "--click", at(gate + round + 1, "30,100"), "--key",
+                                 at(gate + round + 30, "103"), "--click", at(gate + round + 31, "295,90")});
+    }
+    const std::string text = playDemo(input, gate + 450, "4,85");
+    if (gate + 29 < 397) {
+      EXPECT_EQ(passVariables(text, gate + 29), "v4=2 v85=0") << "the gate took the ego out of the welcome\n" << text;
+    }
+    EXPECT_EQ(text.find("cutscene/override"), std::string::npos) << text;
+  }
+}
+
+// "Talk to" the butler offers three questions (verbs 120-122 under the room,
+// at rows 152, 164 and 176); a click on one, and the ego asks it, then the
+// butler answers: a line printed over him (he is a figure of the room, not an
+// actor, so no actor talks: 255).
+TEST(DemoTour, TheButlerAnswersEachQuestion) {
+  struct Case {
+    const char* click;
+    const char* question;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"60:20,155", "Who are you?", "I am the butler, sir."},
+      {"60:20,167", "What is behind that door?", "The garden, sir. It is lovely at dusk."},
+      {"60:20,179", "Goodbye.", "Good day, sir."},
+  };
+  for (const Case& c : cases) {
+    const std::string text = playDemo({"--key", "4:116", "--click", "5:236,100", "--click", c.click}, 300, "4");
+    const size_t asked = text.find("message 11 actor 1 kind 0 \"" + std::string(c.question) + "\"");
+    ASSERT_NE(asked, std::string::npos) << c.question << "\n" << text;
+    EXPECT_NE(text.find("message 11 actor 255 kind 0 \"" + std::string(c.answer) + "\"", asked), std::string::npos)
+        << c.question << ": no answer\n" << text;
+  }
 }
 
 // A click on the floor with a verb other than walk to makes no sentence.
@@ -213,7 +277,8 @@ TEST(DemoTour, EachRoomPlaysItsThemeAndTheKeyAndTheDoorPlayTheirEffects) {
 // A load restores no playing music: the demo starts the room's theme again,
 // as entering the room does. A game saved after the garden's welcome hears it
 // at the load's own input event; one saved inside the welcome (a load then
-// sends no event) when the welcome ends.
+// sends no event) when the welcome ends, which gives the cursor and the
+// input back as it does without a load.
 TEST(DemoTour, ALoadInTheGardenStartsTheGardensThemeAgain) {
   struct Case {
     const char* name;
@@ -227,7 +292,7 @@ TEST(DemoTour, ALoadInTheGardenStartsTheGardensThemeAgain) {
     const std::string save = std::to_string(c.saveFrame) + ":0,3", load = std::to_string(c.loadFrame) + ":1,3";
     const std::string text = playDemo({"--key", "4:112", "--click", "5:104,116", "--key", "7:103", "--click",
                                        "8:296,116", "--command", save, "--command", load},
-                                      c.frames, "4,85");
+                                      c.frames, "4,85,52,53");
     const size_t loaded = text.find("command 1 3 result 203");
     ASSERT_NE(loaded, std::string::npos) << c.name << "\n" << text;
     const size_t started = text.find("audio StartMusicCue player 0 sound 21", loaded);
@@ -235,7 +300,8 @@ TEST(DemoTour, ALoadInTheGardenStartsTheGardensThemeAgain) {
     if (started != std::string::npos) {
       EXPECT_NE(text.find("audio JumpMusicCue player 0 sound 21 track 0", started), std::string::npos) << c.name;
     }
-    EXPECT_NE(text.find("v4=2 v85=1", loaded), std::string::npos) << c.name << ": the welcome did not end\n" << text;
+    EXPECT_NE(text.find("v4=2 v85=1 v52=1 v53=1", loaded), std::string::npos)
+        << c.name << ": the welcome did not end or gave the cursor and the input back\n" << text;
   }
 }
 
