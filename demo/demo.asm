@@ -307,6 +307,10 @@ script 1 room=1
   verb 128
   verb 129
   verb 255        ; drawn at once
+  push 1
+  set v122        ; the data's save version (kept through loads): a savegame
+                  ; of the earlier data, whose arrows were pictures and whose
+                  ; rooms lie elsewhere in the data files, is refused, never loaded
   push 6
   set v34         ; the inventory script: the key's picture verb
   cursor 144      ; the cursor shows
