@@ -367,23 +367,33 @@ TEST_F(ProgramWindow, AfterThePadAClickWithoutAMouseMoveActsWhereTheCursorIs) {
 }
 
 // A quick player moves and presses before the program's next frame: the press
-// acts on what is under the pointer where it went down. With the wheel open on
-// the door and "go through" (its default) highlighted, the pointer goes onto
-// the eye and presses there at once: the ego looks ("Nothing special.") and
-// stays in the hall. Then "p", and the pointer goes onto the key, a motion for
-// every step of the way, and presses there at once: he picks the key up.
+// acts on what is under the pointer where it went down. From the middle of
+// the hall the pointer goes onto the door and right-presses there at once:
+// the wheel opens on the door, and the ego does not walk. With "go through"
+// (its default) highlighted, the pointer goes onto the eye and presses there
+// at once: the ego looks ("Nothing special.") and stays in the hall. Then
+// "p", and the pointer goes onto the key, a motion for every step of the way,
+// and presses there at once: he picks the key up.
 TEST_F(ProgramWindow, APressRightAfterAMoveActsWhereThePointerWent) {
   ASSERT_TRUE(StartProgram());
   UI::VraskOverlay* overlay = StandInTheHall();
   ASSERT_NE(overlay, nullptr);
-  const SDL_Point door = WindowPointOver(296, 90);
-  MovePointer(door, door, 1);
-  ASSERT_TRUE(PlayUntil([&] { return overlay->GetHoveredObject() == 101; }, 60));
+  const SDL_Point middle = WindowPointOver(160, 100), door = WindowPointOver(296, 90);
+  MovePointer(middle, middle, 1);
+  Play(3);
+  ASSERT_EQ(overlay->GetHoveredObject(), 0);
+  const vrask::ClassicActorEntry* ego = vrask::ClassicFrameSnapshot::Latest().FindEgoActor();
+  ASSERT_NE(ego, nullptr);
+  const int egoX = ego->x;
+  MovePointer(middle, door, 10);
   ClickAt(door, SDL_BUTTON_RIGHT);
-  Play(2);
-  ASSERT_TRUE(overlay->IsWheelOpen());
+  // The engine looks under the pointer's new place first (a pass or two).
+  PlayUntil([&] { return overlay->IsWheelOpen(); }, 15);
+  ASSERT_TRUE(overlay->IsWheelOpen()) << "no wheel; the ego walks from x " << egoX << " to "
+                                      << vrask::ClassicFrameSnapshot::Latest().FindEgoActor()->x;
   ASSERT_EQ(overlay->GetWheelObject(), 101);
   Play(15);  // the wheel has grown
+  EXPECT_EQ(vrask::ClassicFrameSnapshot::Latest().FindEgoActor()->x, egoX) << "the ego walked";
   ASSERT_EQ(overlay->GetWheelHighlight(), 0) << "not \"go through\"";
   // The eye: the middle of the arc of the ring the hit test gives "look at" (slot 6).
   const qon::Vector2 centre = overlay->GetWheelCentre();

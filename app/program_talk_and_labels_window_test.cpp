@@ -1,8 +1,8 @@
 // The words a player reads over the room, in a real window (under Xvfb): the
 // talk text over its speaker, the dialogue list's choices, and the labels
-// that name what is under the pointer. The suite's fixture:
-// app/program_window_suite_for_tests.h. ctest gives every test its own
-// process.
+// that name what is under the pointer, in every text language. The suite's
+// fixture: app/program_window_suite_for_tests.h. ctest gives every test its
+// own process.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -297,6 +297,67 @@ TEST_F(ProgramWindow, TheLabelsNameWhatIsUnderThePointerAndStayInsideTheWindow) 
   const SDL_Rect stray = NavyBubble(PlayAndRead(kWidth, kHeight), kWidth, kHeight, path.y, path.x - kWidth / 4,
                                     path.x + kWidth / 4);
   EXPECT_EQ(stray.w, 0) << "a label follows the pointer: " << where(stray);
+}
+
+// Every text language plays as English does. The classic localisation lays
+// the verb grid out per language (the French and Spanish grids end in the
+// left column), and the verbs must still be offered: switched to each
+// language in turn, as the settings switch it, the pause menu offers SAVE,
+// with "go through" chosen the label over the door names the verb and the
+// door in that language, and a right click on the door opens the wheel there.
+TEST_F(ProgramWindow, EveryTextLanguageOffersTheSaveTheLabelAndTheWheel) {
+  ASSERT_TRUE(StartProgram());
+  UI::VraskOverlay* overlay = StandInTheHall();
+  ASSERT_NE(overlay, nullptr);
+  const auto label = [&] {
+    const char* text = overlay->BuildSentenceLine(false);
+    return std::string(text != nullptr ? text : "(none)");
+  };
+  const struct {
+    int language;
+    const char* name;
+    const char* label;
+  } languages[] = {{0, "English", "Go through door"},
+                   {1, "French", "Traverser porte"},
+                   {2, "Italian", "Attraversa porta"},
+                   {3, "German", "Gehe durch T\xC3\xBCr"},
+                   {4, "Spanish", "Cruzar puerta"}};
+  const SDL_Point floor = WindowPointOver(160, 130), door = WindowPointOver(296, 90);
+  for (const auto& l : languages) {
+    SCOPED_TRACE(l.name);
+    ASSERT_TRUE(game_->ReloadLocalization(l.language));
+    game_->SetTextLanguage(l.language);
+    Play(5);  // the engine lays its verbs out again
+
+    Press('g');
+    MovePointer(floor, door, 10);
+    ASSERT_TRUE(PlayUntil([&] { return overlay->GetHoveredObject() == 101; }, 60));
+    Play(2);
+    EXPECT_EQ(label(), l.label);
+    // Its bubble over the door (the butler's dark suit further left is navy too).
+    const SDL_Rect bubble = NavyBubble(PlayAndRead(kWidth, kHeight), kWidth, kHeight, door.y, door.x - kWidth / 10);
+    EXPECT_GT(bubble.w, 0) << "no label drawn";
+
+    ClickAt(door, SDL_BUTTON_RIGHT);
+    Play(2);
+    EXPECT_TRUE(overlay->IsWheelOpen()) << "no wheel on the door";
+    EXPECT_EQ(overlay->GetWheelObject(), 101);
+    // Closed without a choice: a click in the wheel's middle cancels.
+    const qon::Vector2 centre = overlay->GetWheelCentre();
+    const SDL_Point middle{static_cast<int>(centre.x), static_cast<int>(centre.y)};
+    MovePointer(door, middle, 3);
+    Play(2);
+    ClickAt(middle);
+    ASSERT_TRUE(PlayUntil([&] { return !overlay->IsWheelOpen(); }, 30));
+    MovePointer(middle, floor, 5);
+    Play(3);
+
+    Press(SDLK_ESCAPE);
+    EXPECT_TRUE(PlayUntil(PauseMenuWaitsWithSaving, 100)) << "the pause menu offers no save";
+    Press(SDLK_ESCAPE);
+    const auto playing = [&] { return UI::MainMenuTask::GetActive() == nullptr && overlay->IsInteractionAllowed(); };
+    ASSERT_TRUE(PlayUntil(playing, 100)) << "the pause menu did not close";
+  }
 }
 
 // With the inventory open the label over the pointer names the item the

@@ -14,8 +14,8 @@
 ; screen (its result goes to variable 84 through script 4).
 ; The classic inventory is one picture verb (60) that shows the key's item
 ; picture (object 700) while the ego carries it, with the two arrows 103 and
-; 104 beside it, pictures of objects 701 and 702 (script 6 keeps it, as the
-; inventory script of variable 34). The verb grid's captions are in charset
+; 104 beside it, text verbs of one arrow glyph each (script 6 keeps it, as
+; the inventory script of variable 34). The verb grid's captions are in charset
 ; 3, a narrower face than talk's charset 2, so that a gap parts them.
 ; A verb switched on is drawn by "verb 255" at once: the engine itself draws
 ; switched-on verbs only on a full redraw, and the snapshot finds the dialogue
@@ -284,29 +284,33 @@ script 1 room=1
   verb 132
   verb 125 "with"
   push 2
-  cursor 156      ; charset 2 again for talk
+  cursor 156      ; charset 2 again for talk, and for the inventory's arrows
   push 103
-  verb 196        ; verb 103: the classic inventory's up arrow, the picture
-  verb 132        ; of object 701 filling the inventory's upper row (152-175)
-  push 701
+  verb 196        ; verb 103: the classic inventory's up arrow, one glyph of
+  verb 132        ; charset 2 (16 x 24) filling the inventory's upper row (152-175)
+  verb 125 "\x1E"
   push 1
-  verb 139
+  verb 126        ; white, as the captions
   push 152
   push 152
   verb 128
   verb 129
   verb 255        ; drawn at once
   push 104
-  verb 196        ; verb 104: its down arrow, object 702 filling the lower
-  verb 132        ; row (176-199): the engine knows the arrows by these rows
-  push 702
-  push 1
-  verb 139
+  verb 196        ; verb 104: its down arrow, filling the lower row (176-199):
+  verb 132        ; the engine knows the arrows by these rows. Text verbs both,
+  verb 125 "\x1F"  ; and the last made: the snapshot takes the verbs for a
+  push 1          ; dialog's choices when the last text verb stands at x 50 or
+  verb 126        ; less, as the French and Spanish grids' last caption does
   push 152
   push 176
   verb 128
   verb 129
   verb 255        ; drawn at once
+  push 1
+  set v122        ; the data's save version (kept through loads): a savegame
+                  ; of the earlier data, whose arrows were pictures and whose
+                  ; rooms lie elsewhere in the data files, is refused, never loaded
   push 6
   set v34         ; the inventory script: the key's picture verb
   cursor 144      ; the cursor shows

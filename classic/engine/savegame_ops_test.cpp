@@ -440,6 +440,23 @@ TEST_F(SavegameTest, AnotherVersionIsRefusedAndTheVariablesThatLiveOutsideSavesS
   }));
 }
 
+// The demo's data carry a save version (variable 122, set by its boot
+// script): a savegame of its earlier data, which set none and whose rooms lie
+// elsewhere in the data files, is refused instead of loaded.
+TEST_F(SavegameTest, ASavegameOfTheDemosEarlierDataIsRefused) {
+  RunningEngine engine(classic_asm::BuildDemoData(ZEM_DEMO_DIR));
+  Start(engine);
+  ASSERT_TRUE(engine.OnEngine([&] {
+    const int version = readVariable(122);
+    writeVariable(122, 0);  // as the earlier data left it
+    ASSERT_TRUE(saveGameSlot(5));
+    writeVariable(122, version);
+    hostPostKey('z');  // the key that closes the warning box
+    EXPECT_FALSE(loadGameSlot(5)) << "the demo's data set no save version of their own";
+    hostPostKey(0);
+  }));
+}
+
 TEST_F(SavegameTest, TooSmallABufferFailsBeforeOneByteOfItChanges) {
   RunningEngine engine(classic_asm::BuildDemoData(ZEM_DEMO_DIR));
   Start(engine);
@@ -561,7 +578,7 @@ TEST_F(SavegameTest, TheSlotListReadsDescriptionsAndVersions) {
     ASSERT_TRUE(readSlotDescription(3, description, &matches));
     EXPECT_STREQ(description, "In the hall, a very long description th");
     EXPECT_TRUE(matches);
-    writeVariable(122, 1);
+    writeVariable(122, readVariable(122) + 1);  // another version of the data
     ASSERT_TRUE(readSlotDescription(3, description, &matches));
     EXPECT_FALSE(matches);
     EXPECT_FALSE(readSlotDescription(41, description, &matches)) << "no buffer";

@@ -130,7 +130,11 @@ std::set<std::string> ClassicWords() {
   const std::regex shown("^\\s*(?:verb 125|talk|print_talk 75) \"((?:[^\"\\\\]|\\\\.)*)\"", std::regex::multiline);
   for (auto it = std::sregex_iterator(script.begin(), script.end(), shown); it != std::sregex_iterator(); ++it) {
     for (const std::string& part : MessageParts(Unescaped((*it)[1].str()))) {
-      if (part.find_first_not_of(' ') != std::string::npos) words.insert(part);
+      // Blanks and control characters alone name nothing (the classic
+      // inventory's arrows are one such glyph each): nothing looks them up.
+      if (std::any_of(part.begin(), part.end(), [](char c) { return static_cast<uint8_t>(c) > ' '; })) {
+        words.insert(part);
+      }
     }
   }
   return words;

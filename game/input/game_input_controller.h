@@ -104,6 +104,9 @@ class GameInputController : public InputService {
   void ApplySkip(GameplayOverlay* overlay);
   void ApplyTouch(GameplayOverlay* overlay, uint32_t controlMode);
   bool IsNewPress(int32_t buttons) const;  // a button of the record that the overlay has not seen down
+  // A waiting right press acts once the engine has looked under the cursor;
+  // `newPress`: another press came, and the waiting one acts first.
+  void ResolveRightPress(GameplayOverlay* overlay, uint32_t controlMode, float seconds, bool newPress);
 
   InputControllerHost* host_;
   std::unique_ptr<InputControllerHost> ownedHost_;
@@ -129,6 +132,12 @@ class GameInputController : public InputService {
   bool pointerLeftBehind_ = false;
   PointerEvent laterMotion_;  // a move that came after the frame's press, for the next frame
   bool hasLaterMotion_ = false;
+  // A right press in the room opens the wheel over a thing and is the
+  // engine's secondary click elsewhere, as the engine's hover says; a press
+  // that came with a move waits until the engine has looked where it went
+  // down (a pass or so), the moves after it with it.
+  bool rightPressWaiting_ = false;
+  float rightPressWaited_ = 0.0f;  // seconds
   bool gestureThisFrame_ = false;
   qon::CountdownTimer touchHold_;
   uint32_t lastSelectionKeyMs_ = 0;

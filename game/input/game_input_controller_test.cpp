@@ -439,6 +439,83 @@ TEST_F(ControllerTest, AfterThePadAPressWithoutAMouseMoveActsWhereTheCursorIs) {
   overlay->Release();
 }
 
+// A right press in the room asks what the engine found under the cursor: a
+// thing opens the wheel, a bare spot is the engine's click. The engine looks
+// under the cursor a pass after it moved, so a press that came with a move
+// waits until it has looked where the press went down (the moves after the
+// press wait with it, the cursor stays); an engine that runs no pass answers
+// after a quarter of a second with what it last found.
+class EngineHover : public FakeOverlay {
+ public:
+  bool IsHoverCurrent() override { return seenX == cursorX && seenY == cursorY; }
+  void Pass() {  // one thing lies right of x 200
+    seenX = cursorX, seenY = cursorY;
+    hovered = seenX > 200.0f ? 7 : 0;
+  }
+  void PostRequest(uint32_t bits) override {
+    FakeOverlay::PostRequest(bits);
+    at = std::to_string(static_cast<int>(cursorX)) + "," + std::to_string(static_cast<int>(cursorY));
+  }
+  float seenX = 0.0f, seenY = 0.0f;
+  std::string at;
+};
+
+TEST_F(ControllerTest, ARightPressThatCameWithAMoveActsOnWhatTheEngineFindsWhereItWentDown) {
+  struct Event {
+    int buttons;  // -1: a move
+    float x;
+  };
+  struct Case {
+    const char* name;
+    float from;  // the cursor's x before, the engine's hover found there
+    std::vector<Event> events;
+    bool passes;  // the engine runs a pass every frame
+    uint32_t request;
+    const char* pressedAt;
+    const char* restsAt;
+  };
+  const Case cases[] = {
+      {"onto a thing: the wheel", 100, {{-1, 150}, {4, 300}, {0, 300}}, true, 0x800, "300,100", "300,100"},
+      {"off a thing: the engine's click", 300, {{-1, 250}, {4, 100}, {0, 100}}, true, 2, "100,100", "100,100"},
+      {"a move after the press waits", 100, {{4, 300}, {0, 300}, {-1, 50}}, true, 0x800, "300,100", "50,100"},
+      {"no pass: what the engine last found", 100, {{4, 300}, {0, 300}}, false, 2, "300,100", "300,100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* overlay = new EngineHover();
+    host_.overlay = overlay;
+    input_.GetInputState()->ClearPointerQueues();
+    input_.ApplyPointerButtons(false, false, false);
+    overlay->cursorX = c.from;
+    overlay->Pass();
+    for (const Event& e : c.events) {
+      if (e.buttons < 0) {
+        input_.OnMouseMove(e.x, 100);
+      } else {
+        input_.OnMouseButton(e.buttons, e.x, 100);
+      }
+    }
+    Frame();
+    EXPECT_EQ(overlay->requests, 0u) << "acted before the engine looked";
+    int frames = 1;
+    for (; frames < 30 && overlay->requests == 0; ++frames) {
+      if (c.passes) overlay->Pass();
+      Frame();
+    }
+    EXPECT_EQ(overlay->requests, c.request);
+    EXPECT_EQ(overlay->at, c.pressedAt);
+    if (!c.passes) {
+      EXPECT_NEAR((frames - 1) * host_.frameSeconds, 0.25f, 0.02f) << "waited " << frames - 1 << " frames";
+    }
+    for (int frame = 0; frame < 3; ++frame) Frame();
+    EXPECT_EQ(std::to_string(static_cast<int>(overlay->cursorX)) + "," +
+                  std::to_string(static_cast<int>(overlay->cursorY)),
+              c.restsAt);
+    host_.overlay = overlay_;
+    overlay->Release();
+  }
+}
+
 TEST_F(ControllerTest, MouseEventsAreClampedOnlyInGameplayWithoutMenus) {
   overlay_->clampRight = 500.0f;
   struct Case {

@@ -19,6 +19,10 @@ constexpr uint32_t kBlocked = 16;
 
 constexpr int32_t kClassicDotKey = 46;  // "."
 
+// A right press waits at most this long for the engine's hover: an engine
+// that runs no pass meanwhile is answered with what it last found.
+constexpr float kRightPressWaitSeconds = 0.25f;
+
 // Pad values of the sticks (pad_input.h).
 constexpr int kLeftStickX = 13, kLeftStickY = 14, kRightStickX = 20, kRightStickY = 21;
 
@@ -35,10 +39,21 @@ void GameInputController::ApplyToOverlay() {
   // queued), so they wait for the next frame.
   const PointerEvent* click = state_->PeekPointerEvent();
   const PointerEvent* motion = state_->PeekSecondPointerEvent();
-  if (click != nullptr && IsNewPress(click->buttons)) {
+  const bool newPress = click != nullptr && IsNewPress(click->buttons);
+  const bool rightPressWaited = rightPressWaiting_;
+  if (rightPressWaiting_) ResolveRightPress(overlay, controlMode, seconds, newPress);
+  if (newPress) {
     laterMotion_ = motion != nullptr ? *motion : PointerEvent{};
     hasLaterMotion_ = motion != nullptr;
     motion = click;
+  } else if (rightPressWaited) {
+    // The cursor stays where the right press went down until the frame it
+    // acts in is over; the latest move waits with it.
+    if (motion != nullptr) {
+      laterMotion_ = *motion;
+      hasLaterMotion_ = true;
+    }
+    motion = nullptr;
   } else if (motion != nullptr) {
     hasLaterMotion_ = false;
   } else if (hasLaterMotion_) {
@@ -181,6 +196,18 @@ void GameInputController::ApplyTouch(GameplayOverlay* overlay, uint32_t controlM
   if (query_.Find(&touch_, TouchQuery::kSpread)) RequestArtMode(false);
 }
 
+void GameInputController::ResolveRightPress(GameplayOverlay* overlay, uint32_t controlMode, float seconds,
+                                            bool newPress) {
+  rightPressWaited_ += seconds;
+  if ((controlMode & kInteraction) != kFreeCursor || overlay->HasCursorItem()) {
+    rightPressWaiting_ = false;  // the room no longer takes it
+    return;
+  }
+  if (!newPress && !overlay->IsHoverCurrent() && rightPressWaited_ < kRightPressWaitSeconds) return;
+  rightPressWaiting_ = false;
+  overlay->PostRequest(overlay->GetHoveredObject() != 0 ? 0x800 : 2);
+}
+
 bool GameInputController::IsNewPress(int32_t buttons) const {
   return ((buttons & 1) != 0 && (mode_ & kLeftDown) == 0) || ((buttons & 4) != 0 && (mode_ & kRightDown) == 0) ||
          ((buttons & 2) != 0 && (mode_ & kMiddleDown) == 0);
@@ -204,10 +231,13 @@ bool GameInputController::ApplyPointerButtons(bool left, bool right, bool middle
         if (newRight) overlay->PostRequest(overlay->IsCancelShown() ? 0x10 : 0x800);
       } else {
         if (newLeft) overlay->PostRequest(1);
-        if (newRight) {
-          uint32_t request = 2;
-          if (!host_->GetClassicFacts().altActionRoom && overlay->GetHoveredObject() != 0) request = 0x800;
-          overlay->PostRequest(request);
+        if (newRight && host_->GetClassicFacts().altActionRoom) {
+          overlay->PostRequest(2);
+        } else if (newRight && !overlay->IsHoverCurrent()) {
+          rightPressWaiting_ = true;  // ResolveRightPress decides
+          rightPressWaited_ = 0.0f;
+        } else if (newRight) {
+          overlay->PostRequest(overlay->GetHoveredObject() != 0 ? 0x800 : 2);
         }
       }
       if (newMiddle) overlay->PostRequest(0x4000);

@@ -59,6 +59,9 @@ class GameplayOverlay : public Task {
   virtual bool IsInteractionEnabled() = 0;
   virtual void OnMouseWheel(int32_t delta) = 0;
   virtual int32_t GetHoveredObject() = 0;  // the classic object under the cursor, 0 for none
+  // False while the engine has not yet looked where the cursor now is: the
+  // hovered object is still the one under its earlier place.
+  virtual bool IsHoverCurrent() { return true; }
   virtual void SetStyle(int32_t style) = 0;
 
   // What the Game tells it (nothing by default).

@@ -1,6 +1,7 @@
 // The demo's classic look as its data source builds it: the rooms' pictures,
 // the ego's costume and the key's inventory picture are drawn pictures, not
-// flat colours, in the palette entries their rooms give them.
+// flat colours, in the palette entries their rooms give them; the
+// inventory's arrows stand on the verb grid's rows.
 
 #include <gtest/gtest.h>
 
@@ -149,36 +150,47 @@ TEST(DemoPictures, TheEgoAndTheKeysPictureAreDrawnInColoursBothRoomsShare) {
   }
 }
 
-// The classic inventory's arrows are the pictures of objects 701 and 702
-// (16 x 24), which the demo's verbs 103 and 104 show at rows 152 and 176, the
-// rows the engine knows them by: each arrow is drawn on a row of the verb
-// grid's captions (rows 152, 168 and 184, nine rows each), the up arrow on
-// the first, the down arrow on the third, never between two.
+// The classic inventory's arrows are one glyph each of charset 2 (16 x 24,
+// characters 0x1E and 0x1F), the labels of the demo's text verbs 103 and 104
+// at rows 152 and 176, the rows the engine knows them by: each arrow is drawn
+// on a row of the verb grid's captions (rows 152, 168 and 184, nine rows
+// each), the up arrow on the first, the down arrow on the third, never
+// between two; the glyph's box is the verb's, the inventory's row.
 TEST(DemoPictures, TheInventoryArrowsStandOnTheVerbGridsRows) {
-  const SourceRoom* hall = Room(1);
-  ASSERT_NE(hall, nullptr);
+  Bytes charset;
+  for (const SourceResource& resource : Demo().resources) {
+    if (resource.type == vrask::kResCharset && resource.number == 2) charset = resource.contents;
+  }
+  ASSERT_GT(charset.size(), fmt::kCharsetGlyphTableAt - 8 + 4 * 256) << "no charset 2";
+  // The block's offsets count from its tag, 8 bytes before the contents.
+  const auto at = [&](uint32_t blockOffset) { return charset.data() + blockOffset - 8; };
+  const int depth = *at(fmt::kCharsetDepthAt);
   const struct {
-    int object;
-    int top;       // the verb's row on the screen
-    int gridRow;   // the caption row its arrow stands on
-  } arrows[] = {{701, 152, 152}, {702, 176, 184}};
+    int character;
+    int top;      // the verb's row on the screen
+    int gridRow;  // the caption row its arrow stands on
+  } arrows[] = {{0x1E, 152, 152}, {0x1F, 176, 184}};
   for (const auto& arrow : arrows) {
-    SCOPED_TRACE("object " + std::to_string(arrow.object));
-    std::vector<uint8_t> pixels;
-    for (const auto& [tag, contents] : hall->chunks) {
-      if (tag != fmt::kTagOBIM || qon::LoadLE16(Child(contents, fmt::kTagIMHD).data()) != arrow.object) continue;
-      pixels = Pixels(Child(contents, fmt::kTagIM01), 16, 24);
-    }
-    ASSERT_EQ(pixels.size(), 16u * 24u) << "no 16 x 24 picture";
+    SCOPED_TRACE("character " + std::to_string(arrow.character));
+    const uint32_t offset = qon::LoadLE32(at(fmt::kCharsetGlyphTableAt + 4 * arrow.character));
+    ASSERT_NE(offset, 0u) << "no glyph";
+    const uint8_t* glyph = at(fmt::kCharsetDepthAt + offset);
+    ASSERT_EQ(glyph[0], 16);
+    ASSERT_EQ(glyph[1], 24);
+    EXPECT_EQ(glyph[2], 0) << "x offset";
+    EXPECT_EQ(glyph[3], 0) << "y offset";
     int first = -1, last = -1;
-    for (int y = 0; y < 24; ++y) {
-      for (int x = 0; x < 16; ++x) {
-        if (pixels[static_cast<size_t>(y) * 16 + x] == 0) continue;
-        if (first < 0) first = y;
-        last = y;
+    for (int n = 0; n < 16 * 24; ++n) {
+      int value = 0;
+      for (int bit = n * depth; bit < (n + 1) * depth; ++bit) {
+        value = (value << 1) | ((glyph[4 + bit / 8] >> (7 - bit % 8)) & 1);
       }
+      if (value == 0) continue;
+      EXPECT_EQ(value, 1) << "the arrow is drawn in the text colour alone";
+      if (first < 0) first = n / 16;
+      last = n / 16;
     }
-    ASSERT_GE(first, 0) << "an empty picture";
+    ASSERT_GE(first, 0) << "an empty glyph";
     EXPECT_GE(arrow.top + first, arrow.gridRow);
     EXPECT_LT(arrow.top + last, arrow.gridRow + 9);
   }

@@ -208,15 +208,22 @@ bool VraskOverlay::IsClassicPointInView(float x, float y) {
 
 // --- The engine's mouse ---
 
-void VraskOverlay::WriteMousePosition() {
-  // The engine's mouse stays where it was while the wheel or the inventory is up.
-  if (wheelOpen_ || inventoryOpen_) return;
+void VraskOverlay::EngineMousePoint(int* x, int* y) {
   qon::Vector2 p = ScreenToClassic(cursor_.x, cursor_.y);
   if (IsZindleActive()) {
     if (p.x >= 2.0f) p.x -= 2.0f;
     if (p.y >= 7.0f) p.y -= 7.0f;
   }
-  vrask::hostSetMousePos(static_cast<int>(p.x), static_cast<int>(p.y));
+  *x = static_cast<int>(p.x);
+  *y = static_cast<int>(p.y);
+}
+
+void VraskOverlay::WriteMousePosition() {
+  // The engine's mouse stays where it was while the wheel or the inventory is up.
+  if (wheelOpen_ || inventoryOpen_) return;
+  int x = 0, y = 0;
+  EngineMousePoint(&x, &y);
+  vrask::hostSetMousePos(x, y);
 }
 
 void VraskOverlay::WriteMouseButtons(uint32_t requests) {

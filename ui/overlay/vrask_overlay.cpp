@@ -108,6 +108,15 @@ int32_t VraskOverlay::GetHoveredObject() {
   return snapshot != nullptr ? snapshot->objectUnderMouse : 0;
 }
 
+bool VraskOverlay::IsHoverCurrent() {
+  const vrask::ClassicFrameSnapshot* snapshot = Snapshot();
+  if (snapshot == nullptr) return true;
+  // Variables 44 and 45: the mouse of the pass whose fill found the object.
+  int x = 0, y = 0;
+  EngineMousePoint(&x, &y);
+  return snapshot->Variable(44) == x && snapshot->Variable(45) == y;
+}
+
 const InventoryItem* VraskOverlay::GetInventoryEntry(int32_t index) const {
   if (index < 0 || static_cast<uint32_t>(index) >= entries_.Count()) return nullptr;
   return &entries_[static_cast<uint32_t>(index)];

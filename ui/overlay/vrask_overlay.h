@@ -136,6 +136,7 @@ class VraskOverlay : public GameplayOverlay {
   bool HasCursorItem() override;
   void GetCursorPosition(float* x, float* y) override { *x = cursor_.x, *y = cursor_.y; }
   int32_t GetHoveredObject() override;
+  bool IsHoverCurrent() override;  // the latest pass's engine mouse is the cursor's point
   uint32_t GetRequests() override { return requests_; }
 
   // --- Requests and closing ---
@@ -167,6 +168,7 @@ class VraskOverlay : public GameplayOverlay {
   qon::Vector2 ClassicToScreen(float x, float y);  // a room point to the screen
   qon::Vector2 ScreenToClassic(float x, float y);  // a screen point to the engine's view, clamped into it
   bool IsClassicPointInView(float x, float y);     // a room point
+  void EngineMousePoint(int* x, int* y);  // where the cursor puts the engine's mouse
   void WriteMousePosition();
   void WriteMouseButtons(uint32_t requests);
   void CycleVerb(int32_t delta);
