@@ -1,5 +1,6 @@
 #include "platform/file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -10,6 +11,8 @@
 namespace platform {
 
 namespace {
+
+std::atomic<int> g_openFault{0};
 
 // pread/pwrite take a signed offset; larger offsets cannot be addressed.
 constexpr uint64_t kMaxOffset = static_cast<uint64_t>(INT64_MAX);
@@ -38,6 +41,10 @@ bool File::Open(const char* name, bool read, bool write, FileCreation creation) 
   // O_TRUNC needs write access; a read-only create-always open is refused as the
   // system would refuse it, rather than truncating behind the caller's back.
   if ((flags & O_TRUNC) != 0 && !write) {
+    return false;
+  }
+  if (const int fault = g_openFault.load(std::memory_order_relaxed); fault != 0) {
+    errno = fault;
     return false;
   }
   // Without O_NONBLOCK the open of a named pipe waits for its other end, for
@@ -179,5 +186,7 @@ bool CreateDirectories(const char* name, uint32_t mode) {
   }
   return CreateDirectory(partial.c_str(), mode);
 }
+
+void SetFileOpenFaultForTesting(int error) { g_openFault.store(error, std::memory_order_relaxed); }
 
 }  // namespace platform

@@ -49,4 +49,10 @@ bool FileExists(const char* name);                        // any kind of entry u
 bool CreateDirectory(const char* name, uint32_t mode);    // true when created or already a folder
 bool CreateDirectories(const char* name, uint32_t mode);  // every missing folder along the name
 
+// Every later File::Open fails with this errno until 0 is set again. For tests
+// of what a caller does when the system cannot open anything (EMFILE): taking
+// the process's real descriptors away also starves the test's other threads
+// and the sanitizers' own checks.
+void SetFileOpenFaultForTesting(int error);
+
 }  // namespace platform

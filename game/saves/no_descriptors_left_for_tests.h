@@ -1,37 +1,19 @@
 #pragma once
 // For the tests of what a save look does when the process has no file
-// descriptor left: while an object of this class lives, every open of this
-// process fails with EMFILE. It lowers the process's descriptor limit and
-// takes the descriptors up to it; the destructor gives both back.
+// descriptor left: while a FileOpensFail lives, every platform::File::Open
+// fails with EMFILE, as it does then. The process keeps its descriptors:
+// taking them away for real starves the test's other threads too, and the
+// undefined-behaviour sanitizer's type checks, which look at memory through
+// a pipe.
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <cerrno>
 
-#include <vector>
+#include "platform/file.h"
 
-class NoDescriptorsLeft {
+class FileOpensFail {
  public:
-  NoDescriptorsLeft() {
-    getrlimit(RLIMIT_NOFILE, &old_);
-    rlimit low = old_;
-    if (low.rlim_cur > kLimit) low.rlim_cur = kLimit;
-    setrlimit(RLIMIT_NOFILE, &low);
-    for (;;) {
-      const int descriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-      if (descriptor < 0) break;
-      taken_.push_back(descriptor);
-    }
-  }
-  ~NoDescriptorsLeft() {
-    for (const int descriptor : taken_) ::close(descriptor);
-    setrlimit(RLIMIT_NOFILE, &old_);
-  }
-  NoDescriptorsLeft(const NoDescriptorsLeft&) = delete;
-  NoDescriptorsLeft& operator=(const NoDescriptorsLeft&) = delete;
-
- private:
-  static constexpr rlim_t kLimit = 256;
-  rlimit old_{};
-  std::vector<int> taken_;
+  FileOpensFail() { platform::SetFileOpenFaultForTesting(EMFILE); }
+  ~FileOpensFail() { platform::SetFileOpenFaultForTesting(0); }
+  FileOpensFail(const FileOpensFail&) = delete;
+  FileOpensFail& operator=(const FileOpensFail&) = delete;
 };

@@ -975,7 +975,7 @@ TEST_F(SaveManagerTest, WhenTheFilesCannotBeLookedAtTheSlotsShowAsTheyDid) {
   manager_->RescanSlots();
   ASSERT_EQ(manager_->GetSlot(3).info.valid, 1);
   {
-    NoDescriptorsLeft exhausted;
+    FileOpensFail exhausted;
     manager_->RescanSlots();
   }
   for (const int32_t n : {0, 3, 4}) {
@@ -990,7 +990,7 @@ TEST_F(SaveManagerTest, WhenTheFilesCannotBeLookedAtTheSlotsShowAsTheyDid) {
   manager_->SetCurrentSlot(3);
   manager_->QueueLoadCurrentSlot();
   {
-    NoDescriptorsLeft exhausted;
+    FileOpensFail exhausted;
     manager_->StepWorker();
   }
   manager_->UpdateMainThread();
@@ -1005,7 +1005,7 @@ TEST_F(SaveManagerTest, WhenTheFilesCannotBeLookedAtTheSlotsShowAsTheyDid) {
   host_ = RecordingHost();
   Make();
   {
-    NoDescriptorsLeft exhausted;
+    FileOpensFail exhausted;
     manager_->Autosave();
   }
   for (int i = 0; i < 3; ++i) Pass();

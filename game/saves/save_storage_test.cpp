@@ -245,7 +245,7 @@ TEST_F(SaveStorageTest, WithNoDescriptorLeftNothingIsKnownOfAName) {
     read.buffer = buffer;
     read.size = sizeof(buffer);
     {
-      NoDescriptorsLeft exhausted;
+      FileOpensFail exhausted;
       EXPECT_FALSE(storage_.ReadProbe(&probe));
       EXPECT_EQ(storage_.Load(&read, false), kLoadFailed);
     }
