@@ -1,4 +1,4 @@
-#include "tools/monkey/monkey_run.h"
+#include "app/monkey/monkey_run.h"
 
 // Sections: what a crash or a hang prints; the program's run under the
 // stream; the run as a whole.

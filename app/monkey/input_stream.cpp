@@ -1,4 +1,4 @@
-#include "tools/monkey/input_stream.h"
+#include "app/monkey/input_stream.h"
 
 #include <SDL2/SDL_keycode.h>
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/monkey/input_stream.h"
-#include "tools/monkey/screen_watch.h"
+#include "app/monkey/input_stream.h"
+#include "app/monkey/screen_watch.h"
 
 namespace monkey {
 

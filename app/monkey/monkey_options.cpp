@@ -1,4 +1,4 @@
-#include "tools/monkey/monkey_options.h"
+#include "app/monkey/monkey_options.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -15,7 +15,7 @@
 // classic game replays close to, not exactly, the same: the classic sound's
 // timer keeps its own thread.
 
-#include "tools/monkey/monkey_options.h"
+#include "app/monkey/monkey_options.h"
 
 namespace monkey {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/monkey/monkey_options.h"
-#include "tools/monkey/monkey_run.h"
+#include "app/monkey/monkey_options.h"
+#include "app/monkey/monkey_run.h"
 
 int main(int argc, char** argv) {
   monkey::MonkeyOptions options;

@@ -1,4 +1,4 @@
-#include "tools/monkey/screen_watch.h"
+#include "app/monkey/screen_watch.h"
 
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
