@@ -99,6 +99,11 @@ void LightingHandler::DrawAfterObjects() {
 void LightingHandler::OnActorLimbQueuedExtra(int32_t costume, int32_t limb, int32_t value, float left, float top,
                                              float right, float bottom, float zero, float uMin, float vMin, float uMax,
                                              float vMax, float, const qon::ResourceHandle* texture) {
+  // The room renderer queues its actors in the classic look too, where no
+  // render (DrawAfterObjects) empties the shapes: kept, they would fill the
+  // buffer and be lit in place of the first remastered frame's own.
+  SceneHost* host = GetGame();
+  if (host != nullptr && host->IsClassicShown()) return;
   if (PointLightEffect* effect = Effect()) {
     effect->AddActorLimb(costume, limb, value, left, top, right, bottom, zero, uMin, vMin, uMax, vMax, texture);
   }

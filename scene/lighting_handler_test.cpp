@@ -370,6 +370,21 @@ TEST_F(LightingHandlerTest, NothingIsRenderedWhileTheClassicPictureIsShown) {
   EXPECT_EQ(Effect().GetQueuedShapes(), 1u);
 }
 
+// The room renderer queues the actors' limbs in every frame, the classic
+// look's too, where nothing renders the shapes: they are not kept, or the
+// buffer would fill (64 shapes, the rest dropped) and the first frame back in
+// the remastered look would light the shapes of frames long gone instead of
+// its own.
+TEST_F(LightingHandlerTest, LimbsQueuedWhileTheClassicPictureIsShownAreNotKept) {
+  Make({Light(300, 200)});
+  host_.classicShown = true;
+  for (int frame = 0; frame < 100; ++frame) QueueLimb();
+  EXPECT_EQ(Effect().GetQueuedShapes(), 0u);
+  host_.classicShown = false;
+  QueueLimb();
+  EXPECT_EQ(Effect().GetQueuedShapes(), 1u) << "the frame's own limb, and only it";
+}
+
 TEST_F(LightingHandlerTest, AnObjectQueuedSetsTheScrollPositionFromItsSecondValue) {
   LightingHandler& handler = Make({Light(300, 200)});
   Effect().SetScrollPosition(12.0f);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks that the shell's rooms include one way: a file in game/<room>/ includes
 # only its own room and the rooms before it in the order below, never ui/,
-# audio/, zindle/ or app/; and that nothing outside app/ includes app/ but the
-# monkey run (tools/monkey/), which plays the whole program as zembrolia does.
+# audio/, zindle/ or app/; and that nothing outside app/ includes app/ (the
+# program's entry and the monkey run, app/monkey/, share its wiring there).
 # Usage: check_shell_rooms.sh <repository root>
 set -euo pipefail
 cd "$1"
@@ -20,8 +20,8 @@ for i in "${!rooms[@]}"; do
     status=1
   fi
 done
-if grep -rnE '#include "app/' --include='*.h' --include='*.cpp' . | grep -v '^\./app/' | grep -v '^\./tools/monkey/' | grep -v '^\./build'; then
-  echo "only app/ and the monkey run may include app/" >&2
+if grep -rnE '#include "app/' --include='*.h' --include='*.cpp' . | grep -v '^\./app/' | grep -v '^\./build'; then
+  echo "only app/ may include app/" >&2
   status=1
 fi
 exit $status

@@ -244,7 +244,10 @@ void Game::UpdateArtBlend() {
       classicWeight_ = secondHalfWeight_ = currentBlend_;
     }
   } else {
-    currentBlend_ = target;
+    // Settled, the weights with it: the frames' steps may sum to a hair short
+    // of the end, and a classic picture drawn all but whole would not count
+    // as shown (the overlay would go on drawing for the remastered look).
+    currentBlend_ = classicWeight_ = secondHalfWeight_ = target;
   }
   classicShown_ = classicWeight_ >= 1.0f;
   const bool wanted =

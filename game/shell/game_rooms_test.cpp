@@ -300,6 +300,31 @@ INSTANTIATE_TEST_SUITE_P(
                       BlendCase{"ClassicOnlyRoomIsNotTwoPhase", 2, true, 42, 0.5f, 0.5f}),
     [](const ::testing::TestParamInfo<BlendCase>& info) { return std::string(info.param.name); });
 
+// Whatever the frame rate, the look settles whole: the frames' steps may sum
+// to a hair short of the end (at 40 frames a second the blend to the classic
+// look settles at a weight of 0.9999998), and then the Game took the classic
+// picture, drawn all but whole, for the remastered look: the overlay drew the
+// remastered cursor, label and panels over it.
+TEST_F(GameRooms, TheLookSettlesWholeAtAnyFrameRate) {
+  for (const int32_t kind : {0, 1}) {
+    rooms_->SetKind(3, kind);
+    for (int ms = 5; ms <= 34; ++ms) {
+      SCOPED_TRACE(std::to_string(ms) + " ms a frame, display kind " + std::to_string(kind));
+      game_->GetMutableOptions().SetRemasteredArt(1);
+      game_->ApplyArtMode();
+      Hold(3);
+      for (const bool classic : {true, false}) {
+        game_->SetArtMode(classic);
+        for (int frame = 0; frame < 400 && game_->IsArtBlendRunning(); ++frame) BlendFrame(ms / 1000.0);
+        ASSERT_FALSE(game_->IsArtBlendRunning());
+        EXPECT_EQ(game_->IsClassicShown(), classic);
+        EXPECT_EQ(game_->GetClassicPictureWeight(), classic ? 1.0f : 0.0f);
+        EXPECT_EQ(game_->GetSecondHalfWeight(), classic ? 1.0f : 0.0f);
+      }
+    }
+  }
+}
+
 TEST_F(GameRooms, TheTwoPhaseBlendShowsTheClassicPictureHalfWay) {
   rooms_->SetKind(3, 1);
   game_->GetMutableOptions().SetRemasteredArt(1);

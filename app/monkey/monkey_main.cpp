@@ -1,13 +1,15 @@
-// zem_monkey [--seed N] [--seconds S] [--mix ...] [--window WxH] [--frame-ms MS] [--answer-ms MS]
-//            [--transition-ms MS] [--hang-seconds S] [--keep-going] [--shot FILE.png] [--trace]
+// zem_monkey [--seed N] [--seconds S] [--save FILE] [--mix ...] [--window WxH] [--frame-ms MS|MIN-MAX]
+//            [--answer-ms MS] [--transition-ms MS] [--hang-seconds S] [--keep-going] [--shot FILE.png]
+//            [--trace] [--draw] [--first-run]
 // Plays the program in the working folder with a seeded stream of random
 // input and reports a crash, a hang, a fatal box, a screen that does not
-// answer or a transition that never ends (--help says more).
+// answer, a transition that never ends or a look at odds with the overlay
+// (--help says more).
 #include <cstdio>
 #include <string>
 
-#include "tools/monkey/monkey_options.h"
-#include "tools/monkey/monkey_run.h"
+#include "app/monkey/monkey_options.h"
+#include "app/monkey/monkey_run.h"
 
 int main(int argc, char** argv) {
   monkey::MonkeyOptions options;

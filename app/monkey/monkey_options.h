@@ -4,17 +4,19 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/monkey/input_stream.h"
-#include "tools/monkey/screen_watch.h"
+#include "app/monkey/input_stream.h"
+#include "app/monkey/screen_watch.h"
 
 namespace monkey {
 
 struct MonkeyOptions {
   uint64_t seed = 1;
   double seconds = 600.0;  // of play on the program's clock
-  InputMix mix;
+  InputMix mix;                       // InputMix::Rooms() by default with a saved game
   int32_t width = 640, height = 360;  // the window, and where the stream points
-  uint32_t frameMs = 33;              // one frame on the program's clock
+  uint32_t frameMs = 33;              // one frame on the program's clock ...
+  uint32_t frameMsHigh = 33;          // ... or, above frameMs, each frame's time drawn from frameMs..frameMsHigh
+  std::string save;                   // a saved game to start from (savegame.NNN), empty: the title
   ScreenWatch::Limits limits;
   double hangSeconds = 60.0;  // real seconds one frame may take
   bool keepGoing = false;     // go on after a finding

@@ -4,10 +4,12 @@
 // input (input_stream.h) through SDL's own queue, frame by frame on a clock
 // of its own, while ScreenWatch (screen_watch.h) checks that every screen
 // answers. It reports a crash, a hang (a frame that does not end), a fatal
-// box, a screen that does not answer a key that must change it and a
-// transition that never ends, each with the seed, the stream step and the
-// screen, so that the same run can be played again to that moment. When the
-// player quits the program, it starts again and the stream goes on.
+// box, a screen that does not answer a key that must change it, a transition
+// that never ends and a look at odds with the overlay, each with the seed,
+// the stream step and the screen, so that the same run can be played again
+// to that moment. When the player quits the program, it starts again and the
+// stream goes on. Given a saved game, every start loads it from the title
+// and the stream, aimed at the rooms (room_view.h), begins once it plays.
 //
 // Through the menus a run plays the same way every time: loads end between
 // two frames, the sound is mixed frame by frame, and nothing is drawn unless
@@ -15,7 +17,7 @@
 // classic game replays close to, not exactly, the same: the classic sound's
 // timer keeps its own thread.
 
-#include "tools/monkey/monkey_options.h"
+#include "app/monkey/monkey_options.h"
 
 namespace monkey {
 

@@ -1,4 +1,4 @@
-#include "tools/monkey/monkey_run.h"
+#include "app/monkey/monkey_run.h"
 
 // Sections: what a crash or a hang prints; the program's run under the
 // stream; the run as a whole.
@@ -17,16 +17,20 @@
 #include <thread>
 #include <vector>
 
+#include "app/monkey/room_view.h"
 #include "app/program_wiring.h"
 #include "audio/backend/mixer_types.h"
 #include "audio/orvel_client.h"
 #include "audio/orvel_client_impl.h"
 #include "game/input/window_settings.h"
+#include "game/saves/save_manager.h"
+#include "game/saves/save_records.h"
 #include "game/screen/game_task.h"
 #include "game/shell/program_entry.h"
 #include "game/shell/sdl_game.h"
 #include "game/shell/sdl_host.h"
 #include "game/tasks/task_stack.h"
+#include "platform/user_folder.h"
 #include "render/frame_signature_gl_api.h"
 #include "render/gl_api.h"
 #include "runtime/countdown_timer.h"
@@ -129,10 +133,34 @@ constexpr const char* kFatalBox = "a fatal box";
 uint32_t g_clockMs = 1000;
 uint32_t ClockMs() { return g_clockMs; }
 
+// Each frame's time on the program's clock: the one given, or drawn from
+// the range given with a generator of its own (the stream's draws stay as
+// they are).
+class FrameTimes {
+ public:
+  FrameTimes(uint64_t seed, uint32_t low, uint32_t high) : state_(seed ^ 0x46524D54494D4553ull), low_(low), high_(high) {}
+  uint32_t Next() {
+    if (high_ <= low_) return low_;
+    state_ += 0x9E3779B97F4A7C15ull;
+    uint64_t z = state_;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return low_ + static_cast<uint32_t>(z % (high_ - low_ + 1));
+  }
+
+ private:
+  uint64_t state_;
+  uint32_t low_, high_;
+};
+
 // What the whole run shares across the program's starts.
 struct RunState {
   explicit RunState(const MonkeyOptions& o)
-      : options(o), stream(o.seed, o.mix, o.width, o.height), watch(o.limits) {}
+      : options(o),
+        stream(o.seed, o.mix, o.width, o.height),
+        watch(o.limits),
+        frameTimes(o.seed, o.frameMs, o.frameMsHigh) {}
 
   const MonkeyOptions& options;
   InputStream stream;
@@ -147,30 +175,38 @@ struct RunState {
   bool stop = false;
   uint64_t frames = 0;
   std::map<std::string, uint32_t> screens;  // frames on each screen
+  std::map<std::string, uint32_t> rooms;    // frames of the classic game by room and look
+  std::map<int32_t, uint32_t> entries;      // how often the classic game went into each room
+  int32_t lastRoom = -1;
+  FrameTimes frameTimes;
+  int32_t saveSlot = -1;                    // the saved game's slot, -1 without one
 };
 
 class MonkeyGame : public SdlGame {
  public:
-  MonkeyGame(ShellSubsystems subsystems, RunState* run) : SdlGame(std::move(subsystems)), run_(run) {}
+  MonkeyGame(ShellSubsystems subsystems, RunState* run) : SdlGame(std::move(subsystems)), run_(run), room_(this) {}
 
   void Run() override {
     UseManualClock();
     SDL_SetEventFilter(&OnlyTheStreamsInput, nullptr);
     run_->watch.Reset();
+    run_->lastRoom = -1;
     const uint32_t endMs = static_cast<uint32_t>(run_->options.seconds * 1000.0);
     // The stream (and the run's clock) goes on once the program shows its
     // first screen: how long the start takes depends on the machine.
+    // From a saved game it goes on once that game plays.
     bool streaming = false;
     uint32_t startingMs = 0;
     while ((!run_->stop || shotPending_) && run_->timeMs < endMs && !IsQuitRequested()) {
+      const uint32_t frameMs = run_->frameTimes.Next();
       if (streaming) {
-        run_->timeMs += run_->options.frameMs;
+        run_->timeMs += frameMs;
         if (!shotPending_) PushDueInput();  // the picture of a finding shows it as it was found
       } else {
-        startingMs += run_->options.frameMs;
+        startingMs += frameMs;
       }
-      g_clockMs += run_->options.frameMs;
-      AdvanceClock(run_->options.frameMs / 1000.0);
+      g_clockMs += frameMs;
+      AdvanceClock(frameMs / 1000.0);
       // Loads end between two frames, however long they take in real time:
       // the run plays the same way on a slow machine and a fast one.
       WaitForLoads();
@@ -182,18 +218,24 @@ class MonkeyGame : public SdlGame {
       RunFrame();
       picture_ = frameWork_.End();
       if (auto* client = dynamic_cast<OrvelClientImpl*>(GetAudioClient())) {
-        std::vector<float> samples(static_cast<size_t>(mixer::kOutputRate) * run_->options.frameMs / 1000 * 2);
+        std::vector<float> samples(static_cast<size_t>(mixer::kOutputRate) * frameMs / 1000 * 2);
         client->Mixer().Mix(samples.data(), static_cast<uint32_t>(samples.size() / 2));
       }
       g_frames.store(++run_->frames);
-      if (!streaming) streaming = CurrentScreen().id != nullptr;
+      if (!streaming) streaming = run_->saveSlot < 0 ? CurrentScreen().id != nullptr : SavedGamePlays();
       if (shotPending_) {
         WriteShot();
       } else if (streaming) {
         AfterFrame();
-      } else if (startingMs >= run_->options.limits.transitionMs) {
-        Report("a start that shows nothing", "no screen after " + std::to_string(startingMs) + " ms", "no screen",
-               run_->lastStep, run_->timeMs);
+      } else if (startingMs >= run_->options.limits.transitionMs + (run_->saveSlot < 0 ? 0 : kLoadMs)) {
+        if (run_->saveSlot < 0) {
+          Report("a start that shows nothing", "no screen after " + std::to_string(startingMs) + " ms", "no screen",
+                 run_->lastStep, run_->timeMs);
+        } else {
+          Report("a saved game that does not play",
+                 run_->options.save + " did not play after " + std::to_string(startingMs) + " ms",
+                 CurrentScreen().name, run_->lastStep, run_->timeMs);
+        }
         run_->stop = true;
       }
     }
@@ -202,6 +244,20 @@ class MonkeyGame : public SdlGame {
                   run_->lastStep);
     }
     Quit();
+  }
+
+  // From the title's first frame that takes input, the saved game is loaded
+  // as the load menu loads it; true once it plays.
+  bool SavedGamePlays() {
+    const ScreenState state = CurrentScreen();
+    if (!loadAsked_ && state.waiting && state.name == "Main Menu") {
+      if (SaveManager* saves = SaveManager::Get()) {
+        saves->SetCurrentSlot(run_->saveSlot);
+        saves->QueueLoadCurrentSlot();
+        loadAsked_ = true;
+      }
+    }
+    return loadAsked_ && room_.GamePlays();
   }
 
   // The Game's resource manager has no load under way (10 s at most: a load
@@ -229,8 +285,13 @@ class MonkeyGame : public SdlGame {
   }
 
   void ShowFatalStartupError(const char* key) override {
-    Report(kFatalBox, std::string("\"") + (key != nullptr ? key : "") + "\"", CurrentScreen().name, run_->lastStep,
-           run_->timeMs);
+    // Once: the box's text, when it shows, says less than the file and why.
+    fatalReported_ = true;
+    std::string what = std::string("\"") + (key != nullptr ? key : "") + "\"";
+    if (GetFailedFile()[0] != 0 || GetFailedReason()[0] != 0) {
+      what += std::string(" (") + GetFailedFile() + ": " + GetFailedReason() + ")";
+    }
+    Report(kFatalBox, what, CurrentScreen().name, run_->lastStep, run_->timeMs);
     run_->stop = !run_->options.keepGoing;
     SdlGame::ShowFatalStartupError(key);
   }
@@ -242,7 +303,7 @@ class MonkeyGame : public SdlGame {
         run_->pending.clear();
         run_->next = 0;
         if (run_->stream.GetTimeMs() > run_->timeMs) return;
-        run_->stream.NextStep(&run_->pending);
+        run_->stream.NextStep(&run_->pending, &room_);
         continue;
       }
       const InputRecord& record = run_->pending[run_->next];
@@ -322,8 +383,15 @@ class MonkeyGame : public SdlGame {
   }
 
   void AfterFrame() {
-    const ScreenState state = CurrentScreen();
+    room_.AfterFrame();
+    ScreenState state = CurrentScreen();
+    state.lookAtOdds = room_.LookAtOdds();
     ++run_->screens[state.name];
+    if (const std::string room = room_.RoomAndLook(); !room.empty()) ++run_->rooms[room];
+    if (const int32_t room = room_.ShownRoom(); room > 0 && room != run_->lastRoom) {
+      if (run_->lastRoom > 0) ++run_->entries[room];  // a room change in play, not a start or a load
+      run_->lastRoom = room;
+    }
     if (run_->options.trace && (state.id != traced_.id || state.waiting != traced_.waiting || !tracedAny_)) {
       std::printf("  %9.3f s  step %6u  %s%s\n", run_->timeMs / 1000.0, run_->lastStep, state.name.c_str(),
                   state.menu ? (state.waiting ? " (takes input)" : " (no input)") : "");
@@ -339,7 +407,8 @@ class MonkeyGame : public SdlGame {
     run_->watch.OnFrame(run_->timeMs, run_->lastStep, state);
     if (run_->watch.HasFinding()) {
       const Finding& found = run_->watch.GetFinding();
-      const char* kinds[] = {"a key left unanswered", "a screen that stopped answering", "a transition that never ends"};
+      const char* kinds[] = {"a key left unanswered", "a screen that stopped answering", "a transition that never ends",
+                             "a look at odds with the overlay"};
       Report(kinds[found.kind], found.what, found.screen, found.step, found.atMs);
       run_->watch.ClearFinding();
       run_->stop = !run_->options.keepGoing;
@@ -404,22 +473,26 @@ class MonkeyGame : public SdlGame {
     const MonkeyOptions defaults;
     std::string text;
     const InputMix& m = o.mix;
-    const InputMix& d = defaults.mix;
-    if (m.clicks != d.clicks || m.moves != d.moves || m.keys != d.keys || m.shift != d.shift ||
-        m.altReturn != d.altReturn) {
-      text += " --mix clicks=" + std::to_string(m.clicks) + ",moves=" + std::to_string(m.moves) +
-              ",keys=" + std::to_string(m.keys) + ",shift=" + std::to_string(m.shift) +
-              ",altreturn=" + std::to_string(m.altReturn);
-    }
+    if (!o.save.empty()) text += " --save " + o.save;
+    const std::string mix = m.ToString();
+    if (mix != (o.save.empty() ? InputMix() : InputMix::Rooms()).ToString()) text += " --mix " + mix;
     if (o.width != defaults.width || o.height != defaults.height) {
       text += " --window " + std::to_string(o.width) + "x" + std::to_string(o.height);
     }
-    if (o.frameMs != defaults.frameMs) text += " --frame-ms " + std::to_string(o.frameMs);
+    if (o.frameMsHigh > o.frameMs) {
+      text += " --frame-ms " + std::to_string(o.frameMs) + "-" + std::to_string(o.frameMsHigh);
+    } else if (o.frameMs != defaults.frameMs) {
+      text += " --frame-ms " + std::to_string(o.frameMs);
+    }
     if (o.firstRun) text += " --first-run";
     return text;
   }
 
+  static constexpr uint32_t kLoadMs = 30000;  // the saved game's load, on top of the transition limit
+
   RunState* run_;
+  RoomView room_;
+  bool loadAsked_ = false;
   Renderer::FrameSignatureGlApi frameWork_;
   bool drawing_ = false;
   static constexpr int kShotFrames = 60;
@@ -437,6 +510,43 @@ class MonkeyGame : public SdlGame {
 }  // namespace
 
 // --- The run as a whole ---
+
+namespace {
+
+// The saved game's slot: the number of a savegame.NNN of the player's slots,
+// else the first of them.
+int32_t SlotOfSave(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  int slot = -1;
+  char tail = 0;
+  if (std::sscanf(name.c_str(), "savegame.%3d%c", &slot, &tail) == 1 && name.size() == 12 && slot >= 1 &&
+      slot < saves::kGameSlotCount) {
+    return slot;
+  }
+  return 1;
+}
+
+// The saved game into the per-user folder, under its slot's name (again at
+// every start: the program may have saved over it).
+bool PlaceSave(const std::string& from, int32_t slot) {
+  char folder[1024];
+  char name[32];
+  if (!platform::GetUserFolder(folder, sizeof(folder)) || !saves::SlotFileName(slot, name, sizeof(name))) {
+    std::fprintf(stderr, "zem_monkey: no per-user folder for the saved game\n");
+    return false;
+  }
+  std::error_code error;
+  std::filesystem::copy_file(from, std::filesystem::path(folder) / name,
+                             std::filesystem::copy_options::overwrite_existing, error);
+  if (error) {
+    std::fprintf(stderr, "zem_monkey: the saved game %s could not be copied: %s\n", from.c_str(),
+                 error.message().c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 int RunMonkey(const MonkeyOptions& options) {
   if (std::getenv("DISPLAY") == nullptr) {
@@ -465,14 +575,17 @@ int RunMonkey(const MonkeyOptions& options) {
   SetAudioClientPulledByHand(true);
 
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it comes, into a file too
-  std::printf("zem_monkey: seed %llu, %.0f s of play, %dx%d, %u ms a frame\n",
+  std::string frames = std::to_string(options.frameMs);
+  if (options.frameMsHigh > options.frameMs) frames += "-" + std::to_string(options.frameMsHigh);
+  std::printf("zem_monkey: seed %llu, %.0f s of play, %dx%d, %s ms a frame%s%s\n",
               static_cast<unsigned long long>(options.seed), options.seconds, options.width, options.height,
-              options.frameMs);
+              frames.c_str(), options.save.empty() ? "" : ", from ", options.save.c_str());
   std::fflush(stdout);
   g_watching.store(true);
   std::thread hangWatch(&WatchForHangs, options.hangSeconds);
 
   RunState run(options);
+  if (!options.save.empty()) run.saveSlot = SlotOfSave(options.save);
   ProgramWiring wiring;
   int status = kNothingFound;
   const uint32_t endMs = static_cast<uint32_t>(options.seconds * 1000.0);
@@ -480,6 +593,10 @@ int RunMonkey(const MonkeyOptions& options) {
     if (run.life == 0 && !options.firstRun &&
         !HostWriteSettings({options.width, options.height, WindowSettings::kCentred, WindowSettings::kCentred, 0, 0})) {
       std::fprintf(stderr, "zem_monkey: the window's settings could not be written\n");
+      status = kCouldNotRun;
+      break;
+    }
+    if (run.saveSlot >= 0 && !PlaceSave(options.save, run.saveSlot)) {
       status = kCouldNotRun;
       break;
     }
@@ -502,8 +619,20 @@ int RunMonkey(const MonkeyOptions& options) {
   std::printf("zem_monkey: %.3f s played, %u steps, %llu frames, %d start(s), %d finding(s)\n", run.timeMs / 1000.0,
               run.stream.GetStepCount(), static_cast<unsigned long long>(run.frames), run.life, run.findings);
   std::printf("  frames by screen:");
-  for (const auto& [name, frames] : run.screens) std::printf(" %s %u;", name.c_str(), frames);
+  uint64_t watched = 0;  // the frames the stream played in
+  for (const auto& entry : run.screens) watched += entry.second;
+  const auto share = [watched](uint32_t frames) {
+    return watched > 0 ? 100.0 * frames / static_cast<double>(watched) : 0.0;
+  };
+  for (const auto& [name, frames] : run.screens) std::printf(" %s %u (%.1f %%);", name.c_str(), frames, share(frames));
   std::printf("\n");
+  if (!run.rooms.empty()) {
+    std::printf("  frames of the classic game by room and look:");
+    for (const auto& [name, frames] : run.rooms) std::printf(" %s %u (%.1f %%);", name.c_str(), frames, share(frames));
+    std::printf("\n  rooms entered in play:");
+    for (const auto& [room, count] : run.entries) std::printf(" room %d %u times;", static_cast<int>(room), count);
+    std::printf("\n");
+  }
   qon::CountdownTimer::SetClockForTesting(nullptr);
   qon::MemoryManager::Instance().Shutdown();
   qon::ThreadManager::Instance().Deinitialize();

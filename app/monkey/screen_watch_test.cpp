@@ -1,4 +1,4 @@
-#include "tools/monkey/screen_watch.h"
+#include "app/monkey/screen_watch.h"
 
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
@@ -159,6 +159,31 @@ TEST(ScreenWatch, FindsATransitionThatOutlastsItsLimit) {
   EXPECT_EQ(watch.GetFinding().kind, Finding::kEndlessTransition);
   EXPECT_EQ(watch.GetFinding().screen, "Settings Menu");
   EXPECT_EQ(watch.GetFinding().atMs, 2900u);
+}
+
+// A look at odds with the overlay for the answer time is a finding, named
+// from where it began; one that ends sooner (a frame between two states) is not.
+TEST(ScreenWatch, FindsALookAtOddsThatLasts) {
+  for (const uint32_t lastsMs : {900u, 1100u}) {
+    SCOPED_TRACE(lastsMs);
+    ScreenWatch watch(ScreenWatch::Limits{1000, 60000});
+    ScreenState game;
+    game.name = "VraskGameTask";
+    game.id = &g_screens[0];
+    ScreenState odd = game;
+    odd.lookAtOdds = "the classic look has settled but the overlay draws for the remastered look";
+    uint32_t now = 0;
+    watch.OnFrame(now, 1, game);
+    for (now = 100; now <= 100 + lastsMs; now += 50) watch.OnFrame(now, 2, odd);
+    for (; now < 3000; now += 50) watch.OnFrame(now, 3, game);
+    ASSERT_EQ(watch.HasFinding(), lastsMs >= 1000u);
+    if (lastsMs >= 1000u) {
+      EXPECT_EQ(watch.GetFinding().kind, Finding::kLookAtOdds);
+      EXPECT_EQ(watch.GetFinding().step, 2u);
+      EXPECT_EQ(watch.GetFinding().atMs, 100u);
+      EXPECT_NE(watch.GetFinding().what.find("overlay draws"), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

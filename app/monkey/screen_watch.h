@@ -11,7 +11,10 @@
 //    went in and nothing changed from the first of them to the answer time
 //    after the last; on any menu one of them moves something;
 //  - a transition that never ends: a menu that does not take input, or a
-//    loading job, for longer than the transition limit.
+//    loading job, for longer than the transition limit;
+//  - a look at odds with the overlay: the Game's look has settled on one
+//    picture while the overlay draws for the other, for the answer time
+//    (the frames say so; the watch only keeps the time).
 // A still screen may draw into two targets by turns: a picture is new when
 // it is neither of the two frames' before the key. The program drops a
 // key-down that comes less than 100 ms after the last one it took
@@ -31,10 +34,11 @@ struct ScreenState {
   bool waiting = false;      // ... and takes input
   bool settling = false;     // a transition or a load that must end
   uint64_t picture = 0;      // a hash of the frame's picture
+  std::string lookAtOdds;    // non-empty: how the settled look and the overlay's differ
 };
 
 struct Finding {
-  enum Kind { kNoAnswer, kStoppedAnswering, kEndlessTransition };
+  enum Kind { kNoAnswer, kStoppedAnswering, kEndlessTransition, kLookAtOdds };
   Kind kind = kNoAnswer;
   std::string screen;
   uint32_t step = 0;   // the stream step of the (first) key, or the last step before the transition began
@@ -95,6 +99,10 @@ class ScreenWatch {
   const void* settlingId_ = nullptr;
   uint32_t settlingSinceMs_ = 0, settlingStep_ = 0;
   bool settlingReported_ = false;
+  // The look at odds with the overlay since then.
+  bool oddsSeen_ = false;
+  uint32_t oddsSinceMs_ = 0, oddsStep_ = 0;
+  bool oddsReported_ = false;
   bool hasFinding_ = false;
   Finding finding_;
 };

@@ -1,4 +1,4 @@
-#include "tools/monkey/screen_watch.h"
+#include "app/monkey/screen_watch.h"
 
 #include <SDL2/SDL_keycode.h>
 
@@ -123,6 +123,18 @@ void ScreenWatch::OnFrame(uint32_t nowMs, uint32_t step, const ScreenState& stat
              std::to_string(nowMs - settlingSinceMs_) + " ms");
   }
 
+  if (state.lookAtOdds.empty()) {
+    oddsSeen_ = oddsReported_ = false;
+  } else if (!oddsSeen_) {
+    oddsSeen_ = true;
+    oddsSinceMs_ = nowMs;
+    oddsStep_ = step;
+  } else if (!oddsReported_ && nowMs - oddsSinceMs_ >= limits_.answerMs) {
+    oddsReported_ = true;
+    Find(Finding::kLookAtOdds, state.name, oddsStep_, oddsSinceMs_,
+         state.lookAtOdds + ", for " + std::to_string(nowMs - oddsSinceMs_) + " ms");
+  }
+
   earlierPicture_ = seen_ ? last_.picture : state.picture;
   last_ = state;
   seen_ = true;
@@ -134,6 +146,7 @@ void ScreenWatch::Reset() {
   quiet_.open = false;
   settlingId_ = nullptr;
   settlingReported_ = false;
+  oddsSeen_ = oddsReported_ = false;
 }
 
 void ScreenWatch::Find(Finding::Kind kind, const std::string& screen, uint32_t step, uint32_t atMs,
