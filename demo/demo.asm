@@ -1105,6 +1105,7 @@ exit room=1
   set v82         ; the hall's exit code ran
   push 29
   stop_sound      ; the hall's theme ends with the hall
+  stop_sentence   ; what the player asked of the hall stays there (the door's own sentence ends here too)
   end_script
 end
 entry room=2
@@ -1125,5 +1126,6 @@ end
 exit room=2
   push 21
   stop_sound      ; the garden's theme ends with the garden
+  stop_sentence   ; what the player asked of the garden stays there
   end_script
 end

@@ -172,6 +172,35 @@ TEST(DemoTour, GoingBackAndForthDuringAndAfterTheGardensWelcomeNeverStopsTheGame
   }
 }
 
+// A sentence asked for in the hall while the ego walks to the door (the
+// queue runs the later one first: the door's) belongs to the hall: once he is
+// through, it is dropped. Run in the garden, the cabinet's code stopped the
+// game ("Code for object 105 not in room 2") and the butler's questions came
+// up in the garden.
+TEST(DemoTour, ASentenceAskedForInTheHallIsDroppedWhenTheEgoLeavesIt) {
+  const std::vector<std::string> keyThenDoor = {"--key", "20:112", "--click", "30:104,116", "--key", "120:103",
+                                                "--click", "121:296,116"};
+  const struct {
+    const char* what;
+    std::vector<std::string> input;
+  } cases[] = {
+      {"look at the cabinet", {"--key", "125:108", "--click", "126:36,90"}},
+      {"use the cabinet", {"--key", "125:117", "--click", "126:36,90"}},
+      {"talk to the butler", {"--key", "125:116", "--click", "126:236,100"}},
+      {"pick up the butler", {"--key", "125:112", "--click", "126:236,100"}},
+      {"walk to the butler", {"--click", "126:236,100"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> input = keyThenDoor;
+    input.insert(input.end(), c.input.begin(), c.input.end());
+    const std::string text = playDemo(input, 330, "4");
+    EXPECT_EQ(passVariables(text, 330), "v4=2");
+    EXPECT_EQ(text.find("not in room"), std::string::npos) << text;
+    EXPECT_EQ(text.find(" choice "), std::string::npos) << "the butler's questions came up\n" << text;
+  }
+}
+
 // "Talk to" the butler offers three questions (verbs 120-122 under the room,
 // at rows 152, 164 and 176); a click on one, and the ego asks it, then the
 // butler answers: a line printed over him (he is a figure of the room, not an
