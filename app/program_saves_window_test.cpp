@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,22 @@
 #include "ui/menus/message_box_task.h"
 
 namespace {
+
+// The words of the message box the game shows next, once it takes input;
+// empty when none shows within ten seconds. The save worker runs on its own
+// clock: the frames go with a little real time between them.
+std::string NextMessageBoxWords(TaskStack* menus, const std::function<void()>& play) {
+  std::string words;
+  PlayInRealTimeUntil(play,
+                      [&] {
+                        auto* box = dynamic_cast<UI::MessageBoxTask*>(menus->GetTop());
+                        if (box == nullptr || !box->IsInputEnabled() || box->GetText() == nullptr) return false;
+                        words = box->GetText()->GetText().CStr();
+                        return !words.empty();
+                      },
+                      10);
+  return words;
+}
 
 // Escape in the game opens the pause menu over it; Escape again resumes.
 TEST_F(ProgramWindow, EscapeOpensThePauseMenuAndEscapeAgainResumes) {
@@ -105,19 +122,9 @@ TEST_F(ProgramWindow, APauseMenuSaveShowsTheHallInItsRow) {
 
   platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kWrite);
   Press(SDLK_RETURN);
-  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
-  std::string words;
-  const bool told = PlayInRealTimeUntil(
-      [&] { Play(); },
-      [&] {
-        auto* box = dynamic_cast<UI::MessageBoxTask*>(menus->GetTop());
-        if (box == nullptr || !box->IsInputEnabled() || box->GetText() == nullptr) return false;
-        words = box->GetText()->GetText().CStr();
-        return !words.empty();
-      },
-      10);
+  const std::string words = NextMessageBoxWords(game_->GetTaskRootRef().GetMenuStack(), [&] { Play(); });
   platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kNone);
-  ASSERT_TRUE(told) << "the failed save said nothing";
+  ASSERT_FALSE(words.empty()) << "the failed save said nothing";
   EXPECT_EQ(words, "The game could not be saved.\nThis slot was left as it was.");
   EXPECT_FALSE(std::filesystem::exists(slotFile));
   Press(SDLK_RETURN);  // OK
@@ -143,19 +150,9 @@ TEST_F(ProgramWindow, AnAutosaveTheDiskRefusesSaysSo) {
   ASSERT_TRUE(TakeTheHallsKey());
   GoThroughTheHallsDoor();
   ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(4) == 2; }, 600)) << "not in the garden";
-  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
-  std::string words;
-  const bool told = PlayInRealTimeUntil(
-      [&] { Play(); },
-      [&] {
-        auto* box = dynamic_cast<UI::MessageBoxTask*>(menus->GetTop());
-        if (box == nullptr || !box->IsInputEnabled() || box->GetText() == nullptr) return false;
-        words = box->GetText()->GetText().CStr();
-        return !words.empty();
-      },
-      10);
+  const std::string words = NextMessageBoxWords(game_->GetTaskRootRef().GetMenuStack(), [&] { Play(); });
   platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kNone);
-  ASSERT_TRUE(told) << "the failed autosave said nothing";
+  ASSERT_FALSE(words.empty()) << "the failed autosave said nothing";
   EXPECT_EQ(words, "The game could not be saved automatically.\nThe autosave slot was left as it was.");
   EXPECT_FALSE(std::filesystem::exists(userRoot_ + "/Fallowmere/Zembrolia/savegame.000"));
 }

@@ -48,6 +48,12 @@ bool Started(DialogTask* task) {
 
 namespace {
 
+// The label the overlay shows beside the pointer, "(none)" when it shows none.
+std::string SentenceLabel(UI::VraskOverlay* overlay) {
+  const char* text = overlay->BuildSentenceLine(false);
+  return std::string(text != nullptr ? text : "(none)");
+}
+
 // The garden's welcome line as a player reads it at 1920 x 1080: in the
 // demo's font at the size the Game asks for (lines of 50 pixels there), over
 // the ego's head (his figure is 24 classic rows tall) and across him. The
@@ -229,10 +235,7 @@ TEST_F(ProgramWindow, TheLabelsNameWhatIsUnderThePointerAndStayInsideTheWindow) 
   ASSERT_TRUE(StartProgram());
   UI::VraskOverlay* overlay = StandInTheHall();
   ASSERT_NE(overlay, nullptr);
-  const auto label = [&] {
-    const char* text = overlay->BuildSentenceLine(false);
-    return std::string(text != nullptr ? text : "(none)");
-  };
+  const auto label = [&] { return SentenceLabel(overlay); };
   const auto wheelLabel = [&] {
     char text[256];
     overlay->BuildWheelLabel(text, sizeof(text));
@@ -309,10 +312,7 @@ TEST_F(ProgramWindow, EveryTextLanguageOffersTheSaveTheLabelAndTheWheel) {
   ASSERT_TRUE(StartProgram());
   UI::VraskOverlay* overlay = StandInTheHall();
   ASSERT_NE(overlay, nullptr);
-  const auto label = [&] {
-    const char* text = overlay->BuildSentenceLine(false);
-    return std::string(text != nullptr ? text : "(none)");
-  };
+  const auto label = [&] { return SentenceLabel(overlay); };
   const struct {
     int language;
     const char* name;
@@ -369,10 +369,7 @@ TEST_F(ProgramWindow, TheOpenInventoryNamesTheItemUnderThePointer) {
   ASSERT_NE(overlay, nullptr);
   UI::InventoryUIWidget* panel = overlay->GetInventoryWidget();
   ASSERT_NE(panel, nullptr);
-  const auto label = [&] {
-    const char* text = overlay->BuildSentenceLine(false);
-    return std::string(text != nullptr ? text : "(none)");
-  };
+  const auto label = [&] { return SentenceLabel(overlay); };
   const auto centre = [](TwoDee::UI::Control* control) {
     const auto r = control->GetAbsoluteRect();
     return SDL_Point{static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2)};

@@ -20,6 +20,21 @@
 namespace vrask_runner {
 namespace {
 
+// A game that enters room 1 and counts its passes in v80: what a save holds
+// and a load brings back shows in the count.
+constexpr char kCountingScript[] = R"(
+script 1 room=1
+  push 1
+  set v19
+  push 1
+  load_room
+loop:
+  inc v80
+  break
+  jmp loop
+end
+)";
+
 TEST(VraskRunner, RoomChangesAndAPickupReachTheHostAtOnce) {
   const char scripts[] = R"(
 script 1 room=1
@@ -216,20 +231,8 @@ std::string run(const std::string& folder, std::vector<std::string> args) {
 // A save by command in one run is a file that a load by command in the next
 // run reads: the second run goes on counting where the first one saved.
 TEST(VraskRunner, SavesKeptAsFilesCarryAGameFromOneRunToTheNext) {
-  const char scripts[] = R"(
-script 1 room=1
-  push 1
-  set v19
-  push 1
-  load_room
-loop:
-  inc v80
-  break
-  jmp loop
-end
-)";
   classic_builder::ScopedDataFolder data;
-  data.Write(classic_asm::BuildScriptData(scripts));
+  data.Write(classic_asm::BuildScriptData(kCountingScript));
   char pattern[] = "/tmp/zem_saves_XXXXXX";
   const std::string saves = mkdtemp(pattern);
   const std::string first = run(data.path(), {"--frames", "12", "--vars", "80", "--command", "10:0,3", "--saves", saves});
@@ -284,20 +287,8 @@ ChildRun runInChild(const std::string& folder, std::vector<std::string> args) {
 // named pipe in a slot's place is refused at once: the run waited on it for
 // good.
 TEST(VraskRunner, ASaveOrLoadThatFailsEndsTheRunNamingTheFile) {
-  const char scripts[] = R"(
-script 1 room=1
-  push 1
-  set v19
-  push 1
-  load_room
-loop:
-  inc v80
-  break
-  jmp loop
-end
-)";
   classic_builder::ScopedDataFolder data;
-  data.Write(classic_asm::BuildScriptData(scripts));
+  data.Write(classic_asm::BuildScriptData(kCountingScript));
   char pattern[] = "/tmp/zem_saves_XXXXXX";
   const std::string saves = mkdtemp(pattern);
   run(data.path(), {"--frames", "6", "--command", "5:0,3", "--saves", saves});

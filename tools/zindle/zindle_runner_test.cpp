@@ -15,6 +15,19 @@
 
 namespace {
 
+// A game that enters its one room and waits there, with the scripts that save and load.
+zindle_builder::ZindleData OneRoomGameThatSaves() {
+  return zindle_test::BuildGame(zindle_test::kOneRoomSource, std::string(zindle_test::kSaveScripts) + R"(
+script 1 file=1
+  set v25, 0
+  enter-room 1
+loop:
+  yield
+  jump @loop
+end
+)");
+}
+
 std::string readFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream text;
@@ -121,15 +134,7 @@ TEST(ZindleRunner, PlaysTheDemoToItsEndWithVerbsASaveALoadAndTheTune) {
 
 TEST(ZindleRunner, ARelativeSavesFolderCountsFromWhereTheRunnerStarted) {
   zindle_test::ScopedFolder data;
-  data.Write(zindle_test::BuildGame(zindle_test::kOneRoomSource, std::string(zindle_test::kSaveScripts) + R"(
-script 1 file=1
-  set v25, 0
-  enter-room 1
-loop:
-  yield
-  jump @loop
-end
-)"));
+  data.Write(OneRoomGameThatSaves());
   zindle_test::ScopedFolder started;  // the working folder from here on
   std::filesystem::create_directory(started.Path("saves"));
   zindle_runner::RunnerOptions options;
@@ -154,15 +159,7 @@ end
 // goes on (it waited on the pipe for good).
 TEST(ZindleRunner, ANamedPipeInASlotsPlaceIsNeverWaitedOn) {
   zindle_test::ScopedFolder data;
-  data.Write(zindle_test::BuildGame(zindle_test::kOneRoomSource, std::string(zindle_test::kSaveScripts) + R"(
-script 1 file=1
-  set v25, 0
-  enter-room 1
-loop:
-  yield
-  jump @loop
-end
-)"));
+  data.Write(OneRoomGameThatSaves());
   zindle_test::ScopedFolder saves;
   ASSERT_EQ(mkfifo(saves.Path("savegame.102").c_str(), 0600), 0);
   zindle_runner::RunnerOptions options;
