@@ -95,18 +95,10 @@ const std::vector<int32_t>& InputStream::VerbKeys() {
 }
 
 InputStream::InputStream(uint64_t seed, const InputMix& mix, int32_t width, int32_t height)
-    : state_(seed), mix_(mix), width_(width), height_(height), pointerX_(width / 2), pointerY_(height / 2) {}
-
-uint64_t InputStream::NextRandom() {
-  state_ += 0x9E3779B97F4A7C15ull;
-  uint64_t z = state_;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
+    : random_(seed), mix_(mix), width_(width), height_(height), pointerX_(width / 2), pointerY_(height / 2) {}
 
 // The slight bias of a plain remainder does not matter for a stream of play.
-uint32_t InputStream::Below(uint32_t bound) { return bound == 0 ? 0 : static_cast<uint32_t>(NextRandom() % bound); }
+uint32_t InputStream::Below(uint32_t bound) { return bound == 0 ? 0 : static_cast<uint32_t>(random_.Next() % bound); }
 
 uint32_t InputStream::Between(uint32_t low, uint32_t high) { return low + Below(high - low + 1); }
 
@@ -322,7 +314,7 @@ void InputStream::WaitForSentence() {
 
 // Alt down, Return pressed with it, Alt up.
 void InputStream::AltReturn(std::vector<InputRecord>* out) {
-  const uint16_t shift = shiftHeld_ ? KMOD_LSHIFT : KMOD_NONE;
+  const uint16_t shift = ShiftMod();
   InputRecord alt;
   alt.kind = InputRecord::kKeyDown;
   alt.key = SDLK_LALT;

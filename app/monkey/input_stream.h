@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "app/monkey/split_mix.h"
+
 namespace monkey {
 
 // Relative weights of the step kinds; 0 leaves a kind out.
@@ -105,7 +107,6 @@ class InputStream {
   static const std::vector<int32_t>& VerbKeys();
 
  private:
-  uint64_t NextRandom();                      // splitmix64
   uint32_t Below(uint32_t bound);             // 0 .. bound - 1
   uint32_t Between(uint32_t low, uint32_t high);  // low .. high, both included
   uint16_t ShiftMod() const;
@@ -127,17 +128,17 @@ class InputStream {
   void WheelPick(std::vector<InputRecord>* out, AimPoints* aim);
   void WaitForSentence();
 
-  uint64_t state_;
+  SplitMix64 random_;
   InputMix mix_;
   int32_t width_, height_;
   int32_t pointerX_, pointerY_;
   uint32_t timeMs_ = 0;
   uint32_t step_ = 0;
   bool shiftHeld_ = false;
-  bool wheelPickNext_ = false;
+  bool wheelPickNext_ = false;  // the step after a wheel's right click picks one of its verbs
   bool sentenceWaits_ = false;  // a verb step's sentence is waited for
   uint32_t waitedMs_ = 0;
-  int32_t lastVerb_ = 0;        // the verb key of the last verb step  // the step after a wheel's right click picks one of its verbs
+  int32_t lastVerb_ = 0;        // the verb key of the last verb step
   std::vector<AimPoint> points_;
 };
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/monkey/room_view.h"
+#include "app/monkey/split_mix.h"
 #include "app/program_wiring.h"
 #include "audio/backend/mixer_types.h"
 #include "audio/orvel_client.h"
@@ -138,19 +139,14 @@ uint32_t ClockMs() { return g_clockMs; }
 // they are).
 class FrameTimes {
  public:
-  FrameTimes(uint64_t seed, uint32_t low, uint32_t high) : state_(seed ^ 0x46524D54494D4553ull), low_(low), high_(high) {}
+  FrameTimes(uint64_t seed, uint32_t low, uint32_t high) : random_(seed ^ 0x46524D54494D4553ull), low_(low), high_(high) {}
   uint32_t Next() {
     if (high_ <= low_) return low_;
-    state_ += 0x9E3779B97F4A7C15ull;
-    uint64_t z = state_;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    return low_ + static_cast<uint32_t>(z % (high_ - low_ + 1));
+    return low_ + static_cast<uint32_t>(random_.Next() % (high_ - low_ + 1));
   }
 
  private:
-  uint64_t state_;
+  SplitMix64 random_;
   uint32_t low_, high_;
 };
 

@@ -26,10 +26,15 @@ UI::VraskOverlay* OverlayOf(Game* game) {
   return root != nullptr ? dynamic_cast<UI::VraskOverlay*>(root->GetOverlay()) : nullptr;
 }
 
-bool ClassicGameOnTop(Game* game) {
+// The screen on top of the Game's stack (a menu, or the classic game's task).
+Task* TopScreen(Game* game) {
   GameTask* root = game != nullptr ? game->GetTaskRoot() : nullptr;
   TaskStack* menus = root != nullptr ? root->GetMenuStack() : nullptr;
-  Task* top = menus != nullptr ? menus->GetTop() : nullptr;
+  return menus != nullptr ? menus->GetTop() : nullptr;
+}
+
+bool ClassicGameOnTop(Game* game) {
+  Task* top = TopScreen(game);
   return top != nullptr && qon::StringCompare(top->GetName(), kClassicGameTask) == 0;
 }
 
@@ -104,9 +109,7 @@ void RoomView::Things(std::vector<AimPoint>* out) {
 }
 
 void RoomView::MenuButtons(std::vector<AimPoint>* out) {
-  GameTask* root = game_ != nullptr ? game_->GetTaskRoot() : nullptr;
-  TaskStack* menus = root != nullptr ? root->GetMenuStack() : nullptr;
-  auto* menu = dynamic_cast<UI::MenuTask*>(menus != nullptr ? menus->GetTop() : nullptr);
+  auto* menu = dynamic_cast<UI::MenuTask*>(TopScreen(game_));
   TwoDee::UI::Context* context = menu != nullptr && menu->IsInputEnabled() ? menu->GetContext() : nullptr;
   TwoDee::UI::Control* top = context != nullptr ? context->GetRootControl() : nullptr;
   if (top != nullptr) AddButtons(top, out, this);

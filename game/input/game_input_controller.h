@@ -107,6 +107,7 @@ class GameInputController : public InputService {
   // A waiting right press acts once the engine has looked under the cursor;
   // `newPress`: another press came, and the waiting one acts first.
   void ResolveRightPress(GameplayOverlay* overlay, uint32_t controlMode, float seconds, bool newPress);
+  static void PostRightPress(GameplayOverlay* overlay);  // the wheel over a thing, else the secondary click
 
   InputControllerHost* host_;
   std::unique_ptr<InputControllerHost> ownedHost_;

@@ -205,6 +205,11 @@ void GameInputController::ResolveRightPress(GameplayOverlay* overlay, uint32_t c
   }
   if (!newPress && !overlay->IsHoverCurrent() && rightPressWaited_ < kRightPressWaitSeconds) return;
   rightPressWaiting_ = false;
+  PostRightPress(overlay);
+}
+
+// Over a thing the wheel opens; elsewhere it is the engine's secondary click.
+void GameInputController::PostRightPress(GameplayOverlay* overlay) {
   overlay->PostRequest(overlay->GetHoveredObject() != 0 ? 0x800 : 2);
 }
 
@@ -237,7 +242,7 @@ bool GameInputController::ApplyPointerButtons(bool left, bool right, bool middle
           rightPressWaiting_ = true;  // ResolveRightPress decides
           rightPressWaited_ = 0.0f;
         } else if (newRight) {
-          overlay->PostRequest(overlay->GetHoveredObject() != 0 ? 0x800 : 2);
+          PostRightPress(overlay);
         }
       }
       if (newMiddle) overlay->PostRequest(0x4000);

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,9 +23,9 @@
 #include "classic/host/host_hooks.h"
 #include "classic/host/vrask_job_driver.h"
 #include "platform/atomic_file.h"
-#include "platform/file.h"
 #include "runtime/byte_order.h"
 #include "tools/classic/option_numbers.h"
+#include "tools/classic/slot_file.h"
 #include "tools/vrask_runner/runner_audio.h"
 
 namespace vrask_runner {
@@ -107,31 +106,12 @@ std::string slotFile(int slot) {
   return saveFiles().folder + "/" + name;
 }
 
-// The slot's file read into its buffer as the program reads a save: only a
-// regular file, never waited on (a named pipe there would hold the run for
-// good). A file that cannot be read whole leaves the buffer empty and says why.
-void readSlotFile(int slot, SlotBuffer* buffer) {
-  platform::File file;
-  if (!file.Open(slotFile(slot).c_str(), true, false, platform::FileCreation::kOpenExisting)) {
-    const int error = errno;
-    buffer->unread = error == ENOENT || error == ENOTDIR ? "the file is missing"
-                     : error == EISDIR || error == EINVAL ? "it is not a file (a folder, a named pipe or a device)"
-                                                          : std::string("it cannot be opened: ") + std::strerror(error);
-    return;
-  }
-  const uint64_t count = std::min<uint64_t>(file.GetSizeAtOpen(), buffer->bytes.size());
-  if (file.ReadAt(0, buffer->bytes.data(), count) != count) {
-    std::fill(buffer->bytes.begin(), buffer->bytes.end(), 0);
-    buffer->unread = "reading it fell short";
-  }
-}
-
 bool slotBuffer(int slot, char** buffer, uint32_t* size) {
   if (slot < 0 || slot >= vrask::savefmt::kKeepDataFileSlot) return false;
   SlotBuffer& kept = saveFiles().slots[slot];
   if (kept.bytes.empty()) {
     kept.bytes.assign(kSlotBytes, 0);
-    if (!saveFiles().folder.empty()) readSlotFile(slot, &kept);
+    if (!saveFiles().folder.empty()) slot_file::ReadSlotFile(slotFile(slot), &kept.bytes, &kept.unread);
   }
   *buffer = kept.bytes.data();
   *size = static_cast<uint32_t>(kept.bytes.size());

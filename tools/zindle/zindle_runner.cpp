@@ -1,6 +1,5 @@
 #include "tools/zindle/zindle_runner.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,9 +12,9 @@
 #include "classic/host/classic_message_ring.h"
 #include "classic/host/host_hooks.h"
 #include "platform/atomic_file.h"
-#include "platform/file.h"
 #include "runtime/byte_order.h"
 #include "tools/classic/option_numbers.h"
+#include "tools/classic/slot_file.h"
 #include "tools/zindle/png_writer.h"
 #include "zindle/host_interface.h"
 #include "zindle/tone_generator.h"
@@ -51,13 +50,8 @@ bool slotBuffer(int slot, char** buffer, uint32_t* size) {
   std::vector<char>& bytes = slots().buffers[slot];
   if (bytes.empty()) {
     bytes.assign(kSlotBytes, 0);
-    // Read as the program reads a save: a regular file only, never waited on
-    // (a named pipe there would hold the run for good); else the slot is empty.
-    platform::File file;
-    if (!slots().folder.empty() && file.Open(slotFile(slot).c_str(), true, false, platform::FileCreation::kOpenExisting)) {
-      const uint64_t count = std::min<uint64_t>(file.GetSizeAtOpen(), bytes.size());
-      if (file.ReadAt(0, bytes.data(), count) != count) std::fill(bytes.begin(), bytes.end(), 0);
-    }
+    // A slot whose file cannot be read whole is empty.
+    if (!slots().folder.empty()) slot_file::ReadSlotFile(slotFile(slot), &bytes, nullptr);
   }
   *buffer = bytes.data();
   *size = static_cast<uint32_t>(bytes.size());
