@@ -13,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/classic_asm/engine_test_data.h"
@@ -216,13 +217,19 @@ TEST(VraskRunner, DataFilesThatFailTheCheckEndTheRunNamingTheFile) {
   }
 }
 
-std::string run(const std::string& folder, std::vector<std::string> args) {
+// The runner's options for the data folder and the arguments after it.
+RunnerOptions optionsFor(const std::string& folder, std::vector<std::string> args) {
   args.insert(args.begin(), {"vrask_runner", folder, "--heap", "512"});
   std::vector<const char*> argv;
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   RunnerOptions options;
   std::string error;
   EXPECT_TRUE(ParseRunnerArguments(static_cast<int>(argv.size()), argv.data(), &options, &error)) << error;
+  return options;
+}
+
+std::string run(const std::string& folder, std::vector<std::string> args) {
+  const RunnerOptions options = optionsFor(folder, std::move(args));
   std::ostringstream out;
   EXPECT_EQ(RunVrask(options, out), 0) << out.str();
   return out.str();
@@ -256,12 +263,7 @@ struct ChildRun {
 };
 
 ChildRun runInChild(const std::string& folder, std::vector<std::string> args) {
-  args.insert(args.begin(), {"vrask_runner", folder, "--heap", "512"});
-  std::vector<const char*> argv;
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
-  RunnerOptions options;
-  std::string error;
-  EXPECT_TRUE(ParseRunnerArguments(static_cast<int>(argv.size()), argv.data(), &options, &error)) << error;
+  const RunnerOptions options = optionsFor(folder, std::move(args));
   const std::string reportFile = ::testing::TempDir() + "vrask_runner_child_report";
   std::fflush(nullptr);
   const pid_t child = fork();
