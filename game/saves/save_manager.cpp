@@ -33,9 +33,42 @@ uint64_t Fingerprint(const uint8_t* bytes, size_t size) {
 }
 }  // namespace
 
+// One storage call: the operation, slot and read its completion is for, set
+// for the length of the call and put back as they were once it returned. A
+// call the storage failed (its completion 8 acts on nothing) leaves nothing
+// set behind it, so a later call's completion is never taken for it.
+class SaveManager::StorageCall {
+ public:
+  StorageCall(SaveManager* manager, int32_t op, int32_t slot, const saves::StorageReadRequest* read)
+      : manager_(manager), op_(manager->currentOp_), slot_(manager->opSlot_), read_(manager->activeRead_) {
+    manager->currentOp_ = op;
+    manager->opSlot_ = slot;
+    manager->activeRead_ = read;
+  }
+  ~StorageCall() {
+    manager_->currentOp_ = op_;
+    manager_->opSlot_ = slot_;
+    manager_->activeRead_ = read_;
+  }
+  StorageCall(const StorageCall&) = delete;
+  StorageCall& operator=(const StorageCall&) = delete;
+
+ private:
+  SaveManager* manager_;
+  int32_t op_, slot_;
+  const saves::StorageReadRequest* read_;
+};
+
 // --- Construction ---
 
-SaveManager::SaveManager(SaveManagerHost* host, saves::SaveStorage* storage) : host_(host), storage_(storage) {
+SaveManager::SaveManager(SaveManagerHost* host, saves::SaveStorage* storage)
+    : SaveManager(host, static_cast<saves::SaveStore*>(nullptr)) {
+  blockStore_ = saves::BlockSaveStore(storage);
+  store_ = storage != nullptr ? &blockStore_ : nullptr;
+  RegisterCallbacks();
+}
+
+SaveManager::SaveManager(SaveManagerHost* host, saves::SaveStore* store) : host_(host), store_(store) {
   for (int32_t n = 0; n < saves::kGameSlotCount; ++n) {
     slots_[n] = std::make_unique<saves::GameSlotRecord>();
     staging_[n] = std::make_unique<saves::GameSlotRecord>();
@@ -55,7 +88,7 @@ SaveManager::SaveManager(SaveManagerHost* host, saves::SaveStorage* storage) : h
 }
 
 SaveManager::SaveManager(std::unique_ptr<SaveManagerHost> host, PlatformServicesBlock* block)
-    : SaveManager(host.get(), nullptr) {
+    : SaveManager(host.get(), static_cast<saves::SaveStore*>(nullptr)) {
   ownedHost_ = std::move(host);
   block_ = block;
 }
@@ -63,7 +96,8 @@ SaveManager::SaveManager(std::unique_ptr<SaveManagerHost> host, PlatformServices
 bool SaveManager::Create() {
   if (block_ != nullptr) {
     qon::ScopedLock lock(saveLock_);
-    storage_ = block_->GetStorage();
+    blockStore_ = saves::BlockSaveStore(block_->GetStorage());
+    store_ = blockStore_.GetStorage() != nullptr ? &blockStore_ : nullptr;
     RegisterCallbacks();
   }
   return Start(false);
@@ -74,11 +108,8 @@ void SaveManager::Destroy() {
   if (block_ == nullptr) return;
   // The block goes right after this: nothing of it may be touched again.
   qon::ScopedLock lock(saveLock_);
-  if (storage_ != nullptr) {
-    storage_->SetCompletionCallback(nullptr, nullptr);
-    storage_->SetStatusCallback(nullptr, nullptr);
-  }
-  storage_ = nullptr;
+  if (store_ != nullptr) store_->SetCallbacks(nullptr, nullptr, nullptr);
+  store_ = nullptr;
 }
 
 SaveManager::~SaveManager() {
@@ -86,20 +117,13 @@ SaveManager::~SaveManager() {
   SaveManager* self = this;
   if (g_instance.compare_exchange_strong(self, nullptr)) ClassicFileShim::SetSaveStreamCallbacks(nullptr, nullptr);
   // A block's storage may already be gone here; Destroy let go of it.
-  if (storage_ != nullptr && block_ == nullptr) {
-    storage_->SetCompletionCallback(nullptr, nullptr);
-    storage_->SetStatusCallback(nullptr, nullptr);
-  }
+  if (store_ != nullptr && block_ == nullptr) store_->SetCallbacks(nullptr, nullptr, nullptr);
 }
 
 SaveManager* SaveManager::Get() { return g_instance.load(); }
 
 void SaveManager::RegisterCallbacks() {
-  if (storage_ != nullptr) {
-    storage_->SetCompletionCallback(&OnCompletionThunk, this);
-    storage_->SetStatusCallback(&OnStatusThunk, this);
-    storage_->SetProgressCallback(nullptr, nullptr);
-  }
+  if (store_ != nullptr) store_->SetCallbacks(&OnCompletionThunk, &OnStatusThunk, this);
   ClassicFileShim::SetSaveStreamCallbacks(&GameStreamBuffer, &ZindleStreamBuffer);
 }
 
@@ -157,7 +181,7 @@ void SaveManager::ResetCurrentSlot() {
 
 void SaveManager::ReadSettings() {
   qon::ScopedLock lock(saveLock_);
-  if (storage_ == nullptr || storage_->IsBusy()) return;
+  if (store_ == nullptr || store_->IsBusy()) return;
   saves::ResetSettings(&stagingSettings_, host_->DefaultTextLanguage());
   saves::StorageReadRequest request;
   if (!PathOf(saves::kSettingsSlot, request.path, sizeof(request.path))) return;
@@ -167,10 +191,10 @@ void SaveManager::ReadSettings() {
   request.size = sizeof(settingsBuffer_);
   request.slot = saves::kSettingsSlot;
   request.description = "MENU_SETTINGS";
-  currentOp_ = kReadSettings;
-  activeRead_ = &request;
-  storage_->Load(&request, true);
-  activeRead_ = nullptr;
+  {
+    StorageCall call(this, kReadSettings, saves::kSettingsSlot, &request);
+    store_->Load(&request, true);
+  }
   if (request.unreadable || request.notLooked) {
     // The player's file all the same (or nothing is known of it): kept aside
     // before the settings are written, never replaced.
@@ -207,7 +231,7 @@ void SaveManager::WriteSettings() {
     pendingSettingsWrite_.store(1);
     return;
   }
-  if (enabled_.load() != 0 && storage_ != nullptr && !storage_->IsBusy()) {
+  if (enabled_.load() != 0 && store_ != nullptr && !store_->IsBusy()) {
     host_->RequestSaveIndicator();
     stagingSettings_ = live_;
     saves::EncodeSettings(stagingSettings_, settingsWrite_);
@@ -217,7 +241,8 @@ void SaveManager::WriteSettings() {
       request.size = sizeof(settingsWrite_);
       request.slot = saves::kSettingsSlot;
       request.description = "MENU_SETTINGS";
-      if (storage_->Save(&request, true) != saves::kSaveWritten) {
+      StorageCall call(this, kWriteSettings, saves::kSettingsSlot, nullptr);
+      if (store_->Save(&request, true) != saves::kSaveWritten) {
         qon::DebugLog("SaveManager::WriteSettings: \"global.gsv\" was not written; the old file stays\n");
       }
     }
@@ -228,7 +253,7 @@ void SaveManager::WriteSettings() {
 bool SaveManager::KeepRefusedSettingsAside(const char* path) {
   if (!settingsRefused_) return true;
   std::string kept;
-  if (platform::KeepFileAside(path, &kept)) {
+  if (store_->KeepAside(path, &kept)) {
     qon::DebugLog("SaveManager: the refused \"global.gsv\" is kept as \"%s\"; the settings are written anew\n",
                   kept.c_str());
   } else if (errno != ENOENT) {
@@ -243,7 +268,7 @@ bool SaveManager::KeepRefusedSettingsAside(const char* path) {
 
 bool SaveManager::KeepRefusedSlotAside(const char* path, int32_t slot, std::string* kept) {
   kept->clear();
-  if (platform::KeepFileAside(path, kept)) {
+  if (store_->KeepAside(path, kept)) {
     qon::DebugLog("SaveManager: the damaged file of slot %d is kept as \"%s\"\n", slot, kept->c_str());
     return true;
   }
@@ -256,7 +281,7 @@ bool SaveManager::KeepRefusedSlotAside(const char* path, int32_t slot, std::stri
 
 void SaveManager::PutRefusedSlotBack(const std::string& kept, const char* path, int32_t slot) {
   if (kept.empty()) return;
-  if (platform::PutKeptFileBack(kept.c_str(), path)) {
+  if (store_->PutBack(kept.c_str(), path)) {
     qon::DebugLog("SaveManager: the save was not written; the damaged file of slot %d is back under its name\n", slot);
     return;
   }
@@ -275,17 +300,18 @@ void SaveManager::RequestSave(int32_t slot) {
     qon::ScopedLock lock(saveLock_);
     currentSlot_ = slot;
   }
-  BeginSave();
+  BeginSave(slot);
 }
 
-void SaveManager::BeginSave() {
-  const int32_t slot = GetCurrentSlot();
+// The slot is the one asked for: a job of the worker may make another slot
+// current before the capture, and the save must not follow it there.
+void SaveManager::BeginSave(int32_t slot) {
   bool used;
   {
     qon::ScopedLock lock(saveLock_);
     if (!slotRead_[slot]) ReadSlotBeforeItsFirstSave(slot);
     if (slot == 0) {
-      if (CaptureRunningGame()) {
+      if (CaptureRunningGame(0)) {
         captured_.push_back({kJobSave, 0, false});
         capturesWaiting_.store(static_cast<int32_t>(captured_.size()));
       } else {
@@ -300,14 +326,18 @@ void SaveManager::BeginSave() {
     host_->ShowBox("MENU_SAVESLOT_OVERWRITE", 0.0f, true, &OnOverwriteYes, &OnOverwriteNo);
     return;
   }
-  SaveConfirmed();
+  SaveConfirmed(slot);
 }
 
 void SaveManager::OnOverwriteYes() {
   if (SaveManager* self = Get()) {
-    // The slot asked about, whatever an autosave made current meanwhile.
-    self->SetCurrentSlot(self->overwriteSlot_);
-    self->SaveConfirmed();
+    // The slot asked about, whatever an autosave or a load made current meanwhile.
+    int32_t slot;
+    {
+      qon::ScopedLock lock(self->saveLock_);
+      slot = self->overwriteSlot_;
+    }
+    self->SaveConfirmed(slot);
   }
 }
 
@@ -316,11 +346,11 @@ void SaveManager::OnOverwriteNo() {
   if (SaveManager* self = Get()) self->PostDeferredCallback([] {});
 }
 
-void SaveManager::SaveConfirmed() {
+void SaveManager::SaveConfirmed(int32_t slot) {
   qon::ScopedLock lock(saveLock_);
-  const int32_t slot = currentSlot_;
+  currentSlot_ = slot;
   savingBox_ = host_->ShowBox("MENU_INGAME_SAVE_GAMESAVINGSHORT", kSavingBoxSeconds, false, nullptr, nullptr);
-  if (CaptureRunningGame()) {
+  if (CaptureRunningGame(slot)) {
     captured_.push_back({kJobSave, slot, true});
     capturesWaiting_.store(static_cast<int32_t>(captured_.size()));
     return;
@@ -331,8 +361,7 @@ void SaveManager::SaveConfirmed() {
 
 // Main thread, under the lock. The capture goes into the slot's staging copy:
 // the slot record changes only once the file holds the new game.
-bool SaveManager::CaptureRunningGame() {
-  const int32_t slot = currentSlot_;
+bool SaveManager::CaptureRunningGame(int32_t slot) {
   live_.version = saves::kCurrentVersion;
   live_.currentSlot = slot;
   if (lastStorageSlot_ == -1) lastStorageSlot_ = 0;
@@ -373,18 +402,15 @@ void SaveManager::TellAutosaveFailed(int32_t slot) {
 }
 
 void SaveManager::ReadSlotBeforeItsFirstSave(int32_t slot) {
-  const int32_t op = currentOp_;
   oldSave_ = false;
   // The earlier game's slot of the same number first, as a listing reads it:
   // an old file's part then fills it only when it holds no game.
   if (zindleLooked_[slot] || ListZindleSlot(slot, false) != kFileNotLooked) ListGameSlot(slot);
   currentSlot_ = slot;
-  currentOp_ = op;  // the reads' completions must not be taken for anything else's
 }
 
-int32_t SaveManager::WriteCurrentSlotFile() {
-  const int32_t slot = currentSlot_;
-  if (storage_ == nullptr || storage_->IsBusy()) return saves::kSaveFailed;
+int32_t SaveManager::WriteSlotFile(int32_t slot) {
+  if (store_ == nullptr || store_->IsBusy()) return saves::kSaveFailed;
   saves::StorageWriteRequest request;
   if (!PathOf(slot, request.path, sizeof(request.path))) {
     qon::DebugLog("SaveManager: game slot %d was not written: there is no per-user folder\n", slot);
@@ -404,7 +430,11 @@ int32_t SaveManager::WriteCurrentSlotFile() {
   request.slot = slot;
   request.description = "ROOM_NAME_%i";
   lastStorageSlot_ = slot;
-  const int32_t result = storage_->Save(&request, true);
+  int32_t result;
+  {
+    StorageCall call(this, kWriteSlot, slot, nullptr);
+    result = store_->Save(&request, true);
+  }
   if (result == saves::kSaveWritten) {
     *slots_[slot] = *staging_[slot];
     damaged_[slot] = false;
@@ -425,7 +455,7 @@ void SaveManager::Autosave() {
   if (enabled_.load() != 0) {
     host_->RequestSaveIndicator();
     currentSlot_ = 0;
-    BeginSave();
+    BeginSave(0);
   }
   saveLock_.Leave();
 }
@@ -527,7 +557,7 @@ void SaveManager::CheckZindleAutosave() {
 
 int32_t SaveManager::WriteZindleSlotFile(int32_t slot) {
   lastStorageSlot_ = slot;
-  if (enabled_.load() == 0 || storage_ == nullptr || storage_->IsBusy()) return saves::kSaveFailed;
+  if (enabled_.load() == 0 || store_ == nullptr || store_->IsBusy()) return saves::kSaveFailed;
   const int32_t n = slot - saves::kZindleSlotBase;
   if (n < 0 || n >= saves::kGameSlotCount) return saves::kSaveFailed;
   saves::StorageWriteRequest request;
@@ -541,7 +571,12 @@ int32_t SaveManager::WriteZindleSlotFile(int32_t slot) {
   request.buffer = bytes;
   request.size = sizeof(bytes);
   request.slot = slot;
-  const int32_t result = storage_->Save(&request, true);
+  int32_t result;
+  {
+    // A write of its own, also inside a read's completion: it acts on nothing.
+    StorageCall call(this, kNone, slot, nullptr);
+    result = store_->Save(&request, true);
+  }
   if (result == saves::kSaveWritten) {
     zindle_[n]->saveTime = record.saveTime;
     zindleDamaged_[n] = false;
@@ -551,27 +586,17 @@ int32_t SaveManager::WriteZindleSlotFile(int32_t slot) {
   return result;
 }
 
-// A Zindle write in the middle of another storage operation (a read and its
-// migration): its own completion must not act as that operation's.
-int32_t SaveManager::WriteZindleSlotNow(int32_t slot) {
-  const int32_t op = currentOp_;
-  currentOp_ = kNone;
-  const int32_t result = WriteZindleSlotFile(slot);
-  currentOp_ = op;
-  return result;
-}
-
 bool SaveManager::ReadZindleSlotFile(int32_t slot) {
   if (slot < 0 || slot >= saves::kGameSlotCount) return false;
   return Probe(saves::kZindleSlotBase + slot, nullptr) != kFileMissing;
 }
 
 SaveManager::FileProbe SaveManager::Probe(int32_t slot, saves::SaveSlotInfo* dest) const {
-  if (storage_ == nullptr) return kFileMissing;
+  if (store_ == nullptr) return kFileMissing;
   saves::StorageProbeRequest probe;  // a request of its own: no lock is taken
   if (!PathOf(slot, probe.path, sizeof(probe.path))) return kFileMissing;
   probe.slot = slot;
-  if (!storage_->ReadProbe(&probe)) {
+  if (!store_->ReadProbe(&probe)) {
     if (probe.notLooked) return kFileNotLooked;
     return probe.unreadable ? kFileUnreadable : kFileMissing;
   }
@@ -588,7 +613,7 @@ void SaveManager::MarkZindleSlotUnreadable(int32_t zindleSlot) {
 }
 
 bool SaveManager::ReadZindleSlot(int32_t zindleSlot, bool report) {
-  if (storage_ == nullptr || storage_->IsBusy()) return true;
+  if (store_ == nullptr || store_->IsBusy()) return true;
   saves::StorageReadRequest request;
   if (!PathOf(saves::kZindleSlotBase + zindleSlot, request.path, sizeof(request.path))) return true;
   // What the slot showed, should its file not be looked at after all.
@@ -600,10 +625,10 @@ bool SaveManager::ReadZindleSlot(int32_t zindleSlot, bool report) {
   request.buffer = zindleBuffer_;
   request.size = sizeof(zindleBuffer_);
   request.slot = saves::kZindleSlotBase + zindleSlot;
-  currentOp_ = kReadZindle;
-  activeRead_ = &request;
-  storage_->Load(&request, report);
-  activeRead_ = nullptr;
+  {
+    StorageCall call(this, kReadZindle, zindleSlot, &request);
+    store_->Load(&request, report);
+  }
   if (request.notLooked) {
     *zindle_[zindleSlot] = before;
     zindleDamaged_[zindleSlot] = damagedBefore;
@@ -696,7 +721,7 @@ void SaveManager::MarkSlotDamaged(int32_t slot, const char* why) {
 
 // 1 read, 3 failed or refused, 0 without storage.
 int32_t SaveManager::ReadCurrentSlotFile() {
-  if (storage_ == nullptr || storage_->IsBusy()) return 0;
+  if (store_ == nullptr || store_->IsBusy()) return 0;
   const int32_t slot = currentSlot_;
   saves::ResetGameSlot(staging_[slot].get());
   saves::StorageReadRequest request;
@@ -706,12 +731,13 @@ int32_t SaveManager::ReadCurrentSlotFile() {
   request.size = sizeof(slotBuffer_->file);
   request.slot = slot;
   request.description = "ROOM_NAME_%i";
-  currentOp_ = kReadSlot;
   lastReadRefused_ = false;
   lastReadNotLooked_ = false;
-  activeRead_ = &request;
-  const int32_t result = storage_->Load(&request, true);
-  activeRead_ = nullptr;
+  int32_t result;
+  {
+    StorageCall call(this, kReadSlot, slot, &request);
+    result = store_->Load(&request, true);
+  }
   if (request.notLooked) {
     // Nothing is known of the file: the slot shows as it did, and no save replaces it unread.
     qon::DebugLog("SaveManager: the file of game slot %d could not be looked at; the slot shows as it did\n", slot);
@@ -768,7 +794,7 @@ void SaveManager::ListGameSlot(int32_t n) {
       if (oldSave_) {
         // Only over a file of the earlier game's slot that was looked at:
         // never over one nothing is known of.
-        if (zindleLooked_[n]) WriteZindleSlotNow(saves::kZindleSlotBase + n);
+        if (zindleLooked_[n]) WriteZindleSlotFile(saves::kZindleSlotBase + n);
         oldSave_ = false;
       }
       // A row shows its room by name: a room the texts do not name is none
@@ -941,9 +967,7 @@ int32_t SaveManager::SaveJobBody(void* self) {
   auto* manager = static_cast<SaveManager*>(self);
   if (manager->enabled_.load() == 0) return saves::kSaveFailed;
   manager->WriteSettings();
-  manager->currentOp_ = kWriteSlot;
-  manager->currentSlot_ = Clamp(manager->saveJobSlot_);
-  return manager->WriteCurrentSlotFile();
+  return manager->WriteSlotFile(Clamp(manager->saveJobSlot_));
 }
 
 int32_t SaveManager::SaveZindleJobBody(void* self) {
@@ -992,7 +1016,7 @@ void SaveManager::Tick() {
   if (loadJob_.IsValid() && loadJob_.IsDone()) {
     const int32_t result = loadJob_.GetResult();
     if (result == saves::kLoadRead) {
-      lastStorageSlot_ = currentSlot_;
+      lastStorageSlot_ = loadJobSlot_;
       PostToMain([this] { host_->StartClassicGame(); });
     } else if (result == saves::kLoadFailed) {
       refreshWanted_ = true;
@@ -1020,7 +1044,7 @@ void SaveManager::Tick() {
   }
   // 9. One status a pass. The storage's only status is a file that could not
   // be opened: nothing is shown, and a missing "global.gsv" is written anew.
-  int32_t status = 0;
+  PostedStatus status{0, kNone};
   {
     std::lock_guard<std::mutex> statuses(statusLock_);
     if (!statuses_.empty()) {
@@ -1028,7 +1052,7 @@ void SaveManager::Tick() {
       statuses_.pop_front();
     }
   }
-  if (status == saves::kStatusCannotOpen && currentOp_ == kReadSettings) deferred_.store(kWriteSettingsNow);
+  if (status.code == saves::kStatusCannotOpen && status.op == kReadSettings) deferred_.store(kWriteSettingsNow);
   // 10.
   if (refreshWanted_) {
     refreshWanted_ = false;
@@ -1047,10 +1071,7 @@ void SaveManager::Tick() {
   capturesWaiting_.store(0);
   for (const Job& save : captured) QueueSave(save);
   const int32_t action = deferred_.exchange(kNoAction);
-  if (action == kWriteSettingsNow && storage_ != nullptr && !storage_->IsBusy()) {
-    WriteSettings();
-    currentOp_ = kWriteSettings;
-  }
+  if (action == kWriteSettingsNow && store_ != nullptr && !store_->IsBusy()) WriteSettings();
   // 12. The Zindle interpreter's own save request: its flag is the
   // interpreter's, so the main thread's frame looks at it (CheckZindleAutosave).
 }
@@ -1076,8 +1097,10 @@ void SaveManager::OnStorageDone(int32_t code) {
 }
 
 void SaveManager::PostStatus(int32_t code) {
+  // Inside the storage call, on its thread, under the save lock it holds.
+  const int32_t op = currentOp_;
   std::lock_guard<std::mutex> lock(statusLock_);
-  statuses_.push_back(code);
+  statuses_.push_back({code, op});
 }
 
 void SaveManager::OnSettingsRead() {
@@ -1096,7 +1119,7 @@ void SaveManager::OnSettingsRead() {
 }
 
 void SaveManager::OnGameSlotRead() {
-  const int32_t slot = currentSlot_;
+  const int32_t slot = opSlot_;
   saves::GameSlotReadResult result =
       saves::ReadGameSlotBuffer(slotBuffer_.get(), ActiveReadSize(), staging_[slot].get(), zindle_[slot].get());
   if (result.outcome != saves::ReadOutcome::kRefused && !EngineImageLoadable(slot, &result.reason)) {
@@ -1114,7 +1137,7 @@ void SaveManager::OnGameSlotRead() {
     // A Zindle game that came through a migration without a save time gets
     // one: its file is written now, and the write stamps the current time.
     if (result.outcome == saves::ReadOutcome::kMigrated && zindleLooked_[slot] && zindle_[slot]->InUse() &&
-        zindle_[slot]->saveTime == 0 && WriteZindleSlotNow(saves::kZindleSlotBase + slot) == saves::kSaveWritten) {
+        zindle_[slot]->saveTime == 0 && WriteZindleSlotFile(saves::kZindleSlotBase + slot) == saves::kSaveWritten) {
       oldSave_ = false;  // on disk already: a rescan need not write it again
     }
   }
@@ -1136,7 +1159,7 @@ bool SaveManager::EngineImageLoadable(int32_t slot, const char** reason) {
 }
 
 void SaveManager::OnZindleSlotRead() {
-  const int32_t slot = currentSlot_;
+  const int32_t slot = opSlot_;
   std::string why;
   if (saves::ReadZindleSlotBuffer(zindleBuffer_, ActiveReadSize(), zindle_[slot].get()) ==
       saves::ReadOutcome::kRefused) {

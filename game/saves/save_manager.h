@@ -49,6 +49,7 @@
 #include "game/saves/save_manager_host.h"
 #include "game/saves/save_records.h"
 #include "game/saves/save_storage.h"
+#include "game/saves/save_store.h"
 #include "game/services/shell_services.h"
 #include "runtime/critical_section.h"
 #include "runtime/fiber_manager.h"
@@ -71,6 +72,8 @@ class SaveManager : public SaveManagerService {
 
   // storage may be null: then reads, writes and loads do nothing.
   SaveManager(SaveManagerHost* host, saves::SaveStorage* storage);
+  // The same over another folder (the tests' in memory); null: no storage.
+  SaveManager(SaveManagerHost* host, saves::SaveStore* store);
   // The program's form: it owns its host and takes the storage out of the
   // platform services block when it is created (the block exists by then).
   SaveManager(std::unique_ptr<SaveManagerHost> host, PlatformServicesBlock* block);
@@ -115,7 +118,7 @@ class SaveManager : public SaveManagerService {
   // back, the slot shows as damaged from now on (its file stays), and the host
   // is told on the next frame.
   void OnEngineLoadRefused(int32_t slot);
-  void RequestSave(int32_t slot);           // the save flow
+  void RequestSave(int32_t slot);           // the save flow; the slot travels with the save to its write
   void Autosave() override;                 // any thread: slot 0, or pending when the lock is busy
   void RescanSlots();  // main thread: a row's room must have a name in the texts
   // Probes, no lock: true when a file is there under the slot's name, one that
@@ -209,9 +212,9 @@ class SaveManager : public SaveManagerService {
   void CommitZindleCapture(int32_t slot);  // main thread: the slot's capture into its record, under the lock
   void PostToMain(std::function<void()> work);
   void PostDeferredCallback(std::function<void()> callback);
-  void BeginSave();
-  void SaveConfirmed();
-  bool CaptureRunningGame();
+  void BeginSave(int32_t slot);
+  void SaveConfirmed(int32_t slot);
+  bool CaptureRunningGame(int32_t slot);
   void QueueSave(const Job& save);    // job 3 for a captured save
   void TellSaveFailed(int32_t slot);  // the host's word of it, on the main thread's next frame
   void TellAutosaveFailed(int32_t slot);  // the same, for the session's first failed autosave only
@@ -226,14 +229,13 @@ class SaveManager : public SaveManagerService {
   FileProbe Probe(int32_t slot, saves::SaveSlotInfo* dest) const;  // any slot number; no lock
   void MarkSlotDamaged(int32_t slot, const char* why);  // its file stays; under the lock
   void MarkZindleSlotUnreadable(int32_t zindleSlot);
-  int32_t WriteCurrentSlotFile();
+  int32_t WriteSlotFile(int32_t slot);  // from the slot's staging copy
   int32_t ReadCurrentSlotFile();
   int32_t WriteZindleSlotFile(int32_t slot);
-  int32_t WriteZindleSlotNow(int32_t slot);  // inside another operation, which it leaves as it was
   bool ReadZindleSlot(int32_t zindleSlot, bool report);  // false: the file could not be looked at
   void RescanAllSlots();
   void OnStorageDone(int32_t code);
-  void PostStatus(int32_t code);
+  void PostStatus(int32_t code);  // inside a storage call: the status is that call's
   void OnSettingsRead();
   void OnGameSlotRead();
   void OnZindleSlotRead();
@@ -243,7 +245,8 @@ class SaveManager : public SaveManagerService {
   std::unique_ptr<SaveManagerHost> ownedHost_;
   SaveManagerHost* host_;
   PlatformServicesBlock* block_ = nullptr;
-  saves::SaveStorage* storage_;
+  saves::BlockSaveStore blockStore_;  // the block's storage, when that is the one used
+  saves::SaveStore* store_;          // null: no storage
 
   std::atomic<uint8_t> enabled_{1};
   uint8_t allowA_ = 1, allowB_ = 1;
@@ -274,12 +277,17 @@ class SaveManager : public SaveManagerService {
   uint8_t zindleBuffer_[saves::kZindleSlotSize] = {};
   // The interpreter's save streams, one image per Zindle slot (main thread only).
   std::vector<uint8_t> zindleCapture_;
-  const saves::StorageReadRequest* activeRead_ = nullptr;  // the read whose completion is awaited
+  // The storage call in flight (StorageCall): its operation, the slot and the
+  // read it is for. Its completion acts for it alone; once the call returned,
+  // whatever it answered, they are as they were before it.
+  class StorageCall;
+  const saves::StorageReadRequest* activeRead_ = nullptr;
+  int32_t opSlot_ = 0;
   uint64_t ActiveReadSize() const { return activeRead_ != nullptr ? activeRead_->fileSize : 0; }
 
   qon::CriticalSection saveLock_;
   int32_t currentSlot_ = 0;
-  int32_t currentOp_ = kNone;
+  int32_t currentOp_ = kNone;  // kNone whenever no storage call is in flight
   std::atomic<int32_t> deferred_{kNoAction};
   int32_t lastStorageSlot_ = -1;
   int32_t captureSlot_ = -1;  // the slot whose staging copy the engine's save stream fills
@@ -305,7 +313,11 @@ class SaveManager : public SaveManagerService {
   std::atomic<uint32_t> failedSaves_{0};
 
   std::mutex statusLock_;
-  std::deque<int32_t> statuses_;  // status codes; their values are not used
+  struct PostedStatus {
+    int32_t code;
+    int32_t op;  // the operation of the storage call that posted it
+  };
+  std::deque<PostedStatus> statuses_;  // the values the storage gives are not used
 
   std::mutex callbackLock_;
   std::deque<std::function<void()>> callbacks_;
