@@ -640,6 +640,9 @@ bool SaveManager::ReadZindleSlot(int32_t zindleSlot, bool report) {
 }
 
 SaveManager::FileProbe SaveManager::ListZindleSlot(int32_t zindleSlot, bool report) {
+  // The record holds a save that waits for its write, which replaces the
+  // file: reading the file would put the old game back under the new time.
+  if (CaptureWaits(saves::kZindleSlotBase + zindleSlot)) return kFileRead;
   FileProbe found = Probe(saves::kZindleSlotBase + zindleSlot, nullptr);
   switch (found) {
     case kFileMissing: zindleLooked_[zindleSlot] = true; break;

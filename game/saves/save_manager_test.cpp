@@ -1286,6 +1286,58 @@ TEST_F(SaveManagerTest, AUserSaveFollowedInItsPassByAZindleSaveStillRefreshesThe
   EXPECT_TRUE(HasCall("slots changed"));
 }
 
+// An earlier-game save waits for the worker's pass in its slot's record: a
+// listing of the earlier game's slots before that pass (its menu opening, or
+// the classic game's first autosave, which reads slot 0 as a listing does)
+// leaves it alone, and the file gets the new game, not the old one again.
+TEST_F(SaveManagerTest, AListingLeavesAWaitingEarlierGameSaveAlone) {
+  const struct {
+    const char* what;
+    int32_t slot;
+    bool interpretersOwn;  // the interpreter's autosave, else the player's save into a used slot
+    bool classicAutosave;  // the listing is the classic game's first autosave's read of slot 0
+  } cases[] = {
+      {"the player's save, then the menu lists the slots", 4, false, false},
+      {"the interpreter's own save, then the menu lists the slots", 0, true, false},
+      {"the interpreter's own save, then the classic game's first autosave", 0, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    char name[32];
+    std::snprintf(name, sizeof(name), "savegame.%03d", saves::kZindleSlotBase + c.slot);
+    Write(name, ZindleFile(0x11, 1700000000));
+    Make();
+    RecordingZindle interpreter;
+    manager_->SetZindleHooks(&interpreter);
+    interpreter.imageMark = 0x5C;
+    if (c.interpretersOwn) {
+      interpreter.RequestSave(0);
+      interpreter.RunFrame();
+      interpreter.autosave = true;
+      manager_->UpdateMainThread();  // the frame queues its write
+    } else {
+      manager_->LoadAllZindleSlots(false);
+      manager_->ConfirmOverwrite(c.slot);
+      host_.lastYes();
+    }
+    if (c.classicAutosave) {
+      manager_->Autosave();
+    } else {
+      manager_->LoadAllZindleSlots(false);
+    }
+    for (int i = 0; i < 3; ++i) Pass();
+    const Bytes file = Read(name);
+    ASSERT_EQ(file.size(), saves::kZindleSlotSize);
+    EXPECT_EQ(file[saves::kZindleImage], 0x5C) << "the old game was written back";
+    EXPECT_EQ(manager_->GetZindleSlot(c.slot).image[0], 0x5C);
+    manager_->SetZindleHooks(nullptr);
+    manager_.reset();
+    host_ = RecordingHost();
+  }
+}
+
 TEST_F(SaveManagerTest, AUsedZindleSlotAsksFirstAndAnsweredNoStaysAsItWas) {
   const Bytes old = ZindleFile(0x11, 1700000000);
   Write("savegame.106", old);
