@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -23,6 +24,9 @@ class MemorySaveStore : public saves::SaveStore {
   struct Entry {
     bool readable = true;  // false: something is there that cannot be read (a folder, no permission)
     Bytes bytes;
+    // Each entry made gets an id of its own and keeps it when it is moved or
+    // copied: two entries with one id are one file's content.
+    uint64_t id = NextId();
   };
   enum class Call { kProbe, kLoad, kSave, kPutBack };
   // What a planted fault does to the next call of its kind on its name.
@@ -36,12 +40,22 @@ class MemorySaveStore : public saves::SaveStore {
   };
 
   std::map<std::string, Entry> files;  // by name within the folder
+  struct Fired {
+    Call call;
+    std::string name;
+    Fault fault;
+  };
+  std::vector<Fired> fired;  // every planted fault that acted, in order
 
   void Plant(Call call, const std::string& name, Fault fault, Bytes replacement = {}) {
     planted_.push_back({call, name, fault, std::move(replacement)});
   }
   void ClearFaults() { planted_.clear(); }
   bool Has(const std::string& name) const { return files.count(name) != 0; }
+
+  bool BuildPath(const char* name, char* path, size_t size) override {
+    return std::snprintf(path, size, "/memory/%s", name) < static_cast<int>(size);
+  }
 
   bool ReadProbe(saves::StorageProbeRequest* request) override {
     request->unreadable = false;
@@ -151,6 +165,10 @@ class MemorySaveStore : public saves::SaveStore {
   }
 
  private:
+  static uint64_t NextId() {
+    static uint64_t last = 0;
+    return ++last;
+  }
   struct Planted {
     Call call;
     std::string name;
@@ -168,6 +186,7 @@ class MemorySaveStore : public saves::SaveStore {
   bool Take(Call call, const std::string& name, Planted* out) {
     for (auto it = planted_.begin(); it != planted_.end(); ++it) {
       if (it->call == call && it->name == name) {
+        fired.push_back({call, name, it->fault});
         *out = *it;
         planted_.erase(it);
         return true;

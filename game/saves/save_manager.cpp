@@ -78,6 +78,7 @@ SaveManager::SaveManager(SaveManagerHost* host, saves::SaveStore* store) : host_
     saves::ResetZindleSlot(zindle_[n].get());
   }
   slotBuffer_ = std::make_unique<saves::SlotReadBuffers>();
+  capture_ = std::make_unique<saves::GameSlotRecord>();
   slotWrite_.resize(saves::kGameSlotSize);
   zindleCapture_.resize(saves::kZindleImageSize * saves::kGameSlotCount);
   const int32_t language = host_->DefaultTextLanguage();
@@ -129,7 +130,7 @@ void SaveManager::RegisterCallbacks() {
 
 bool SaveManager::PathOf(int32_t slot, char* path, size_t size) const {
   char name[256];
-  return saves::SlotFileName(slot, name, sizeof(name)) && BuildUserDataPath(name, path, size);
+  return store_ != nullptr && saves::SlotFileName(slot, name, sizeof(name)) && store_->BuildPath(name, path, size);
 }
 
 // --- Entry points ---
@@ -359,13 +360,15 @@ void SaveManager::SaveConfirmed(int32_t slot) {
   TellSaveFailed(slot);
 }
 
-// Main thread, under the lock. The capture goes into the slot's staging copy:
-// the slot record changes only once the file holds the new game.
+// Main thread, under the lock. The capture is made aside and reaches the
+// slot's staging copy only whole: a capture the engine could not finish must
+// not spoil an earlier one of the slot that waits for its write. The slot
+// record changes only once the file holds the new game.
 bool SaveManager::CaptureRunningGame(int32_t slot) {
   live_.version = saves::kCurrentVersion;
   live_.currentSlot = slot;
   if (lastStorageSlot_ == -1) lastStorageSlot_ = 0;
-  saves::GameSlotRecord& staging = *staging_[slot];
+  saves::GameSlotRecord& staging = *capture_;
   saves::ResetGameSlot(&staging);
   staging.info = running_;
   staging.info.saveTime = saves::CurrentSaveTime();
@@ -381,6 +384,7 @@ bool SaveManager::CaptureRunningGame(int32_t slot) {
     return false;
   }
   staging.info.valid = 1;
+  *staging_[slot] = staging;
   return true;
 }
 
@@ -477,6 +481,7 @@ bool SaveManager::ConfirmOverwrite(int32_t zindleSlot) {
   bool used;
   {
     qon::ScopedLock lock(saveLock_);
+    LookBeforeZindleSave(zindleSlot);
     used = zindle_[zindleSlot]->InUse() || zindleDamaged_[zindleSlot];
   }
   if (used) {
@@ -550,9 +555,20 @@ bool SaveManager::IsZindleSlotDamaged(int32_t zindleSlot) {
 // worker; like every worker step it waits while saving is disabled.
 void SaveManager::CheckZindleAutosave() {
   if (zindleHooks_ == nullptr || enabled_.load() == 0 || !zindleHooks_->HasAutosaveRequest()) return;
+  {
+    qon::ScopedLock lock(saveLock_);
+    LookBeforeZindleSave(0);  // before the capture reaches the record the look reads into
+  }
   CommitZindleCapture(0);
   QueueZindleSave(0);  // with the save indicator
   zindleHooks_->ClearAutosaveRequest();
+}
+
+void SaveManager::LookBeforeZindleSave(int32_t zindleSlot) {
+  if (zindleLooked_[zindleSlot]) return;
+  const int32_t remembered = currentSlot_;
+  ListZindleSlot(zindleSlot, false);
+  currentSlot_ = remembered;
 }
 
 int32_t SaveManager::WriteZindleSlotFile(int32_t slot) {
@@ -560,6 +576,12 @@ int32_t SaveManager::WriteZindleSlotFile(int32_t slot) {
   if (enabled_.load() == 0 || store_ == nullptr || store_->IsBusy()) return saves::kSaveFailed;
   const int32_t n = slot - saves::kZindleSlotBase;
   if (n < 0 || n >= saves::kGameSlotCount) return saves::kSaveFailed;
+  // A file nobody could look at may be anything (a damaged one, a newer
+  // game): it is not replaced unknowingly.
+  if (!zindleLooked_[n]) {
+    qon::DebugLog("SaveManager: Zindle slot %d was not written: its file could not be looked at first\n", n);
+    return saves::kSaveFailed;
+  }
   saves::StorageWriteRequest request;
   if (!PathOf(slot, request.path, sizeof(request.path))) return saves::kSaveFailed;
   std::string kept;
@@ -726,6 +748,16 @@ void SaveManager::MarkSlotDamaged(int32_t slot, const char* why) {
 int32_t SaveManager::ReadCurrentSlotFile() {
   if (store_ == nullptr || store_->IsBusy()) return 0;
   const int32_t slot = currentSlot_;
+  // A read passes through the staging copy; a capture that waits for its
+  // write there (an autosave before a load of slot 0) comes back after it.
+  struct KeepWaitingCapture {
+    SaveManager* self;
+    int32_t slot;
+    std::unique_ptr<saves::GameSlotRecord> kept;
+    ~KeepWaitingCapture() {
+      if (kept) *self->staging_[slot] = *kept;
+    }
+  } keep{this, slot, CaptureWaits(slot) ? std::make_unique<saves::GameSlotRecord>(*staging_[slot]) : nullptr};
   saves::ResetGameSlot(staging_[slot].get());
   saves::StorageReadRequest request;
   if (!PathOf(slot, request.path, sizeof(request.path))) return saves::kLoadFailed;
@@ -840,8 +872,24 @@ void SaveManager::CloseBoxLater(int32_t* box) {
 
 // --- The worker ---
 
+bool SaveManager::StartOnThisThread() {
+  if (thread_.joinable() || onThisThread_) return true;
+  PrepareStart();
+  stop_ = false;
+  onThisThread_ = true;  // no fiber manager: the jobs run directly in the pass, as when none can be made
+  return true;
+}
+
 bool SaveManager::Start(bool manualTicks) {
-  if (thread_.joinable()) return true;
+  if (thread_.joinable() || onThisThread_) return true;
+  PrepareStart();
+  stop_ = false;
+  manual_ = manualTicks;
+  thread_ = std::thread([this] { ThreadMain(); });
+  return true;
+}
+
+void SaveManager::PrepareStart() {
   RemoveInterruptedWrites();
   {
     qon::ScopedLock lock(saveLock_);
@@ -852,10 +900,6 @@ bool SaveManager::Start(bool manualTicks) {
     for (bool& damaged : zindleDamaged_) damaged = false;
     for (bool& looked : zindleLooked_) looked = false;
   }
-  stop_ = false;
-  manual_ = manualTicks;
-  thread_ = std::thread([this] { ThreadMain(); });
-  return true;
 }
 
 void SaveManager::RemoveInterruptedWrites() {
@@ -874,22 +918,31 @@ void SaveManager::Stop() {
   }
   tickSignal_.notify_all();
   if (thread_.joinable()) thread_.join();
+  onThisThread_ = false;
 }
 
 void SaveManager::StepWorker() {
+  if (onThisThread_) {
+    Tick();
+    return;
+  }
   std::unique_lock<std::mutex> lock(tickLock_);
   const uint64_t target = ++stepsAsked_;
   tickSignal_.notify_all();
   tickSignal_.wait(lock, [&] { return stepsDone_ >= target || stop_; });
 }
 
-void SaveManager::ThreadMain() {
-  platform::SetCurrentThreadName("SaveLoadThread");
-  // The fiber manager belongs to this thread: jobs are made and run only here.
+void SaveManager::InitializeFibers() {
   if (!fibers_.Initialize(qon::MemoryManager::Instance().GetGlobalHeap(), "SaveLoadThread",
                           qon::FiberManager::kDefaultStackSize)) {
     qon::DebugLog("SaveManager: no fiber manager; load and save jobs run directly in the pass\n");
   }
+}
+
+void SaveManager::ThreadMain() {
+  platform::SetCurrentThreadName("SaveLoadThread");
+  // The fiber manager belongs to this thread: jobs are made and run only here.
+  InitializeFibers();
   struct ShutDownOnExit {
     qon::FiberManager& fibers;
     ~ShutDownOnExit() { fibers.Shutdown(); }
@@ -1123,8 +1176,11 @@ void SaveManager::OnSettingsRead() {
 
 void SaveManager::OnGameSlotRead() {
   const int32_t slot = opSlot_;
+  // A damaged earlier-game slot shows as used, and its file may well hold a
+  // newer game than the old file's part: that part does not fill it.
   saves::GameSlotReadResult result =
-      saves::ReadGameSlotBuffer(slotBuffer_.get(), ActiveReadSize(), staging_[slot].get(), zindle_[slot].get());
+      saves::ReadGameSlotBuffer(slotBuffer_.get(), ActiveReadSize(), staging_[slot].get(),
+                                zindleDamaged_[slot] ? nullptr : zindle_[slot].get());
   if (result.outcome != saves::ReadOutcome::kRefused && !EngineImageLoadable(slot, &result.reason)) {
     result.outcome = saves::ReadOutcome::kRefused;
   }
@@ -1185,8 +1241,8 @@ bool SaveManager::GameStreamBuffer(int slot, char** buffer, uint32_t* size) {
   SaveManager* self = Get();
   const int32_t gameSlot = saves::GameSlotOfEngineSlot(slot);
   if (self == nullptr || gameSlot < 0 || gameSlot >= saves::kGameSlotCount) return false;
-  // A capture fills the staging copy; everything else reads the slot itself.
-  saves::GameSlotRecord& record = gameSlot == self->captureSlot_ ? *self->staging_[gameSlot] : *self->slots_[gameSlot];
+  // A capture fills the capture record; everything else reads the slot itself.
+  saves::GameSlotRecord& record = gameSlot == self->captureSlot_ ? *self->capture_ : *self->slots_[gameSlot];
   *buffer = reinterpret_cast<char*>(record.engineImage);
   *size = static_cast<uint32_t>(saves::kEngineImageSize);
   return true;

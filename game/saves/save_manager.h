@@ -100,6 +100,11 @@ class SaveManager : public SaveManagerService {
   bool Start(bool manualTicks);  // manualTicks: a pass runs only when StepWorker asks (tests)
   void Stop();                   // asks the worker to stop and joins it
   void StepWorker();             // manual mode: one pass on the worker; returns when it is done
+  // Tests that walk many sequences: as Start(true), but with no worker
+  // thread and no fibers; StepWorker runs the pass on the calling thread,
+  // which must be the one that calls everything else too, and the jobs run
+  // directly in it, as they do when no fiber can be made.
+  bool StartOnThisThread();
   void UpdateMainThread() override;  // main thread, each frame: drains the main-thread queue
   qon::CriticalSection& GetSaveLock() { return saveLock_; }
 
@@ -201,6 +206,8 @@ class SaveManager : public SaveManagerService {
 
   void RegisterCallbacks();
   void ThreadMain();
+  void InitializeFibers();  // on the thread that runs the passes
+  void PrepareStart();      // the records and the folder as a start finds them
   void Tick();
   void ProcessJobs();
   void RunJob(const Job& job);
@@ -226,6 +233,10 @@ class SaveManager : public SaveManagerService {
   void ListGameSlot(int32_t slot);        // one slot of a listing; under the lock
   bool CaptureWaits(int32_t slot) const;  // a captured save of the slot waits for its write
   FileProbe ListZindleSlot(int32_t zindleSlot, bool report);  // the same for the earlier game's
+  // Under the lock: the earlier game's slot file is read as a listing reads it
+  // before the first save of the session replaces it (its menu may never
+  // have listed it: the earlier game's own autosave).
+  void LookBeforeZindleSave(int32_t zindleSlot);
   FileProbe Probe(int32_t slot, saves::SaveSlotInfo* dest) const;  // any slot number; no lock
   void MarkSlotDamaged(int32_t slot, const char* why);  // its file stays; under the lock
   void MarkZindleSlotUnreadable(int32_t zindleSlot);
@@ -273,6 +284,7 @@ class SaveManager : public SaveManagerService {
   uint8_t settingsBuffer_[saves::kSettingsReadBufferSize] = {};
   uint8_t settingsWrite_[saves::kSettingsBlockSize] = {};
   std::unique_ptr<saves::SlotReadBuffers> slotBuffer_;
+  std::unique_ptr<saves::GameSlotRecord> capture_;  // the engine's save goes here first
   std::vector<uint8_t> slotWrite_;
   uint8_t zindleBuffer_[saves::kZindleSlotSize] = {};
   // The interpreter's save streams, one image per Zindle slot (main thread only).
@@ -290,7 +302,7 @@ class SaveManager : public SaveManagerService {
   int32_t currentOp_ = kNone;  // kNone whenever no storage call is in flight
   std::atomic<int32_t> deferred_{kNoAction};
   int32_t lastStorageSlot_ = -1;
-  int32_t captureSlot_ = -1;  // the slot whose staging copy the engine's save stream fills
+  int32_t captureSlot_ = -1;  // the slot whose capture the engine's save stream fills
   int32_t loadingBox_ = 0;
   int32_t savingBox_ = 0;
   std::atomic<int32_t> pendingZindle_{0};
@@ -331,5 +343,6 @@ class SaveManager : public SaveManagerService {
   std::condition_variable tickSignal_;
   bool stop_ = false;
   bool manual_ = false;
+  bool onThisThread_ = false;  // StartOnThisThread: the passes run on the caller's thread
   uint64_t stepsAsked_ = 0, stepsDone_ = 0;
 };

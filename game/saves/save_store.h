@@ -7,10 +7,12 @@
 // storage over the real folder; the save manager's tests put a folder in
 // memory in its place, into which they plant faults.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "game/saves/save_storage.h"
+#include "game/saves/user_files.h"
 #include "platform/atomic_file.h"
 
 namespace saves {
@@ -21,6 +23,8 @@ class SaveStore {
   using Status = void (*)(void* context, int32_t code, int32_t value);
 
   virtual ~SaveStore() = default;
+  // The full path of a file of the folder; false when there is none to be had.
+  virtual bool BuildPath(const char* name, char* path, size_t size) = 0;
   virtual bool ReadProbe(StorageProbeRequest* request) = 0;
   virtual int32_t Load(StorageReadRequest* request, bool report) = 0;
   virtual int32_t Save(const StorageWriteRequest* request, bool report) = 0;
@@ -36,6 +40,8 @@ class BlockSaveStore final : public SaveStore {
  public:
   explicit BlockSaveStore(SaveStorage* storage = nullptr) : storage_(storage) {}
   SaveStorage* GetStorage() const { return storage_; }
+
+  bool BuildPath(const char* name, char* path, size_t size) override { return BuildUserDataPath(name, path, size); }
 
   bool ReadProbe(StorageProbeRequest* request) override { return storage_->ReadProbe(request); }
   int32_t Load(StorageReadRequest* request, bool report) override { return storage_->Load(request, report); }
