@@ -280,15 +280,17 @@ bool SaveManager::KeepRefusedSlotAside(const char* path, int32_t slot, std::stri
   return false;
 }
 
-void SaveManager::PutRefusedSlotBack(const std::string& kept, const char* path, int32_t slot) {
-  if (kept.empty()) return;
+bool SaveManager::PutRefusedSlotBack(const std::string& kept, const char* path, int32_t slot) {
+  if (kept.empty()) return true;
   if (store_->PutBack(kept.c_str(), path)) {
     qon::DebugLog("SaveManager: the save was not written; the damaged file of slot %d is back under its name\n", slot);
-    return;
+    return true;
   }
   qon::DebugLog("SaveManager: the save was not written, and the damaged file of slot %d could not go back under its "
                 "name (%s); it stays as \"%s\"\n",
                 slot, std::strerror(errno), kept.c_str());
+  lastWriteLeftKept_ = true;
+  return false;
 }
 
 // --- The save flow ---
@@ -296,7 +298,6 @@ void SaveManager::PutRefusedSlotBack(const std::string& kept, const char* path, 
 void SaveManager::RequestSave(int32_t slot) {
   if (enabled_.load() == 0) return;
   if (slot < 0 || slot >= saves::kGameSlotCount) return;
-  host_->RequestSaveIndicator();
   {
     qon::ScopedLock lock(saveLock_);
     currentSlot_ = slot;
@@ -352,6 +353,9 @@ void SaveManager::SaveConfirmed(int32_t slot) {
   currentSlot_ = slot;
   savingBox_ = host_->ShowBox("MENU_INGAME_SAVE_GAMESAVINGSHORT", kSavingBoxSeconds, false, nullptr, nullptr);
   if (CaptureRunningGame(slot)) {
+    // The saving floppy shows from here, while the save is on its way to the
+    // disk, not while the overwrite question waits.
+    host_->RequestSaveIndicator();
     captured_.push_back({kJobSave, slot, true});
     capturesWaiting_.store(static_cast<int32_t>(captured_.size()));
     return;
@@ -394,15 +398,15 @@ void SaveManager::QueueSave(const Job& save) {
 }
 
 // After the saving box's close, which the same queue carries.
-void SaveManager::TellSaveFailed(int32_t slot) {
-  PostToMain([this, slot] { host_->OnSaveFailed(slot); });
+void SaveManager::TellSaveFailed(int32_t slot, bool keptAside) {
+  PostToMain([this, slot, keptAside] { host_->OnSaveFailed(slot, keptAside); });
 }
 
-void SaveManager::TellAutosaveFailed(int32_t slot) {
+void SaveManager::TellAutosaveFailed(int32_t slot, bool keptAside) {
   if (slot != 0 && slot != saves::kZindleSlotBase) return;
   if (autosaveFailureTold_) return;
   autosaveFailureTold_ = true;
-  PostToMain([this, slot] { host_->OnAutosaveFailed(slot); });
+  PostToMain([this, slot, keptAside] { host_->OnAutosaveFailed(slot, keptAside); });
 }
 
 void SaveManager::ReadSlotBeforeItsFirstSave(int32_t slot) {
@@ -414,6 +418,7 @@ void SaveManager::ReadSlotBeforeItsFirstSave(int32_t slot) {
 }
 
 int32_t SaveManager::WriteSlotFile(int32_t slot) {
+  lastWriteLeftKept_ = false;
   if (store_ == nullptr || store_->IsBusy()) return saves::kSaveFailed;
   saves::StorageWriteRequest request;
   if (!PathOf(slot, request.path, sizeof(request.path))) {
@@ -573,6 +578,7 @@ void SaveManager::LookBeforeZindleSave(int32_t zindleSlot) {
 
 int32_t SaveManager::WriteZindleSlotFile(int32_t slot) {
   lastStorageSlot_ = slot;
+  lastWriteLeftKept_ = false;
   if (enabled_.load() == 0 || store_ == nullptr || store_->IsBusy()) return saves::kSaveFailed;
   const int32_t n = slot - saves::kZindleSlotBase;
   if (n < 0 || n >= saves::kGameSlotCount) return saves::kSaveFailed;
@@ -736,6 +742,17 @@ void SaveManager::OnEngineLoadRefused(int32_t slot) {
 bool SaveManager::ReadGameSlotFile(int32_t slot, saves::SaveSlotInfo* dest) {
   if (slot < 0 || slot >= saves::kGameSlotCount) return false;
   return Probe(slot, dest) != kFileMissing;
+}
+
+bool SaveManager::IsSlotFileDamaged(int32_t slot) {
+  if (slot < 0 || slot >= saves::kGameSlotCount) return false;
+  qon::ScopedLock lock(saveLock_);
+  if (!slotRead_[slot] && !CaptureWaits(slot)) {
+    const int32_t remembered = currentSlot_;
+    ReadSlotBeforeItsFirstSave(slot);
+    currentSlot_ = remembered;
+  }
+  return damaged_[slot];
 }
 
 void SaveManager::MarkSlotDamaged(int32_t slot, const char* why) {
@@ -1023,12 +1040,16 @@ int32_t SaveManager::SaveJobBody(void* self) {
   auto* manager = static_cast<SaveManager*>(self);
   if (manager->enabled_.load() == 0) return saves::kSaveFailed;
   manager->WriteSettings();
-  return manager->WriteSlotFile(Clamp(manager->saveJobSlot_));
+  const int32_t result = manager->WriteSlotFile(Clamp(manager->saveJobSlot_));
+  manager->saveJobLeftKept_ = manager->lastWriteLeftKept_;
+  return result;
 }
 
 int32_t SaveManager::SaveZindleJobBody(void* self) {
   auto* manager = static_cast<SaveManager*>(self);
-  return manager->WriteZindleSlotFile(manager->saveJobSlot_);
+  const int32_t result = manager->WriteZindleSlotFile(manager->saveJobSlot_);
+  manager->saveJobLeftKept_ = manager->lastWriteLeftKept_;
+  return result;
 }
 
 // A finished save: the menus are refreshed after a user slot was written, and
@@ -1043,9 +1064,9 @@ void SaveManager::FinishSaveJob() {
   if (!written) {
     failedSaves_.fetch_add(1);
     if (saveJobAsked_) {
-      TellSaveFailed(saveJobSlot_);
+      TellSaveFailed(saveJobSlot_, saveJobLeftKept_);
     } else {
-      TellAutosaveFailed(saveJobSlot_);
+      TellAutosaveFailed(saveJobSlot_, saveJobLeftKept_);
     }
   }
   saveJob_.Release();

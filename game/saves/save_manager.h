@@ -131,6 +131,7 @@ class SaveManager : public SaveManagerService {
   // 344 bytes of one that could.
   bool ReadGameSlotFile(int32_t slot, saves::SaveSlotInfo* dest) override;
   bool ReadZindleSlotFile(int32_t slot);
+  bool IsSlotFileDamaged(int32_t slot) override;  // main thread
   void LoadAllZindleSlots(bool report) override;
   // Job 3 for slot 100 + n; playerAsked: the player hears if it fails.
   void QueueZindleSave(int32_t zindleSlot, bool playerAsked = false);
@@ -187,7 +188,8 @@ class SaveManager : public SaveManagerService {
   // when there was nothing to move).
   bool KeepRefusedSlotAside(const char* path, int32_t slot, std::string* kept);
   // The write the kept file made way for failed: it goes back under its name.
-  void PutRefusedSlotBack(const std::string& kept, const char* path, int32_t slot);
+  // False when it could not (it stays kept aside, and lastWriteLeftKept_ says so).
+  bool PutRefusedSlotBack(const std::string& kept, const char* path, int32_t slot);
   // The engine image read into the slot's staging copy: refused when the host's
   // check or an earlier refusal by the engine tells it is damaged.
   bool EngineImageLoadable(int32_t slot, const char** reason);
@@ -223,8 +225,10 @@ class SaveManager : public SaveManagerService {
   void SaveConfirmed(int32_t slot);
   bool CaptureRunningGame(int32_t slot);
   void QueueSave(const Job& save);    // job 3 for a captured save
-  void TellSaveFailed(int32_t slot);  // the host's word of it, on the main thread's next frame
-  void TellAutosaveFailed(int32_t slot);  // the same, for the session's first failed autosave only
+  // The host's word of it, on the main thread's next frame. keptAside: the
+  // slot's damaged file could not go back under its name.
+  void TellSaveFailed(int32_t slot, bool keptAside = false);
+  void TellAutosaveFailed(int32_t slot, bool keptAside = false);  // the session's first failed autosave only
   // Main thread, under the lock: a slot whose file no read of this session
   // looked at is read now as a listing reads it (an autosave before the
   // slots were ever listed), so that a save never replaces a damaged file or
@@ -320,6 +324,8 @@ class SaveManager : public SaveManagerService {
   WorkerJob loadJob_, saveJob_;
   int32_t loadJobSlot_ = 0, saveJobSlot_ = 0;  // the slots the job bodies work on
   bool saveJobAsked_ = false;                   // the save job is one the player chose
+  bool lastWriteLeftKept_ = false;  // the last slot write failed and its kept damaged file could not go back
+  bool saveJobLeftKept_ = false;    // the same, for the save job
   bool loadJobNotLooked_ = false;               // the load job could not look at its file
   int32_t overwriteSlot_ = 0;                   // the slot the overwrite question asks about
   std::atomic<uint32_t> failedSaves_{0};

@@ -18,6 +18,10 @@ inline constexpr const char* kDamagedSaveText = "MENU_SAVESLOT_DAMAGED";
 inline constexpr const char* kSaveFailedText = "MENU_SAVESLOT_SAVE_FAILED";
 // The words of the box the first autosave of a session that was not written shows.
 inline constexpr const char* kAutosaveFailedText = "MENU_AUTOSAVE_FAILED";
+// The same two when the slot's damaged file, kept aside for the save, could
+// not go back under its name: the slot was not left as it was.
+inline constexpr const char* kSaveFailedKeptText = "MENU_SAVESLOT_SAVE_FAILED_KEPT";
+inline constexpr const char* kAutosaveFailedKeptText = "MENU_AUTOSAVE_FAILED_KEPT";
 // The words of the box a load of a sound saved game that did not happen shows.
 inline constexpr const char* kLoadFailedText = "MENU_SAVESLOT_LOAD_FAILED";
 
@@ -59,13 +63,15 @@ class SaveManagerHost {
   // where a choice is possible.
   virtual void OnLoadFailed(int32_t slot, bool gameStarted) = 0;
   // A save the player asked for (game slot 1-10, or 100 + n for the earlier
-  // game's slot n) was not written: the slot and its file are as they were.
-  // The player is told so.
-  virtual void OnSaveFailed(int32_t slot) = 0;
+  // game's slot n) was not written: the slot and its file are as they were,
+  // unless keptAside: the slot's damaged file, kept aside for the save, could
+  // not go back under its name and stays aside. The player is told which.
+  virtual void OnSaveFailed(int32_t slot, bool keptAside) = 0;
   // The first autosave of the session that was not written (game slot 0, or
-  // 100 for the earlier game's): the old autosave stays. The player is told
-  // so, once a session; the later ones fail without a word.
-  virtual void OnAutosaveFailed(int32_t slot) = 0;
+  // 100 for the earlier game's): the old autosave stays (keptAside: as
+  // above). The player is told so, once a session; the later ones fail
+  // without a word.
+  virtual void OnAutosaveFailed(int32_t slot, bool keptAside) = 0;
   // Whether the interface texts name classic room `room` (a slot's row shows
   // that name). Main thread: the texts change there.
   virtual bool NamesRoom(int32_t room) = 0;

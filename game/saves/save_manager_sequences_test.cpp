@@ -42,6 +42,7 @@ class SequenceHost : public SaveManagerHost {
   struct Told {
     What what;
     int32_t slot;
+    bool keptAside = false;  // a failed save's damaged file stays kept aside
   };
   struct Box {
     std::string key;
@@ -89,8 +90,8 @@ class SequenceHost : public SaveManagerHost {
   }
   void OnLoadRefused(int32_t slot, bool) override { told.push_back({kLoadRefused, slot}); }
   void OnLoadFailed(int32_t slot, bool) override { told.push_back({kLoadFailed, slot}); }
-  void OnSaveFailed(int32_t slot) override { told.push_back({kSaveFailed, slot}); }
-  void OnAutosaveFailed(int32_t slot) override { told.push_back({kAutosaveFailed, slot}); }
+  void OnSaveFailed(int32_t slot, bool keptAside) override { told.push_back({kSaveFailed, slot, keptAside}); }
+  void OnAutosaveFailed(int32_t slot, bool keptAside) override { told.push_back({kAutosaveFailed, slot, keptAside}); }
   bool NamesRoom(int32_t room) override { return room != kNamelessRoom; }
 
   static constexpr uint8_t kBadImage = 0xBD;
@@ -338,6 +339,52 @@ TEST_F(SaveManagerSequences, AListingWhoseLastReadFailedLeavesNothingForTheNextW
   }
 }
 
+// A save over a damaged file keeps the file aside first; when the write
+// fails and the kept file cannot go back under its name, the player is not
+// told that the slot was left as it was. When it went back, the box says so.
+TEST_F(SaveManagerSequences, AFailedSaveWhoseKeptFileCannotGoBackSaysSo) {
+  Bytes bad = SlotFile(40, 0xE0, 5);
+  qon::StoreLE32(bad.data(), 9);
+  const struct {
+    const char* what;
+    const char* name;
+    Bytes bytes;
+    SequenceHost::What told;
+  } cases[] = {{"a game slot", "savegame.006", bad, SequenceHost::kSaveFailed},
+               {"the earlier game's slot", "savegame.106", ZindleFile(SequenceZindle::kBadImage, 6),
+                SequenceHost::kSaveFailed},
+               {"the autosave", "savegame.000", bad, SequenceHost::kAutosaveFailed}};
+  for (const auto& c : cases) {
+    for (const bool goesBack : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (goesBack ? ", the file goes back" : ", the file cannot go back"));
+      Rig rig;
+      rig.store.files[c.name] = {true, c.bytes};
+      rig.Start();
+      rig.manager->RescanSlots();
+      rig.store.Plant(Call::kSave, c.name, Fault::kWriteFails);
+      if (!goesBack) rig.store.Plant(Call::kPutBack, c.name, Fault::kCannotPutBack);
+      const bool zindle = c.name[9] == '1';
+      if (c.told == SequenceHost::kAutosaveFailed) {
+        rig.manager->Autosave();
+      } else {
+        if (zindle) {
+          rig.manager->ConfirmOverwrite(6);
+        } else {
+          rig.manager->RequestSave(6);
+        }
+        ASSERT_EQ(rig.host.open.size(), 1u);
+        rig.host.open.begin()->second.yes();
+      }
+      for (int i = 0; i < 3; ++i) rig.Pass();
+      ASSERT_EQ(rig.host.told.size(), 1u);
+      EXPECT_EQ(rig.host.told[0].what, c.told);
+      EXPECT_EQ(rig.host.told[0].keptAside, !goesBack) << "the words do not say where the file is";
+      EXPECT_EQ(rig.store.Has(c.name), goesBack);
+      EXPECT_EQ(rig.store.Has(std::string(c.name) + ".refused"), !goesBack);
+    }
+  }
+}
+
 // The slot the player chose travels with the save: an autosave that comes in
 // while the save is under way takes slot 0 for itself and leaves the
 // player's save its own slot, saving box and all.
@@ -432,6 +479,7 @@ class Walk {
     int32_t slot = 0;  // game slot, or the earlier game's
     int32_t box = 0;   // the saving box
     bool failedTold = false;
+    bool keptTold = false;  // told that the damaged file stays kept aside
     uint64_t before = 0;  // the file when the save was asked for (0: none)
     size_t firedAtStart = 0;
   };
@@ -678,6 +726,7 @@ class Walk {
           if (!save_.active || told.slot != asked) return Fail("a failed save told for no save the player asked for");
           if (save_.failedTold) return Fail("a failed save told twice");
           save_.failedTold = true;
+          save_.keptTold = told.keptAside;
           break;
         }
         case SequenceHost::kAutosaveFailed:
@@ -733,6 +782,8 @@ class Walk {
                                     FiredSince(save_.firedAtStart, name, {Fault::kCannotPutBack}) &&
                                     KeptAside(name, save_.before);
       if (!asItWas && !keptBecauseStuck) Fail("a save told as failed changed its file");
+      if (keptBecauseStuck && !save_.keptTold) Fail("the box said the slot was left as it was, its file is kept aside");
+      if (asItWas && save_.keptTold) Fail("the box said the file is kept aside, the slot is as it was");
       return;
     }
     if (save_.zindle ? ZindleCaptureIn(save_.slot) != rig_.zindle.captured[save_.slot] ||

@@ -81,8 +81,12 @@ class RecordingHost : public SaveManagerHost {
   void OnLoadFailed(int32_t slot, bool gameStarted) override {
     calls.push_back("load failed " + std::to_string(slot) + (gameStarted ? " after the start" : ""));
   }
-  void OnSaveFailed(int32_t slot) override { calls.push_back("save failed " + std::to_string(slot)); }
-  void OnAutosaveFailed(int32_t slot) override { calls.push_back("autosave failed " + std::to_string(slot)); }
+  void OnSaveFailed(int32_t slot, bool keptAside) override {
+    calls.push_back("save failed " + std::to_string(slot) + (keptAside ? " kept aside" : ""));
+  }
+  void OnAutosaveFailed(int32_t slot, bool keptAside) override {
+    calls.push_back("autosave failed " + std::to_string(slot) + (keptAside ? " kept aside" : ""));
+  }
   bool NamesRoom(int32_t room) override { return room != kNamelessRoom; }
   static constexpr uint8_t kBadImage = 0xBD;
   static constexpr int32_t kNamelessRoom = 9;  // the texts name every other room
@@ -388,6 +392,25 @@ TEST_F(SaveManagerTest, AUsedSlotAnsweredNoStaysAsItWas) {
   Pass();
   Pass();
   EXPECT_EQ(Read("savegame.005")[352 + 1], 6);
+}
+
+// The saving floppy shows while a save is on its way to the disk, never while
+// the overwrite question waits for an answer (nor after a "no").
+TEST_F(SaveManagerTest, TheSavingFloppyWaitsForTheOverwriteAnswer) {
+  Write("savegame.005", SlotFile(0x55, 12));
+  Make();
+  manager_->RescanSlots();
+  manager_->RequestSave(5);
+  ASSERT_TRUE(HasCall("box MENU_SAVESLOT_OVERWRITE 0"));
+  EXPECT_EQ(host_.indicators, 0) << "the floppy shows over the question";
+  host_.lastNo();
+  Pass();
+  EXPECT_EQ(host_.indicators, 0) << "the floppy shows for a save answered no";
+  manager_->RequestSave(5);
+  host_.lastYes();
+  EXPECT_GT(host_.indicators, 0) << "no floppy while the save is written";
+  manager_->RequestSave(6);
+  EXPECT_GT(host_.indicators, 1) << "no floppy for a save into a free slot";
 }
 
 TEST_F(SaveManagerTest, AnAutosaveWhileTheLockIsHeldRunsOnTheNextPass) {
@@ -803,6 +826,39 @@ TEST_F(SaveManagerTest, AnAutosaveOverAFileNoListingReadKeepsADamagedOneAside) {
       EXPECT_EQ(Read("savegame.000.refused"), old);
     }
     EXPECT_EQ(manager_->GetFailedSaveCount(), 0u);
+    manager_.reset();
+  }
+}
+
+// Whether the autosave's file is one the program refuses is read as a
+// listing reads it (damaged, or there but unreadable); the file stays where
+// it is until the first autosave keeps it aside.
+TEST_F(SaveManagerTest, TheAutosavesFileIsToldDamagedWithoutBeingMoved) {
+  Bytes bad = SlotFile(0x31, 40);
+  qon::StoreLE32(bad.data(), 9);
+  const struct {
+    const char* what;
+    const Bytes* bytes;  // null: a folder in its place
+    bool damaged;
+  } cases[] = {{"a damaged file", &bad, true}, {"a folder", nullptr, true}, {"a sound file", nullptr, false}};
+  const Bytes sound = SlotFile(0x32, 40);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    if (c.bytes != nullptr) {
+      Write("savegame.000", *c.bytes);
+    } else if (c.damaged) {
+      fs::create_directories(File("savegame.000"));
+    } else {
+      Write("savegame.000", sound);
+    }
+    Make();
+    manager_->SetCurrentSlot(4);
+    EXPECT_EQ(manager_->IsSlotFileDamaged(0), c.damaged);
+    EXPECT_EQ(manager_->GetCurrentSlot(), 4) << "the look made another slot current";
+    EXPECT_TRUE(fs::exists(File("savegame.000")));
+    EXPECT_FALSE(fs::exists(File("savegame.000.refused")));
     manager_.reset();
   }
 }

@@ -106,6 +106,10 @@ class SaveManagerService {
   virtual void UpdateMainThread() {}      // each frame: the save worker's work that touches the game
   virtual bool IsActionPending() const { return false; }  // a save waits for the worker's next pass
   virtual bool ReadGameSlotFile(int32_t /*slot*/, saves::SaveSlotInfo* /*dest*/) { return false; }  // a readable save
+  // Main thread: whether the slot's file is one the program refuses (damaged,
+  // or there but unreadable), read now as a listing reads it unless one did.
+  // Such a file is kept aside, never written over, when the slot is saved.
+  virtual bool IsSlotFileDamaged(int32_t /*slot*/) { return false; }
   // The earlier game's eleven slots (0 its autosave), as its menus use them.
   virtual void LoadAllZindleSlots(bool /*report*/) {}   // every slot file there is, read now
   virtual bool ConfirmOverwrite(int32_t /*zindleSlot*/) { return false; }  // asks when used, then saves

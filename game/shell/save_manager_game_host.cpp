@@ -142,9 +142,13 @@ void GameSaveManagerHost::TellLoadDidNotHappen(const char* text, bool gameStarte
   root->ShowMessageBox(box);
 }
 
-void GameSaveManagerHost::OnSaveFailed(int32_t /*slot*/) { ShowOkBox(kSaveFailedText); }
+void GameSaveManagerHost::OnSaveFailed(int32_t /*slot*/, bool keptAside) {
+  ShowOkBox(keptAside ? kSaveFailedKeptText : kSaveFailedText);
+}
 
-void GameSaveManagerHost::OnAutosaveFailed(int32_t /*slot*/) { ShowOkBox(kAutosaveFailedText); }
+void GameSaveManagerHost::OnAutosaveFailed(int32_t /*slot*/, bool keptAside) {
+  ShowOkBox(keptAside ? kAutosaveFailedKeptText : kAutosaveFailedText);
+}
 
 void GameSaveManagerHost::ShowOkBox(const char* text) {
   GameTask* root = Root();

@@ -34,8 +34,8 @@ class GameSaveManagerHost : public SaveManagerHost {
   void OnLoadRefused(int32_t slot, bool engineRefused) override;
   // The box that says the game could not be loaded, where the damaged one goes.
   void OnLoadFailed(int32_t slot, bool gameStarted) override;
-  void OnSaveFailed(int32_t slot) override;      // a box with words and OK over whatever shows
-  void OnAutosaveFailed(int32_t slot) override;  // the same, with the autosave's words
+  void OnSaveFailed(int32_t slot, bool keptAside) override;      // a box with words and OK over whatever shows
+  void OnAutosaveFailed(int32_t slot, bool keptAside) override;  // the same, with the autosave's words
   bool NamesRoom(int32_t room) override;
 
  private:

@@ -290,7 +290,10 @@ void MainMenuTask::OnAction(int32_t action) {
       question = "MENU_NEW_GAME_CONFIRM";
     } else if (SaveManagerService* saves = Host() != nullptr ? Host()->GetSaveManager() : nullptr;
                saves != nullptr && saves->ReadGameSlotFile(0, nullptr)) {
-      question = "MENU_NEW_GAME_AUTOSAVE_OVERWRITE_CONFIRM";
+      // A damaged autosave is not overwritten: the new game's first autosave
+      // keeps it aside first, and the question says so.
+      question = saves->IsSlotFileDamaged(0) ? "MENU_NEW_GAME_AUTOSAVE_KEPT_CONFIRM"
+                                             : "MENU_NEW_GAME_AUTOSAVE_OVERWRITE_CONFIRM";
     }
     if (question != nullptr) {
       MessageBoxTask::ShowStandard(question, 0.0f, 2, &MainMenuTask::AskCommentary, nullptr, nullptr, 1);

@@ -11,6 +11,7 @@
 #include "game/saves/save_records.h"
 #include "game/services/shell_services.h"
 #include "ui/menus/menus_test_world_for_tests.h"
+#include "ui/menus/message_box_task.h"
 #include "ui/menus/settings_saves_for_tests.h"
 
 namespace {
@@ -20,9 +21,11 @@ class FakeSaves : public menus_testing::SettingsSaves {
  public:
   saves::SaveSlotInfo* GetRunningSlotInfo() override { return &running; }
   bool ReadGameSlotFile(int32_t slot, saves::SaveSlotInfo*) override { return slot == 0 && autosave; }
+  bool IsSlotFileDamaged(int32_t slot) override { return slot == 0 && damagedAutosave; }
 
   saves::SaveSlotInfo running;
   bool autosave = false;
+  bool damagedAutosave = false;
 };
 
 struct MenuHost : FakeGameHost {
@@ -74,24 +77,28 @@ struct MainMenuWorld {
 
 std::string TopName(TaskStack* stack) { return stack->GetTop() ? stack->GetTop()->GetName().CStr() : "(empty)"; }
 
-// New game asks first when a game runs or the autosave could be lost, then
+// New game asks first when a game runs or the autosave could be lost (in
+// words that say what happens to a damaged one: it is kept aside), then
 // always about the commentary; the answer is kept in the options and the
 // settings (written once), and a new game task replaces the menu.
 TEST(MainMenu, NewGameGoesThroughTheQuestionsAndStartsAGame) {
   const struct {
     const char* name;
-    bool running, autosave, commentary;
+    bool running, autosave, damaged, commentary;
     int questions;
+    const char* first;  // the first question's words
   } cases[] = {
-      {"nothing to lose, commentary on", false, false, true, 1},
-      {"nothing to lose, commentary off", false, false, false, 1},
-      {"the autosave would go", false, true, true, 2},
-      {"a game runs", true, true, false, 2},
+      {"nothing to lose, commentary on", false, false, false, true, 1, "MENU_USE_COMMENTARY_QUESTION_BODY"},
+      {"nothing to lose, commentary off", false, false, false, false, 1, "MENU_USE_COMMENTARY_QUESTION_BODY"},
+      {"the autosave would go", false, true, false, true, 2, "MENU_NEW_GAME_AUTOSAVE_OVERWRITE_CONFIRM"},
+      {"a damaged autosave is kept aside", false, true, true, true, 2, "MENU_NEW_GAME_AUTOSAVE_KEPT_CONFIRM"},
+      {"a game runs", true, true, false, false, 2, "MENU_NEW_GAME_CONFIRM"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MainMenuWorld world;
     world.host.saves.autosave = c.autosave;
+    world.host.saves.damagedAutosave = c.damaged;
     world.host.options.SetCommentary(c.commentary ? 0 : 1);
     if (c.running) {
       ASSERT_EQ(world.Menus()->Push(new Task("VraskGameTask")), 0);
@@ -103,6 +110,11 @@ TEST(MainMenu, NewGameGoesThroughTheQuestionsAndStartsAGame) {
     for (int q = 1; q <= c.questions; ++q) {
       world.Frames(2);
       ASSERT_EQ(TopName(world.Menus()), "Message Box") << "question " << q;
+      if (q == 1) {
+        auto* box = dynamic_cast<UI::MessageBoxTask*>(world.Menus()->GetTop());
+        ASSERT_NE(box, nullptr);
+        EXPECT_STREQ(box->GetTextKey(), c.first);
+      }
       const bool last = q == c.questions;
       world.Press(!last || c.commentary, last && !c.commentary);
     }
