@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "classic/engine/object_ops.h"
 #include "classic/engine/verb_ops.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/host/classic_frame_snapshot.h"
@@ -113,24 +114,41 @@ InkUnderTheRoom inkUnderTheRoom(int background) {
 
 // The script turns the verbs, the inventory and the sentence line off for the
 // questions; the classic screen must then show the questions alone, as the
-// remastered look lists them alone.
+// remastered look lists them alone: empty-handed, and with the key's picture
+// in the inventory.
 TEST_P(DemoVerbsEveryLanguage, TheClassicScreenShowsTheButlersQuestionsAlone) {
-  RunningEngine engine(DemoData());
-  ASSERT_TRUE(engine.started());
-  engine.Frames(10);
-  hostPostKey('t');
-  engine.Frames(2);
-  hostSetMousePos(236, 100);  // the butler
-  vraskState().host.latchedButtons |= 1;
-  for (int i = 0; i < 600 && Latest().DialogChoiceCount() == 0; ++i) engine.Frames(1);
-  ASSERT_EQ(Latest().DialogChoiceCount(), 3) << "the butler's questions are not offered";
-  hostSetMousePos(300, 20);  // off the questions: none is highlighted
-  engine.Frames(3);
-  InkUnderTheRoom ink;
-  ASSERT_TRUE(engine.OnEngine([&] { ink = inkUnderTheRoom(kVerbBackground); }));
-  EXPECT_GT(ink.inQuestions, 100) << "the questions are not drawn";
-  EXPECT_EQ(ink.outside, 0) << "something else is drawn under the room, first at (" << ink.firstX << ", "
-                            << ink.firstY << ")";
+  for (const bool holdingTheKey : {false, true}) {
+    SCOPED_TRACE(holdingTheKey ? "holding the key" : "empty-handed");
+    RunningEngine engine(DemoData());
+    ASSERT_TRUE(engine.started());
+    engine.Frames(10);
+    if (holdingTheKey) {
+      hostPostKey('p');
+      engine.Frames(1);
+      hostSetMousePos(104, 116);  // the key on the floor
+      vraskState().host.latchedButtons |= 1;
+      int owner = 0;
+      for (int i = 0; i < 120 && owner != 1; ++i) {
+        engine.Frames(1);
+        ASSERT_TRUE(engine.OnEngine([&] { owner = getOwner(100); }));
+      }
+      ASSERT_EQ(owner, 1) << "the ego did not take the key";
+      engine.Frames(5);
+    }
+    hostPostKey('t');
+    engine.Frames(2);
+    hostSetMousePos(236, 100);  // the butler
+    vraskState().host.latchedButtons |= 1;
+    for (int i = 0; i < 600 && Latest().DialogChoiceCount() == 0; ++i) engine.Frames(1);
+    ASSERT_EQ(Latest().DialogChoiceCount(), 3) << "the butler's questions are not offered";
+    hostSetMousePos(300, 20);  // off the questions: none is highlighted
+    engine.Frames(3);
+    InkUnderTheRoom ink;
+    ASSERT_TRUE(engine.OnEngine([&] { ink = inkUnderTheRoom(kVerbBackground); }));
+    EXPECT_GT(ink.inQuestions, 100) << "the questions are not drawn";
+    EXPECT_EQ(ink.outside, 0) << "something else is drawn under the room, first at (" << ink.firstX << ", "
+                              << ink.firstY << ")";
+  }
 }
 
 std::string LanguageName(const ::testing::TestParamInfo<int>& info) {
