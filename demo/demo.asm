@@ -784,6 +784,8 @@ none:
 end
 
 ; The butler's questions: the verbs make way for three choices under the room.
+; A verb switched off stays on the screen until "verb 255" restores what it
+; covered, so each is cleared at once.
 script 7 room=1
   push 2
   set l0
@@ -791,6 +793,7 @@ next_off:
   push l0
   verb 196
   verb 130        ; verbs 2-10 off
+  verb 255        ; and cleared
   inc l0
   push l0
   push 11
@@ -799,15 +802,19 @@ next_off:
   push 103
   verb 196
   verb 130
+  verb 255
   push 104
   verb 196
   verb 130
+  verb 255
   push 60
   verb 196
   verb 130
+  verb 255
   push 100
   verb 196
   verb 130
+  verb 255
   push 120
   verb 196
   verb 132

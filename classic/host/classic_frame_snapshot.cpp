@@ -182,15 +182,35 @@ int actorTalkColour(int actor, int fallback) {
   return actorRecord(actor).talkColor;
 }
 
+// The talk printer's line breaker wraps a long line for the 320-pixel screen by
+// turning spaces into line breaks (character 13). The text table keys a line
+// by its words on one line, so its key reads those breaks as the spaces they
+// were; escapes are copied whole, their parameters untouched.
+void unwrapBrokenLines(const uint8_t* source, uint8_t* out) {
+  size_t end = 0;
+  while (end < kSnapshotTextBytes - 1 && source[end] != 0) ++end;
+  std::memcpy(out, source, end);
+  out[end] = 0;
+  for (size_t at = 0; at < end;) {
+    if (out[at] == 0xFF || out[at] == 0xFE) {
+      const uint8_t code = at + 1 < end ? out[at + 1] : 0;
+      at += (code == 1 || code == 2 || code == 3 || code == 8) ? 2 : 4;
+      continue;
+    }
+    if (out[at] == 13) out[at] = ' ';
+    ++at;
+  }
+}
+
 // Builds the record and puts the localisation's text in place of the first-language one.
 ClassicTalkText buildLocalized(const ClassicTalkRequest& request, bool useLineTable) {
-  uint8_t source[kSnapshotTextBytes];
+  uint8_t source[kSnapshotTextBytes] = {};  // zeros after the text: an escape cut by its end reads no stale bytes
   copyRequestText(request, source);
   ClassicTalkText record;
   const int actorColour = actorTalkColour(request.talkingActor, request.colour);
+  const int32_t generation = static_cast<int32_t>(ClassicFrameSnapshot::Filling().talkGeneration);
   record.Build(source, kSnapshotTextBytes, request.x, request.y, request.colour, request.talkingActor, actorColour,
-               request.charset, request.script, request.centred,
-               static_cast<int32_t>(ClassicFrameSnapshot::Filling().talkGeneration));
+               request.charset, request.script, request.centred, generation);
   if (record.text[0] == 0) return record;
   IClassicLocalization* localization = ClassicShell().GetLocalization();
   const char* localized = nullptr;
@@ -199,13 +219,18 @@ ClassicTalkText buildLocalized(const ClassicTalkRequest& request, bool useLineTa
         localization->LookupLine(request.voiceReference, static_cast<uint16_t>(request.partIndex));
     if (line && line->text) localized = line->text;
   }
+  ClassicTalkText key;
   if (!localized && localization) {
+    uint8_t unwrapped[kSnapshotTextBytes] = {};
+    unwrapBrokenLines(source, unwrapped);
+    key.Build(unwrapped, kSnapshotTextBytes, request.x, request.y, request.colour, request.talkingActor, actorColour,
+              request.charset, request.script, request.centred, generation);
     uint8_t found = 0;
-    const char* text = localization->Lookup(record.text, &found);
+    const char* text = localization->Lookup(key.text, &found);
     if (found && text) localized = text;
   }
   if (localized) {
-    if (localized != record.text) {
+    if (localized != key.text) {  // a table that answers with the key itself leaves the record as built
       std::strncpy(record.text, localized, kSnapshotTextBytes - 1);
       record.text[kSnapshotTextBytes - 1] = 0;
     }

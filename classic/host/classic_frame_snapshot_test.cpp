@@ -21,9 +21,10 @@ class FakeLocalization : public IClassicLocalization {
   bool IsLoaded() override { return true; }
   int GetLanguageIndex() override { return 1; }
   const char* Lookup(const char* key, uint8_t* found) override {
-    const bool hit = key && std::strcmp(key, "Hello") == 0;
-    if (found) *found = hit ? 1 : 0;
-    return hit ? "Bonjour" : key;
+    const bool hello = key && std::strcmp(key, "Hello") == 0;
+    const bool helloThere = key && std::strcmp(key, "Hello there, friend") == 0;
+    if (found) *found = hello || helloThere ? 1 : 0;
+    return hello ? "Bonjour" : helloThere ? "Bonjour, l'ami" : key;
   }
   const LocalizedSpokenLine* LookupLine(uint32_t key, uint16_t part) override {
     static const LocalizedSpokenLine line{"Ligne parlée"};
@@ -249,6 +250,11 @@ TEST_F(FrameSnapshotTest, TalkTextsAreLocalisedAndKeptWhileSubtitlesShowOrTheScr
       {"Hello", 0, 0, "Bonjour"},              // the text table
       {"Hello", 0x1234, 1, "Ligne parlée"},    // the spoken line wins
       {"   Untranslated", 0, 0, "Untranslated"},
+      // The talk printer wrapped these for the classic screen: the breaks it
+      // made are spaces in the table's key; a new line the text asks for is not.
+      {"Hello\rthere,\rfriend", 0, 0, "Bonjour, l'ami"},
+      {"Not\rin the table", 0, 0, "Not\nin the table"},
+      {"Hello\xFF\x01there, friend", 0, 0, "Hello\nthere, friend"},
   };
   shell.subtitles = 1;
   for (const auto& c : cases) {
