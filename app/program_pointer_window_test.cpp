@@ -20,6 +20,7 @@
 #include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/host/classic_frame_snapshot.h"
+#include "classic/host/host_hooks.h"
 #include "game/input/game_input_controller.h"
 #include "game/input/host_input_events.h"
 #include "game/input/window_settings.h"
@@ -505,6 +506,58 @@ TEST_F(ProgramWindow, EscapeClosesTheWheelAndTheNextRightClickOpensItAgain) {
     overlay->GetCursorPosition(&x, &y);
     MovePointer({static_cast<int>(x), static_cast<int>(y)}, door, 5);
     Play(2);
+  }
+}
+
+// F1 cross-fades between the looks; the classic one plays with the verb bar,
+// and its picture carries the engine's own cursor. In every frame in which
+// the classic picture covers the frame more than the room picture does, the
+// overlay's pointer (yellow over the wall) is not drawn, and the engine draws
+// its own; in the others the overlay's pointer shows. Both ways.
+TEST_F(ProgramWindow, OnlyTheClassicCursorShowsOverTheClassicPictureWhileTheLooksCrossFade) {
+  ASSERT_TRUE(StartProgram());
+  UI::VraskOverlay* overlay = StandInTheHall();
+  ASSERT_NE(overlay, nullptr);
+  ASSERT_FALSE(game_->IsClassicShown());
+  const int width = static_cast<int>(Renderer::GetViewportWidth());
+  const int height = static_cast<int>(Renderer::GetViewportHeight());
+  const SDL_Point wall = WindowPointOver(150, 80);
+  MovePointer(wall, wall, 1);
+  Play(3);
+  ASSERT_EQ(overlay->GetHoveredObject(), 0);
+  // Pixels of the overlay's pointer: its body in the square below and right of its tip.
+  const auto pointer = [&](const std::vector<uint8_t>& pixels) {
+    int count = 0;
+    for (int dy = 0; dy < 24; ++dy) {
+      for (int dx = 0; dx < 24; ++dx) {
+        const Rgb c = PixelAt(pixels, width, height, {wall.x + dx, wall.y + dy});
+        count += c.r > 240 && c.g > 240 && c.b < 20 ? 1 : 0;
+      }
+    }
+    return count;
+  };
+  ASSERT_GE(pointer(PlayAndRead(width, height)), 20) << "no overlay pointer in the remastered look";
+  for (const bool toClassic : {true, false}) {
+    SCOPED_TRACE(toClassic ? "to the classic look" : "back to the remastered look");
+    PushKey(SDLK_F1);
+    int classicFrames = 0, roomFrames = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+      const std::vector<uint8_t> pixels = PlayAndRead(width, height);
+      const float weight = game_->GetClassicPictureWeight();
+      if (weight >= 0.5f) {
+        ++classicFrames;
+        EXPECT_EQ(pointer(pixels), 0) << "frame " << frame << ": the overlay's pointer over the classic picture ("
+                                      << weight << ")";
+        EXPECT_EQ(vrask::hostClassicCursorVisible(), 1) << "frame " << frame << ": no classic cursor";
+      } else {
+        ++roomFrames;
+        EXPECT_GE(pointer(pixels), 20) << "frame " << frame << ": no pointer over the room picture (" << weight
+                                       << ")";
+      }
+    }
+    EXPECT_GE(classicFrames, 5);
+    EXPECT_GE(roomFrames, 5);
+    EXPECT_EQ(game_->IsClassicShown(), toClassic);
   }
 }
 

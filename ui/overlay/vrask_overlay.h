@@ -122,6 +122,11 @@ class VraskOverlay : public GameplayOverlay {
   void UpdateInteraction(uint32_t ms) override;
   void Draw() override;                   // AddFrameSprites, then the overlay's buffer drawn
   void AddFrameSprites();                 // the frame's widgets, wheel, compass and cursor into the buffer
+  // The classic picture draws its own cursor and the overlay none: in the
+  // verb bar with the classic art, and while the classic picture covers at
+  // least half of a cross-fade into or out of that look.
+  bool IsClassicCursorShown(uint32_t mode);
+  static constexpr float kClassicCursorPictureWeight = 0.5f;
   void ClearSpriteBuffer() override;
   void SetPlayArea(float left, float top, float right, float bottom, float playLeft, float playTop, float playRight,
                    float playBottom) override;
