@@ -51,6 +51,10 @@ UI::OverlayRect GameOverlayHost::GetDisplayRect() {
 
 bool GameOverlayHost::IsRoomArtClassicOnly() { return Game::Get() != nullptr && Game::Get()->IsRoomArtClassicOnly(); }
 
+float GameOverlayHost::GetClassicPictureWeight() {
+  return Game::Get() != nullptr ? Game::Get()->GetClassicPictureWeight() : 0.0f;
+}
+
 int32_t GameOverlayHost::GetRemasteredRoom() {
   return Game::Get() != nullptr ? Game::Get()->GetCurrentRoom() : Game::kNoRoom;
 }

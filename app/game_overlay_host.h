@@ -18,6 +18,7 @@ class GameOverlayHost : public UI::OverlayHost {
   UI::OverlayRect GetViewRect() override;
   UI::OverlayRect GetDisplayRect() override;
   bool IsRoomArtClassicOnly() override;
+  float GetClassicPictureWeight() override;
   int32_t GetRemasteredRoom() override;
   bool IsClassicGameOnTop() override;
   void RefreshPointerVisibility() override;

@@ -20,6 +20,7 @@
 #include "classic/engine/variables.h"
 #include "classic/engine/vrask_state.h"
 #include "classic/host/classic_frame_snapshot.h"
+#include "classic/host/host_hooks.h"
 #include "game/input/game_input_controller.h"
 #include "game/input/host_input_events.h"
 #include "game/input/window_settings.h"
@@ -426,6 +427,138 @@ TEST_F(ProgramWindow, APressRightAfterAMoveActsWhereThePointerWent) {
   MovePointer(eye, key, 10);
   ClickAt(key);
   EXPECT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300)) << Variables({4, 80, 139, 140});
+}
+
+// The middle of the arc of the wheel's ring that the hit test gives `slot`;
+// {-1, -1} when the wheel offers no such verb.
+SDL_Point WheelIcon(UI::VraskOverlay* overlay, int slot) {
+  const qon::Vector2 centre = overlay->GetWheelCentre();
+  const float radius = overlay->GetWheelRadius() * overlay->GetUiScale();
+  std::vector<SDL_Point> arc;
+  for (int step = 0; step < 360; ++step) {
+    const float angle = static_cast<float>(step) * 3.14159265f / 180.0f;
+    const qon::Vector2 at(centre.x + std::cos(angle) * radius, centre.y + std::sin(angle) * radius);
+    if (overlay->VerbWheelHitTest(at) == slot) arc.push_back({static_cast<int>(at.x), static_cast<int>(at.y)});
+  }
+  return arc.empty() ? SDL_Point{-1, -1} : arc[arc.size() / 2];
+}
+
+// The engine's passes come in bursts of ticks, one every few frames; a verb
+// chosen on the wheel goes to the engine at its next wait, and in the frame
+// of a burst a pass comes first. "Look at" on the key, chosen on the wheel in
+// each frame of a burst's cycle: every time the ego looks ("Nothing
+// special."), and walk to is the verb again.
+TEST_F(ProgramWindow, AVerbChosenOnTheWheelActsInWhicheverFrameOfTheEnginesPasses) {
+  ASSERT_TRUE(StartProgram());
+  UI::VraskOverlay* overlay = StandInTheHall();
+  ASSERT_NE(overlay, nullptr);
+  const SDL_Point key = WindowPointOver(104, 116);
+  SDL_Point at = WindowPointOver(160, 100);
+  for (int phase = 0; phase < 4; ++phase) {
+    SCOPED_TRACE("the click " + std::to_string(phase) + " frame(s) after a pass");
+    MovePointer(at, key, 5);
+    ASSERT_TRUE(PlayUntil([&] { return overlay->GetHoveredObject() == 100; }, 60));
+    ClickAt(key, SDL_BUTTON_RIGHT);
+    ASSERT_TRUE(PlayUntil([&] { return overlay->IsWheelOpen(); }, 15));
+    Play(15);  // the wheel has grown
+    const SDL_Point eye = WheelIcon(overlay, 6);
+    ASSERT_GE(eye.x, 0) << "no eye on the wheel";
+    float x = 0.0f, y = 0.0f;
+    overlay->GetCursorPosition(&x, &y);
+    MovePointer({static_cast<int>(x), static_cast<int>(y)}, eye, 5);
+    Play(2);
+    ASSERT_EQ(overlay->GetWheelHighlight(), 6);
+    const uint32_t pass = vrask::ClassicFrameSnapshot::Latest().sequence;
+    ASSERT_TRUE(PlayUntil([&] { return vrask::ClassicFrameSnapshot::Latest().sequence != pass; }, 30));
+    Play(phase);
+    ClickAt(eye);
+    Play(1);
+    EXPECT_FALSE(overlay->IsWheelOpen());
+    EXPECT_TRUE(PlayUntil([] { return vrask::ClassicFrameSnapshot::Latest().TalkTextCount() > 0; }, 60))
+        << "the click was lost: " << Variables({139, 140});
+    ASSERT_TRUE(PlayUntil([] { return vrask::ClassicFrameSnapshot::Latest().TalkTextCount() == 0; }, 300));
+    EXPECT_EQ(vrask::readVariable(139), 11) << "the verb stays chosen";
+    ASSERT_TRUE(PlayUntilTheEgoStands());
+    at = eye;
+  }
+}
+
+// Escape closes the wheel, as B does on the pad: the right click on the
+// door after it opens the wheel there again.
+TEST_F(ProgramWindow, EscapeClosesTheWheelAndTheNextRightClickOpensItAgain) {
+  ASSERT_TRUE(StartProgram());
+  UI::VraskOverlay* overlay = StandInTheHall();
+  ASSERT_NE(overlay, nullptr);
+  const SDL_Point door = WindowPointOver(296, 90);
+  MovePointer(WindowPointOver(160, 100), door, 5);
+  ASSERT_TRUE(PlayUntil([&] { return overlay->GetHoveredObject() == 101; }, 60));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ClickAt(door, SDL_BUTTON_RIGHT);
+    ASSERT_TRUE(PlayUntil([&] { return overlay->IsWheelOpen(); }, 15)) << "no wheel on the door";
+    EXPECT_EQ(overlay->GetWheelObject(), 101);
+    Play(15);
+    Press(SDLK_ESCAPE);
+    EXPECT_FALSE(overlay->IsWheelOpen()) << "Escape left the wheel open";
+    ASSERT_FALSE(game_->GetTaskRootRef().IsPausingMenuOpen()) << "the pause menu opened";
+    // The wheel put the pointer on its default verb: back onto the door.
+    float x = 0.0f, y = 0.0f;
+    overlay->GetCursorPosition(&x, &y);
+    MovePointer({static_cast<int>(x), static_cast<int>(y)}, door, 5);
+    Play(2);
+  }
+}
+
+// F1 cross-fades between the looks; the classic one plays with the verb bar,
+// and its picture carries the engine's own cursor. In every frame in which
+// the classic picture covers the frame more than the room picture does, the
+// overlay's pointer (yellow over the wall) is not drawn, and the engine draws
+// its own; in the others the overlay's pointer shows. Both ways.
+TEST_F(ProgramWindow, OnlyTheClassicCursorShowsOverTheClassicPictureWhileTheLooksCrossFade) {
+  ASSERT_TRUE(StartProgram());
+  UI::VraskOverlay* overlay = StandInTheHall();
+  ASSERT_NE(overlay, nullptr);
+  ASSERT_FALSE(game_->IsClassicShown());
+  const int width = static_cast<int>(Renderer::GetViewportWidth());
+  const int height = static_cast<int>(Renderer::GetViewportHeight());
+  const SDL_Point wall = WindowPointOver(150, 80);
+  MovePointer(wall, wall, 1);
+  Play(3);
+  ASSERT_EQ(overlay->GetHoveredObject(), 0);
+  // Pixels of the overlay's pointer: its body in the square below and right of its tip.
+  const auto pointer = [&](const std::vector<uint8_t>& pixels) {
+    int count = 0;
+    for (int dy = 0; dy < 24; ++dy) {
+      for (int dx = 0; dx < 24; ++dx) {
+        const Rgb c = PixelAt(pixels, width, height, {wall.x + dx, wall.y + dy});
+        count += c.r > 240 && c.g > 240 && c.b < 20 ? 1 : 0;
+      }
+    }
+    return count;
+  };
+  ASSERT_GE(pointer(PlayAndRead(width, height)), 20) << "no overlay pointer in the remastered look";
+  for (const bool toClassic : {true, false}) {
+    SCOPED_TRACE(toClassic ? "to the classic look" : "back to the remastered look");
+    PushKey(SDLK_F1);
+    int classicFrames = 0, roomFrames = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+      const std::vector<uint8_t> pixels = PlayAndRead(width, height);
+      const float weight = game_->GetClassicPictureWeight();
+      if (weight >= 0.5f) {
+        ++classicFrames;
+        EXPECT_EQ(pointer(pixels), 0) << "frame " << frame << ": the overlay's pointer over the classic picture ("
+                                      << weight << ")";
+        EXPECT_EQ(vrask::hostClassicCursorVisible(), 1) << "frame " << frame << ": no classic cursor";
+      } else {
+        ++roomFrames;
+        EXPECT_GE(pointer(pixels), 20) << "frame " << frame << ": no pointer over the room picture (" << weight
+                                       << ")";
+      }
+    }
+    EXPECT_GE(classicFrames, 5);
+    EXPECT_GE(roomFrames, 5);
+    EXPECT_EQ(game_->IsClassicShown(), toClassic);
+  }
 }
 
 // The verb bar with the remastered art: the overlay draws the classic verb

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -511,6 +512,122 @@ TEST_F(ControllerTest, ARightPressThatCameWithAMoveActsOnWhatTheEngineFindsWhere
     EXPECT_EQ(std::to_string(static_cast<int>(overlay->cursorX)) + "," +
                   std::to_string(static_cast<int>(overlay->cursorY)),
               c.restsAt);
+    host_.overlay = overlay_;
+    overlay->Release();
+  }
+}
+
+// While a right press waits for the engine's look, what comes after it plays
+// out in the order it came. A script of steps, each a letter and an x:
+// "m" a move there, "r" and "l" a right or left press and release there,
+// "f" a frame in which the engine runs no pass, "p" a pass then a frame.
+// The overlay logs each request with where the cursor was.
+class RequestLog : public EngineHover {
+ public:
+  void PostRequest(uint32_t bits) override {
+    EngineHover::PostRequest(bits);
+    char entry[32];
+    std::snprintf(entry, sizeof(entry), "%x@%s", bits, at.c_str());
+    log.push_back(entry);
+  }
+  std::string Cursor() const {
+    return std::to_string(static_cast<int>(cursorX)) + "," + std::to_string(static_cast<int>(cursorY));
+  }
+  std::vector<std::string> log;
+};
+
+struct Step {
+  char what;
+  float x = 0.0f;
+};
+
+TEST_F(ControllerTest, WhileARightPressWaitsTheCursorStaysWhereItWentDown) {
+  struct Case {
+    const char* name;
+    float from;  // the cursor's x, the engine's hover found there
+    std::vector<Step> steps;
+    std::vector<std::string> log;
+    const char* restsAt;
+  };
+  const Case cases[] = {
+      {"onto a thing, then a move away while the engine is busy",
+       100,
+       {{'r', 300}, {'f'}, {'m', 50}, {'f'}, {'f'}, {'p'}, {'f'}, {'f'}},
+       {"800@300,100"},
+       "50,100"},
+      {"off a thing, then a move onto it while the engine is busy",
+       300,
+       {{'r', 100}, {'f'}, {'m', 250}, {'f'}, {'f'}, {'p'}, {'f'}, {'f'}},
+       {"2@100,100"},
+       "250,100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* overlay = new RequestLog();
+    host_.overlay = overlay;
+    input_.GetInputState()->ClearPointerQueues();
+    input_.ApplyPointerButtons(false, false, false);
+    overlay->cursorX = c.from;
+    overlay->Pass();
+    std::string pressedAt;  // where the press went down, the cursor's place until it acts
+    for (const Step& s : c.steps) {
+      if (s.what == 'm') {
+        input_.OnMouseMove(s.x, 100);
+      } else if (s.what == 'r') {
+        input_.OnMouseButton(4, s.x, 100);
+        input_.OnMouseButton(0, s.x, 100);
+        pressedAt = std::to_string(static_cast<int>(s.x)) + ",100";
+      } else {
+        if (s.what == 'p') overlay->Pass();
+        Frame();
+        if (overlay->log.empty()) {
+          EXPECT_EQ(overlay->Cursor(), pressedAt) << "the cursor moved while the press waited";
+        }
+      }
+    }
+    EXPECT_EQ(overlay->log, c.log);
+    EXPECT_EQ(overlay->Cursor(), c.restsAt);
+    host_.overlay = overlay_;
+    overlay->Release();
+  }
+}
+
+// Another press while a right press waits for a busy engine: the waiting one
+// acts first, where it went down and on what the engine last found; then the
+// new one acts where it went down (a right one waits for the engine's look).
+TEST_F(ControllerTest, AnotherPressMakesTheWaitingRightPressActFirst) {
+  struct Case {
+    const char* name;
+    float from;
+    std::vector<Step> steps;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {"a left press", 100, {{'r', 300}, {'f'}, {'f'}, {'l', 50}, {'f'}, {'f'}, {'f'}, {'f'}}, {"2@300,100", "1@50,100"}},
+      {"another right press, which then waits its turn",
+       100,
+       {{'r', 300}, {'f'}, {'f'}, {'r', 50}, {'f'}, {'f'}, {'f'}, {'f'}, {'p'}, {'f'}},
+       {"2@300,100", "2@50,100"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* overlay = new RequestLog();
+    host_.overlay = overlay;
+    input_.GetInputState()->ClearPointerQueues();
+    input_.ApplyPointerButtons(false, false, false);
+    overlay->cursorX = c.from;
+    overlay->Pass();
+    for (const Step& s : c.steps) {
+      if (s.what == 'r' || s.what == 'l') {
+        const int button = s.what == 'r' ? 4 : 1;
+        input_.OnMouseButton(button, s.x, 100);
+        input_.OnMouseButton(0, s.x, 100);
+      } else {
+        if (s.what == 'p') overlay->Pass();
+        Frame();
+      }
+    }
+    EXPECT_EQ(overlay->log, c.log);
     host_.overlay = overlay_;
     overlay->Release();
   }

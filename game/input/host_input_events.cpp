@@ -44,6 +44,11 @@ bool OnMenuKey(const SDL_KeyboardEvent& event, GameInputController* input, Input
       if (IsMenuOpen(host) || host->HasMenuTask("Credits Menu") || host->HasMenuTask("Controls Menu") ||
           host->HasMenuTask("Message Box")) {
         input->SetButton(5);
+      } else if (GameplayOverlay* overlay = host->IsGameplayActive() ? host->GetOverlay() : nullptr;
+                 overlay != nullptr && overlay->IsWheelOpen()) {
+        // The keyboard's cancel, as B is the pad's: the wheel closes (the
+        // pause menu never opens over it).
+        overlay->SetWheelOpen(false, true);
       } else if (host->IsGameplayActive()) {
         host->SendBack(0);
       }

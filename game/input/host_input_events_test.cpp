@@ -59,13 +59,15 @@ class HostKeysTest : public ::testing::Test {
   GameInputController input_{&host_, &reads_};
 };
 
-TEST_F(HostKeysTest, EscapeSetsBackInMenusAndGoesBackInGameplay) {
+TEST_F(HostKeysTest, EscapeSetsBackInMenusClosesTheVerbWheelAndElseGoesBackInGameplay) {
   struct Case {
     bool pausing, mainMenu, gameplay;
     std::vector<std::string> menuTasks;
     bool repeat;
     uint32_t held;
     std::vector<std::string> calls;
+    bool wheel = false;                       // the verb wheel is open
+    std::vector<std::string> overlayCalls{};  // what the overlay was asked
   };
   const Case cases[] = {
       {true, false, true, {}, false, 1u << 5, {}},
@@ -78,16 +80,22 @@ TEST_F(HostKeysTest, EscapeSetsBackInMenusAndGoesBackInGameplay) {
       {false, false, false, {}, false, 0, {}},
       {false, false, true, {}, true, 0, {}},  // a repeated Escape does nothing
       {true, false, true, {}, true, 0, {}},
+      // Over the verb wheel Escape is its cancel: the wheel closes, no pause menu.
+      {false, false, true, {}, false, 0, {}, true, {"wheel close deferred"}},
+      {false, false, true, {"Message Box"}, false, 1u << 5, {}, true, {}},
   };
   for (const Case& c : cases) {
     host_.calls.clear();
+    overlay_->calls.clear();
     host_.pausingMenuOpen = c.pausing;
     host_.mainMenuOpen = c.mainMenu;
     host_.gameplayActive = c.gameplay;
     host_.menuTasks = c.menuTasks;
+    overlay_->wheelOpen = c.wheel;
     Press(SDLK_ESCAPE, 0, c.repeat);
     EXPECT_EQ(HeldAfterUpdate(), c.held);
     EXPECT_EQ(host_.calls, c.calls);
+    EXPECT_EQ(overlay_->calls, c.overlayCalls);
   }
 }
 

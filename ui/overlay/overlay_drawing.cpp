@@ -64,10 +64,19 @@ void VraskOverlay::Draw() {
   if (spriteBuffer_) spriteBuffer_->Flush(qon::ResourceHandle());
 }
 
+bool VraskOverlay::IsClassicCursorShown(uint32_t mode) {
+  if ((mode & kVerbBarMode) != 0 && (mode & kClassicArt) != 0) return true;
+  // While the looks cross-fade the cursor is the one of the picture that
+  // covers the frame more: the classic picture brings its own in the look
+  // that plays with the verb bar.
+  return host_ != nullptr && host_->IsVerbBarChosen(true) &&
+         host_->GetClassicPictureWeight() >= kClassicCursorPictureWeight;
+}
+
 void VraskOverlay::AddFrameSprites() {
   const uint32_t mode = GetControlMode();
-  // The classic picture carries its own cursor only in the verb bar with the classic art.
-  vrask::hostSetClassicCursorVisible((mode & kVerbBarMode) != 0 && (mode & kClassicArt) != 0 ? 1 : 0);
+  const bool classicCursor = IsClassicCursorShown(mode);
+  vrask::hostSetClassicCursorVisible(classicCursor ? 1 : 0);
   if (!spriteBuffer_) return;
   if (uiContext_ != nullptr) uiContext_->Draw();
   if ((mode & kVerbBarMode) == 0) {
@@ -75,8 +84,8 @@ void VraskOverlay::AddFrameSprites() {
       DrawWheel();
       DrawCompass();
     }
-    DrawCursor();
-  } else if ((mode & kRemasteredArt) != 0) {
+    if (!classicCursor) DrawCursor();
+  } else if ((mode & kRemasteredArt) != 0 && !classicCursor) {
     DrawCursor();
   }
 }

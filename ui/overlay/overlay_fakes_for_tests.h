@@ -28,6 +28,7 @@ class FakeOverlayHost : public UI::OverlayHost {
   UI::OverlayRect view{100, 50, 1080, 620};
   UI::OverlayRect display{0, 0, 1280, 720};
   bool classicOnly = false;
+  float classicPicture = 0.0f;  // the classic picture's weight in the frame
   int32_t remasteredRoom = 1;
   bool classicGameOnTop = true;
   bool talkText = false;
@@ -44,6 +45,7 @@ class FakeOverlayHost : public UI::OverlayHost {
   UI::OverlayRect GetViewRect() override { return view; }
   UI::OverlayRect GetDisplayRect() override { return display; }
   bool IsRoomArtClassicOnly() override { return classicOnly; }
+  float GetClassicPictureWeight() override { return classicPicture; }
   int32_t GetRemasteredRoom() override { return remasteredRoom; }
   bool IsClassicGameOnTop() override { return classicGameOnTop; }
   void RefreshPointerVisibility() override { calls.push_back("pointer visibility"); }

@@ -28,6 +28,9 @@ class OverlayHost {
   virtual OverlayRect GetViewRect() = 0;     // where the room picture is laid out
   virtual OverlayRect GetDisplayRect() = 0;  // the centred display rectangle the menus use
   virtual bool IsRoomArtClassicOnly() = 0;   // the current room has only its classic art
+  // How much of the classic picture the frame shows, 0 to 1 (it cross-fades
+  // with the room picture when the look changes).
+  virtual float GetClassicPictureWeight() = 0;
   virtual int32_t GetRemasteredRoom() = 0;   // the room the room renderer shows, 255 for none
   virtual bool IsClassicGameOnTop() = 0;     // the classic game task tops the game's task stack
   virtual void RefreshPointerVisibility() = 0;  // the system pointer shown or hidden again

@@ -208,6 +208,37 @@ bool VraskOverlay::IsClassicPointInView(float x, float y) {
 
 // --- The engine's mouse ---
 
+namespace {
+
+// The wheel's room clicks, counted as posted and as the engine runs them (it
+// calls back on its fiber after each).
+uint32_t g_roomClicksPosted = 0;
+uint32_t g_roomClicksRun = 0;
+
+void CountRoomClickRun(int, int) { ++g_roomClicksRun; }
+
+}  // namespace
+
+void VraskOverlay::PostRoomClick(int32_t object) {
+  if (!vrask::ClassicCommandRing::Post(vrask::kCmdClickObject, object, &CountRoomClickRun)) return;
+  roomClickAwaited_ = ++g_roomClicksPosted;
+  roomClickWaiting_ = true;
+}
+
+bool VraskOverlay::IsRoomClickWaiting() {
+  if (!roomClickWaiting_) return false;
+  vrask::ClassicCommandRing::Ring* ring = vrask::ClassicCommandRing::Instance();
+  if (ring == nullptr || ring->Pending() == 0) {
+    // Run, or dropped with everything queued (a load empties the ring):
+    // no room click waits any more.
+    g_roomClicksRun = g_roomClicksPosted;
+    roomClickWaiting_ = false;
+  } else if (static_cast<int32_t>(g_roomClicksRun - roomClickAwaited_) >= 0) {
+    roomClickWaiting_ = false;
+  }
+  return roomClickWaiting_;
+}
+
 void VraskOverlay::EngineMousePoint(int* x, int* y) {
   qon::Vector2 p = ScreenToClassic(cursor_.x, cursor_.y);
   if (IsZindleActive()) {
@@ -221,6 +252,11 @@ void VraskOverlay::EngineMousePoint(int* x, int* y) {
 void VraskOverlay::WriteMousePosition() {
   // The engine's mouse stays where it was while the wheel or the inventory is up.
   if (wheelOpen_ || inventoryOpen_) return;
+  // The game's input script finds a room click's object under the engine's
+  // mouse, read at the start of each pass; the engine runs the wheel's click
+  // at its next wait, which may come after a pass. The mouse stays on the
+  // wheel's object until the click has run.
+  if (IsRoomClickWaiting()) return;
   int x = 0, y = 0;
   EngineMousePoint(&x, &y);
   vrask::hostSetMousePos(x, y);

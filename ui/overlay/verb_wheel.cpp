@@ -269,7 +269,7 @@ void VraskOverlay::UpdateVerbWheel(float seconds) {
         vrask::ClassicCommandRing::Post(vrask::kCmdClickInventoryItem, (item->itemKey << 16) | item->object, nullptr);
       }
     } else {
-      vrask::ClassicCommandRing::Post(vrask::kCmdClickObject, wheelObject_, nullptr);
+      PostRoomClick(wheelObject_);
     }
   }
   if ((requests_ & kRequestCloseWheel) != 0) {

@@ -164,6 +164,100 @@ TEST_F(VerbWheelTest, ExecuteAndClosePostTheVerbAndTheObjectThenCloseWithItsSoun
   EXPECT_EQ(host_.sounds, (std::vector<std::string>{"UI_MenuWheel_Close"}));
 }
 
+// The engine as the wheel's click meets it: each pass starts by reading the
+// mouse, and at its waits it runs the commands posted since; the game's input
+// script looks for a room click's object under the mouse the last pass read.
+class EngineStandIn {
+ public:
+  explicit EngineStandIn(qon::Vector2 keyMouse) : key_(keyMouse) {}
+  void Pass() {
+    const vrask::HostState& host = vrask::vraskState().host;
+    read_ = qon::Vector2(static_cast<float>(host.mouseX), static_cast<float>(host.mouseY));
+    vrask::ClassicFrameSnapshot::Latest().objectUnderMouse = ObjectAt(read_);
+  }
+  void Wait() {
+    vrask::ClassicCommand command;
+    while (vrask::ClassicCommandRing::Instance()->Pop(&command)) {
+      if (command.code == vrask::kCmdClickObject) clicked.push_back(ObjectAt(read_));
+      if (command.callback != nullptr) command.callback(command.code, command.value);
+    }
+  }
+  std::vector<int> clicked;  // the object each room click found
+
+ private:
+  int ObjectAt(qon::Vector2 mouse) const {  // the key, 16 x 8 about its middle
+    return std::fabs(mouse.x - key_.x) <= 8.0f && std::fabs(mouse.y - key_.y) <= 4.0f ? 100 : 0;
+  }
+  qon::Vector2 key_;
+  qon::Vector2 read_;
+};
+
+// A verb chosen on the wheel reaches the engine at its next wait, and the
+// frames and passes in between come in any order: a pass before that wait
+// reads the mouse again, so it stays on the wheel's object until the click
+// has run. Every order of up to three frames and passes before the wait: the
+// click finds the key, and afterwards the mouse follows the cursor again.
+TEST_F(VerbWheelTest, TheWheelsClickFindsItsObjectWhateverComesBeforeTheEnginesWait) {
+  ObjectVerbs({8, 9});
+  const qon::Vector2 key = overlay_->ClassicToScreen(104, 116);
+  std::vector<std::string> orders = {""};
+  for (size_t i = 0; i < orders.size() && orders[i].size() < 3; ++i) {
+    orders.push_back(orders[i] + "f");
+    orders.push_back(orders[i] + "p");
+  }
+  ASSERT_EQ(orders.size(), 15u);
+  for (const std::string& order : orders) {
+    SCOPED_TRACE("\"" + order + "\" then the engine's wait");
+    DrainCommands();
+    input_.OnMouseMove(key.x, key.y);
+    Frame();
+    int x = 0, y = 0;
+    overlay_->EngineMousePoint(&x, &y);
+    EngineStandIn engine(qon::Vector2(static_cast<float>(x), static_cast<float>(y)));
+    engine.Pass();
+    ASSERT_EQ(Snap().objectUnderMouse, 100);
+    overlay_->PostRequest(VraskOverlay::kRequestOpenWheel);  // as a right press on the key does
+    Frame();
+    ASSERT_TRUE(overlay_->IsWheelOpen());
+    ASSERT_EQ(overlay_->GetWheelHighlight(), 6) << "the cursor is on the default, look at";
+    const qon::Vector2 look = Cursor();
+    input_.OnMouseButton(1, look.x, look.y);
+    input_.OnMouseButton(0, look.x, look.y);
+    Frame();
+    ASSERT_FALSE(overlay_->IsWheelOpen());
+    for (const char step : order) {
+      if (step == 'p') engine.Pass();
+      Frame();
+    }
+    engine.Wait();
+    EXPECT_EQ(engine.clicked, (std::vector<int>{100})) << "the click found no key under the engine's mouse";
+    Frame();
+    overlay_->EngineMousePoint(&x, &y);
+    EXPECT_EQ(vrask::vraskState().host.mouseX, x) << "the mouse no longer follows the cursor";
+    EXPECT_EQ(vrask::vraskState().host.mouseY, y) << "the mouse no longer follows the cursor";
+    engine.Pass();
+    EXPECT_EQ(Snap().objectUnderMouse, 0) << "the engine still finds the key under the wheel's verb";
+  }
+
+  // A load empties the ring before the click has run: the mouse follows the
+  // cursor again at once.
+  overlay_->PostRequest(VraskOverlay::kRequestOpenWheel);
+  Snap().objectUnderMouse = 100;
+  Frame();
+  ASSERT_TRUE(overlay_->IsWheelOpen());
+  const qon::Vector2 look = Cursor();
+  input_.OnMouseButton(1, look.x, look.y);
+  input_.OnMouseButton(0, look.x, look.y);
+  Frame();
+  ASSERT_FALSE(overlay_->IsWheelOpen());
+  vrask::ClassicCommandRing::Instance()->Clear();
+  Frame();
+  int x = 0, y = 0;
+  overlay_->EngineMousePoint(&x, &y);
+  EXPECT_EQ(vrask::vraskState().host.mouseX, x);
+  EXPECT_EQ(vrask::vraskState().host.mouseY, y);
+}
+
 TEST_F(VerbWheelTest, AnItemOffersItsVerbsAndExecutingPostsItsKeyAndObject) {
   Snap().inventory[1].present = 1;
   Snap().inventory[1].object = 100;

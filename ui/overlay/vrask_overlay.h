@@ -122,6 +122,11 @@ class VraskOverlay : public GameplayOverlay {
   void UpdateInteraction(uint32_t ms) override;
   void Draw() override;                   // AddFrameSprites, then the overlay's buffer drawn
   void AddFrameSprites();                 // the frame's widgets, wheel, compass and cursor into the buffer
+  // The classic picture draws its own cursor and the overlay none: in the
+  // verb bar with the classic art, and while the classic picture covers at
+  // least half of a cross-fade into or out of that look.
+  bool IsClassicCursorShown(uint32_t mode);
+  static constexpr float kClassicCursorPictureWeight = 0.5f;
   void ClearSpriteBuffer() override;
   void SetPlayArea(float left, float top, float right, float bottom, float playLeft, float playTop, float playRight,
                    float playBottom) override;
@@ -169,8 +174,10 @@ class VraskOverlay : public GameplayOverlay {
   qon::Vector2 ScreenToClassic(float x, float y);  // a screen point to the engine's view, clamped into it
   bool IsClassicPointInView(float x, float y);     // a room point
   void EngineMousePoint(int* x, int* y);  // where the cursor puts the engine's mouse
-  void WriteMousePosition();
+  void WriteMousePosition();  // not while a room click the wheel posted waits for the engine
   void WriteMouseButtons(uint32_t requests);
+  void PostRoomClick(int32_t object);  // command 5, its run awaited with the engine's mouse held
+  bool IsRoomClickWaiting();           // posted, not yet run nor dropped
   void CycleVerb(int32_t delta);
   bool SelectVerb(int32_t verbId);  // command 3 with the verb's slot; false when the engine lacks the verb
   void ResetSelection();            // the selection dropped: command 2 and the fail sound
@@ -336,6 +343,8 @@ class VraskOverlay : public GameplayOverlay {
   float wheelSectorAngle_ = 0.72f;
   float wheelRadius_ = 95.0f;
   float wheelPadTimer_ = 0.0f;
+  bool roomClickWaiting_ = false;  // the wheel's room click has not run yet
+  uint32_t roomClickAwaited_ = 0;  // the engine's count of room clicks run once it has
   // Verb and cancel sprites: {high, low, -, -} per style and slot.
   int32_t verbSlotCount_ = 0;
   int32_t verbStyle_ = 0;

@@ -53,6 +53,41 @@ TEST_F(VraskOverlayTest, TheControlModeFollowsTheLookTheOptionsAndWhatIsOpen) {
   }
 }
 
+// The engine draws its own cursor into the classic picture, and the overlay
+// none, in the look that plays with the verb bar: once the classic picture
+// is fully shown, and while it covers at least half of a cross-fade.
+TEST_F(VraskOverlayTest, TheClassicPictureCarriesTheCursorOnceItCoversHalfTheFrameInTheVerbBarsLook) {
+  struct Case {
+    const char* what;
+    bool classicShown;
+    float weight;  // of the classic picture in the frame
+    bool barClassic, barRemastered;
+    bool classicCursor;
+  };
+  const Case cases[] = {
+      {"the remastered look", false, 0.0f, true, false, false},
+      {"less than half into the classic look", false, 0.49f, true, false, false},
+      {"half into the classic look", false, 0.5f, true, false, true},
+      {"all but there", false, 0.95f, true, false, true},
+      {"the classic look", true, 1.0f, true, false, true},
+      {"the wheel in both looks: the overlay's cursor", false, 0.95f, false, false, false},
+      {"the wheel in both looks, the classic look", true, 1.0f, false, false, false},
+      {"the verb bar in both looks, a third in", false, 0.3f, true, true, false},
+      {"the verb bar in both looks, two thirds in", false, 0.7f, true, true, true},
+  };
+  for (const Case& c : cases) {
+    inputHost_.classicShown = c.classicShown;
+    host_.classicPicture = c.weight;
+    host_.verbBarClassic = c.barClassic;
+    host_.verbBarRemastered = c.barRemastered;
+    vrask::hostSetClassicCursorVisible(c.classicCursor ? 0 : 1);
+    overlay_->AddFrameSprites();
+    EXPECT_EQ(vrask::hostClassicCursorVisible(), c.classicCursor ? 1 : 0) << c.what;
+    EXPECT_EQ(overlay_->IsClassicCursorShown(overlay_->GetControlMode()), c.classicCursor) << c.what;
+    overlay_->ClearSpriteBuffer();
+  }
+}
+
 // --- Requests and closing ---
 
 TEST_F(VraskOverlayTest, PostRequestFourWaitsForTheNextClassicTick) {
