@@ -86,8 +86,9 @@ class TextsApart : public ProgramWindow {
 };
 
 // "Go through" on the locked door walks the ego there and he says so over
-// his head, at 1920 x 1080 as a player sees it: the door's label beside the
-// pointer, still on the door, keeps off his line while it shows.
+// his head, at 1920 x 1080 as a player sees it. While his line shows, the
+// pointer rests on the door, high and low in turn: the door's label beside
+// it keeps off his line wherever it rests.
 TEST_F(TextsApart, TheLabelKeepsOffTheEgosLineInEveryLanguage) {
   StartFullScreenAt1920x1080();
   if (IsSkipped() || HasFatalFailure()) return;
@@ -96,12 +97,15 @@ TEST_F(TextsApart, TheLabelKeepsOffTheEgosLineInEveryLanguage) {
   for (const Language& l : kLanguages) {
     SCOPED_TRACE(l.name);
     SwitchLanguage(l.number);
-    GoThroughTheHallsDoor();  // the pointer stays on the door
+    GoThroughTheHallsDoor();
     ASSERT_TRUE(PlayUntil([] { return vrask::ClassicFrameSnapshot::Latest().TalkTextCount() > 0; }, 300))
         << "the ego said nothing at the locked door";
     const std::string line = vrask::ClassicFrameSnapshot::Latest().TalkText(0).text;
     int both = 0;
     for (int frame = 0; frame < 300 && vrask::ClassicFrameSnapshot::Latest().TalkTextCount() > 0; ++frame) {
+      // Down the door from its top panel to its foot, three frames a step.
+      const SDL_Point on = WindowPointOver(296, 44 + (frame / 3 % 13) * 6);
+      MovePointer(on, on, 1);
       Play();
       DisplayRect talk[4];
       const int count = game_->GetRendering().GetTalkTextBoxes(talk, 4);
@@ -110,8 +114,8 @@ TEST_F(TextsApart, TheLabelKeepsOffTheEgosLineInEveryLanguage) {
       ++both;
       for (int i = 0; i < count; ++i) {
         ASSERT_FALSE(Overlap(label, talk[i]))
-            << "the label " << Where(label) << " covers \"" << line << "\" at "
-            << Where({talk[i].left, talk[i].top, talk[i].width, talk[i].height});
+            << "the label " << Where(label) << " with the pointer at " << Text(on) << " covers \"" << line
+            << "\" at " << Where({talk[i].left, talk[i].top, talk[i].width, talk[i].height});
       }
     }
     EXPECT_GT(both, 0) << "the label never showed while \"" << line << "\" did";
