@@ -1,6 +1,6 @@
 // The demo's words on its menu pages, laid out as the composer draws them, in
 // every language: no line of words runs into another or into a rule of its
-// page, and none runs off the page. A longer translation that wraps onto one
+// page, and none runs off the page or under the arrows the menu lays over it. A longer translation that wraps onto one
 // more line than the English must find the room on the page, not in the next
 // entry's place.
 #include <gtest/gtest.h>
@@ -41,6 +41,14 @@ std::string Where(const Assets::ComposedBox& b) {
          " size " + std::to_string(static_cast<int>(b.width)) + "x" + std::to_string(static_cast<int>(b.height));
 }
 
+// The controls menu centres its 1440-pixel pages on the 1920-pixel frame and
+// lays its 64-pixel page arrows over their edges, at 195 and at 1696 less
+// the arrow, each lit in a margin of 15 when it has the focus: in the page's
+// pixels the arrows reach 34 from the left and from 1377 on.
+constexpr double kPageLeft = (1920 - 1440) / 2.0;
+constexpr double kLeftArrowEnd = 195 + 64 + 15 - kPageLeft;
+constexpr double kRightArrowStart = 1696 - 64 - 15 - kPageLeft;
+
 class MenuPageWords : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(MenuPageWords, KeepApartFromEachOtherAndTheRulesInEveryLanguage) {
@@ -57,6 +65,8 @@ TEST_P(MenuPageWords, KeepApartFromEachOtherAndTheRulesInEveryLanguage) {
       const Box box = Of(a);
       EXPECT_TRUE(box.left >= 0 && box.top >= 0 && box.right <= width && box.bottom <= height)
           << Where(a) << " runs off the page";
+      EXPECT_TRUE(box.left >= kLeftArrowEnd && box.right <= kRightArrowStart)
+          << Where(a) << " runs under a page arrow";
       for (size_t j = i + 1; j < picture.lettering.size(); ++j) {
         EXPECT_FALSE(Overlap(box, Of(picture.lettering[j]))) << Where(a) << " and " << Where(picture.lettering[j]);
       }
