@@ -15,6 +15,10 @@ int SlotMenuTopSlot(Task* task);  // the slot in the first row; -1 for another t
 // One of the six texts of a row of a save and load menu (by its RowText); ""
 // for another task or an empty text.
 std::string SlotMenuRowText(Task* task, int row, int text);
+// How wide a save and load menu draws a row's first line, as the menu itself
+// measures it (its 1920 x 1080 units): the left text, the date on the right
+// and a blank; false for another task or while the menu has no font.
+bool SlotMenuFirstLineWidths(Task* task, int row, float* left, float* right, float* blank);
 bool BonusMenuWaits(Task* task);
 // The task is the concept-art viewer waiting: whether it shows real art, and
 // whether its picture has an image.

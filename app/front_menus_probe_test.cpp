@@ -40,6 +40,16 @@ std::string SlotMenuRowText(Task* task, int row, int text) {
   return line != nullptr ? line->GetText().CStr() : "";
 }
 
+bool SlotMenuFirstLineWidths(Task* task, int row, float* left, float* right, float* blank) {
+  const UI::SaveLoadMenuTask::TextWidth width = UI::SaveLoadMenuTask::MeasureSlotText();
+  if (dynamic_cast<UI::SaveLoadMenuTask*>(task) == nullptr || !width) return false;
+  using Row = UI::SaveLoadMenuTask;
+  *left = width(SlotMenuRowText(task, row, Row::kNameLeft).c_str());
+  *right = width(SlotMenuRowText(task, row, Row::kDateRight).c_str());
+  *blank = width(" ");
+  return true;
+}
+
 bool BonusMenuWaits(Task* task) {
   auto* menu = dynamic_cast<UI::BonusMenuTask*>(task);
   return menu != nullptr && menu->IsInputEnabled();

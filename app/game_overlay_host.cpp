@@ -17,6 +17,8 @@ namespace {
 
 UI::OverlayRect ToOverlay(const DisplayRect& r) { return {r.left, r.top, r.width, r.height}; }
 
+constexpr int32_t kMostTalkBoxes = 16;
+
 }  // namespace
 
 // A callback hung on the Game's display event; the handler is the token.
@@ -92,6 +94,15 @@ void GameOverlayHost::RemoveDisplayHandler(void* token) {
 }
 
 bool GameOverlayHost::IsTalkTextShown() { return vrask::ClassicFrameSnapshot::TalkTextsAdded(); }
+
+int32_t GameOverlayHost::GetTalkTextBoxes(UI::OverlayRect* boxes, int32_t most) {
+  Game* game = Game::Get();
+  if (game == nullptr || most <= 0) return 0;
+  DisplayRect drawn[kMostTalkBoxes];
+  const int count = game->GetRendering().GetTalkTextBoxes(drawn, std::min<int32_t>(most, kMostTalkBoxes));
+  for (int i = 0; i < count; ++i) boxes[i] = ToOverlay(drawn[i]);
+  return count;
+}
 
 const char* GameOverlayHost::Lookup(const char* key) {
   return Game::Get() != nullptr ? Game::Get()->LookupText(key) : key;

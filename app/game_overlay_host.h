@@ -25,6 +25,7 @@ class GameOverlayHost : public UI::OverlayHost {
   void* AddDisplayHandler(void (*callback)(void* user), void* user) override;
   void RemoveDisplayHandler(void* token) override;
   bool IsTalkTextShown() override;
+  int32_t GetTalkTextBoxes(UI::OverlayRect* boxes, int32_t most) override;
   const char* Lookup(const char* key) override;
   int32_t GetLanguage() override;
   const char* FindSpeechLine(const char* english, int32_t* index) override;

@@ -103,9 +103,10 @@ TEST_F(ProgramWindow, AMessageBoxDrawsItsPictureOverTheDarkenedTitleRoom) {
 
 // The title's computer opens the load menu and its bonus door the bonus
 // menu, by the keyboard, in the demo's pictures: the terminal is dark green
-// with the first (empty) row lit half green; Return on the bonus menu's
-// concept art opens the viewer, which shows the lock (nothing is unlocked in
-// a new profile). Escape leaves each, back to the title.
+// with the first row (the autosave, empty and saying so) lit half green;
+// Return on the bonus menu's concept art opens the viewer, which shows the
+// lock (nothing is unlocked in a new profile). Escape leaves each, back to
+// the title.
 TEST_F(ProgramWindow, TheTitleOpensTheLoadAndBonusMenusByKeyboard) {
   ASSERT_TRUE(StartAtTheTitleMenu());
   TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
@@ -114,7 +115,7 @@ TEST_F(ProgramWindow, TheTitleOpensTheLoadAndBonusMenusByKeyboard) {
   SlotMenu seen;
   ASSERT_TRUE(PlayUntil([&] { return SlotMenuWaits(&seen); }, 300));
   EXPECT_EQ(seen.mode, 1) << "not the load mode";
-  EXPECT_EQ(seen.firstLine, "Autosave:\\>");
+  EXPECT_EQ(seen.firstLine, "Autosave:\\> [Empty]");
   const auto screen = [&](float x, float y) { return MenuPoint(seen.scale, x, y); };
   std::vector<uint8_t> pixels;
   game_->beforePresent = [&] { pixels = ReadBackBuffer(kWidth, kHeight); };

@@ -290,23 +290,40 @@ DisplayRect GameRendering::GetViewRect() const {
 
 // --- Talk texts and prompts ---
 
-void GameRendering::DrawTalkTexts() {
-  if (!vrask::ClassicFrameSnapshot::IsCreated() || !textBuffer_) return;
+bool GameRendering::GetTalkTextScene(TalkTextScene* scene) {
+  if (!vrask::ClassicFrameSnapshot::IsCreated()) return false;
   vrask::ClassicFrameSnapshot& latest = vrask::ClassicFrameSnapshot::Latest();
-  const int talk = latest.TalkTextCount();
-  const int positioned = latest.PositionedTextCount();
-  if (talk <= 0 && positioned <= 0) return;
-  if (host_->GetCurrentRoomNumber() == 255) return;
+  if (latest.TalkTextCount() <= 0 && latest.PositionedTextCount() <= 0) return false;
+  if (host_->GetCurrentRoomNumber() == 255) return false;
+  scene->view = GetViewRect();
+  scene->classicOnlyRoom = host_->GetRoomDisplayKind() == 2;
+  scene->classicWeight = host_->GetClassicPictureWeight();
+  scene->blackScreen = latest.allBlack != 0;
+  return true;
+}
+
+void GameRendering::DrawTalkTexts() {
   TalkTextScene scene;
-  scene.view = GetViewRect();
-  scene.classicOnlyRoom = host_->GetRoomDisplayKind() == 2;
-  scene.classicWeight = host_->GetClassicPictureWeight();
-  scene.blackScreen = latest.allBlack != 0;
+  if (!textBuffer_ || !GetTalkTextScene(&scene)) return;
+  vrask::ClassicFrameSnapshot& latest = vrask::ClassicFrameSnapshot::Latest();
   const auto draw = [&](const vrask::ClassicTalkText& entry) {
     DrawTalkText(entry, textBuffer_.get(), host_->GetTextFont(entry.charset), scene);
   };
-  for (int i = 0; i < talk; ++i) draw(latest.TalkText(i));
-  for (int i = 0; i < positioned; ++i) draw(latest.PositionedText(i));
+  for (int i = 0; i < latest.TalkTextCount(); ++i) draw(latest.TalkText(i));
+  for (int i = 0; i < latest.PositionedTextCount(); ++i) draw(latest.PositionedText(i));
+}
+
+int GameRendering::GetTalkTextBoxes(DisplayRect* boxes, int most) {
+  TalkTextScene scene;
+  if (host_ == nullptr || host_->IsClassicShown() || !GetTalkTextScene(&scene)) return 0;
+  vrask::ClassicFrameSnapshot& latest = vrask::ClassicFrameSnapshot::Latest();
+  int count = 0;
+  const auto measure = [&](const vrask::ClassicTalkText& entry) {
+    if (count < most && MeasureTalkText(entry, host_->GetTextFont(entry.charset), scene, &boxes[count])) ++count;
+  };
+  for (int i = 0; i < latest.TalkTextCount(); ++i) measure(latest.TalkText(i));
+  for (int i = 0; i < latest.PositionedTextCount(); ++i) measure(latest.PositionedText(i));
+  return count;
 }
 
 void GameRendering::DrawButtonPrompt(const char* text, const char* iconName, float alpha) {

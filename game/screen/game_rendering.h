@@ -29,6 +29,7 @@ class GameScene;
 class LoadingIndicator;
 class SceneFactory;
 class SceneHandOver;
+struct TalkTextScene;
 
 namespace qon {
 class ResourceManager;
@@ -66,6 +67,10 @@ class GameRendering {
 
   // Talk texts and positioned texts of the latest classic frame, into the text buffer.
   void DrawTalkTexts();
+  // Where DrawTalkTexts draws those texts this frame, in viewport pixels: at
+  // most `most` rectangles into `boxes`; how many. None while the classic look
+  // shows (its own screen draws them).
+  int GetTalkTextBoxes(DisplayRect* boxes, int most);
   // A prompt with its button: the text split at "[...]", the button's icon from
   // "Icons" in its place, 200 virtual lines above the bottom centre.
   void DrawButtonPrompt(const char* text, const char* iconName, float alpha);
@@ -107,6 +112,8 @@ class GameRendering {
   const qon::ResourceHandle& GetSceneTarget() const { return sceneTarget_; }
 
  private:
+  // The scene values the latest frame's texts are placed by; false when it has none to draw.
+  bool GetTalkTextScene(TalkTextScene* scene);
   struct RowTerms {
     float rowsA, rowsB;
     bool classicOnly;       // the room's display kind is 2

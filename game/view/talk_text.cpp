@@ -122,6 +122,29 @@ void DrawTalkText(const vrask::ClassicTalkText& entry, TwoDee::SpriteBuffer* buf
   TwoDee::Text::DrawLayout(buffer, entry.text, *font, layout);
 }
 
+bool MeasureTalkText(const vrask::ClassicTalkText& entry, const TwoDee::Text::SpriteFont* font,
+                     const TalkTextScene& scene, DisplayRect* box) {
+  TwoDee::Text::TextLayout layout;
+  if (!LayoutTalkText(entry, font, scene, &layout) || !(layout.colour.a > 0.0f)) return false;
+  qon::Array<TwoDee::Text::LineRecord> lines;
+  TwoDee::Text::WrapLines(lines, entry.text, *font, layout);
+  if (lines.Count() == 0) return false;
+  // Each line is aligned in the wrap width: the block is as wide as its
+  // widest line, where that line's alignment puts it.
+  float least = layout.wrapWidth;
+  for (const TwoDee::Text::LineRecord& line : lines) least = std::min(least, line.leftover);
+  const float widest = layout.wrapWidth - std::max(least, 0.0f);
+  float left = layout.position.x + layout.offset.x;
+  if (layout.hAlign == TwoDee::Text::kAlignCentre) left += (layout.wrapWidth - widest) / 2.0f;
+  if (layout.hAlign == TwoDee::Text::kAlignEnd) left += layout.wrapWidth - widest;
+  const qon::Vector2 shadow = layout.shadow ? layout.shadowOffset : qon::Vector2(0.0f, 0.0f);
+  box->left = left + std::min(shadow.x, 0.0f);
+  box->top = layout.position.y + layout.offset.y + std::min(shadow.y, 0.0f);
+  box->width = widest + std::fabs(shadow.x);
+  box->height = TwoDee::Text::MeasureLayoutHeight(entry.text, *font, layout) + std::fabs(shadow.y);
+  return true;
+}
+
 PromptParts SplitPrompt(const char* text) {
   PromptParts parts;
   if (text == nullptr) text = "";

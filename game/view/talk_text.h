@@ -38,6 +38,10 @@ bool LayoutTalkText(const vrask::ClassicTalkText& entry, const TwoDee::Text::Spr
                     const TalkTextScene& scene, TwoDee::Text::TextLayout* layout);
 void DrawTalkText(const vrask::ClassicTalkText& entry, TwoDee::SpriteBuffer* buffer,
                   const TwoDee::Text::SpriteFont* font, const TalkTextScene& scene);
+// The rectangle the text's lines are drawn in, its shadow included: what
+// other texts on the picture keep clear of. False when nothing is drawn.
+bool MeasureTalkText(const vrask::ClassicTalkText& entry, const TwoDee::Text::SpriteFont* font,
+                     const TalkTextScene& scene, DisplayRect* box);
 
 // A prompt text split around its button: "Hold [B] to skip" is "Hold " and
 // " to skip". A text without an opening bracket followed by a closing one is

@@ -117,6 +117,18 @@ bool DecodeUtf8(const std::string& text, std::vector<uint32_t>* codes) {
   return true;
 }
 
+// A code point back to UTF-8, for the lettering boxes' texts.
+void AppendUtf8(uint32_t code, std::string* out) {
+  if (code < 0x80) {
+    out->push_back(static_cast<char>(code));
+    return;
+  }
+  const int extra = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+  const uint8_t lead[4] = {0, 0xC0, 0xE0, 0xF0};
+  out->push_back(static_cast<char>(lead[extra] | (code >> (6 * extra))));
+  for (int k = extra - 1; k >= 0; --k) out->push_back(static_cast<char>(0x80 | ((code >> (6 * k)) & 0x3F)));
+}
+
 std::string Folder(const std::string& path) {
   return std::filesystem::path(path).parent_path().string();
 }
@@ -176,7 +188,8 @@ bool ParseAlign(const std::string& text, Align* align) {
 // the game's sprite fonts draw them: every glyph's sheet rectangle stretched
 // over its width and the line's height, the pen moved by its advance.
 bool DrawLines(ComposeCanvas& canvas, const LetteringFont& font, uint32_t size, double x, double y, Align align,
-               PaintColour colour, const std::vector<std::vector<uint32_t>>& lines, std::string* error) {
+               PaintColour colour, const std::vector<std::vector<uint32_t>>& lines,
+               std::vector<ComposedBox>* boxes, std::string* error) {
   int64_t top = std::lround(y);
   for (const std::vector<uint32_t>& line : lines) {
     int64_t width = 0;
@@ -185,6 +198,15 @@ bool DrawLines(ComposeCanvas& canvas, const LetteringFont& font, uint32_t size, 
     if (align == Align::kCentre) left = x - width / 2.0;
     if (align == Align::kRight) left = x - static_cast<double>(width);
     int64_t pen = std::lround(left);
+    if (boxes != nullptr && !line.empty()) {
+      ComposedBox box;
+      box.x = static_cast<double>(pen);
+      box.y = static_cast<double>(top);
+      box.width = static_cast<double>(width);
+      box.height = font.LineStep(size);
+      for (const uint32_t code : line) AppendUtf8(code, &box.text);
+      boxes->push_back(box);
+    }
     for (const uint32_t code : line) {
       const FontGlyphSpec& glyph = *font.Glyph(code);
       if (code != ' ' && glyph.width > 0 && glyph.x1 > glyph.x0 && glyph.y1 > glyph.y0) {
@@ -247,7 +269,7 @@ bool BreakLines(const LetteringFont& font, uint32_t size, const std::vector<uint
 
 class Composer {
  public:
-  Composer(const ComposerFileReader& read, std::vector<std::string>* inputs) : read_(read), inputs_(inputs) {}
+  Composer(const ComposerFileReader& read, ComposedPicture* out) : read_(read), inputs_(&out->inputs), out_(out) {}
 
   bool Compose(const std::string& path, ComposeCanvas* out, std::string* error);
 
@@ -271,8 +293,12 @@ class Composer {
   bool RunText(FileState& file, const Command& command, bool box, std::string* error);
   bool RunPlace(FileState& file, const Command& command, std::string* error);
 
+  // The outermost source's own drawing goes into out_; placed pictures' not.
+  bool IsOutermost() const { return open_.size() == 1; }
+
   const ComposerFileReader& read_;
   std::vector<std::string>* inputs_;
+  ComposedPicture* out_;
   std::vector<std::string> open_;  // the sources being composed, outermost first
   std::map<std::string, std::unique_ptr<ComposeCanvas>> pictures_;
   std::map<std::string, std::unique_ptr<LetteringFont>> fonts_;
@@ -429,6 +455,8 @@ bool Composer::Run(FileState& file, const Command& c, std::string* error) {
       if (c[fixed] != "down" && c[fixed] != "across") return *error = shape.usage, false;
       across = c[fixed] == "across";
     }
+    if (IsOutermost() && verb == "rect") out_->rects.push_back({n[0], n[1], n[2], n[3], ""});
+    if (IsOutermost() && verb == "line") out_->lines.push_back({n[0], n[1], n[2], n[3], n[4]});
     if (verb == "rect") canvas.FillRect(n[0], n[1], n[2], n[3], colour[0]);
     else if (verb == "rounded") canvas.FillRounded(n[0], n[1], n[2], n[3], n[4], colour[0]);
     else if (verb == "frame") canvas.Frame(n[0], n[1], n[2], n[3], n[4], colour[0]);
@@ -480,7 +508,8 @@ bool Composer::RunText(FileState& file, const Command& c, bool box, std::string*
   std::vector<std::vector<uint32_t>> lines;
   const auto factor = static_cast<uint32_t>(size);
   return BreakLines(*font->second, factor, codes, box ? width : 0, &lines, error) &&
-         DrawLines(file.canvas, *font->second, factor, x, y, align, colour, lines, error);
+         DrawLines(file.canvas, *font->second, factor, x, y, align, colour, lines,
+                   IsOutermost() ? &out_->lettering : nullptr, error);
 }
 
 bool Composer::RunPlace(FileState& file, const Command& c, std::string* error) {
@@ -514,7 +543,10 @@ bool Composer::RunPlace(FileState& file, const Command& c, std::string* error) {
 bool ComposePicture(const std::string& path, const ComposerFileReader& read, ComposedPicture* out,
                     std::string* error) {
   out->inputs.clear();
-  Composer composer(read, &out->inputs);
+  out->lettering.clear();
+  out->rects.clear();
+  out->lines.clear();
+  Composer composer(read, out);
   ComposeCanvas canvas;
   const std::string start = std::filesystem::path(path).lexically_normal().string();
   if (!composer.Compose(start, &canvas, error)) return false;

@@ -36,9 +36,23 @@ namespace Assets {
 // Reads a whole file; false when it cannot.
 using ComposerFileReader = std::function<bool(const std::string& path, std::string* bytes)>;
 
+// Where the source's own commands drew, in canvas pixels (pictures it places
+// keep theirs): what a check for words that run into each other or into a
+// rule reads.
+struct ComposedBox {
+  double x = 0, y = 0, width = 0, height = 0;
+  std::string text;  // a lettered line's characters; empty for a rect
+};
+struct ComposedLine {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0, thickness = 0;
+};
+
 struct ComposedPicture {
   AssetImage image;
   std::vector<std::string> inputs;  // every file read, the source first: a build's dependencies
+  std::vector<ComposedBox> lettering;  // one box per line of text and textbox, a line step high
+  std::vector<ComposedBox> rects;      // the rect commands
+  std::vector<ComposedLine> lines;     // the line commands
 };
 
 // Composes the picture of the source at `path`. False with a message naming

@@ -180,6 +180,40 @@ TEST(PictureComposer, ATextBoxBreaksBetweenWords) {
   EXPECT_EQ(rows[9], "............");
 }
 
+// What the source itself lettered and ruled is reported where it was drawn:
+// one box per line, as wide as its glyphs' advances and a line step high,
+// placed by its alignment; a placed picture's own words are not the page's.
+TEST(PictureComposer, ReportsWhereItsOwnLinesOfWordsAndRulesLie) {
+  Files files;
+  files.Add("inner.picture.txt", "canvas 6 3\nfont f fonts/f.font.txt\ntext f 1 0 0 left ffffff \"A\"\n");
+  ComposedPicture picture;
+  std::string error;
+  ASSERT_TRUE(files.Compose("canvas 20 20\nfont f fonts/f.font.txt\n"
+                            "textbox f 1 20 1 10 right ffffff \"AA A  AA\"\n"
+                            "rect 0 12 20 2 ffffffff\n"
+                            "line 0 0 5 5 1 ffffff\n"
+                            "place inner.picture.txt 0 15\n",
+                            &picture, &error))
+      << error;
+  ASSERT_EQ(picture.lettering.size(), 3u);
+  const struct {
+    double x, y, width;
+    const char* text;
+  } lines[] = {{14, 1, 6, "AA"}, {17, 4, 3, "A"}, {14, 7, 6, "AA"}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(picture.lettering[i].x, lines[i].x) << i;
+    EXPECT_EQ(picture.lettering[i].y, lines[i].y) << i;
+    EXPECT_EQ(picture.lettering[i].width, lines[i].width) << i;
+    EXPECT_EQ(picture.lettering[i].height, 3) << i;
+    EXPECT_EQ(picture.lettering[i].text, lines[i].text) << i;
+  }
+  ASSERT_EQ(picture.rects.size(), 1u);
+  EXPECT_EQ(picture.rects[0].y, 12);
+  EXPECT_EQ(picture.rects[0].height, 2);
+  ASSERT_EQ(picture.lines.size(), 1u);
+  EXPECT_EQ(picture.lines[0].x2, 5);
+}
+
 // Placed pictures: composed sources, art pictures, grown sharp, and turned
 // counter-clockwise as seen, so that their right edge goes up.
 TEST(PictureComposer, PlacedPicturesGrowAndTurnCounterClockwise) {

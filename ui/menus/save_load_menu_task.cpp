@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <string>
 
 #include "game/saves/save_manager.h"
 #include "game/saves/save_records.h"
@@ -10,6 +11,8 @@
 #include "runtime/critical_section.h"
 #include "runtime/format.h"
 #include "scene/index.h"
+#include "twodee/text/sprite_font.h"
+#include "twodee/twodee_resources.h"
 #include "twodee/ui/button.h"
 #include "twodee/ui/navigation.h"
 #include "ui/menus/menu_button_makers.h"
@@ -26,10 +29,7 @@ const MenuTask::FontSpec kTitleFont{6, 80, 0, 1};
 const MenuTask::FontSpec kBackFont{6, 48, 0, 1};
 const MenuTask::FontSpec kSlotFont{6, 40, 0, 1};
 constexpr int32_t kMargin = 15;
-constexpr float kRowWidth = 850.0f;
 constexpr float kFirstRowY = 230.0f, kRowStep = 160.0f;
-constexpr uint32_t kLongestRoomLine = 22;  // longer first lines are cut to 19 characters and "..."
-constexpr uint32_t kCutRoomLine = 19;
 constexpr int32_t kDamagedField = 99;      // every date and time field of a damaged slot
 // Play times and percentages past these come only from damaged files; they
 // are shown at these values rather than overflowing the integer fields.
@@ -50,20 +50,28 @@ bool IsGameRunning() {
 // cut never splits one.
 bool IsContinuationByte(char c) { return (static_cast<uint8_t>(c) & 0xC0u) == 0x80u; }
 
-uint32_t CountCharacters(const char* text) {
-  uint32_t count = 0;
-  for (; *text != 0; ++text) count += IsContinuationByte(*text) ? 0 : 1;
-  return count;
-}
-
-// The bytes of the first `characters` characters.
-uint32_t PrefixBytes(const char* text, uint32_t characters) {
-  uint32_t bytes = 0, seen = 0;
-  while (text[bytes] != 0) {
-    if (!IsContinuationByte(text[bytes]) && seen++ == characters) break;
-    ++bytes;
+// The room line as wide as the row leaves it beside the date and a blank:
+// whole when it fits, else the longest start of it that fits with "...",
+// blanks before the dots dropped. Cut by drawn width, never by a count of
+// characters: the slot names and room names of the languages differ too much
+// in length for one count to fit them all.
+void CutToRoom(qon::FixedString<100>* line, const char* date, const SaveLoadMenuTask::TextWidth& width) {
+  if (!width) return;
+  const float room = SaveLoadMenuTask::kRowWidth - width(date) - (date[0] != 0 ? width(" ") : 0.0f);
+  if (width(line->CStr()) <= room) return;
+  const std::string whole = line->CStr();
+  std::string kept;
+  for (size_t at = 0; at < whole.size();) {
+    size_t next = at + 1;
+    while (next < whole.size() && IsContinuationByte(whole[next])) ++next;
+    std::string longer = whole.substr(0, next);
+    while (!longer.empty() && longer.back() == ' ') longer.pop_back();
+    if (width((longer + "...").c_str()) > room) break;
+    kept = longer;
+    at = next;
   }
-  return bytes;
+  kept += "...";
+  *line = kept.c_str();
 }
 
 // A finite value in [0, most]; NaN is 0.
@@ -76,7 +84,8 @@ double Bounded(double value, double most) {
 
 // --- Row texts ---
 
-void SaveLoadMenuTask::FormatRow(int32_t slot, const saves::SaveSlotInfo& info, bool damaged, RowTexts* out) {
+void SaveLoadMenuTask::FormatRow(int32_t slot, const saves::SaveSlotInfo& info, bool damaged, const TextWidth& width,
+                                 RowTexts* out) {
   for (qon::FixedString<100>& text : out->texts) text.Clear();
   qon::FixedString<50> name;
   if (slot == 0) {
@@ -86,12 +95,10 @@ void SaveLoadMenuTask::FormatRow(int32_t slot, const saves::SaveSlotInfo& info, 
     name = letter;
   }
   if (info.valid == 0 && !damaged) {
+    // The autosave's row too says it is empty: a bare prompt reads as a row
+    // still loading.
     qon::FixedString<50> empty;
-    if (slot == 0) {
-      qon::Format(empty, "{0}:\\>", name);
-    } else {
-      qon::Format(empty, "{0}:\\> [{1}]", name, Translate("MENU_EMPTY"));
-    }
+    qon::Format(empty, "{0}:\\> [{1}]", name, Translate("MENU_EMPTY"));
     out->texts[kNameLeft] = empty;
     return;
   }
@@ -104,14 +111,7 @@ void SaveLoadMenuTask::FormatRow(int32_t slot, const saves::SaveSlotInfo& info, 
     qon::Format(key, "ROOM_NAME_{0}", static_cast<uint32_t>(info.room));
     room = Translate(key.CStr());
   }
-  qon::FixedString<100>& line1 = out->texts[kNameLeft];
-  qon::Format(line1, "{0}:\\> {1}", name, room);
-  if (CountCharacters(line1.CStr()) > kLongestRoomLine) {
-    qon::FixedString<100> cut;
-    cut.Assign(line1.CStr(), static_cast<uint16_t>(PrefixBytes(line1.CStr(), kCutRoomLine)));
-    cut.Append("...");
-    line1 = cut;
-  }
+  qon::Format(out->texts[kNameLeft], "{0}:\\> {1}", name, room);
 
   out->texts[kPercentLeft] = Translate("MENU_PERCENT_COMPLETE");
   // The 0.01 keeps a stored 0.57 (56.99999...) from showing as 56.
@@ -131,6 +131,7 @@ void SaveLoadMenuTask::FormatRow(int32_t slot, const saves::SaveSlotInfo& info, 
     }
   }
   qon::Format(out->texts[kDateRight], "{0:D2}/{1:D2}/{2:D4} {3:D2}:{4:D2}", month, day, year, hour, minute);
+  CutToRoom(&out->texts[kNameLeft], out->texts[kDateRight].CStr(), width);
 
   out->texts[kPlayTimeLeft] = Translate("MENU_PLAY_TIME");
   int32_t hours = kDamagedField, minutes = kDamagedField, seconds = kDamagedField;
@@ -143,6 +144,15 @@ void SaveLoadMenuTask::FormatRow(int32_t slot, const saves::SaveSlotInfo& info, 
     seconds = static_cast<int32_t>(t - h * 3600.0 - m * 60.0);
   }
   qon::Format(out->texts[kPlayTimeRight], "{0:D2}:{1:D2}:{2:D2}", hours, minutes, seconds);
+}
+
+SaveLoadMenuTask::TextWidth SaveLoadMenuTask::MeasureSlotText() {
+  qon::ResourceHandle font = FindFont(kSlotFont, 1.0f);
+  if (TwoDee::GetReadyFont(font) == nullptr) return {};
+  return [font](const char* text) {
+    const TwoDee::Text::SpriteFont* ready = TwoDee::GetReadyFont(font);
+    return ready != nullptr ? ready->MeasureString(text).x : 0.0f;
+  };
 }
 
 // --- Life ---
@@ -258,7 +268,7 @@ void SaveLoadMenuTask::FillSlotRow(SlotRow* row, int32_t slot) {
     damaged = saves->IsSlotDamaged(slot) || (info.valid != 0 && info.room == saves::kDamagedRoom);
   }
   RowTexts texts;
-  FormatRow(slot, info, damaged, &texts);
+  FormatRow(slot, info, damaged, MeasureSlotText(), &texts);
   row->slot = slot;
   row->inUse = info.valid != 0 || damaged ? 1 : 0;
   row->damaged = damaged ? 1 : 0;

@@ -13,6 +13,7 @@
 // the menu says it is damaged and stays. Main thread only.
 
 #include <cstdint>
+#include <functional>
 
 #include "game/tasks/ui_task_interfaces.h"
 #include "runtime/fixed_string.h"
@@ -54,7 +55,16 @@ class SaveLoadMenuTask : public MenuTask, public SlotListMenu {
   struct RowTexts {
     qon::FixedString<100> texts[6];
   };
-  static void FormatRow(int32_t slot, const saves::SaveSlotInfo& info, bool damaged, RowTexts* out);
+  // How wide a text is drawn in a row, in the row's units (a row is 850).
+  using TextWidth = std::function<float(const char*)>;
+  // The room line is cut only where it would run into the date; with an
+  // empty `width` nothing is measured and nothing cut.
+  static void FormatRow(int32_t slot, const saves::SaveSlotInfo& info, bool damaged, const TextWidth& width,
+                        RowTexts* out);
+  // The rows' own measure: their font in the menu's 1920 x 1080 units; empty
+  // while the font cannot be had.
+  static TextWidth MeasureSlotText();
+  static constexpr float kRowWidth = 850.0f;
 
   SaveLoadMenuTask(TwoDee::UI::Context* context, int32_t mode);
 

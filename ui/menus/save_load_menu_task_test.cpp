@@ -280,12 +280,20 @@ class SaveLoadMenuTest : public ::testing::Test {
 
 // --- The row texts ---
 
+// The row texts, measured as a font of 20 units a character draws them: a
+// room line has the 850 units of the row less the date (16 characters) and a
+// blank, 25 characters. It is cut only where it would reach the date.
 TEST_F(SaveLoadMenuTest, RowTextsFollowTheSlot) {
   host_.texts = {{"MENU_AUTOSAVE", "Autosave"},        {"MENU_EMPTY", "EMPTY"},
                  {"MENU_PERCENT_COMPLETE", "Complete"}, {"MENU_PLAY_TIME", "Play time"},
-                 {"ROOM_NAME_1", "Hall"},               {"ROOM_NAME_3", "Seventeen letters"},
+                 {"ROOM_NAME_1", "Hall"},               {"ROOM_NAME_3", "Exactly twenty chars"},
                  {"ROOM_NAME_4", "The Eighteen Chars"}, {"ROOM_NAME_5", "A room whose name is thirty c."},
                  {"ROOM_NAME_6", "Gärten vom Schloß"},          {"ROOM_NAME_8", "Große Gärten am Schloß"}};
+  const UI::SaveLoadMenuTask::TextWidth width = [](const char* text) {
+    float characters = 0.0f;
+    for (; *text != 0; ++text) characters += (static_cast<uint8_t>(*text) & 0xC0u) == 0x80u ? 0.0f : 1.0f;
+    return 20.0f * characters;
+  };
   const float nan = std::nanf("");
   const struct {
     const char* name;
@@ -296,7 +304,8 @@ TEST_F(SaveLoadMenuTest, RowTextsFollowTheSlot) {
     int64_t saveTime;
     const char* texts[6];  // name, percent words, play-time words, date, percent, play time
   } cases[] = {
-      {"the empty autosave", 0, 0, 0, false, 0, 0, 0, {"Autosave:\\>", "", "", "", "", ""}},
+      {"the empty autosave says so as an empty slot does", 0, 0, 0, false, 0, 0, 0,
+       {"Autosave:\\> [EMPTY]", "", "", "", "", ""}},
       {"an empty slot", 1, 0, 0, false, 0, 0, 0, {"a:\\> [EMPTY]", "", "", "", "", ""}},
       {"the autosave in the hall", 0, 1, 1, false, 3725.9f, 0.57f, 1700000000,
        {"Autosave:\\> Hall", "Complete", "Play time", "11/14/2023 22:13", "57%", "01:02:05"}},
@@ -304,16 +313,18 @@ TEST_F(SaveLoadMenuTest, RowTextsFollowTheSlot) {
        {"j:\\> ROOM_NAME_2", "Complete", "Play time", "01/03/1970 03:04", "100%", "00:00:59"}},
       {"two-digit fields only pad", 2, 1, 1, false, 360000.0f, 0.0f, 0,
        {"b:\\> Hall", "Complete", "Play time", "01/01/1970 00:00", "0%", "100:00:00"}},
-      {"a first line of exactly 22 stays whole", 1, 1, 3, false, 0, 0, 0,
-       {"a:\\> Seventeen letters", "Complete", "Play time", "01/01/1970 00:00", "0%", "00:00:00"}},
-      {"a first line of 23 is cut", 1, 1, 4, false, 0, 0, 0,
-       {"a:\\> The Eighteen C...", "Complete", "Play time", "01/01/1970 00:00", "0%", "00:00:00"}},
-      {"a room text of 30", 1, 1, 5, false, 0, 0, 0,
-       {"a:\\> A room whose n...", "Complete", "Play time", "01/01/1970 00:00", "0%", "00:00:00"}},
-      {"characters, not bytes: 22 stay whole", 1, 1, 6, false, 0, 0, 0,
+      {"a line of 23 with room beside the date stays whole", 1, 1, 4, false, 0, 0, 0,
+       {"a:\\> The Eighteen Chars", "Complete", "Play time", "01/01/1970 00:00", "0%", "00:00:00"}},
+      {"a line that just fits stays whole", 1, 1, 3, false, 0, 0, 0,
+       {"a:\\> Exactly twenty chars", "Complete", "Play time", "01/01/1970 00:00", "0%", "00:00:00"}},
+      {"a line too wide keeps what fits with the dots", 0, 1, 4, false, 0, 0, 0,
+       {"Autosave:\\> The Eighte...", "Complete", "Play time", "01/01/1970 00:00", "0%", "00:00:00"}},
+      {"no blank before the dots", 1, 1, 5, false, 0, 0, 0,
+       {"a:\\> A room whose name...", "Complete", "Play time", "01/01/1970 00:00", "0%", "00:00:00"}},
+      {"characters, not bytes: a line of 22 stays whole", 1, 1, 6, false, 0, 0, 0,
        {"a:\\> Gärten vom Schloß", "Complete", "Play time", "01/01/1970 00:00", "0%", "00:00:00"}},
       {"characters, not bytes: a cut keeps them whole", 1, 1, 8, false, 0, 0, 0,
-       {"a:\\> Große Gärten a...", "Complete", "Play time", "01/01/1970 00:00", "0%", "00:00:00"}},
+       {"a:\\> Große Gärten am S...", "Complete", "Play time", "01/01/1970 00:00", "0%", "00:00:00"}},
       {"a damaged slot", 4, 1, 255, true, 0, 0, 0,
        {"d:\\> 0xDEADC0DE", "Complete", "Play time", "99/99/9999 99:99", "0%", "99:99:99"}},
       {"nonsense numbers show as nothing", 3, 1, 1, false, nan, -2.0f, 0,
@@ -328,11 +339,24 @@ TEST_F(SaveLoadMenuTest, RowTextsFollowTheSlot) {
     info.percent = c.percent;
     info.saveTime = c.saveTime;
     UI::SaveLoadMenuTask::RowTexts texts;
-    UI::SaveLoadMenuTask::FormatRow(c.slot, info, c.damaged, &texts);
+    UI::SaveLoadMenuTask::FormatRow(c.slot, info, c.damaged, width, &texts);
     const int32_t order[6] = {Row::kNameLeft,  Row::kPercentLeft,  Row::kPlayTimeLeft,
                               Row::kDateRight, Row::kPercentRight, Row::kPlayTimeRight};
     for (int32_t t = 0; t < 6; ++t) EXPECT_EQ(std::string(texts.texts[order[t]].CStr()), c.texts[t]) << t;
   }
+}
+
+// Without a font to measure with, a line is never cut: the row draws nothing
+// until the font is there, and a count of characters would cut with room to
+// spare in one language and too late in another.
+TEST_F(SaveLoadMenuTest, RowTextsWithoutAMeasureStayWhole) {
+  host_.texts = {{"MENU_AUTOSAVE", "Automatisch"}, {"ROOM_NAME_2", "Der Garten am Schloss"}};
+  saves::SaveSlotInfo info;
+  info.valid = 1;
+  info.room = 2;
+  UI::SaveLoadMenuTask::RowTexts texts;
+  UI::SaveLoadMenuTask::FormatRow(0, info, false, nullptr, &texts);
+  EXPECT_EQ(std::string(texts.texts[Row::kNameLeft].CStr()), "Automatisch:\\> Der Garten am Schloss");
 }
 
 // --- The rows over the slots ---
@@ -353,7 +377,7 @@ TEST_F(SaveLoadMenuTest, RowsShowTheSlotsAndScrollBetweenTheEnds) {
   } cases[] = {
       {Row::kSave, "a:\\> ROOM_NAME_2 | b:\\> [MENU_EMPTY] | c:\\> [MENU_EMPTY]",
        "h:\\> [MENU_EMPTY] | i:\\> [MENU_EMPTY] | j:\\> ROOM_NAME_1", 7},
-      {Row::kLoad, "MENU_AUTOSAVE:\\> RO... | a:\\> ROOM_NAME_2 | b:\\> [MENU_EMPTY]",
+      {Row::kLoad, "MENU_AUTOSAVE:\\> ROOM_NAME_1 | a:\\> ROOM_NAME_2 | b:\\> [MENU_EMPTY]",
        "h:\\> [MENU_EMPTY] | i:\\> [MENU_EMPTY] | j:\\> ROOM_NAME_1", 8},
   };
   for (const auto& c : cases) {

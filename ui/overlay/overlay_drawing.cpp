@@ -77,6 +77,7 @@ void VraskOverlay::AddFrameSprites() {
   const uint32_t mode = GetControlMode();
   const bool classicCursor = IsClassicCursorShown(mode);
   vrask::hostSetClassicCursorVisible(classicCursor ? 1 : 0);
+  drawnSentenceLabel_ = OverlayRect();
   if (!spriteBuffer_) return;
   if (uiContext_ != nullptr) uiContext_->Draw();
   if ((mode & kVerbBarMode) == 0) {
@@ -304,7 +305,31 @@ void VraskOverlay::DrawSentenceLabel(float x, float y, float offset, const char*
   // A bubble that would run off the bottom goes above the cursor.
   if (top > maxY && offset != 0.0f) top = std::max(y - 1.375f * H, minY);
   top = std::min(top, maxY);
+  // A talk line is what the player must read now: the label steps under the
+  // cursor out of its way, and waits for the line's end where neither place
+  // is clear.
+  if (CoversTalkText(left, top, W, H)) {
+    const float below = std::min(std::max(y + std::fabs(offset), minY), maxY);
+    if (CoversTalkText(left, below, W, H)) return;
+    top = below;
+  }
   DrawBubble(left, top, W, H, text, layoutWidth, alpha, alpha);
+  drawnSentenceLabel_ = {left - W / 4.0f, top - H / 4.0f, 1.5f * W, 1.5f * H};
+}
+
+bool VraskOverlay::CoversTalkText(float left, float top, float width, float height) {
+  if (host_ == nullptr) return false;
+  constexpr int32_t kMostBoxes = 16;
+  OverlayRect talk[kMostBoxes];
+  const int32_t count = host_->GetTalkTextBoxes(talk, kMostBoxes);
+  // The background reaches a quarter of the text's size out (DrawBubble).
+  const float x0 = left - width / 4.0f, x1 = left + width * 1.25f;
+  const float y0 = top - height / 4.0f, y1 = top + height * 1.25f;
+  for (int32_t i = 0; i < count; ++i) {
+    const OverlayRect& r = talk[i];
+    if (x0 < r.x + r.width && r.x < x1 && y0 < r.y + r.height && r.y < y1) return true;
+  }
+  return false;
 }
 
 // --- The sentence ---

@@ -32,6 +32,7 @@ class FakeOverlayHost : public UI::OverlayHost {
   int32_t remasteredRoom = 1;
   bool classicGameOnTop = true;
   bool talkText = false;
+  std::vector<UI::OverlayRect> talkBoxes;  // where talk texts are drawn
   int32_t language = 0;
   bool recording = false;
   bool accessibility = false;
@@ -52,6 +53,11 @@ class FakeOverlayHost : public UI::OverlayHost {
   void* AddDisplayHandler(void (*)(void*), void*) override { return nullptr; }
   void RemoveDisplayHandler(void*) override {}
   bool IsTalkTextShown() override { return talkText; }
+  int32_t GetTalkTextBoxes(UI::OverlayRect* boxes, int32_t most) override {
+    int32_t count = 0;
+    for (; count < most && count < static_cast<int32_t>(talkBoxes.size()); ++count) boxes[count] = talkBoxes[count];
+    return count;
+  }
   const char* Lookup(const char* key) override {
     for (const auto& [k, text] : texts) {
       if (k == key) return text.c_str();

@@ -42,6 +42,9 @@ class OverlayHost {
 
   // --- The classic side ---
   virtual bool IsTalkTextShown() = 0;  // a line of the engine's talk text is on screen
+  // Where the engine's talk texts are drawn over the room this frame, in
+  // window pixels: at most `most` rectangles into `boxes`; how many.
+  virtual int32_t GetTalkTextBoxes(OverlayRect* boxes, int32_t most) = 0;
 
   // --- Texts and sounds ---
   virtual const char* Lookup(const char* key) = 0;  // the interface text, or the key itself

@@ -31,6 +31,7 @@
 #include "runtime/sorted_map.h"
 #include "runtime/stopwatch.h"
 #include "runtime/vector2.h"
+#include "ui/overlay/overlay_host.h"
 #include "ui/overlay/overlay_sprites.h"
 
 class GameInputController;
@@ -53,7 +54,6 @@ class ArtUnlockUIWidget;
 class CancelUIWidget;
 class ClassicUIWidget;
 class InventoryUIWidget;
-class OverlayHost;
 class PauseBtnUIWidget;
 
 // One entry of the overlay's copy of the current character's inventory.
@@ -248,6 +248,9 @@ class VraskOverlay : public GameplayOverlay {
   int32_t GetHoveredInventoryIndex() const { return hoveredInventoryIndex_; }
   int32_t GetInventoryArrow() const { return inventoryArrow_; }
   qon::Vector2 GetLastCursor() const { return lastCursor_; }
+  // The sentence label's bubble (its background) as the last frame drew it,
+  // window pixels; width 0 when that frame drew none.
+  OverlayRect GetDrawnSentenceLabel() const { return drawnSentenceLabel_; }
   qon::Vector2 GetLastMousePosition() const { return lastMousePosition_; }
   qon::Stopwatch& GetFlickStopwatch() { return flickStopwatch_; }
   const qon::ResourceHandle& GetVerbSprite(int32_t style, int32_t slot, bool lowRes) const;
@@ -292,6 +295,9 @@ class VraskOverlay : public GameplayOverlay {
   // How far a bubble's text keeps from the screen's edges: 2.5 % of the screen
   // and the quarter of the text's size its background reaches out.
   void BubbleMargins(float textWidth, float textHeight, float* mx, float* my) const;
+  // Whether a bubble whose text lies at (left, top), width by height, would
+  // cover a talk text drawn over the room (its background included).
+  bool CoversTalkText(float left, float top, float width, float height);
   bool IsSentenceLabelShown();
 
   // The engine link (overlay_link.cpp).
@@ -322,6 +328,7 @@ class VraskOverlay : public GameplayOverlay {
   qon::Vector2 cursor_;
   qon::Vector2 lastCursor_;
   qon::Vector2 lastMousePosition_;
+  OverlayRect drawnSentenceLabel_;
   uint32_t requests_ = 0;
   uint32_t tickFlags_ = 0;
   qon::ResourceHandle cursorBundle_;

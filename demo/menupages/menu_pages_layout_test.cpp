@@ -1,0 +1,88 @@
+// The demo's words on its menu pages, laid out as the composer draws them, in
+// every language: no line of words runs into another or into a rule of its
+// page, and none runs off the page or under the arrows the menu lays over it. A longer translation that wraps onto one
+// more line than the English must find the room on the page, not in the next
+// entry's place.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "tools/assets/picture_composer.h"
+
+namespace {
+
+struct Box {
+  double left, top, right, bottom;
+};
+
+Box Of(const Assets::ComposedBox& b) { return {b.x, b.y, b.x + b.width, b.y + b.height}; }
+
+bool Overlap(const Box& a, const Box& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Whether a drawn line (its points a pixel apart, thickened) crosses the box.
+bool Crosses(const Assets::ComposedLine& line, const Box& box) {
+  const double length = std::hypot(line.x2 - line.x1, line.y2 - line.y1);
+  const int steps = std::max(1, static_cast<int>(std::ceil(length)));
+  const double half = line.thickness / 2.0;
+  const Box grown{box.left - half, box.top - half, box.right + half, box.bottom + half};
+  for (int i = 0; i <= steps; ++i) {
+    const double x = line.x1 + (line.x2 - line.x1) * i / steps, y = line.y1 + (line.y2 - line.y1) * i / steps;
+    if (x > grown.left && x < grown.right && y > grown.top && y < grown.bottom) return true;
+  }
+  return false;
+}
+
+std::string Where(const Assets::ComposedBox& b) {
+  return "\"" + b.text + "\" at " + std::to_string(static_cast<int>(b.x)) + "," + std::to_string(static_cast<int>(b.y)) +
+         " size " + std::to_string(static_cast<int>(b.width)) + "x" + std::to_string(static_cast<int>(b.height));
+}
+
+// The controls menu centres its 1440-pixel pages on the 1920-pixel frame and
+// lays its 64-pixel page arrows over their edges, at 195 and at 1696 less
+// the arrow, each lit in a margin of 15 when it has the focus: in the page's
+// pixels the arrows reach 34 from the left and from 1377 on.
+constexpr double kPageLeft = (1920 - 1440) / 2.0;
+constexpr double kLeftArrowEnd = 195 + 64 + 15 - kPageLeft;
+constexpr double kRightArrowStart = 1696 - 64 - 15 - kPageLeft;
+
+class MenuPageWords : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MenuPageWords, KeepApartFromEachOtherAndTheRulesInEveryLanguage) {
+  for (const char* code : {"en", "fr", "it", "de", "sp"}) {
+    SCOPED_TRACE(code);
+    const std::string source = std::string(ZEM_MENU_PAGES_DIR) + "/" + code + "/" + GetParam() + ".picture.txt";
+    Assets::ComposedPicture picture;
+    std::string error;
+    ASSERT_TRUE(Assets::ComposePictureFile(source, &picture, &error)) << error;
+    ASSERT_FALSE(picture.lettering.empty()) << source << " letters nothing";
+    const double width = picture.image.width, height = picture.image.height;
+    for (size_t i = 0; i < picture.lettering.size(); ++i) {
+      const Assets::ComposedBox& a = picture.lettering[i];
+      const Box box = Of(a);
+      EXPECT_TRUE(box.left >= 0 && box.top >= 0 && box.right <= width && box.bottom <= height)
+          << Where(a) << " runs off the page";
+      EXPECT_TRUE(box.left >= kLeftArrowEnd && box.right <= kRightArrowStart)
+          << Where(a) << " runs under a page arrow";
+      for (size_t j = i + 1; j < picture.lettering.size(); ++j) {
+        EXPECT_FALSE(Overlap(box, Of(picture.lettering[j]))) << Where(a) << " and " << Where(picture.lettering[j]);
+      }
+      // Rules: the thin rects that part a page (a panel is no rule).
+      for (const Assets::ComposedBox& rect : picture.rects) {
+        if (std::min(rect.width, rect.height) > 8) continue;
+        EXPECT_FALSE(Overlap(box, Of(rect))) << Where(a) << " and the rule at " << rect.x << "," << rect.y;
+      }
+      for (const Assets::ComposedLine& line : picture.lines) {
+        EXPECT_FALSE(Crosses(line, box)) << Where(a) << " and the line from " << line.x1 << "," << line.y1;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ControlsPages, MenuPageWords,
+                         ::testing::Values("controls_keys", "controls_pad", "controls_earlier"));
+
+}  // namespace
