@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -21,7 +22,10 @@ bool ReadSlotFile(const std::string& path, std::vector<char>* bytes, std::string
                                                   : std::string("it cannot be opened: ") + std::strerror(error);
   } else {
     const uint64_t count = std::min<uint64_t>(file.GetSizeAtOpen(), bytes->size());
-    if (file.ReadAt(0, bytes->data(), count) == count) return true;
+    if (file.ReadAt(0, bytes->data(), count) == count) {
+      std::fill(bytes->begin() + static_cast<std::ptrdiff_t>(count), bytes->end(), 0);
+      return true;
+    }
     unread = "reading it fell short";
   }
   std::fill(bytes->begin(), bytes->end(), 0);
