@@ -330,6 +330,36 @@ TEST(VraskRunner, ASaveOrLoadThatFailsEndsTheRunNamingTheFile) {
   std::filesystem::remove_all(saves);
 }
 
+// A save the engine itself does not make (no room entered yet: it answers
+// 202) ends the run with status 1 naming the slot, in a file or in memory
+// (the run ended with 0 and wrote nothing).
+TEST(VraskRunner, ASaveTheEngineDoesNotMakeEndsTheRunNamingTheSlot) {
+  classic_builder::ScopedDataFolder data;
+  data.Write(classic_asm::BuildScriptData("script 1 room=1\nloop:\n  break\n  jmp loop\nend\n"));
+  char pattern[] = "/tmp/zem_saves_XXXXXX";
+  const std::string saves = mkdtemp(pattern);
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"--saves", saves}, saves + "/savegame.003: the classic game did not save (result 202)"},
+      {{}, "slot 3 (kept in memory): the classic game did not save (result 202)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> args = {"--frames", "8", "--command", "3:0,3"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunnerOptions options = optionsFor(data.path(), args);
+    std::ostringstream out;
+    EXPECT_EQ(RunVrask(options, out), 1) << out.str();
+    const std::string report = out.str();
+    const size_t last = report.rfind('\n', report.size() - 2);
+    EXPECT_EQ(report.substr(last == std::string::npos ? 0 : last + 1), c.line + "\n") << report;
+  }
+  EXPECT_FALSE(std::filesystem::exists(saves + "/savegame.003"));
+  std::filesystem::remove_all(saves);
+}
+
 TEST(VraskRunner, RefusesBadArguments) {
   struct Case {
     std::vector<const char*> argv;
