@@ -54,11 +54,7 @@ TEST_F(ProgramWindow, AGameSavedInTheGardenLoadsFromTheTitleWithoutTheHallsComme
       << "the game was not saved: " << seen.firstLine;
 
   // The next start, to its title menu.
-  for (int i = 0; i < kJobEndTicks && game_->GetState() == kGameJob; ++i) game_->Tick();
-  game_->Shutdown();
-  delete game_;
-  game_ = nullptr;
-  initialised_ = false;
+  StopProgram();
   chooseNewGame_ = false;
   ASSERT_TRUE(StartProgram());
   ASSERT_TRUE(PlayUntil(TitleMenuWaits, 900));

@@ -169,13 +169,7 @@ class DamagedSavesWindow : public ProgramWindowTest {
     return ReadFile(SlotPath(1));
   }
 
-  void Restart() {
-    for (int i = 0; i < kJobEndTicks && game_->GetState() == kGameJob; ++i) game_->Tick();
-    game_->Shutdown();
-    delete game_;
-    game_ = nullptr;
-    initialised_ = false;
-  }
+  void Restart() { StopProgram(); }
 
   // The title's load menu with slot a in its second row, under the autosave;
   // the row's first line.

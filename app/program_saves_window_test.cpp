@@ -120,10 +120,12 @@ TEST_F(ProgramWindow, APauseMenuSaveShowsTheHallInItsRow) {
   EXPECT_EQ(seen.firstLine, "a:\\> [Empty]");
   const std::string slotFile = userRoot_ + "/Fallowmere/Zembrolia/savegame.001";
 
-  platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kWrite);
-  Press(SDLK_RETURN);
-  const std::string words = NextMessageBoxWords(game_->GetTaskRootRef().GetMenuStack(), [&] { Play(); });
-  platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kNone);
+  std::string words;
+  {
+    const platform::ScopedAtomicWriteFaultForTesting refusing(platform::AtomicWriteStep::kWrite);
+    Press(SDLK_RETURN);
+    words = NextMessageBoxWords(game_->GetTaskRootRef().GetMenuStack(), [&] { Play(); });
+  }
   ASSERT_FALSE(words.empty()) << "the failed save said nothing";
   EXPECT_EQ(words, "The game could not be saved.\nThis slot was left as it was.");
   EXPECT_FALSE(std::filesystem::exists(slotFile));
@@ -146,12 +148,14 @@ TEST_F(ProgramWindow, APauseMenuSaveShowsTheHallInItsRow) {
 TEST_F(ProgramWindow, AnAutosaveTheDiskRefusesSaysSo) {
   ASSERT_TRUE(StartProgram());
   PlayIntoTheHall();
-  platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kWrite);
-  ASSERT_TRUE(TakeTheHallsKey());
-  GoThroughTheHallsDoor();
-  ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(4) == 2; }, 600)) << "not in the garden";
-  const std::string words = NextMessageBoxWords(game_->GetTaskRootRef().GetMenuStack(), [&] { Play(); });
-  platform::SetAtomicWriteFaultForTesting(platform::AtomicWriteStep::kNone);
+  std::string words;
+  {
+    const platform::ScopedAtomicWriteFaultForTesting refusing(platform::AtomicWriteStep::kWrite);
+    ASSERT_TRUE(TakeTheHallsKey());
+    GoThroughTheHallsDoor();
+    ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(4) == 2; }, 600)) << "not in the garden";
+    words = NextMessageBoxWords(game_->GetTaskRootRef().GetMenuStack(), [&] { Play(); });
+  }
   ASSERT_FALSE(words.empty()) << "the failed autosave said nothing";
   EXPECT_EQ(words, "The game could not be saved automatically.\nThe autosave slot was left as it was.");
   EXPECT_FALSE(std::filesystem::exists(userRoot_ + "/Fallowmere/Zembrolia/savegame.000"));

@@ -32,6 +32,16 @@ enum class AtomicWriteStep : int32_t {
 // Every later write fails at that step (errno EIO) until kNone is set again.
 void SetAtomicWriteFaultForTesting(AtomicWriteStep step);
 
+// The fault for a scope: a test whose assertion ends it early leaves no later
+// write of the process failing.
+class ScopedAtomicWriteFaultForTesting {
+ public:
+  explicit ScopedAtomicWriteFaultForTesting(AtomicWriteStep step) { SetAtomicWriteFaultForTesting(step); }
+  ~ScopedAtomicWriteFaultForTesting() { SetAtomicWriteFaultForTesting(AtomicWriteStep::kNone); }
+  ScopedAtomicWriteFaultForTesting(const ScopedAtomicWriteFaultForTesting&) = delete;
+  ScopedAtomicWriteFaultForTesting& operator=(const ScopedAtomicWriteFaultForTesting&) = delete;
+};
+
 // A write that was killed before its rename leaves its temporary file,
 // "<name>.tmp-<pid>-<n>", behind. This removes, in `folder`, the regular files
 // of that form that belong to this user and whose process is gone; files of a

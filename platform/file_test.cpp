@@ -7,8 +7,9 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/child_run_for_tests.h"
 
 namespace platform {
 namespace {
@@ -86,23 +87,17 @@ TEST_F(FileTest, OnlyARegularFileOpensAndNothingElseWaits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      alarm(30);
+    const child_run::ChildRun run = child_run::RunInChild([&c](std::ostream&) {
       File file;
       errno = 0;
-      if (file.Open(c.name.c_str(), c.read, c.write, c.creation)) _exit(kOpened);
-      _exit(errno);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    if (!WIFEXITED(status)) {
+      return file.Open(c.name.c_str(), c.read, c.write, c.creation) ? kOpened : errno;
+    });
+    if (run.status == -1) {
       ADD_FAILURE() << "the open waited";
       continue;
     }
-    EXPECT_NE(WEXITSTATUS(status), kOpened) << "it opened";
-    EXPECT_EQ(WEXITSTATUS(status), c.error) << std::strerror(WEXITSTATUS(status));
+    EXPECT_NE(run.status, kOpened) << "it opened";
+    EXPECT_EQ(run.status, c.error) << std::strerror(run.status);
   }
 }
 

@@ -47,10 +47,13 @@ TEST(TweakInt, RendersItsLines) {
   EXPECT_STREQ(plain.GetDisplayText(), "Plain: 5");
 }
 
+// Tweaks live as long as the process: a repeated run of this test finds the
+// one its first run registered, and starts it from its default.
 TEST(TweakRegistry, RegistersOnceAndReadsTheAppliedValue) {
   TweakRegistry& registry = TweakRegistry::Instance();
-  TweakInt* first = registry.RegisterInt("Input.AutoRepeatDelayMS", 0, 500, 500, 100);
+  static TweakInt* const first = registry.RegisterInt("Input.AutoRepeatDelayMS", 0, 500, 500, 100);
   ASSERT_NE(first, nullptr);
+  first->Reset();
   EXPECT_EQ(registry.RegisterInt("input.autorepeatdelayms", 0, 9, 9, 1), nullptr);  // same hash
   EXPECT_EQ(registry.Find("INPUT.AUTOREPEATDELAYMS"), first);
 

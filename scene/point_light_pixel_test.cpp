@@ -84,6 +84,9 @@ class PointLightPixelTest : public scene_test::EffectHandlerTest {
     manager_.BuildRoomHandlers(host_.room, scene_.get());
   }
   void TearDown() override {
+    // SetUp skipped without a display before it made the world: there is
+    // nothing to take down, and no GL to call.
+    if (world_ == nullptr) return;
     manager_.ClearHandlers();
     host_.scene = nullptr;
     scene_.reset();

@@ -58,6 +58,7 @@ void retryWait() {
   ZindleDrawTextLines();
   s.input.click = 0;
   s.input.key = 0;
+  s.files.retrying = true;
   while (s.input.click == 0 && s.input.key == 0) {
     // Only the host can answer, and only between passes of the job.
     if (qon::Job::GetCurrent().GetState() == 0 || s.host.stopRequested) {
@@ -66,6 +67,7 @@ void retryWait() {
     qon::Job::Yield();
     ZindleReadInput(true);
   }
+  s.files.retrying = false;
   s.input.click = 0;
   s.input.key = 0;
 }
@@ -120,15 +122,19 @@ uint32_t readResource(int type, int number, const char* what, int file, uint16_t
 uint32_t loadFrom(int type, int number, int file, uint16_t offset, const char* what) {
   ZindleState& s = zs();
   uint32_t block = 0;
+  s.files.readingFile = file;
   while (block == 0) {
     ZindleBusyBegin();
     if (file != s.files.cachedFile) {
       ZindleCloseFile(s.files.cachedHandle);
       ZindleOpenDataFile(file);
     }
+    // A file that is not there would read as a record of 0 bytes: say what it is.
+    if (s.files.cachedHandle == kNoHandle) ZindleDataError("%s %d: its data file cannot be opened", what, number);
     ZindleSeekFile(s.files.cachedHandle, offset, 0);
     block = readResource(type, number, what, file, offset);
   }
+  s.files.readingFile = -1;
   ZindleBusyEnd();
   return block;
 }
@@ -214,6 +220,7 @@ void ZindleReadIndex() {
   ZindleState& s = zs();
   s.files.cachedFile = kNoCachedFile;
   s.files.key = fmt::kDataKey;
+  s.files.readingFile = 0;
   const int handle = ZindleOpenFile(fmt::kIndexName, "r");
   if (handle == kNoHandle) ZindleDataError("index %s: cannot be opened", fmt::kIndexName);
   uint8_t bytes[kIndexBufferSize];
@@ -221,6 +228,7 @@ void ZindleReadIndex() {
   ZindleCloseFile(handle);
   for (uint32_t i = 0; i < size; ++i) bytes[i] ^= s.files.key;
   ZindleParseIndex(bytes, size);
+  s.files.readingFile = -1;
 }
 
 void ZindleParseIndex(const uint8_t* bytes, size_t size) {

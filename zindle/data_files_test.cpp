@@ -171,7 +171,7 @@ TEST_F(DataFiles, ADamagedRecordIsFatalError14NamingTheResource) {
       {"under 4 bytes", record(3, 0, {}), "under 4"},
       {"past its file", record(40, 0, {1, 2, 3}), "runs past its file"},
       {"larger than a block", record(65530, 0, {1}), "at most 65528"},
-      {"no file at all", {}, "under 4"},
+      {"no file at all", {}, "script 3: its data file cannot be opened"},
   };
   for (const RecordCase& c : cases) {
     SCOPED_TRACE(c.name);

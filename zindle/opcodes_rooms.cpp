@@ -251,6 +251,7 @@ void opSaveOrLoad() {
     h.saveDone = 1;
   } else if (h.loadRequested) {
     result = static_cast<uint16_t>(ZindleLoadGame(static_cast<int>(h.saveLoadSlot)));
+    h.loadResult = result;
     h.loadDone = 1;
   }
   ZindleSetResult(result);

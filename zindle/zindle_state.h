@@ -100,6 +100,10 @@ struct FileState {
   uint8_t key = 0;
   uint32_t bytesWritten = 0;
   uint32_t opens = 0;  // data files opened so far (tests count reopenings)
+  // The data file a read is in (0 the index), -1 between reads: the host names
+  // the file a damaged or missing record is in.
+  int readingFile = -1;
+  bool retrying = false;  // waiting on "ERROR READING FILE" for a key to read a damaged record again
 };
 
 struct BusyState {
@@ -349,6 +353,7 @@ struct HostState {
   uint16_t saveResult = 0;         // what the last save reported (0 saved, 2 the stream did not open)
   uint32_t savesWritten = 0;       // saves that reported 0 (the host tells a save that ran by it)
   uint32_t loadDone = 0;
+  uint16_t loadResult = 0;         // what the last load reported (3 loaded, 5 not opened or refused)
   uint32_t inCutscene = 0;
   uint32_t cursorVisible = 0;
   uint32_t quit = 0;

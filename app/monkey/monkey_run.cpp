@@ -178,6 +178,37 @@ struct RunState {
   int32_t saveSlot = -1;                    // the saved game's slot, -1 without one
 };
 
+// The flags that change the run, as given.
+std::string SameSettings(const MonkeyOptions& o) {
+  const MonkeyOptions defaults;
+  std::string text;
+  const InputMix& m = o.mix;
+  if (!o.save.empty()) text += " --save " + o.save;
+  const std::string mix = m.ToString();
+  if (mix != (o.save.empty() ? InputMix() : InputMix::Rooms()).ToString()) text += " --mix " + mix;
+  if (o.width != defaults.width || o.height != defaults.height) {
+    text += " --window " + std::to_string(o.width) + "x" + std::to_string(o.height);
+  }
+  if (o.frameMsHigh > o.frameMs) {
+    text += " --frame-ms " + std::to_string(o.frameMs) + "-" + std::to_string(o.frameMsHigh);
+  } else if (o.frameMs != defaults.frameMs) {
+    text += " --frame-ms " + std::to_string(o.frameMs);
+  }
+  if (o.firstRun) text += " --first-run";
+  return text;
+}
+
+// A finding, counted, with what plays the run again to it.
+void PrintFinding(RunState* run, const char* kind, const std::string& what, const std::string& screen, uint32_t step,
+                  uint32_t atMs) {
+  ++run->findings;
+  std::printf("zem_monkey: FOUND %s: %s\n  on %s, seed %llu, step %u at %.3f s (life %d)\n", kind, what.c_str(),
+              screen.c_str(), static_cast<unsigned long long>(run->options.seed), step, atMs / 1000.0, run->life);
+  std::printf("  again: zem_monkey --seed %llu --seconds %.3f%s\n", static_cast<unsigned long long>(run->options.seed),
+              run->timeMs / 1000.0, SameSettings(run->options).c_str());
+  std::fflush(stdout);
+}
+
 class MonkeyGame : public SdlGame {
  public:
   MonkeyGame(ShellSubsystems subsystems, RunState* run) : SdlGame(std::move(subsystems)), run_(run), room_(this) {}
@@ -418,12 +449,7 @@ class MonkeyGame : public SdlGame {
   }
 
   void Report(const char* kind, const std::string& what, const std::string& screen, uint32_t step, uint32_t atMs) {
-    ++run_->findings;
-    std::printf("zem_monkey: FOUND %s: %s\n  on %s, seed %llu, step %u at %.3f s (life %d)\n", kind, what.c_str(),
-                screen.c_str(), static_cast<unsigned long long>(run_->options.seed), step, atMs / 1000.0, run_->life);
-    std::printf("  again: zem_monkey --seed %llu --seconds %.3f%s\n", static_cast<unsigned long long>(run_->options.seed),
-                run_->timeMs / 1000.0, SameSettings().c_str());
-    std::fflush(stdout);
+    PrintFinding(run_, kind, what, screen, step, atMs);
     if (!run_->options.shot.empty()) {
       shotPending_ = true;  // the next frame presented is drawn and kept
       shotFramesLeft_ = kShotFrames;
@@ -461,27 +487,6 @@ class MonkeyGame : public SdlGame {
     if (zindle_tools::WritePng(run_->options.shot, pixelsWidth_, pixelsHeight_, rgb)) {
       std::printf("  the frame: %s\n", run_->options.shot.c_str());
     }
-  }
-
-  // The flags that change the run, as given.
-  std::string SameSettings() const {
-    const MonkeyOptions& o = run_->options;
-    const MonkeyOptions defaults;
-    std::string text;
-    const InputMix& m = o.mix;
-    if (!o.save.empty()) text += " --save " + o.save;
-    const std::string mix = m.ToString();
-    if (mix != (o.save.empty() ? InputMix() : InputMix::Rooms()).ToString()) text += " --mix " + mix;
-    if (o.width != defaults.width || o.height != defaults.height) {
-      text += " --window " + std::to_string(o.width) + "x" + std::to_string(o.height);
-    }
-    if (o.frameMsHigh > o.frameMs) {
-      text += " --frame-ms " + std::to_string(o.frameMs) + "-" + std::to_string(o.frameMsHigh);
-    } else if (o.frameMs != defaults.frameMs) {
-      text += " --frame-ms " + std::to_string(o.frameMs);
-    }
-    if (o.firstRun) text += " --first-run";
-    return text;
   }
 
   static constexpr uint32_t kLoadMs = 30000;  // the saved game's load, on top of the transition limit
@@ -602,6 +607,13 @@ int RunMonkey(const MonkeyOptions& options) {
     {
       MonkeyGame game(std::move(wiring.MakeSetup().subsystems), &run);
       RunGame(game, result);
+    }
+    if (result != 1 && run.frames == framesBefore && run.life > 1) {
+      // The program the run quit does not start again: a player starting it
+      // again meets the same, so it is found, not a run that could not be had.
+      PrintFinding(&run, "a start again that fails", "the program did not start again after it was quit (see above)",
+                   "no screen", run.lastStep, run.timeMs);
+      break;
     }
     if (result != 1 && run.frames == framesBefore) {
       std::fprintf(stderr, "zem_monkey: the program did not start (see above)\n");

@@ -214,6 +214,10 @@ void GameTask::DestroyTaskTree() {
   }
   mainBuffer_ = nullptr;
   if (rendering_) rendering_->SetMainSpriteBuffer(nullptr);
+  // The autosave icon's sheet goes with the tree: a handle still held when the
+  // resource manager goes keeps the manager's whole table of entries for good.
+  autosaveSheet_.Reset();
+  indicator_.Setup(qon::ResourceHandle(), 0, kAutosaveIconPosition, kAutosaveIconPosition);
 }
 
 // --- Frame ---

@@ -125,10 +125,19 @@ class GameWindowTest : public ::testing::Test {
 
   static constexpr int kJobEndTicks = 300;
 
-  // The window and SDL stay up until the process ends: once frames were
-  // swapped, shutting SDL down unloads the GL driver with blocks LeakSanitizer
-  // can no longer attribute (the program entry tests cover HostShutdown).
+  // The run's window and its GL context go with it, as the program's do at
+  // its end: the driver's memory for them (taken through the program's own
+  // heaps) would stay behind with every run of the process. SDL stays up
+  // until the process ends: once frames were swapped, shutting it down
+  // unloads the GL driver with blocks LeakSanitizer can no longer attribute
+  // (the program entry tests cover HostShutdown).
   void TearDown() override {
+    StopProgram();
+    if (!userRoot_.empty()) std::filesystem::remove_all(userRoot_);
+  }
+
+  // The program's stop as at the end of its run loop; the test may start another.
+  void StopProgram() {
     if (game_ != nullptr) {
       if (initialised_) {
         // As the program does after its run loop: a fiber job still running
@@ -140,7 +149,9 @@ class GameWindowTest : public ::testing::Test {
       delete game_;
       game_ = nullptr;
     }
-    if (!userRoot_.empty()) std::filesystem::remove_all(userRoot_);
+    if (windowed_) HostCloseWindow();
+    windowed_ = false;
+    initialised_ = false;
   }
 
   // Pre-initialisation, window and Init; false with a message when a step failed.

@@ -19,6 +19,14 @@
 
 namespace {
 
+// A box of words and OK: every failed save or load is told in one.
+MessageBoxRequest OkBox(const char* text) {
+  MessageBoxRequest box;
+  box.text = text;
+  box.kind = MessageBoxRequest::kOk;
+  return box;
+}
+
 // The classic engine's answer to a load in its variable 71.
 constexpr int kLoadResultVariable = 71;
 constexpr int kLoadRefused = 204;
@@ -130,16 +138,14 @@ void GameSaveManagerHost::OnLoadFailed(int32_t /*slot*/, bool gameStarted) {
 void GameSaveManagerHost::TellLoadDidNotHappen(const char* text, bool gameStarted) {
   GameTask* root = Root();
   if (root == nullptr) return;
-  MessageBoxRequest box;
-  box.text = text;
-  box.kind = MessageBoxRequest::kOk;
   // The game started for the load would be a new game nobody chose: back to
   // the title, where the box waits over the menu.
   if (gameStarted && loadStartsGame_ && !root->IsStartGamePending()) {
+    const MessageBoxRequest box = OkBox(text);
     root->StartTitle(false, &box);
     if (root->IsStartGamePending()) return;
   }
-  root->ShowMessageBox(box);
+  ShowOkBox(text);
 }
 
 void GameSaveManagerHost::OnSaveFailed(int32_t /*slot*/, bool keptAside) {
@@ -153,10 +159,7 @@ void GameSaveManagerHost::OnAutosaveFailed(int32_t /*slot*/, bool keptAside) {
 void GameSaveManagerHost::ShowOkBox(const char* text) {
   GameTask* root = Root();
   if (root == nullptr) return;
-  MessageBoxRequest box;
-  box.text = text;
-  box.kind = MessageBoxRequest::kOk;
-  root->ShowMessageBox(box);
+  root->ShowMessageBox(OkBox(text));
 }
 
 bool GameSaveManagerHost::NamesRoom(int32_t room) {

@@ -248,7 +248,7 @@ bool HostCreateWindow() {
   return true;
 }
 
-bool HostShutdown() {
+void HostCloseWindow() {
   HostState& host = Host();
   if (host.context != nullptr) {
     SDL_GL_DeleteContext(host.context);
@@ -258,7 +258,11 @@ bool HostShutdown() {
     SDL_DestroyWindow(host.window);
     host.window = nullptr;
   }
-  host.audio = false;
+}
+
+bool HostShutdown() {
+  HostCloseWindow();
+  Host().audio = false;
   SDL_Quit();
   return true;
 }

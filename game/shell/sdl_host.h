@@ -21,6 +21,11 @@ bool HostCreateWindow();
 // unless the user asked for a driver by name (SDL_VIDEODRIVER).
 bool IsWindowlessVideoDriver(const char* driver, const char* requested);
 bool HostShutdown();       // window and context destroyed, SDL quit; true
+// The window and its context destroyed, SDL left up: what the GL driver made
+// for the context (its compiled shaders among it) goes with it, and the next
+// HostCreateWindow opens another (tests that run the program many times in
+// one process; quitting SDL there would unload the driver).
+void HostCloseWindow();
 bool HostPumpEvents();     // drains the event queue; true when it took at least one event
 void HostPresent();        // buffer swap, then 1 ms
 // The window shows a picture: not minimised, not hidden (true without a window).

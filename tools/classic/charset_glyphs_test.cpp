@@ -100,6 +100,32 @@ TEST(CharsetGlyphs, AWordMayUseALaterWordOfAHigherCode) {
   EXPECT_EQ(nested, spelt);
 }
 
+// A word that two other words use is no loop: each of them, and one word
+// using both the shared word and another user of it, builds as spelt out,
+// whatever order the codes put them in.
+TEST(CharsetGlyphs, AWordTwoOtherWordsUseIsAccepted) {
+  const std::string letters = "glyph 'a'\n#.\n.#\nend\nglyph 'b' y-offset=-1\n2\nend\n";
+  const struct {
+    const char* what;
+    std::string nested, spelt;
+  } cases[] = {
+      {"two users, the shared word last", "word 0xF1 a\xF5\nword 0xF2 \xF5" "b\nword 0xF5 ba\n",
+       "word 0xF1 aba\nword 0xF2 bab\nword 0xF5 ba\n"},
+      {"two users, the shared word first", "word 0xF1 ab\nword 0xF2 \xF1" "a\nword 0xF5 b\xF1\n",
+       "word 0xF1 ab\nword 0xF2 aba\nword 0xF5 bab\n"},
+      {"a user of the shared word and of its other user", "word 0xF1 \xF2\xF5\nword 0xF2 \xF5" "a\nword 0xF5 ab\n",
+       "word 0xF1 abaab\nword 0xF2 aba\nword 0xF5 ab\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> nested, spelt;
+    std::string error;
+    ASSERT_TRUE(BuildCharset("font f height=7\n" + c.nested + letters, "", &nested, &error)) << error;
+    ASSERT_TRUE(BuildCharset("font f height=7\n" + c.spelt + letters, "", &spelt, &error)) << error;
+    EXPECT_EQ(nested, spelt);
+  }
+}
+
 TEST(CharsetGlyphs, RefusesBadSourcesNamingTheLine) {
   struct Case {
     const char* name;

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
+#include "platform/atomic_file.h"
 #include "platform/file.h"
 
 namespace slot_file {
@@ -18,12 +22,63 @@ bool ReadSlotFile(const std::string& path, std::vector<char>* bytes, std::string
                                                   : std::string("it cannot be opened: ") + std::strerror(error);
   } else {
     const uint64_t count = std::min<uint64_t>(file.GetSizeAtOpen(), bytes->size());
-    if (file.ReadAt(0, bytes->data(), count) == count) return true;
+    if (file.ReadAt(0, bytes->data(), count) == count) {
+      std::fill(bytes->begin() + static_cast<std::ptrdiff_t>(count), bytes->end(), 0);
+      return true;
+    }
     unread = "reading it fell short";
   }
   std::fill(bytes->begin(), bytes->end(), 0);
   if (why != nullptr) *why = unread;
   return false;
+}
+
+RunnerSlots::RunnerSlots(std::string folder, int firstFileNumber, size_t slotBytes)
+    : folder_(std::move(folder)), firstFileNumber_(firstFileNumber), slotBytes_(slotBytes) {
+  while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();  // "saves/" names its files as "saves" does
+}
+
+std::vector<char>& RunnerSlots::Buffer(int slot) {
+  Slot& kept = slots_[slot];
+  if (kept.bytes.empty()) {
+    kept.bytes.assign(slotBytes_, 0);
+    if (InFiles()) ReadSlotFile(File(slot), &kept.bytes, &kept.unread);
+  }
+  return kept.bytes;
+}
+
+std::string RunnerSlots::File(int slot) const {
+  char name[32];
+  std::snprintf(name, sizeof(name), "savegame.%03d", firstFileNumber_ + slot);
+  return folder_ + "/" + name;
+}
+
+std::string RunnerSlots::Place(int slot) const {
+  return InFiles() ? File(slot) : "slot " + std::to_string(slot) + " (kept in memory)";
+}
+
+bool RunnerSlots::Write(int slot, size_t length, std::string* failure) {
+  const std::vector<char>& bytes = Buffer(slot);
+  errno = 0;
+  if (length <= bytes.size() && platform::WriteFileAtomically(File(slot).c_str(), bytes.data(), length)) return true;
+  *failure = File(slot) + ": the saved game cannot be written: " +
+             (length > bytes.size() ? "it is longer than its slot"
+              : errno != 0          ? std::strerror(errno)
+                                    : "the disk refused it");
+  return false;
+}
+
+std::string RunnerSlots::NotSaved(int slot, const std::string& why) const { return Place(slot) + ": " + why; }
+
+std::string RunnerSlots::NotLoaded(int slot, const std::string& refused) const {
+  const auto kept = slots_.find(slot);
+  const std::string unread = kept != slots_.end() ? kept->second.unread : std::string();
+  return Place(slot) + ": the saved game cannot be loaded: " + (unread.empty() ? refused : unread);
+}
+
+bool RunnerSlots::ReadWhole(int slot) const {
+  const auto kept = slots_.find(slot);
+  return kept == slots_.end() || kept->second.unread.empty();
 }
 
 }  // namespace slot_file

@@ -1,8 +1,11 @@
 #pragma once
 // The headless runners' save slots: a slot's file read as the program reads a
 // saved game, a regular file only and never waited on (a named pipe in a
-// slot's place would hold the run for good).
+// slot's place would hold the run for good), and the words both runners use
+// for a save or load that failed.
 
+#include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,5 +16,41 @@ namespace slot_file {
 // it could not be read whole; then *why (may be null) says why: missing, not a
 // file, not opened, or the read fell short.
 bool ReadSlotFile(const std::string& path, std::vector<char>* bytes, std::string* why);
+
+// A runner's slots: one buffer each (the game shell's save buffers), each
+// read from its file "savegame.NNN" in the saves folder the first time the
+// game opens it; with no folder they live in memory for the run only.
+class RunnerSlots {
+ public:
+  RunnerSlots() = default;
+  // Slot n's file is savegame.(firstFileNumber + n).
+  RunnerSlots(std::string folder, int firstFileNumber, size_t slotBytes);
+
+  std::vector<char>& Buffer(int slot);  // read from its file on first use
+  bool InFiles() const { return !folder_.empty(); }
+  std::string File(int slot) const;   // <folder>/savegame.NNN
+  std::string Place(int slot) const;  // the file, or "slot N (kept in memory)"
+
+  // Writes the slot's first `length` bytes to its file in one step; false with
+  // the line that tells why (a folder that is a file, a game longer than its slot).
+  bool Write(int slot, size_t length, std::string* failure);
+  // The line for a save the game itself did not make.
+  std::string NotSaved(int slot, const std::string& why) const;
+  // The line for a load the game refused: why its file could not be read when
+  // it could not, else `refused`.
+  std::string NotLoaded(int slot, const std::string& refused) const;
+  // The slot's file was read whole (or the slot lives in memory).
+  bool ReadWhole(int slot) const;
+
+ private:
+  struct Slot {
+    std::vector<char> bytes;
+    std::string unread;  // why its file could not be read; empty when it was, or in memory
+  };
+  std::string folder_;
+  int firstFileNumber_ = 0;
+  size_t slotBytes_ = 0;
+  std::map<int, Slot> slots_;
+};
 
 }  // namespace slot_file

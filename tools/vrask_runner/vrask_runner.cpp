@@ -2,12 +2,10 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <sstream>
 
 #include "classic/engine/main_loop.h"
@@ -22,7 +20,6 @@
 #include "classic/host/classic_message_ring.h"
 #include "classic/host/host_hooks.h"
 #include "classic/host/vrask_job_driver.h"
-#include "platform/atomic_file.h"
 #include "runtime/byte_order.h"
 #include "tools/classic/option_numbers.h"
 #include "tools/classic/slot_file.h"
@@ -82,14 +79,8 @@ void printMessage(int type, const uint8_t* payload, void* context) {
 // in the saves folder when there is one.
 constexpr size_t kSlotBytes = 256 * 1024;
 
-struct SlotBuffer {
-  std::vector<char> bytes;
-  std::string unread;  // why its file could not be read; empty when it was, or in memory
-};
-
 struct SaveFiles {
-  std::string folder;
-  std::map<int, SlotBuffer> slots;
+  slot_file::RunnerSlots slots;
   std::ostream* out = nullptr;
   int frame = 0;
   std::string failure;  // a save or load the run asked for that failed: the file and why; ends the run
@@ -100,27 +91,12 @@ SaveFiles& saveFiles() {
   return files;
 }
 
-std::string slotFile(int slot) {
-  char name[32];
-  std::snprintf(name, sizeof(name), "savegame.%03d", slot);
-  return saveFiles().folder + "/" + name;
-}
-
 bool slotBuffer(int slot, char** buffer, uint32_t* size) {
   if (slot < 0 || slot >= vrask::savefmt::kKeepDataFileSlot) return false;
-  SlotBuffer& kept = saveFiles().slots[slot];
-  if (kept.bytes.empty()) {
-    kept.bytes.assign(kSlotBytes, 0);
-    if (!saveFiles().folder.empty()) slot_file::ReadSlotFile(slotFile(slot), &kept.bytes, &kept.unread);
-  }
-  *buffer = kept.bytes.data();
-  *size = static_cast<uint32_t>(kept.bytes.size());
+  std::vector<char>& bytes = saveFiles().slots.Buffer(slot);
+  *buffer = bytes.data();
+  *size = static_cast<uint32_t>(bytes.size());
   return true;
-}
-
-// Where a slot lives, for the line that tells of a failed save or load.
-std::string slotPlace(int slot) {
-  return saveFiles().folder.empty() ? "slot " + std::to_string(slot) + " (kept in memory)" : slotFile(slot);
 }
 
 // A save or load command's callback: a save's bytes go to the slot's file; a
@@ -130,23 +106,15 @@ void commandDone(int code, int value) {
   const int result = vrask::readVariable(71);
   *files.out << "frame " << files.frame << " command " << code << " " << value;
   if (code == vrask::kCmdSaveGame || code == vrask::kCmdLoadGame) *files.out << " result " << result;
-  if (code == vrask::kCmdSaveGame && result == 201 && !files.folder.empty() && files.slots.count(value)) {
-    const std::vector<char>& bytes = files.slots[value].bytes;
+  if (code == vrask::kCmdSaveGame && result == 201 && files.slots.InFiles()) {
+    const std::vector<char>& bytes = files.slots.Buffer(value);
     const uint32_t length = qon::LoadBE32(reinterpret_cast<const uint8_t*>(bytes.data()) + 4);
-    errno = 0;
-    const bool written = length <= bytes.size() && platform::WriteFileAtomically(slotFile(value).c_str(), bytes.data(), length);
-    *files.out << (written ? " written " : " NOT written ") << slotFile(value);
-    if (!written) {
-      files.failure = slotFile(value) + ": the saved game cannot be written: " +
-                      (errno != 0 ? std::strerror(errno) : "it is longer than its slot");
-    }
+    const bool written = files.slots.Write(value, length, &files.failure);
+    *files.out << (written ? " written " : " NOT written ") << files.slots.File(value);
   } else if (code == vrask::kCmdSaveGame && result != 201) {
-    files.failure = slotPlace(value) + ": the classic game did not save (result " + std::to_string(result) + ")";
+    files.failure = files.slots.NotSaved(value, "the classic game did not save (result " + std::to_string(result) + ")");
   } else if (code == vrask::kCmdLoadGame && result != 203) {
-    const auto kept = files.slots.find(value);
-    const std::string unread = kept != files.slots.end() ? kept->second.unread : std::string();
-    files.failure = slotPlace(value) + ": the saved game cannot be loaded: " +
-                    (unread.empty() ? "the classic game refused it (damaged, or no saved game)" : unread);
+    files.failure = files.slots.NotLoaded(value, "the classic game refused it (damaged, or no saved game)");
   }
   *files.out << "\n";
 }
@@ -287,8 +255,11 @@ int RunVrask(const RunnerOptions& options, std::ostream& out) {
   files = SaveFiles{};
   files.out = &out;
   if (!options.savesFolder.empty()) {
-    files.folder = std::filesystem::absolute(std::filesystem::path(previous) / options.savesFolder).string();
-    std::filesystem::create_directories(files.folder, failed);
+    const std::string folder = std::filesystem::absolute(std::filesystem::path(previous) / options.savesFolder).string();
+    std::filesystem::create_directories(folder, failed);
+    files.slots = slot_file::RunnerSlots(folder, 0, kSlotBytes);
+  } else {
+    files.slots = slot_file::RunnerSlots("", 0, kSlotBytes);
   }
   vrask::ClassicFrameSnapshot::Create();
   ClassicFileShim::SetSaveStreamCallbacks(slotBuffer, nullptr);

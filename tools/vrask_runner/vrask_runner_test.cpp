@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/child_run_for_tests.h"
 #include "tools/classic_asm/engine_test_data.h"
 
 namespace vrask_runner {
@@ -255,33 +255,10 @@ TEST(VraskRunner, SavesKeptAsFilesCarryAGameFromOneRunToTheNext) {
   std::filesystem::remove_all(saves);
 }
 
-// A run in a child process that an alarm ends should it wait: its exit
-// status (-1 when it was ended) and its report.
-struct ChildRun {
-  int status = -1;
-  std::string report;
-};
-
-ChildRun runInChild(const std::string& folder, std::vector<std::string> args) {
+// A run in a child process that an alarm ends should it wait.
+child_run::ChildRun runInChild(const std::string& folder, std::vector<std::string> args) {
   const RunnerOptions options = optionsFor(folder, std::move(args));
-  const std::string reportFile = ::testing::TempDir() + "vrask_runner_child_report";
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    alarm(30);
-    std::ofstream report(reportFile, std::ios::trunc);
-    const int status = RunVrask(options, report);
-    report.close();
-    _exit(status);
-  }
-  ChildRun result;
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return result;
-  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  std::ifstream report(reportFile);
-  result.report.assign(std::istreambuf_iterator<char>(report), std::istreambuf_iterator<char>());
-  std::filesystem::remove(reportFile);
-  return result;
+  return child_run::RunInChild([&options](std::ostream& out) { return RunVrask(options, out); });
 }
 
 // A save or load by command that fails ends the run with status 1, its last
@@ -341,7 +318,7 @@ TEST(VraskRunner, ASaveOrLoadThatFailsEndsTheRunNamingTheFile) {
     c.damage();
     std::vector<std::string> args = {"--frames", "20"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const ChildRun result = runInChild(data.path(), args);
+    const child_run::ChildRun result = runInChild(data.path(), args);
     if (result.status == -1) {
       ADD_FAILURE() << "the run waited\n" << result.report;
       continue;
@@ -350,6 +327,36 @@ TEST(VraskRunner, ASaveOrLoadThatFailsEndsTheRunNamingTheFile) {
     const size_t last = result.report.rfind('\n', result.report.size() - 2);
     EXPECT_EQ(result.report.substr(last == std::string::npos ? 0 : last + 1), c.line + "\n") << result.report;
   }
+  std::filesystem::remove_all(saves);
+}
+
+// A save the engine itself does not make (no room entered yet: it answers
+// 202) ends the run with status 1 naming the slot, in a file or in memory
+// (the run ended with 0 and wrote nothing).
+TEST(VraskRunner, ASaveTheEngineDoesNotMakeEndsTheRunNamingTheSlot) {
+  classic_builder::ScopedDataFolder data;
+  data.Write(classic_asm::BuildScriptData("script 1 room=1\nloop:\n  break\n  jmp loop\nend\n"));
+  char pattern[] = "/tmp/zem_saves_XXXXXX";
+  const std::string saves = mkdtemp(pattern);
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"--saves", saves}, saves + "/savegame.003: the classic game did not save (result 202)"},
+      {{}, "slot 3 (kept in memory): the classic game did not save (result 202)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> args = {"--frames", "8", "--command", "3:0,3"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunnerOptions options = optionsFor(data.path(), args);
+    std::ostringstream out;
+    EXPECT_EQ(RunVrask(options, out), 1) << out.str();
+    const std::string report = out.str();
+    const size_t last = report.rfind('\n', report.size() - 2);
+    EXPECT_EQ(report.substr(last == std::string::npos ? 0 : last + 1), c.line + "\n") << report;
+  }
+  EXPECT_FALSE(std::filesystem::exists(saves + "/savegame.003"));
   std::filesystem::remove_all(saves);
 }
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 
 #include "classic/engine/vrask_state.h"
@@ -16,7 +15,9 @@
 #include "tools/classic/option_numbers.h"
 #include "tools/classic/slot_file.h"
 #include "tools/zindle/png_writer.h"
+#include "tools/zindle/zindle_data_builder.h"
 #include "zindle/host_interface.h"
+#include "zindle/saved_games.h"
 #include "zindle/tone_generator.h"
 #include "zindle/zindle_state.h"
 
@@ -27,32 +28,17 @@ namespace {
 constexpr int kTicksPerSecond = 240;
 constexpr int kSlotBytes = 8192;  // a Zindle save slot's buffer
 constexpr uint32_t kToneRate = 48000;  // the tone stream's samples a second
+constexpr uint16_t kLoaded = 3;        // what a load that took reports
 
 // Save slots: one buffer each, kept as savegame.(100 + n) in the saves folder.
-struct Slots {
-  std::string folder;
-  std::map<int, std::vector<char>> buffers;
-};
-
-Slots& slots() {
-  static Slots s;
+slot_file::RunnerSlots& slots() {
+  static slot_file::RunnerSlots s;
   return s;
-}
-
-std::string slotFile(int slot) {
-  char name[32];
-  std::snprintf(name, sizeof(name), "savegame.%03d", 100 + slot);
-  return slots().folder + "/" + name;
 }
 
 bool slotBuffer(int slot, char** buffer, uint32_t* size) {
   if (slot < 0 || slot > 10) return false;
-  std::vector<char>& bytes = slots().buffers[slot];
-  if (bytes.empty()) {
-    bytes.assign(kSlotBytes, 0);
-    // A slot whose file cannot be read whole is empty.
-    if (!slots().folder.empty()) slot_file::ReadSlotFile(slotFile(slot), &bytes, nullptr);
-  }
+  std::vector<char>& bytes = slots().Buffer(slot);
   *buffer = bytes.data();
   *size = static_cast<uint32_t>(bytes.size());
   return true;
@@ -61,6 +47,7 @@ bool slotBuffer(int slot, char** buffer, uint32_t* size) {
 struct Printer {
   std::ostream* out = nullptr;
   int frame = 0;
+  std::string lastDebug;  // the interpreter's last debug line: what a fatal error was about
 };
 
 Printer& printer() {
@@ -68,7 +55,54 @@ Printer& printer() {
   return p;
 }
 
-void printDebug(const char* text) { *printer().out << "frame " << printer().frame << " debug " << text << "\n"; }
+void printDebug(const char* text) {
+  *printer().out << "frame " << printer().frame << " debug " << text << "\n";
+  // The fatal path's own "ERROR #n" line says no more than the error's number.
+  if (std::strncmp(text, "ERROR #", 7) != 0) printer().lastDebug = text;
+}
+
+// The length word at the head of a slot's scrambled game.
+int gameLength(const std::vector<char>& bytes) {
+  return bytes.size() >= 2 ? ((static_cast<uint8_t>(bytes[0]) ^ zindle::fmt::kDataKey) |
+                              ((static_cast<uint8_t>(bytes[1]) ^ zindle::fmt::kDataKey) << 8))
+                           : 0;
+}
+
+// A save or load the run asked for, once the interpreter has run it: a save's
+// game goes to its file; one that failed is the line that ends the run.
+std::string finishSaveOrLoad(const Injection& asked, std::ostream& out, int frame) {
+  const zindle::HostState& host = zindle::zs().host;
+  std::vector<char>& bytes = slots().Buffer(asked.a);
+  std::string failure;
+  if (asked.kind == Injection::kSave) {
+    if (host.saveResult != 0) {
+      return slots().NotSaved(asked.a, "the earlier game did not save (result " + std::to_string(host.saveResult) + ")");
+    }
+    out << "frame " << frame << " save into slot " << asked.a << ": its game is " << gameLength(bytes) << " bytes";
+    if (slots().InFiles()) {
+      const bool written = slots().Write(asked.a, bytes.size(), &failure);
+      out << (written ? " written " : " NOT written ") << slots().File(asked.a);
+    }
+    out << "\n";
+    return failure;
+  }
+  if (host.loadResult != kLoaded) {
+    std::string why;
+    if (zindle::ZindleCheckSavedImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &why)) {
+      why = "damaged, or no saved game";
+    }
+    return slots().NotLoaded(asked.a, "the earlier game refused it: " + why);
+  }
+  out << "frame " << frame << " load from slot " << asked.a << ": its game is " << gameLength(bytes) << " bytes\n";
+  return failure;
+}
+
+// The data file at fault when the interpreter stopped on its data or waits to
+// read a damaged record again, named as it lies in the data folder.
+std::string faultFile() {
+  const int file = zindle::zs().files.readingFile;
+  return file >= 0 ? zindle_builder::ZindleFileName(file) : std::string();
+}
 
 void printMessage(int type, const uint8_t* payload, void* context) {
   std::ostream& out = *static_cast<std::ostream*>(context);
@@ -221,10 +255,9 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
     out << "cannot enter data folder " << options.dataFolder << "\n";
     return 1;
   }
-  slots() = Slots{};
-  if (!options.savesFolder.empty()) slots().folder = fromStart(options.savesFolder).string();
-  printer().out = &out;
-  printer().frame = 0;
+  slots() = slot_file::RunnerSlots(options.savesFolder.empty() ? "" : fromStart(options.savesFolder).string(), 100,
+                                   kSlotBytes);
+  printer() = Printer{&out, 0, ""};
   vrask::ClassicMessageRing::CreateAll();
   ClassicFileShim::SetSaveStreamCallbacks(nullptr, &slotBuffer);
   zindle::ZindleCreateState().host.debugLine = &printDebug;
@@ -237,6 +270,8 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
   std::vector<int8_t> tone;
   bool gameOver = false;
   double pendingSamples = 0;
+  std::vector<Injection> waiting;  // saves and loads asked for that the interpreter has not run yet
+  std::string failure;             // the file and why a save, a load or the data failed; ends the run
   zindle::ZindleResetTone(kToneRate);
   for (int frame = 1; frame <= options.frames; ++frame) {
     printer().frame = frame;
@@ -249,8 +284,10 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
         vrask::vraskState().host.latchedButtons |= 1;
       } else if (injection.kind == Injection::kSave) {
         zindle::ZindleRequestSave(injection.a);
+        waiting.push_back(injection);
       } else if (injection.kind == Injection::kLoad) {
         zindle::ZindleRequestLoad(injection.a);
+        waiting.push_back(injection);
       }
     }
     // The shell's burst: one interpreter frame's worth of 240 Hz ticks.
@@ -284,22 +321,25 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
     }
     if (zindle::ZindleHasSaveRequest()) {
       out << "frame " << frame << " autosave requested";
-      std::vector<char>& bytes = slots().buffers[0];
-      if (!slots().folder.empty() && !bytes.empty()) {
-        const bool written = platform::WriteFileAtomically(slotFile(0).c_str(), bytes.data(), bytes.size());
-        out << (written ? " written " : " NOT written ") << slotFile(0);
+      if (slots().InFiles()) {
+        const bool written = slots().Write(0, kSlotBytes, &failure);
+        out << (written ? " written " : " NOT written ") << slots().File(0);
       }
       out << "\n";
       zindle::ZindleClearSaveRequest();
     }
-    for (const Injection& injection : options.injections) {
-      if (injection.frame != frame || (injection.kind != Injection::kSave && injection.kind != Injection::kLoad)) continue;
-      const std::vector<char>& bytes = slots().buffers[injection.a];
-      const int length = bytes.size() >= 2 ? ((static_cast<uint8_t>(bytes[0]) ^ zindle::fmt::kDataKey) |
-                                              ((static_cast<uint8_t>(bytes[1]) ^ zindle::fmt::kDataKey) << 8))
-                                           : 0;
-      out << "frame " << frame << (injection.kind == Injection::kSave ? " save into" : " load from") << " slot "
-          << injection.a << ": its game is " << length << " bytes\n";
+    for (auto asked = waiting.begin(); asked != waiting.end() && failure.empty();) {
+      const zindle::HostState& host = zindle::zs().host;
+      if (asked->kind == Injection::kSave ? host.saveRequested != 0 : host.loadRequested != 0) {
+        ++asked;
+        continue;
+      }
+      failure = finishSaveOrLoad(*asked, out, frame);
+      asked = waiting.erase(asked);
+    }
+    if (failure.empty() && zindle::zs().files.retrying) {
+      failure = faultFile() + ": a record in it is damaged (the game shows \"ERROR READING FILE\" and waits to read it "
+                "again)";
     }
     if (zindle::ZindleIsGameOver() && !gameOver) {
       out << "frame " << frame << " game over\n";
@@ -316,9 +356,16 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
       out << "frame " << frame << " the interpreter ended";
       if (error != 0) out << " with ERROR #" << error;
       out << "\n";
-      result = error != 0 ? 1 : 0;
+      const std::string file = faultFile();
+      if (error != 0 && failure.empty() && !file.empty() && !std::filesystem::exists(file, failed)) {
+        failure = file + ": the file is missing";
+      } else if (error != 0 && failure.empty()) {
+        failure = (file.empty() ? options.dataFolder : file) + ": the earlier game stopped with ERROR #" +
+                  std::to_string(error) + (printer().lastDebug.empty() ? "" : ": " + printer().lastDebug);
+      }
       break;
     }
+    if (!failure.empty()) break;
   }
   zindle::ZindleStop();
   vrask::ClassicMessageRing::Drain(printMessage, &out);
@@ -332,6 +379,10 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
   }
   zindle::zs().host.debugLine = nullptr;
   std::filesystem::current_path(started, failed);
+  if (!failure.empty()) {
+    out << failure << "\n";
+    result = 1;
+  }
   return result;
 }
 

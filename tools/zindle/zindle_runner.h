@@ -35,9 +35,15 @@ struct RunnerOptions {
 // [--screenshot F:FILE.png] [--save F:SLOT] [--load F:SLOT] [--saves FOLDER]
 // [--wav FILE]";
 // a save or load is asked for before frame F, as the shell's menu asks for
-// one; false with a message.
+// one. --saves keeps the slots as files "savegame.1NN" in FOLDER: each read as
+// the program reads a save (a regular file only, never waited on) when the
+// game first opens its slot, and each written in one step once a save (or
+// the game's autosave) is made. False with a message.
 bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* options, std::string* error);
-// Runs and writes the report; 0, or 1 after a fatal interpreter error.
+// Runs and writes the report; returns the process exit code: 0, or 1 when the
+// interpreter stops on an error, waits to read a damaged record again, or a
+// save or load fails (the run ends there); the report's last line then names
+// the file and why.
 int RunZindle(const RunnerOptions& options, std::ostream& out);
 
 }  // namespace zindle_runner

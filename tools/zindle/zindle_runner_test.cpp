@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
+#include "platform/child_run_for_tests.h"
 #include "tools/zindle/zindle_test_data.h"
 
 namespace {
@@ -154,32 +154,137 @@ TEST(ZindleRunner, ARelativeSavesFolderCountsFromWhereTheRunnerStarted) {
   EXPECT_NE(second.str().find("frame 2 vars v250=3"), std::string::npos) << "loaded: " << second.str();
 }
 
-// A named pipe in a slot's place reads as an empty slot at once: the run,
-// in a child that an alarm ends should it wait, has its load refused and
-// goes on (it waited on the pipe for good).
-TEST(ZindleRunner, ANamedPipeInASlotsPlaceIsNeverWaitedOn) {
+// The report's last line.
+std::string lastLine(const std::string& report) {
+  const size_t last = report.rfind('\n', report.size() >= 2 ? report.size() - 2 : 0);
+  return report.substr(last == std::string::npos ? 0 : last + 1);
+}
+
+// A run in a child that an alarm ends should it wait (on a named pipe in a slot's place).
+child_run::ChildRun runInChild(const zindle_runner::RunnerOptions& options) {
+  return child_run::RunInChild([&options](std::ostream& out) { return zindle_runner::RunZindle(options, out); });
+}
+
+// A save asked for with a saves folder is its file savegame.1NN there, and a
+// load in the next run takes it; a load of a slot whose file is damaged, or
+// is no file at all, and a save into a saves folder that is a file, end the
+// run with status 1, its last line naming the file and why (each ended with 0;
+// only the autosave was written; an empty slot was told as a game of 23130 bytes).
+TEST(ZindleRunner, ASaveOrLoadThatFailsEndsTheRunNamingTheFile) {
   zindle_test::ScopedFolder data;
   data.Write(OneRoomGameThatSaves());
   zindle_test::ScopedFolder saves;
-  ASSERT_EQ(mkfifo(saves.Path("savegame.102").c_str(), 0600), 0);
+  const std::string slot = saves.Path("savegame.102");
   zindle_runner::RunnerOptions options;
   options.dataFolder = data.Path("");
   options.savesFolder = saves.Path("");
   options.frames = 3;
-  options.injections.push_back({zindle_runner::Injection::kLoad, 2, 2, 0, ""});
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    alarm(30);
-    std::ostringstream out;
-    const int status = zindle_runner::RunZindle(options, out);
-    _exit(status == 0 && out.str().find("debug load 2: refused, nothing changed") != std::string::npos ? 0 : 1);
+  options.injections.push_back({zindle_runner::Injection::kSave, 2, 2, 0, ""});
+  std::ostringstream saved;
+  ASSERT_EQ(zindle_runner::RunZindle(options, saved), 0) << saved.str();
+  EXPECT_NE(saved.str().find("frame 2 save into slot 2: its game is"), std::string::npos) << saved.str();
+  EXPECT_NE(saved.str().find(" written " + slot), std::string::npos) << saved.str();
+  const std::string good = readFile(slot);
+  ASSERT_EQ(good.size(), 8192u) << "the save is in its slot's file";
+
+  options.injections = {{zindle_runner::Injection::kLoad, 2, 2, 0, ""}};
+  options.variables = {250};
+  std::ostringstream loaded;
+  EXPECT_EQ(zindle_runner::RunZindle(options, loaded), 0) << loaded.str();
+  EXPECT_NE(loaded.str().find("frame 2 vars v250=3"), std::string::npos) << loaded.str();
+
+  const auto put = [&](const std::string& bytes) {
+    std::filesystem::remove_all(slot);
+    std::ofstream(slot, std::ios::binary) << bytes;
+  };
+  std::string flipped = good;
+  for (size_t i = 2; i < 40; ++i) flipped[i] = static_cast<char>(flipped[i] ^ 0x5C);
+  std::string random = good;
+  uint32_t seed = 12345;
+  for (char& c : random) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+  const std::string refused = slot + ": the saved game cannot be loaded: the earlier game refused it: ";
+  const std::string notAFile = slot + ": the saved game cannot be loaded: it is not a file (a folder, a named pipe or a device)";
+  const struct {
+    const char* what;
+    std::function<void()> damage;
+    std::string line;  // the report's last line begins with it
+  } cases[] = {
+      {"cut short", [&] { put(good.substr(0, 20)); }, refused},
+      {"flipped", [&] { put(flipped); }, refused},
+      {"zeroed", [&] { put(std::string(good.size(), '\0')); }, refused},
+      {"random", [&] { put(random); }, refused},
+      {"empty", [&] { put(""); }, refused},
+      {"missing", [&] { std::filesystem::remove_all(slot); }, slot + ": the saved game cannot be loaded: the file is missing"},
+      {"a named pipe", [&] { std::filesystem::remove_all(slot); mkfifo(slot.c_str(), 0600); }, notAFile},
+      {"a folder", [&] { std::filesystem::remove_all(slot); std::filesystem::create_directory(slot); }, notAFile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.damage();
+    const child_run::ChildRun result = runInChild(options);
+    ASSERT_NE(result.status, -1) << "the run waited\n" << result.report;
+    EXPECT_EQ(result.status, 1) << result.report;
+    EXPECT_EQ(lastLine(result.report).rfind(c.line, 0), 0u) << result.report;
+    EXPECT_EQ(result.report.find("its game is 23130"), std::string::npos) << "an empty slot told as a game\n"
+                                                                          << result.report;
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the run waited on the pipe";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the slot was not read as empty and refused";
+
+  // Kept in memory, a slot never saved holds no game.
+  zindle_runner::RunnerOptions inMemory = options;
+  inMemory.savesFolder.clear();
+  std::ostringstream unsaved;
+  EXPECT_EQ(zindle_runner::RunZindle(inMemory, unsaved), 1) << unsaved.str();
+  EXPECT_EQ(lastLine(unsaved.str()).rfind("slot 2 (kept in memory): the saved game cannot be loaded: ", 0), 0u)
+      << unsaved.str();
+
+  // A saves folder that is a file: the first save (the room's autosave) cannot be written.
+  const std::string file = saves.Path("file");
+  std::ofstream(file) << "x";
+  zindle_runner::RunnerOptions intoAFile = options;
+  intoAFile.savesFolder = file;
+  intoAFile.injections = {{zindle_runner::Injection::kSave, 2, 2, 0, ""}};
+  std::ostringstream notWritten;
+  EXPECT_EQ(zindle_runner::RunZindle(intoAFile, notWritten), 1) << notWritten.str();
+  const std::string line = lastLine(notWritten.str());
+  EXPECT_EQ(line.rfind(file + "/savegame.1", 0), 0u) << notWritten.str();
+  EXPECT_NE(line.find(": the saved game cannot be written: Not a directory"), std::string::npos) << notWritten.str();
+}
+
+// Data files the game cannot read end the run with status 1, its last line
+// naming the file (it waited on "ERROR READING FILE" and ended 0; a missing
+// file was told as "file 01").
+TEST(ZindleRunner, ADataFileTheGameCannotReadEndsTheRunNamingIt) {
+  const struct {
+    const char* what;
+    int file;
+    bool zeroed;  // else removed
+    std::string line;
+  } cases[] = {
+      {"zeroed", 2, true, "zindle/02.lfl: a record in it is damaged (the game shows \"ERROR READING FILE\""},
+      {"missing", 1, false, "zindle/01.lfl: the file is missing"},
+      {"the index missing", 0, false, "zindle/00.lfl: the file is missing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    zindle_test::ScopedFolder folder;
+    folder.Write(demoData());
+    const std::string path = folder.Path(zindle_builder::ZindleFileName(c.file));
+    ASSERT_TRUE(std::filesystem::exists(path));
+    if (c.zeroed) {
+      const std::string zeros(std::filesystem::file_size(path), '\0');
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << zeros;
+    } else {
+      std::filesystem::remove(path);
+    }
+    zindle_runner::RunnerOptions options;
+    options.dataFolder = folder.Path("");
+    options.frames = 300;
+    options.injections.push_back({zindle_runner::Injection::kKey, 40, 'w', 0, ""});
+    const child_run::ChildRun result = runInChild(options);
+    ASSERT_NE(result.status, -1) << "the run waited\n" << result.report;
+    EXPECT_EQ(result.status, 1) << result.report;
+    EXPECT_EQ(lastLine(result.report).rfind(c.line, 0), 0u) << result.report;
+  }
 }
 
 TEST(ZindleRunner, ReportsAFatalErrorAndExitsWithOne) {
