@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -366,6 +367,77 @@ TEST(DemoFrontPictures, EveryLanguageLettersTheOptionsAndPagesInItsOwnWords) {
   }
 }
 
+// The title and pause rooms, the bonus desk and the concept-art pages letter
+// their signs, labels and captions in their pictures: every language but
+// English has its own variant of each bundle in the root index, each sprite
+// that carries words there cut from a picture of its own at the English
+// sprite's place and size, and the pictures drawn in other words than
+// English (the language's signs.<code>.txt).
+TEST(DemoFrontPictures, EveryLanguageLettersTheMenusSignsInItsOwnWords) {
+  TwoDee::Testing::TestWorld world;
+  fs::create_symlink(kDemo / "root.vrask.xml", "root.vrask.xml");
+  RegisterIndexResourceType(&world.Manager());
+  qon::ResourceHandle root = world.Manager().GetByClass(IndexType().GetName(), qon::String("root.vrask.xml"));
+  world.Manager().EnsureLoaded(root);
+  const Index* index = GetReadyIndex(root);
+  ASSERT_NE(index, nullptr);
+  const auto bundleOf = [&](const std::string& name) -> std::unique_ptr<Bundle> {
+    const qon::String file = index->FindBundleName(qon::HashName(name.c_str()));
+    if (file.IsEmpty()) return nullptr;
+    const std::vector<uint8_t> bytes = ReadDemoFile(file.CStr());
+    std::string error;
+    return std::unique_ptr<Bundle>(
+        Bundle::FromBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), file.CStr(), &error));
+  };
+  const auto pixelsOf = [&](const std::string& file) {
+    Assets::AssetImage picture;
+    std::string error;
+    EXPECT_TRUE(Assets::DecodePng(ReadDemoFile(file), picture, error)) << file << ": " << error;
+    return picture.rgba;
+  };
+  const struct {
+    const char* bundle;
+    std::vector<const char*> lettered;  // the first is the one whose words differ in every language
+  } menus[] = {
+      {"MainMenu",
+       {"background", "new_game_glow", "bonus_glow", "options_glow", "quit_glow", "load_glow", "new_overlay"}},
+      {"PauseMenu",
+       {"background", "new_game_glow", "bonus_glow", "options_glow", "quit_glow", "resume_glow", "save_text",
+        "save_disabled", "load_glow", "new_overlay"}},
+      {"BonusMenu", {"background_off", "background_on", "back", "concept_art", "stickie_off", "stickie_on", "new_overlay"}},
+      {"ConceptArt0", {"ConceptArt"}},
+      {"ConceptArt1", {"ConceptArt"}},
+      {"ConceptArt2", {"ConceptArt"}},
+      {"ConceptArt3", {"ConceptArt"}},
+      {"ConceptArt4", {"ConceptArt"}},
+  };
+  for (const auto& menu : menus) {
+    const std::unique_ptr<Bundle> english = bundleOf(menu.bundle);
+    ASSERT_NE(english, nullptr) << menu.bundle;
+    for (const char* language : {"fr", "it", "de", "sp"}) {
+      const std::string name = std::string(language) + "." + menu.bundle;
+      SCOPED_TRACE(name);
+      const std::unique_ptr<Bundle> own = bundleOf(name);
+      ASSERT_NE(own, nullptr) << "the root index names no " << name << ", or it does not read";
+      for (const char* spriteName : menu.lettered) {
+        const BundleSprite* mine = own->FindSprite(qon::HashName(spriteName));
+        const BundleSprite* theirs = english->FindSprite(qon::HashName(spriteName));
+        ASSERT_NE(mine, nullptr) << spriteName;
+        ASSERT_NE(theirs, nullptr) << spriteName;
+        EXPECT_EQ((std::vector<int32_t>{mine->x, mine->y, mine->width, mine->height}),
+                  (std::vector<int32_t>{theirs->x, theirs->y, theirs->width, theirs->height}))
+            << spriteName;
+        EXPECT_NE(mine->surface, theirs->surface) << spriteName << " shows the English picture";
+        EXPECT_TRUE(fs::exists(kDemo / mine->surface)) << mine->surface;
+      }
+      const char* first = menu.lettered.front();
+      EXPECT_NE(pixelsOf(own->FindSprite(qon::HashName(first))->surface),
+                pixelsOf(english->FindSprite(qon::HashName(first))->surface))
+          << first << " is lettered in English";
+    }
+  }
+}
+
 // The hall's butler and arcade cabinet are figures with the room showing
 // round them, not boxes of one colour: their pictures' corners are clear and
 // they hold many colours.
@@ -393,7 +465,9 @@ TEST(DemoFrontPictures, TheButlerAndTheCabinetAreFiguresNotBoxes) {
 
 // The credits the options menu opens: the file the credits menu asks for
 // validates, and every picture names a sprite of the title menu's bundle, the
-// one that stays loaded under the options menu.
+// one that stays loaded under the options menu, in each language's variant,
+// so that the picture shows whichever variant the title menu holds; each
+// sprite is listed once for every language.
 namespace {
 
 TEST(DemoCredits, TheCreditsLoadAndTheirPicturesAreTitleMenuSprites) {
@@ -404,23 +478,30 @@ TEST(DemoCredits, TheCreditsLoadAndTheirPicturesAreTitleMenuSprites) {
   ASSERT_NE(credits, nullptr) << error;
   EXPECT_GE(credits->GetSectionCount(), 3u);
   const blob::Ref header(file.data(), static_cast<uint32_t>(file.size()), 0);
-  ASSERT_EQ(header.Count(credits_format::kImages), 1u);
-  EXPECT_EQ(header.Word(credits_format::kImages, 0), qon::HashName("MainMenu"));
-  const std::vector<uint8_t> bundleFile = ReadDemoFile("ui/mainmenu.bundle");
-  std::unique_ptr<Bundle> bundle(
-      Bundle::FromBytes(bundleFile.data(), static_cast<uint32_t>(bundleFile.size()), "mainmenu", &error));
-  ASSERT_NE(bundle, nullptr) << error;
-  int pictures = 0;
+  const std::vector<std::string> variants = {"mainmenu", "fr.mainmenu", "it.mainmenu", "de.mainmenu", "sp.mainmenu"};
+  ASSERT_EQ(header.Count(credits_format::kImages), variants.size());
+  std::vector<std::unique_ptr<Bundle>> bundles;
+  for (uint32_t i = 0; i < variants.size(); ++i) {
+    const std::string name = i == 0 ? "MainMenu" : variants[i].substr(0, 3) + "MainMenu";
+    EXPECT_EQ(header.Word(credits_format::kImages, i), qon::HashName(name.c_str())) << name;
+    const std::vector<uint8_t> bundleFile = ReadDemoFile("ui/" + variants[i] + ".bundle");
+    bundles.emplace_back(
+        Bundle::FromBytes(bundleFile.data(), static_cast<uint32_t>(bundleFile.size()), variants[i].c_str(), &error));
+    ASSERT_NE(bundles.back(), nullptr) << variants[i] << ": " << error;
+  }
+  std::map<uint32_t, std::set<uint32_t>> imagesOfSprite;
   for (uint32_t s = 0; s < credits->GetSectionCount(); ++s) {
     for (const std::unique_ptr<Credits::Row>& row : credits->GetSection(s).rows) {
       const auto* picture = dynamic_cast<const Credits::ImageRow*>(row.get());
       if (picture == nullptr) continue;
-      ++pictures;
-      EXPECT_EQ(picture->image, 0u);
-      EXPECT_NE(bundle->FindSprite(picture->spriteHash), nullptr) << "section " << s;
+      ASSERT_LT(picture->image, bundles.size()) << "section " << s;
+      EXPECT_NE(bundles[picture->image]->FindSprite(picture->spriteHash), nullptr) << "section " << s;
+      EXPECT_EQ(picture->topMargin + picture->bottomMargin, 0.0f) << "a picture not loaded would leave its margins";
+      imagesOfSprite[picture->spriteHash].insert(picture->image);
     }
   }
-  EXPECT_GE(pictures, 1);
+  EXPECT_GE(imagesOfSprite.size(), 1u);
+  for (const auto& [sprite, images] : imagesOfSprite) EXPECT_EQ(images.size(), variants.size()) << sprite;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -15,9 +16,11 @@
 
 #include "game/saves/save_records.h"
 #include "game/services/shell_services.h"
+#include "game/text/localization.h"
 #include "runtime/io/async_io.h"
 #include "runtime/memory_manager.h"
 #include "runtime/thread_manager.h"
+#include "scene/index.h"
 #include "scene/presentation_index.h"
 #include "scene/presentation_resources.h"
 #include "tools/assets/png_file.h"
@@ -108,10 +111,19 @@ class BonusMenuTest : public ::testing::Test {
     WriteBundle("ui/tall.bundle", kTallPage);
     WriteBundle("ui/landscape.bundle", kLandscapePage);
     WriteBundle("ui/saveloadmenu.bundle", "sprite background textures/ui/sheet.png 0 0 192 108\n");
+    // French variants of the menus whose pictures carry words, each its own file.
+    WriteBundle("ui/fr.mainmenu.bundle", "sprite background textures/ui/sheet.png 0 0 192 108\n");
+    WriteBundle("ui/fr.pausemenu.bundle", "sprite background textures/ui/sheet.png 0 0 192 108\n");
+    WriteBundle("ui/fr.bonusmenu.bundle", kBonusBundle);
+    WriteBundle("ui/fr.wide.bundle", kWidePage);
     IndexSource index;
     ASSERT_TRUE(ParseIndexSource("bundle BonusMenu ui/bonusmenu.bundle\n"
+                                 "bundle fr.MainMenu ui/fr.mainmenu.bundle\n"
+                                 "bundle fr.PauseMenu ui/fr.pausemenu.bundle\n"
+                                 "bundle fr.BonusMenu ui/fr.bonusmenu.bundle\n"
                                  "bundle ConceptArtMenu ui/conceptartmenu.bundle\n"
                                  "bundle ConceptArt7 ui/wide.bundle\n"
+                                 "bundle fr.ConceptArt7 ui/fr.wide.bundle\n"
                                  "bundle ConceptArt150 ui/tall.bundle\n"
                                  "bundle ConceptArt9 ui/landscape.bundle\n"
                                  "bundle SaveLoadMenu ui/saveloadmenu.bundle\n",
@@ -368,6 +380,47 @@ TEST_F(BonusMenuTest, TheStickyNoteTogglesTheCommentaryAndLeavingWritesItOnce) {
   EXPECT_EQ(host_.saves.settingsWrites, 1);
   EXPECT_EQ(host_.saves.written.commentary, 1);
   EXPECT_FALSE(root_.GetMenuStack()->HasTaskNamed("Bonus Menu"));
+}
+
+// --- In another language ---
+
+// The text language for one test, English again after it.
+class TextLanguage {
+ public:
+  explicit TextLanguage(int32_t language) { GetLocalization()->SetTextLanguage(language); }
+  ~TextLanguage() { GetLocalization()->SetTextLanguage(0); }
+  TextLanguage(const TextLanguage&) = delete;
+  TextLanguage& operator=(const TextLanguage&) = delete;
+};
+
+// The title and pause rooms, the desk and the concept-art pages carry words
+// in their pictures: in French each menu shows the French variant of its
+// bundle, and a page without one the plain bundle.
+TEST_F(BonusMenuTest, InFrenchEachMenuShowsTheFrenchVariantOfItsPictures) {
+  ASSERT_NE(GetLocalization(), nullptr);
+  const TextLanguage french(1);
+  const struct {
+    const char* what;
+    std::function<UI::MenuTask*()> make;
+    const char* bundle;
+  } menus[] = {
+      {"the title menu", [] { return new UI::MainMenuTask(nullptr, 0); }, "fr.MainMenu"},
+      {"the pause menu", [] { return new UI::MainMenuTask(nullptr, 1); }, "fr.PauseMenu"},
+      {"the bonus desk", [] { return new UI::BonusMenuTask(nullptr); }, "fr.BonusMenu"},
+  };
+  for (const auto& m : menus) {
+    UI::MenuTask* menu = m.make();
+    EXPECT_EQ(menu->GetBundle().GetEntry(), Index::Find(m.bundle, false).GetEntry()) << m.what;
+    menu->Release();
+  }
+  host_.trackers.unlocked = {7, 9};
+  UI::ConceptArtMenuTask* viewer = Open(new UI::ConceptArtMenuTask(nullptr));
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_EQ(viewer->GetCurrentPage(), 7);
+  EXPECT_EQ(viewer->GetPageBundle().GetEntry(), Index::Find("fr.ConceptArt7", false).GetEntry());
+  Press(1u << 1);
+  ASSERT_EQ(viewer->GetCurrentPage(), 9);
+  EXPECT_EQ(viewer->GetPageBundle().GetEntry(), Index::Find("ConceptArt9", false).GetEntry());
 }
 
 // --- From the title and pause menus ---

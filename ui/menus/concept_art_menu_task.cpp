@@ -9,7 +9,6 @@
 #include "game/tasks/task_stack.h"
 #include "runtime/format.h"
 #include "scene/bundle.h"
-#include "scene/index.h"
 #include "twodee/image.h"
 #include "twodee/twodee_resources.h"
 #include "twodee/ui/button.h"
@@ -84,7 +83,7 @@ void ConceptArtMenuTask::ShowPage(int32_t page) {
   if (unlocked) {
     qon::FixedString<50> name;
     qon::Format(name, "ConceptArt{0}", page);
-    pageBundle_ = Index::Find(name.CStr(), false);
+    pageBundle_ = FindLanguageBundle(name.CStr(), false);
     const Bundle* bundle = GetReadyBundle(pageBundle_);
     if (bundle != nullptr) image = bundle->Find("ConceptArt");
   } else {

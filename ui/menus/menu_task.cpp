@@ -221,16 +221,21 @@ int32_t MenuTask::Render(uint32_t) {
 
 // --- Bundle ---
 
-void MenuTask::LoadBundle(bool queue) {
-  if (bundleName_ == nullptr) return;
+qon::ResourceHandle MenuTask::FindLanguageBundle(const char* name, bool queue) {
+  if (name == nullptr) return {};
   qon::ResourceHandle found;
   if (const Localization* localization = GetLocalization()) {
     qon::String variant;
-    localization->LocalizeName(variant, bundleName_);
+    localization->LocalizeName(variant, name);
     found = Index::Find(variant.CStr(), queue);
   }
-  if (found.IsNull()) found = Index::Find(bundleName_, queue);
-  bundle_ = found;
+  if (found.IsNull()) found = Index::Find(name, queue);
+  return found;
+}
+
+void MenuTask::LoadBundle(bool queue) {
+  if (bundleName_ == nullptr) return;
+  bundle_ = FindLanguageBundle(bundleName_, queue);
 }
 
 bool MenuTask::IsBundleReady() { return bundleName_ == nullptr || GetReadyBundle(bundle_) != nullptr; }

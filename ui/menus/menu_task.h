@@ -96,6 +96,9 @@ class MenuTask : public ::MenuTask {
   virtual bool DrawsBackdrop() { return true; }
 
   void LoadBundle(bool queue);           // the language's variant, else the plain name
+  // A sprite bundle of the index by name, the text language's variant first
+  // (its pictures carry that language's words), else the plain name.
+  static qon::ResourceHandle FindLanguageBundle(const char* name, bool queue);
   static const char* Translate(const char* key);  // the key itself when no text is found
   void AddLayout(const LayoutRecord& record);
   void AddLayouts(const qon::Array<LayoutRecord>& records);
