@@ -428,7 +428,21 @@ bool BuildClassicData(const ClassicSource& source, ClassicData* data, std::strin
   data->index = std::move(index);
 
   if (!source.texts.empty() && !BuildClassicLocalization(source.texts, &data->localization, error)) return false;
+  if (!source.replacementCharsets.empty()) data->replacementCharsets = BuildReplacementCharsets(source.replacementCharsets);
   return true;
+}
+
+std::vector<uint8_t> BuildReplacementCharsets(const std::vector<SourceReplacementCharset>& charsets) {
+  std::vector<uint8_t> out(fmt::kReplacementTableSize, 0);
+  for (const SourceReplacementCharset& charset : charsets) {
+    const uint32_t offset = static_cast<uint32_t>(out.size());
+    append(&out, MakeBlock(fmt::kTagCHAR, charset.contents));
+    for (int language : charset.languages) {
+      const int entry = (language - 1) * fmt::kReplacementCharsets + charset.charset - 1;
+      qon::StoreLE32(out.data() + 4 * entry, offset);
+    }
+  }
+  return out;
 }
 
 bool BuildClassicLocalization(const std::vector<SourceText>& texts, std::vector<uint8_t>* out, std::string* error) {
@@ -498,6 +512,8 @@ std::string LooseRoomFileName(const std::string& roomName) { return roomName + f
 
 std::string LocalizationFileName() { return normalised(fmt::kLocalizationName); }
 
+std::string ReplacementCharsetsFileName() { return normalised(fmt::kReplacementCharsetsName); }
+
 std::string DigitalSoundFileName() { return normalised(vrask::sound_format::kDigitalSoundFileName); }
 
 bool WriteClassicData(const ClassicData& data, const std::string& folder, std::string* error) {
@@ -521,6 +537,9 @@ bool WriteClassicData(const ClassicData& data, const std::string& folder, std::s
     if (!write(LooseRoomFileName(name), bytes)) return false;
   }
   if (!data.localization.empty() && !write(LocalizationFileName(), data.localization)) return false;
+  if (!data.replacementCharsets.empty() && !write(ReplacementCharsetsFileName(), data.replacementCharsets)) {
+    return false;
+  }
   // The engine opens the effects file at start-up: it is written even without effects.
   const std::vector<uint8_t> effects =
       data.digitalSoundFile.empty() ? BuildDigitalSoundFile({}) : data.digitalSoundFile;
