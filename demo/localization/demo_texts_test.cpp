@@ -329,6 +329,8 @@ const uint8_t* ReplacementGlyphTable(const std::string& file, int language, int 
 // (3) for the verbs' names.
 TEST(DemoTexts, EveryLetterOfTheClassicTableHasItsGlyph) {
   const std::string file = ReadFile(fs::path(ZEM_DEMO_DATA_DIR) / "localization" / "classicchr.bin");
+  ASSERT_FALSE(file.empty()) << "the demo's classic data replace no charset";
+  ASSERT_FALSE(ClassicTable().empty()) << "the demo's classic data have no localisation table";
   const std::set<std::string> captions = {"Go through", "Close", "Give",    "Push",   "Pull",
                                           "Use",        "Look at", "Pick up", "Talk to"};
   for (int language = 1; language < 5; ++language) {

@@ -536,10 +536,15 @@ bool WriteClassicData(const ClassicData& data, const std::string& folder, std::s
   for (const auto& [name, bytes] : data.looseRooms) {
     if (!write(LooseRoomFileName(name), bytes)) return false;
   }
-  if (!data.localization.empty() && !write(LocalizationFileName(), data.localization)) return false;
-  if (!data.replacementCharsets.empty() && !write(ReplacementCharsetsFileName(), data.replacementCharsets)) {
-    return false;
-  }
+  // A table the source no longer gives must not outlive it in the folder.
+  const auto writeOrRemove = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+    if (!bytes.empty()) return write(name, bytes);
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::path(folder) / name, ignored);
+    return true;
+  };
+  if (!writeOrRemove(LocalizationFileName(), data.localization)) return false;
+  if (!writeOrRemove(ReplacementCharsetsFileName(), data.replacementCharsets)) return false;
   // The engine opens the effects file at start-up: it is written even without effects.
   const std::vector<uint8_t> effects =
       data.digitalSoundFile.empty() ? BuildDigitalSoundFile({}) : data.digitalSoundFile;

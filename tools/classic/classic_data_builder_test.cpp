@@ -171,6 +171,23 @@ TEST_F(ReplacementCharsets, EachLineIsOneBlockNamedForItsLanguages) {
   EXPECT_TRUE(data.replacementCharsets.empty()) << "no file without replacements";
 }
 
+// Data written again without texts or replacements leave no table of the
+// earlier data behind: the engine would go on reading it.
+TEST_F(ReplacementCharsets, WritingAgainWithoutThemRemovesTheTables) {
+  ClassicData data;
+  std::string error;
+  ASSERT_TRUE(Build("text \"a\" fr=\"b\"\nreplacement-charset 1 languages=1 glyphs=f.glyphs font=plain\n", &data, &error))
+      << error;
+  const std::string out = folder_ + "/out";
+  ASSERT_TRUE(WriteClassicData(data, out, &error)) << error;
+  ASSERT_TRUE(std::filesystem::exists(out + "/" + LocalizationFileName()));
+  ASSERT_TRUE(std::filesystem::exists(out + "/" + ReplacementCharsetsFileName()));
+  ASSERT_TRUE(Build("", &data, &error)) << error;
+  ASSERT_TRUE(WriteClassicData(data, out, &error)) << error;
+  EXPECT_FALSE(std::filesystem::exists(out + "/" + LocalizationFileName()));
+  EXPECT_FALSE(std::filesystem::exists(out + "/" + ReplacementCharsetsFileName()));
+}
+
 TEST_F(ReplacementCharsets, RefusesBadLinesNamingThem) {
   const struct {
     const char* name;
