@@ -59,10 +59,10 @@ TEST_P(DemoVerbsEveryLanguage, TheHallOffersTheVerbsAndTheButlersTalkItsChoices)
   EXPECT_EQ(Latest().InventoryDownArrow().id, 104u);
   int up = 0, down = 0, aboveUp = 0, rightOfDown = 0;
   ASSERT_TRUE(engine.OnEngine([&] {
-    up = verbSlotId(verbAtPoint(152, 152));
-    down = verbSlotId(verbAtPoint(167, 199));
-    aboveUp = verbSlotId(verbAtPoint(160, 151));
-    rightOfDown = verbSlotId(verbAtPoint(168, 190));
+    up = verbSlotId(verbAtPoint(156, 152));
+    down = verbSlotId(verbAtPoint(171, 199));
+    aboveUp = verbSlotId(verbAtPoint(164, 151));
+    rightOfDown = verbSlotId(verbAtPoint(172, 190));
   }));
   EXPECT_EQ(up, 103);
   EXPECT_EQ(down, 104);
