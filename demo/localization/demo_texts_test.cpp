@@ -238,11 +238,12 @@ TEST(DemoTexts, EverySpeechTableHoldsTheEnglishLinesUnderTheirEvents) {
 
 // --- The classic look ---
 
-// The classic data's localisation table (localization/classicloc.bin):
+// The classic data's localisation table (localization/classicloc.bin, a
+// member of the demo's archive):
 // each entry's five texts by language, the first language's being the text
 // the game prints; the layout is classicloc.md's.
 std::vector<std::array<std::string, 5>> ClassicTable() {
-  const std::string file = ReadFile(fs::path(ZEM_DEMO_DATA_DIR) / "localization" / "classicloc.bin");
+  const std::string file = ReadFile(fs::path(ZEM_DEMO_ARCHIVE_DIR) / "localization" / "classicloc.bin");
   std::vector<std::array<std::string, 5>> entries;
   if (file.size() < 12) return entries;
   const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
@@ -328,7 +329,7 @@ const uint8_t* ReplacementGlyphTable(const std::string& file, int language, int 
 // line and the questions (2), the message boxes (1); the grid's captions
 // (3) for the verbs' names.
 TEST(DemoTexts, EveryLetterOfTheClassicTableHasItsGlyph) {
-  const std::string file = ReadFile(fs::path(ZEM_DEMO_DATA_DIR) / "localization" / "classicchr.bin");
+  const std::string file = ReadFile(fs::path(ZEM_DEMO_ARCHIVE_DIR) / "localization" / "classicchr.bin");
   ASSERT_FALSE(file.empty()) << "the demo's classic data replace no charset";
   ASSERT_FALSE(ClassicTable().empty()) << "the demo's classic data have no localisation table";
   const std::set<std::string> captions = {"Go through", "Close", "Give",    "Push",   "Pull",
