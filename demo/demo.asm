@@ -291,7 +291,7 @@ script 1 room=1
   verb 125 "\x1E"
   push 1
   verb 126        ; white, as the captions
-  push 152
+  push 156        ; right of the grid's widest right-hand caption ("Rede mit")
   push 152
   verb 128
   verb 129
@@ -302,7 +302,7 @@ script 1 room=1
   verb 125 "\x1F"  ; and the last made: the snapshot takes the verbs for a
   push 1          ; dialog's choices when the last text verb stands at x 50 or
   verb 126        ; less, as the French and Spanish grids' last caption does
-  push 152
+  push 156
   push 176
   verb 128
   verb 129

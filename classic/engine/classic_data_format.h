@@ -17,6 +17,7 @@ inline constexpr char kDataPath[] = "classic\\en\\quorbant";
 inline constexpr char kIndexName[] = "classic\\en\\quorbant.000";
 inline constexpr char kLooseRoomExtension[] = ".lfl";
 inline constexpr char kLocalizationName[] = "Localization/classicloc.bin";
+inline constexpr char kReplacementCharsetsName[] = "Localization/classicchr.bin";
 
 // Every byte of the index and of a disk file is stored XORed with this key;
 // loose room files are stored plain.
@@ -157,5 +158,14 @@ inline constexpr int kLocalizationEntrySize = 44;
 inline constexpr int kLocalizationLanguages = 5;
 // Position of each language's pair in an entry: languages 0, 3, 4, 1, 2.
 inline constexpr int kLocalizationPairOfLanguage[kLocalizationLanguages] = {0, 3, 4, 1, 2};
+
+// "Localization/classicchr.bin": the replacement charsets of languages 1-4
+// for charsets 1-6. A table of u32 little-endian offsets from the file's
+// start, language after language (index (language - 1) x 6 + charset - 1),
+// 0 = none; each offset is that of a whole "CHAR" block (tag and big-endian
+// length counting its header). Blocks may be shared by several entries.
+inline constexpr int kReplacementLanguages = 4;
+inline constexpr int kReplacementCharsets = 6;
+inline constexpr uint32_t kReplacementTableSize = 4u * kReplacementLanguages * kReplacementCharsets;
 
 }  // namespace vrask::format

@@ -101,7 +101,61 @@ bool validateClassicLocalization(const uint8_t* data, uint32_t size, uint32_t* e
   return true;
 }
 
+bool validateReplacementCharsets(const uint8_t* data, uint32_t size) {
+  if (size < format::kReplacementTableSize) return false;
+  for (uint32_t entry = 0; entry < format::kReplacementTableSize; entry += 4) {
+    const uint32_t offset = qon::LoadLE32(data + entry);
+    if (offset == 0) continue;
+    if (offset < format::kReplacementTableSize || offset > size || size - offset < format::kBlockHeaderSize) return false;
+    const uint32_t length = qon::LoadBE32(data + offset + 4);
+    // The glyph reader checks each glyph against the block's length; the
+    // header and the offset table must be there whole.
+    if (qon::LoadLE32(data + offset) != format::kTagCHAR || length > size - offset ||
+        length < format::kCharsetGlyphTableAt + 4u * format::kCharsetGlyphCount) {
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// Reads the whole file (at most kMaxLocalizationBytes); false when it is missing or larger.
+bool readWholeFile(const char* name, std::vector<uint8_t>* image) {
+  ClassicFileHandle* file = ClassicFileShim::Open(name, 0);
+  if (!file) return false;
+  image->clear();
+  bool ok = true;
+  for (;;) {
+    const size_t have = image->size();
+    if (have > kMaxLocalizationBytes) {
+      ok = false;
+      break;
+    }
+    image->resize(have + kReadPieceBytes);
+    const uint32_t read = ClassicFileShim::Read(image->data() + have, kReadPieceBytes, file);
+    image->resize(have + read);
+    if (read < kReadPieceBytes) break;
+  }
+  ClassicFileShim::Close(file);
+  return ok;
+}
+
+// The replacement charsets are used only when their whole file is sound:
+// a damaged one leaves every language with the data files' charsets.
+void loadReplacementCharsets() {
+  ClassicLocalizationState& s = loc();
+  if (!s.charsets.empty()) return;
+  std::vector<uint8_t> image;
+  if (!readWholeFile(format::kReplacementCharsetsName, &image)) return;
+  if (!validateReplacementCharsets(image.data(), static_cast<uint32_t>(image.size()))) return;
+  s.charsets = std::move(image);
+}
+
+}  // namespace
+
 bool loadClassicLocalization() {
+  loadReplacementCharsets();
   ClassicLocalizationState& s = loc();
   if (s.loaded) return true;
   ClassicFileHandle* file = ClassicFileShim::Open(format::kLocalizationName, 0);
@@ -135,6 +189,8 @@ bool freeClassicLocalization() {
   s.table.shrink_to_fit();
   s.entryCount = 0;
   s.loaded = false;
+  s.charsets.clear();
+  s.charsets.shrink_to_fit();
   return wasLoaded;
 }
 
@@ -149,7 +205,8 @@ bool findClassicLocalizedText(const uint8_t* text, uint32_t length, const uint8_
       *outLength = verb.languages[language].length;
       return true;
     }
-    return false;
+    // A verb the built-in names lack (a game's own verbs) is a text like any
+    // other: without this its name would stay in the first language.
   }
   if (!s.loaded) return false;
   uint32_t low = 0;
@@ -191,9 +248,14 @@ int classicVerbCell(int slot) {
 }
 
 const uint8_t* classicCharsetBlock(int charset) {
-  // No replacement charsets are supplied yet: every language uses the data files' charsets.
-  (void)charset;
-  return nullptr;
+  const ClassicLocalizationState& s = loc();
+  const int language = currentLanguage();
+  if (s.charsets.empty() || language < 1 || language > format::kReplacementLanguages || charset < 1 ||
+      charset > format::kReplacementCharsets) {
+    return nullptr;
+  }
+  const uint32_t offset = qon::LoadLE32(s.charsets.data() + 4 * ((language - 1) * format::kReplacementCharsets + charset - 1));
+  return offset != 0 ? s.charsets.data() + offset : nullptr;
 }
 
 }  // namespace vrask

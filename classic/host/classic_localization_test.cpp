@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -194,7 +195,93 @@ TEST_F(ClassicLocalizationTest, BuiltInVerbTextsFollowTheLanguage) {
   EXPECT_EQ(length, 6u);
   bool hit = true;
   lookup("Hello", &hit);
-  EXPECT_FALSE(hit);  // verb mode answers only the nine verbs
+  EXPECT_FALSE(hit);  // without a table only the nine verbs answer
+}
+
+// A game's own verb (the demo's "Go through") is named from the table in the
+// sentence line; the nine built-in names still answer before the table.
+TEST_F(ClassicLocalizationTest, AVerbTheBuiltInNamesLackIsLookedUpInTheTable) {
+  folder_.Write(BuildTestData(std::string(classic_builder::StandardTestSource()) +
+                              "text \"Go through\" fr=\"Traverser\" de=\"Gehe durch\"\n"
+                              "text \"Give\" fr=\"Offrir\"\n"));
+  ASSERT_TRUE(loadClassicLocalization());
+  vraskState().localization.builtInVerbTexts = true;
+  shell_.localization.languageIndex = 1;
+  EXPECT_EQ(lookup("Go through"), "Traverser");
+  EXPECT_EQ(lookup("Give"), "Donner");
+  shell_.localization.languageIndex = 3;
+  EXPECT_EQ(lookup("Go through"), "Gehe durch");
+  shell_.localization.languageIndex = 0;
+  EXPECT_EQ(lookup("Go through"), "Go through");
+}
+
+// "classicchr.bin" by hand: the 24 offsets (language 1-4 by charset 1-6) and
+// one 1057-byte CHAR block (no glyphs) that languages 1 and 3 share for
+// charset 2, with its font height 7 to know it by.
+std::vector<uint8_t> ReplacementFile() {
+  constexpr uint32_t kTable = 96, kBlock = 1057;
+  std::vector<uint8_t> file(kTable + kBlock, 0);
+  qon::StoreLE32(file.data() + 4 * (0 * 6 + 1), kTable);  // language 1, charset 2
+  qon::StoreLE32(file.data() + 4 * (2 * 6 + 1), kTable);  // language 3, charset 2
+  std::memcpy(file.data() + kTable, "CHAR", 4);
+  qon::StoreBE32(file.data() + kTable + 4, kBlock);
+  file[kTable + 29] = 1;  // depth
+  file[kTable + 30] = 7;  // font height
+  return file;
+}
+
+TEST_F(ClassicLocalizationTest, ALanguagesReplacementCharsetIsHandedOutForItsCharsetOnly) {
+  folder_.WriteFile("localization/classicchr.bin", ReplacementFile());
+  EXPECT_FALSE(loadClassicLocalization());  // no text table: the charsets load all the same
+  const struct {
+    int language, charset;
+    bool replaced;
+  } cases[] = {{1, 2, true}, {3, 2, true}, {0, 2, false}, {2, 2, false}, {4, 2, false},
+               {1, 1, false}, {1, 6, false}, {1, 0, false}, {1, 7, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("language " + std::to_string(c.language) + ", charset " + std::to_string(c.charset));
+    shell_.localization.languageIndex = c.language;
+    const uint8_t* block = classicCharsetBlock(c.charset);
+    ASSERT_EQ(block != nullptr, c.replaced);
+    if (block) {
+      EXPECT_EQ(block[30], 7);
+    }
+  }
+  freeClassicLocalization();
+  shell_.localization.languageIndex = 1;
+  EXPECT_EQ(classicCharsetBlock(2), nullptr) << "freed with the table";
+}
+
+TEST_F(ClassicLocalizationTest, ADamagedReplacementCharsetFileIsRefusedWhole) {
+  const std::vector<uint8_t> good = ReplacementFile();
+  ASSERT_TRUE(validateReplacementCharsets(good.data(), static_cast<uint32_t>(good.size())));
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+  };
+  // A copy of the good file with four bytes at `at` replaced.
+  const auto changed = [&](size_t at, uint32_t value, bool bigEndian) {
+    std::vector<uint8_t> file = good;
+    for (size_t i = 0; i < 4; ++i) file.at(at + i) = static_cast<uint8_t>(value >> (8 * (bigEndian ? 3 - i : i)));
+    return file;
+  };
+  const std::vector<Case> cases = {
+      {"shorter than its table", std::vector<uint8_t>(good.begin(), good.begin() + 95)},
+      {"an offset inside the table", changed(8, 40, false)},  // language 1, charset 3
+      {"a block cut in its header", changed(8, static_cast<uint32_t>(good.size()) - 4, false)},
+      {"a block without its tag", changed(96, 0x52414858, false)},  // "XHAR"
+      {"a block longer than the file", changed(100, 1058, true)},
+      {"a block without its whole glyph table", changed(100, 1056, true)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(validateReplacementCharsets(c.file.data(), static_cast<uint32_t>(c.file.size())));
+    folder_.WriteFile("localization/classicchr.bin", c.file);
+    loadClassicLocalization();
+    shell_.localization.languageIndex = 1;
+    EXPECT_EQ(classicCharsetBlock(2), nullptr);
+    freeClassicLocalization();
+  }
 }
 
 TEST_F(ClassicLocalizationTest, VerbLayoutAndCells) {

@@ -1,11 +1,13 @@
 // The demo's five languages against the program that shows them: every text
 // key the program's code asks for, and every word of the classic demo the
 // overlay and the talk texts look up, has a text in each language's table;
-// and every character of every table is drawn by every size of the demo's
-// font, rendered on a real GL context and read back.
+// the classic data's own table says the same in the classic look, with a
+// glyph for each letter; and every character of every table is drawn by
+// every size of the demo's font, rendered on a real GL context and read back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +23,9 @@
 #include "game/text/localization.h"
 #include "render/render_device.h"
 #include "render/render_resources.h"
+#include "runtime/byte_order.h"
 #include "runtime/latin1_text.h"
+#include "tools/classic/classic_text_encoding.h"
 #include "twodee/sprite_buffer.h"
 #include "twodee/text/sprite_font.h"
 #include "twodee/twodee_resources.h"
@@ -229,6 +233,123 @@ TEST(DemoTexts, EverySpeechTableHoldsTheEnglishLinesUnderTheirEvents) {
     Tables tables(language);
     ASSERT_TRUE(tables.loaded) << tables.code;
     EXPECT_EQ(lines(tables), expected) << tables.code;
+  }
+}
+
+// --- The classic look ---
+
+// The classic data's localisation table (localization/classicloc.bin, a
+// member of the demo's archive):
+// each entry's five texts by language, the first language's being the text
+// the game prints; the layout is classicloc.md's.
+std::vector<std::array<std::string, 5>> ClassicTable() {
+  const std::string file = ReadFile(fs::path(ZEM_DEMO_ARCHIVE_DIR) / "localization" / "classicloc.bin");
+  std::vector<std::array<std::string, 5>> entries;
+  if (file.size() < 12) return entries;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+  const uint8_t* table = bytes + 12;
+  static const int kPair[5] = {0, 3, 4, 1, 2};  // languages 0-4 in the entry's pair order
+  for (uint32_t i = 0; i < qon::LoadLE32(bytes + 8); ++i) {
+    const uint8_t* entry = table + 44 * i;
+    std::array<std::string, 5> texts;
+    for (int language = 0; language < 5; ++language) {
+      const uint32_t offset = qon::LoadLE32(entry + 4 + 8 * kPair[language]);
+      const uint32_t length = qon::LoadLE32(entry + 8 + 8 * kPair[language]);
+      if (offset + length > file.size() - 12 || length == 0) return {};
+      texts[language] = std::string(reinterpret_cast<const char*>(table + offset), length - 1);
+    }
+    entries.push_back(texts);
+  }
+  return entries;
+}
+
+// In the classic look the game prints its own words and lines, translated
+// by the classic table; where the remastered look shows the same word or
+// line (its language tables, looked up by the first-language text) both say
+// the same, letter for letter in the classic charsets' encoding; and every
+// word and line of the classic demo has its entry.
+TEST(DemoTexts, TheClassicTableSaysWhatTheLanguageTablesSay) {
+  const auto classic = ClassicTable();
+  ASSERT_FALSE(classic.empty()) << "the demo's classic data have no localisation table";
+  std::set<std::string> covered;
+  for (int32_t language = 1; language < Localization::kLanguageCount; ++language) {
+    Tables tables(language);
+    ASSERT_TRUE(tables.loaded) << tables.code;
+    for (const auto& entry : classic) {
+      const std::vector<std::string> english = MessageParts(entry[0]), translated = MessageParts(entry[language]);
+      ASSERT_EQ(english.size(), translated.size()) << tables.code << ": \"" << entry[0] << "\" loses its codes";
+      EXPECT_NE(entry[language], entry[0]) << tables.code << " prints \"" << entry[0] << "\" in English";
+      for (size_t part = 0; part < english.size(); ++part) {
+        bool found = false;
+        const std::string text = tables.table.Lookup(english[part].c_str(), &found);
+        if (!found) continue;
+        std::string encoded, error;
+        ASSERT_TRUE(classic_builder::ToClassicEncoding(text, &encoded, &error)) << error;
+        EXPECT_EQ(translated[part], encoded) << tables.code << ": \"" << english[part] << "\"";
+        covered.insert(english[part]);
+      }
+    }
+  }
+  std::string missing;
+  for (const std::string& word : ClassicWords()) {
+    if (!word.starts_with("ROOM_NAME_") && !covered.contains(word)) missing += " \"" + word + "\"";
+  }
+  EXPECT_TRUE(missing.empty()) << "the classic table does not translate" << missing;
+}
+
+// The remastered look offers the butler's questions as spoken lines, found by
+// their first-language text: in every language the line the player clicks
+// says what the ego then says.
+TEST(DemoTexts, TheButlersQuestionsAreOfferedInEveryLanguage) {
+  for (int32_t language = 0; language < Localization::kLanguageCount; ++language) {
+    Tables tables(language);
+    ASSERT_TRUE(tables.loaded) << tables.code;
+    for (const char* question : {"Who are you?", "What is behind that door?", "Goodbye."}) {
+      const SpeechLine line = tables.table.FindSpeechByText(question);
+      ASSERT_TRUE(line) << tables.code << ": \"" << question << "\" is no spoken line";
+      EXPECT_STREQ(line.Text(), tables.table.Lookup(question)) << tables.code;
+      if (language > 0) {
+        EXPECT_STRNE(line.Text(), question) << tables.code;
+      }
+    }
+  }
+}
+
+// The glyph table of charset `charset`'s replacement in `language`
+// (localization/classicchr.bin, classicchr.md), or null.
+const uint8_t* ReplacementGlyphTable(const std::string& file, int language, int charset) {
+  if (file.size() < 96) return nullptr;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+  const uint32_t offset = qon::LoadLE32(bytes + 4 * ((language - 1) * 6 + charset - 1));
+  return offset != 0 && offset + 33 + 1024 <= file.size() ? bytes + offset + 33 : nullptr;
+}
+
+// Every letter the classic table prints in a language has a glyph in that
+// language's replacement of the charsets that print it: talk, the sentence
+// line and the questions (2), the message boxes (1); the grid's captions
+// (3) for the verbs' names.
+TEST(DemoTexts, EveryLetterOfTheClassicTableHasItsGlyph) {
+  const std::string file = ReadFile(fs::path(ZEM_DEMO_ARCHIVE_DIR) / "localization" / "classicchr.bin");
+  ASSERT_FALSE(file.empty()) << "the demo's classic data replace no charset";
+  ASSERT_FALSE(ClassicTable().empty()) << "the demo's classic data have no localisation table";
+  const std::set<std::string> captions = {"Go through", "Close", "Give",    "Push",   "Pull",
+                                          "Use",        "Look at", "Pick up", "Talk to"};
+  for (int language = 1; language < 5; ++language) {
+    for (const auto& entry : ClassicTable()) {
+      std::vector<int> charsets = {1, 2};
+      if (captions.contains(entry[0])) charsets.push_back(3);
+      for (int charset : charsets) {
+        const uint8_t* glyphs = ReplacementGlyphTable(file, language, charset);
+        ASSERT_NE(glyphs, nullptr) << "language " << language << " replaces no charset " << charset;
+        std::string undrawn;
+        for (const std::string& part : MessageParts(entry[language])) {
+          for (char c : part) {
+            if (c != ' ' && qon::LoadLE32(glyphs + 4 * static_cast<uint8_t>(c)) == 0) undrawn.push_back(c);
+          }
+        }
+        EXPECT_EQ(undrawn, "") << "language " << language << ", charset " << charset << ": \"" << entry[0] << "\"";
+      }
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "classic/engine/classic_data_format.h"
 #include "runtime/byte_order.h"
+#include "tools/classic/classic_text_encoding.h"
 
 namespace classic_builder {
 
@@ -57,10 +58,15 @@ bool number(const std::string& text, long minimum, long maximum, int* out) {
   return true;
 }
 
-// 'c' for one printable character, else a number 0-255.
+// 'c' for one printable character (a letter outside ASCII in UTF-8, which
+// takes its code in the classic encoding), else a number 0-255.
 bool characterCode(const std::string& text, int* code) {
-  if (text.size() == 3 && text[0] == '\'' && text[2] == '\'') {
-    *code = static_cast<unsigned char>(text[1]);
+  if (text.size() >= 3 && text.front() == '\'' && text.back() == '\'') {
+    const std::string inner = text.substr(1, text.size() - 2);
+    std::string encoded;
+    std::string ignored;
+    if (!ToClassicEncoding(inner, &encoded, &ignored) || encoded.size() != 1) return false;
+    *code = static_cast<unsigned char>(encoded[0]);
     return true;
   }
   return number(text, 0, 255, code);
@@ -199,6 +205,7 @@ bool parseFonts(const std::string& text, std::vector<Font>* fonts, std::string* 
           return false;
         }
       }
+      const Font* extended = nullptr;
       for (size_t i = 2; i < w.size(); ++i) {
         const size_t eq = w[i].find('=');
         const std::string key = w[i].substr(0, eq);
@@ -219,10 +226,24 @@ bool parseFonts(const std::string& text, std::vector<Font>* fonts, std::string* 
             }
             font.colours.push_back(colour);
           }
+        } else if (key == "extends") {
+          const auto base = std::find_if(fonts->begin(), fonts->end(), [&](const Font& f) { return f.name == value; });
+          if (base == fonts->end()) {
+            *error = at(lineNumber) + "font '" + value + "' to extend is not given before";
+            return false;
+          }
+          extended = &*base;
         } else {
           *error = at(lineNumber) + "unknown font field '" + key + "'";
           return false;
         }
+      }
+      if (extended) {
+        // The glyphs and words of the base; its height and colours unless given.
+        font.glyphs = extended->glyphs;
+        font.words = extended->words;
+        if (font.height == 0) font.height = extended->height;
+        if (font.colours.empty()) font.colours = extended->colours;
       }
       if (font.height == 0) {
         *error = at(lineNumber) + "a font needs height=<pixels>";

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "runtime/byte_order.h"
-#include "runtime/latin1_text.h"
+#include "tools/classic/classic_text_encoding.h"
 
 namespace classic_builder {
 namespace {
@@ -126,6 +126,32 @@ TEST(CharsetGlyphs, AWordTwoOtherWordsUseIsAccepted) {
   }
 }
 
+// A font that extends another has the base's glyphs, height and colours and
+// adds its own, named by their UTF-8 letter (stored at the letter's code in
+// the classic encoding: e acute 0x82); the base stays as it was.
+TEST(CharsetGlyphs, AnExtendedFontAddsLettersToItsBase) {
+  const char source[] =
+      "font base height=7 colours=3,4\n"
+      "glyph 'e'\n"
+      "#\n"
+      "end\n"
+      "font accented extends=base\n"
+      "glyph '\xC3\xA9'\n"
+      "##\n"
+      "end\n";
+  std::vector<uint8_t> accented, base;
+  std::string error;
+  ASSERT_TRUE(BuildCharset(source, "accented", &accented, &error)) << error;
+  ASSERT_TRUE(BuildCharset(source, "base", &base, &error)) << error;
+  const auto glyphAt = [](const std::vector<uint8_t>& contents, int c) { return qon::LoadLE32(&contents[33 + 4 * c - 8]); };
+  EXPECT_NE(glyphAt(accented, 'e'), 0u);
+  ASSERT_NE(glyphAt(accented, 0x82), 0u);
+  EXPECT_EQ(accented[29 - 8 + glyphAt(accented, 0x82)], 2) << "the e acute's width";
+  EXPECT_EQ(accented[30 - 8], 7) << "the base's height";
+  EXPECT_EQ(accented[14 - 8], 3) << "the base's colours";
+  EXPECT_EQ(glyphAt(base, 0x82), 0u);
+}
+
 TEST(CharsetGlyphs, RefusesBadSourcesNamingTheLine) {
   struct Case {
     const char* name;
@@ -158,6 +184,11 @@ TEST(CharsetGlyphs, RefusesBadSourcesNamingTheLine) {
        "line 5: word 245 uses itself, directly or through other words"},
       {"word left of its start", "font f height=5\nglyph 'a' x-offset=-1\n#\nend\nword 0xF5 a\n", "",
        "line 5: the word's 'a' lies left"},
+      {"extends a later font", "font g extends=f\nfont f height=5\n", "", "line 1: font 'f' to extend is not given"},
+      {"extended glyph twice", "font f height=5\nglyph 'a'\n#\nend\nfont g extends=f\nglyph 97\n#\nend\n", "g",
+       "line 6: glyph 97 given twice"},
+      {"letter outside the encoding", "font f height=5\nglyph '\xC5\x93'\n#\nend\n", "",
+       "line 2: 'glyph' needs a character"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> contents;
@@ -173,7 +204,7 @@ TEST(CharsetGlyphs, DemoGlyphFileBuildsEveryFont) {
   std::ifstream file(std::string(ZEM_DEMO_DIR) + "/demo.glyphs");
   std::ostringstream text;
   text << file.rdbuf();
-  for (const char* font : {"plain", "shadow"}) {
+  for (const char* font : {"plain", "shadow", "plain-accented", "shadow-accented"}) {
     std::vector<uint8_t> contents;
     std::string error;
     ASSERT_TRUE(BuildCharset(text.str(), font, &contents, &error)) << font << ": " << error;
@@ -194,7 +225,8 @@ TEST(CharsetGlyphs, EveryLanguagesVerbCaptionsLeaveAGapInTheirStepOfTheVerbGrid)
   source << file.rdbuf();
   std::vector<uint8_t> shadow;
   std::string error;
-  ASSERT_TRUE(BuildCharset(source.str(), "verbs", &shadow, &error)) << error;
+  // The accented face the other languages draw with (it has every letter of the plain one).
+  ASSERT_TRUE(BuildCharset(source.str(), "verbs-accented", &shadow, &error)) << error;
   // The block less its 8-byte header: offsets count from block offset 29.
   const auto width = [&](uint8_t c) {
     const uint32_t at = qon::LoadLE32(&shadow[33 + 4 * c - 8]);
@@ -213,8 +245,13 @@ TEST(CharsetGlyphs, EveryLanguagesVerbCaptionsLeaveAGapInTheirStepOfTheVerbGrid)
       if (equals == std::string::npos) continue;
       const std::string key = line.substr(0, equals), caption = line.substr(equals + 3);
       if (std::find(verbs.begin(), verbs.end(), key) == verbs.end()) continue;
+      std::string encoded;
+      ASSERT_TRUE(ToClassicEncoding(caption, &encoded, &error)) << error;
       int pixels = 0;
-      for (size_t at = 0; at < caption.size();) pixels += width(qon::NextLatin1Character(caption.data(), caption.size(), at));
+      for (char c : encoded) {
+        EXPECT_TRUE(c == ' ' || width(static_cast<uint8_t>(c)) > 0) << code << ": \"" << caption << "\" has no glyph for " << c;
+        pixels += width(static_cast<uint8_t>(c));
+      }
       EXPECT_LE(pixels + 2 * width(' '), 52) << code << ": \"" << caption << "\" is " << pixels << " pixels wide";
       ++checked;
     }

@@ -1,7 +1,8 @@
 // classic_builder: writes the classic data files from a readable source.
 //   classic_builder <source file> <output folder>
 // The output folder receives classic/en/quorbant.000, the disk files, loose
-// room files and, when the source has texts, localization/classicloc.bin.
+// room files and, when the source has texts or replacement charsets,
+// localization/classicloc.bin and localization/classicchr.bin.
 
 #include <cstdio>
 #include <filesystem>

@@ -428,7 +428,21 @@ bool BuildClassicData(const ClassicSource& source, ClassicData* data, std::strin
   data->index = std::move(index);
 
   if (!source.texts.empty() && !BuildClassicLocalization(source.texts, &data->localization, error)) return false;
+  if (!source.replacementCharsets.empty()) data->replacementCharsets = BuildReplacementCharsets(source.replacementCharsets);
   return true;
+}
+
+std::vector<uint8_t> BuildReplacementCharsets(const std::vector<SourceReplacementCharset>& charsets) {
+  std::vector<uint8_t> out(fmt::kReplacementTableSize, 0);
+  for (const SourceReplacementCharset& charset : charsets) {
+    const uint32_t offset = static_cast<uint32_t>(out.size());
+    append(&out, MakeBlock(fmt::kTagCHAR, charset.contents));
+    for (int language : charset.languages) {
+      const int entry = (language - 1) * fmt::kReplacementCharsets + charset.charset - 1;
+      qon::StoreLE32(out.data() + 4 * entry, offset);
+    }
+  }
+  return out;
 }
 
 bool BuildClassicLocalization(const std::vector<SourceText>& texts, std::vector<uint8_t>* out, std::string* error) {
@@ -498,6 +512,8 @@ std::string LooseRoomFileName(const std::string& roomName) { return roomName + f
 
 std::string LocalizationFileName() { return normalised(fmt::kLocalizationName); }
 
+std::string ReplacementCharsetsFileName() { return normalised(fmt::kReplacementCharsetsName); }
+
 std::string DigitalSoundFileName() { return normalised(vrask::sound_format::kDigitalSoundFileName); }
 
 bool WriteClassicData(const ClassicData& data, const std::string& folder, std::string* error) {
@@ -520,7 +536,15 @@ bool WriteClassicData(const ClassicData& data, const std::string& folder, std::s
   for (const auto& [name, bytes] : data.looseRooms) {
     if (!write(LooseRoomFileName(name), bytes)) return false;
   }
-  if (!data.localization.empty() && !write(LocalizationFileName(), data.localization)) return false;
+  // A table the source no longer gives must not outlive it in the folder.
+  const auto writeOrRemove = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+    if (!bytes.empty()) return write(name, bytes);
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::path(folder) / name, ignored);
+    return true;
+  };
+  if (!writeOrRemove(LocalizationFileName(), data.localization)) return false;
+  if (!writeOrRemove(ReplacementCharsetsFileName(), data.replacementCharsets)) return false;
   // The engine opens the effects file at start-up: it is written even without effects.
   const std::vector<uint8_t> effects =
       data.digitalSoundFile.empty() ? BuildDigitalSoundFile({}) : data.digitalSoundFile;

@@ -18,6 +18,7 @@ struct ClassicData {
   std::map<int, std::vector<uint8_t>> disks;                // disk number -> scrambled disk file
   std::map<std::string, std::vector<uint8_t>> looseRooms;   // room name -> plain room file
   std::vector<uint8_t> localization;                        // empty when the source has no texts
+  std::vector<uint8_t> replacementCharsets;                 // empty when the source replaces no charset
   std::vector<uint8_t> digitalSoundFile;                    // "classic/monster.sou" (written even without effects)
 };
 
@@ -27,11 +28,15 @@ bool BuildClassicData(const ClassicSource& source, ClassicData* data, std::strin
 // Builds "classicloc.bin" from the texts alone (sorted by key hash).
 bool BuildClassicLocalization(const std::vector<SourceText>& texts, std::vector<uint8_t>* out, std::string* error);
 
+// Builds "classicchr.bin": the offset table, then each replacement's block once.
+std::vector<uint8_t> BuildReplacementCharsets(const std::vector<SourceReplacementCharset>& charsets);
+
 // File names relative to the data folder, as the engine opens them (lower case, '/').
 std::string IndexFileName();
 std::string DiskFileName(int disk);
 std::string LooseRoomFileName(const std::string& roomName);
 std::string LocalizationFileName();
+std::string ReplacementCharsetsFileName();
 std::string DigitalSoundFileName();
 
 // Writes every file under folder (creating sub-folders).

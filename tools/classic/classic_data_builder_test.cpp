@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "classic/engine/chunk_search.h"
@@ -76,6 +80,137 @@ TEST(ClassicDataBuilderTest, LocalizationEntriesAreSortedAndPointAtTheirTexts) {
     const uint32_t offset = qon::LoadLE32(entry + 4 + 8);
     const uint32_t length = qon::LoadLE32(entry + 8 + 8);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(table + offset), length), std::string("A3", 3));
+  }
+}
+
+// The texts of a language, read back from the table by the key's text.
+std::string storedText(const std::vector<uint8_t>& loc, const std::string& key, int language) {
+  const uint8_t* table = loc.data() + fmt::kLocalizationHeaderSize;
+  const uint32_t hash = qon::HashNameBytes(key.c_str(), key.size() + 1);
+  for (uint32_t i = 0; i < qon::LoadLE32(loc.data() + 8); ++i) {
+    const uint8_t* entry = table + i * fmt::kLocalizationEntrySize;
+    if (qon::LoadLE32(entry) != hash) continue;
+    const int pair = fmt::kLocalizationPairOfLanguage[language];
+    const uint32_t offset = qon::LoadLE32(entry + 4 + 8 * pair), length = qon::LoadLE32(entry + 8 + 8 * pair);
+    return std::string(reinterpret_cast<const char*>(table + offset), length - 1);
+  }
+  return "(none)";
+}
+
+// Texts are written in UTF-8 and stored in the classic charsets' encoding;
+// a byte given as an escape that starts no UTF-8 letter stays as it is.
+TEST(ClassicDataBuilderTest, TextsAreStoredInTheClassicEncoding) {
+  ClassicData data;
+  std::string error;
+  ASSERT_TRUE(build(std::string(kMaxs) +
+                        "text \"key\" fr=\"clé\" it=\"È chiusa\" de=\"Schlüssel\" es=\"¿\\xFF\\x03ñ\"\n",
+                    &data, &error))
+      << error;
+  EXPECT_EQ(storedText(data.localization, "key", 1), "cl\x82");
+  EXPECT_EQ(storedText(data.localization, "key", 2), "\xD4 chiusa");
+  EXPECT_EQ(storedText(data.localization, "key", 3), "Schl\x81ssel");
+  EXPECT_EQ(storedText(data.localization, "key", 4), "\xA8\xFF\x03\xA4");
+  EXPECT_EQ(storedText(data.localization, "key", 0), "key");
+  EXPECT_FALSE(build(std::string(kMaxs) + "text \"heart\" fr=\"cœur\"\n", &data, &error));
+  EXPECT_NE(error.find("line 3: the classic charsets have no 'œ'"), std::string::npos) << error;
+}
+
+// A folder with one glyph source of two fonts, for replacement charsets.
+class ReplacementCharsets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zem_replacement_charsets_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    std::ofstream(folder_ + "/f.glyphs") << "font plain height=7\nglyph 'e'\n#\nend\n"
+                                         << "font accented extends=plain\nglyph 'é'\n##\nend\n"
+                                         << "font other height=5\nglyph 'x'\n#\nend\n";
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  bool Build(const std::string& lines, ClassicData* data, std::string* error) {
+    ClassicSource source;
+    return ParseClassicSource(std::string(kMaxs) + lines, folder_, &source, error) &&
+           BuildClassicData(source, data, error);
+  }
+
+  std::string folder_;
+};
+
+// One block per line, at the offset of each language it names in the table
+// of languages 1-4 by charsets 1-6; every other entry 0.
+TEST_F(ReplacementCharsets, EachLineIsOneBlockNamedForItsLanguages) {
+  ClassicData data;
+  std::string error;
+  ASSERT_TRUE(Build("replacement-charset 2 languages=1,3 glyphs=f.glyphs font=accented\n"
+                    "replacement-charset 6 languages=4 glyphs=f.glyphs font=other\n",
+                    &data, &error))
+      << error;
+  const std::vector<uint8_t>& file = data.replacementCharsets;
+  ASSERT_GE(file.size(), 96u);
+  const auto offset = [&](int language, int charset) {
+    return qon::LoadLE32(file.data() + 4 * ((language - 1) * 6 + charset - 1));
+  };
+  EXPECT_EQ(offset(1, 2), 96u);
+  EXPECT_EQ(offset(3, 2), 96u);
+  const uint32_t second = offset(4, 6);
+  ASSERT_GT(second, 96u);
+  for (int language = 1; language <= 4; ++language) {
+    for (int charset = 1; charset <= 6; ++charset) {
+      if ((charset == 2 && (language == 1 || language == 3)) || (charset == 6 && language == 4)) continue;
+      EXPECT_EQ(offset(language, charset), 0u) << language << ", " << charset;
+    }
+  }
+  // Each block: "CHAR", its big-endian length, then the font's contents.
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data() + 96), 4), "CHAR");
+  EXPECT_EQ(96 + qon::LoadBE32(file.data() + 100), second);
+  EXPECT_EQ(second + qon::LoadBE32(file.data() + second + 4), file.size());
+  EXPECT_NE(qon::LoadLE32(file.data() + 96 + 33 + 4 * 0x82), 0u) << "the accented font's e acute";
+  EXPECT_EQ(file[second + 30], 5) << "the other font's height";
+  EXPECT_TRUE(Build("", &data, &error));
+  EXPECT_TRUE(data.replacementCharsets.empty()) << "no file without replacements";
+}
+
+// Data written again without texts or replacements leave no table of the
+// earlier data behind: the engine would go on reading it.
+TEST_F(ReplacementCharsets, WritingAgainWithoutThemRemovesTheTables) {
+  ClassicData data;
+  std::string error;
+  ASSERT_TRUE(Build("text \"a\" fr=\"b\"\nreplacement-charset 1 languages=1 glyphs=f.glyphs font=plain\n", &data, &error))
+      << error;
+  const std::string out = folder_ + "/out";
+  ASSERT_TRUE(WriteClassicData(data, out, &error)) << error;
+  ASSERT_TRUE(std::filesystem::exists(out + "/" + LocalizationFileName()));
+  ASSERT_TRUE(std::filesystem::exists(out + "/" + ReplacementCharsetsFileName()));
+  ASSERT_TRUE(Build("", &data, &error)) << error;
+  ASSERT_TRUE(WriteClassicData(data, out, &error)) << error;
+  EXPECT_FALSE(std::filesystem::exists(out + "/" + LocalizationFileName()));
+  EXPECT_FALSE(std::filesystem::exists(out + "/" + ReplacementCharsetsFileName()));
+}
+
+TEST_F(ReplacementCharsets, RefusesBadLinesNamingThem) {
+  const struct {
+    const char* name;
+    const char* lines;
+    const char* error;
+  } cases[] = {
+      {"charset 7", "replacement-charset 7 languages=1 glyphs=f.glyphs font=plain\n", "line 3"},
+      {"language 0", "replacement-charset 1 languages=0 glyphs=f.glyphs font=plain\n", "languages are 1-4, got '0'"},
+      {"language 5", "replacement-charset 1 languages=1,5 glyphs=f.glyphs font=plain\n", "languages are 1-4, got '5'"},
+      {"no languages", "replacement-charset 1 glyphs=f.glyphs font=plain\n", "needs languages="},
+      {"no glyphs", "replacement-charset 1 languages=1\n", "needs glyphs="},
+      {"missing file", "replacement-charset 1 languages=1 glyphs=none.glyphs\n", "cannot read"},
+      {"missing font", "replacement-charset 1 languages=1 glyphs=f.glyphs font=bold\n", "no font 'bold'"},
+      {"unknown field", "replacement-charset 1 languages=1 glyphs=f.glyphs room=1\n", "unknown replacement-charset field"},
+      {"twice", "replacement-charset 1 languages=1,2 glyphs=f.glyphs font=plain\n"
+                "replacement-charset 1 languages=3,2 glyphs=f.glyphs font=other\n",
+       "charset 1 of language 2 is replaced on line 3 already"},
+  };
+  for (const auto& c : cases) {
+    ClassicData data;
+    std::string error;
+    EXPECT_FALSE(Build(c.lines, &data, &error)) << c.name;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "tools/classic/classic_source.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include "classic/engine/classic_data_format.h"
 #include "classic/engine/resource_memory.h"
 #include "tools/classic/charset_glyphs.h"
+#include "tools/classic/classic_text_encoding.h"
 #include "tools/classic/costume_figure.h"
 #include "tools/classic/picture_reduction.h"
 #include "tools/classic/room_image_source.h"
@@ -77,6 +79,7 @@ class LineParser {
     if (keyword == "object") return Object();
     if (keyword == "array") return Array();
     if (keyword == "text") return Text();
+    if (keyword == "replacement-charset") return ReplacementCharset();
     if (keyword == "palette") return Palette();
     if (keyword == "color-cycle") return ColorCycle();
     if (keyword == "digital-fx") return DigitalFx();
@@ -804,7 +807,8 @@ class LineParser {
     }
     SourceText text;
     text.line = line_;
-    text.key = (*tokens_)[1].value;
+    std::string problem;
+    if (!ToClassicEncoding((*tokens_)[1].value, &text.key, &problem)) return Fail(problem);
     for (std::string& language : text.languages) language = text.key;
     for (size_t i = 2; i < tokens_->size(); ++i) {
       const Token& token = (*tokens_)[i];
@@ -813,9 +817,56 @@ class LineParser {
         if (token.key == kLanguageKeys[l]) language = l;
       }
       if (language < 0) return Fail("unknown language '" + token.key + "'");
-      text.languages[language] = token.value;
+      if (!ToClassicEncoding(token.value, &text.languages[language], &problem)) return Fail(problem);
     }
     source_->texts.push_back(text);
+    return true;
+  }
+
+  // replacement-charset <1-6> languages=<l>,<l>,... glyphs=<file> font=<name>
+  bool ReplacementCharset() {
+    SourceReplacementCharset replacement;
+    replacement.line = line_;
+    if (!Number(1, fmt::kReplacementCharsets, &replacement.charset)) return false;
+    std::string glyphFile, fontName;
+    for (size_t i = 2; i < tokens_->size(); ++i) {
+      const Token& token = (*tokens_)[i];
+      if (token.key == "languages") {
+        std::istringstream list(token.value);
+        std::string item;
+        while (std::getline(list, item, ',')) {
+          const int language = item.size() == 1 ? item[0] - '0' : 0;
+          if (language < 1 || language > fmt::kReplacementLanguages) {
+            return Fail("languages are 1-" + std::to_string(fmt::kReplacementLanguages) + ", got '" + item + "'");
+          }
+          replacement.languages.push_back(language);
+        }
+      } else if (token.key == "glyphs") {
+        glyphFile = token.value;
+      } else if (token.key == "font") {
+        fontName = token.value;
+      } else {
+        return Fail("unknown replacement-charset field '" + token.key + "'");
+      }
+    }
+    if (replacement.languages.empty()) return Fail("a replacement charset needs languages=<1-4>,...");
+    if (glyphFile.empty()) return Fail("a replacement charset needs glyphs=<file>");
+    for (const SourceReplacementCharset& other : source_->replacementCharsets) {
+      if (other.charset != replacement.charset) continue;
+      for (int language : replacement.languages) {
+        if (std::find(other.languages.begin(), other.languages.end(), language) != other.languages.end()) {
+          return Fail("charset " + std::to_string(replacement.charset) + " of language " + std::to_string(language) +
+                      " is replaced on line " + std::to_string(other.line) + " already");
+        }
+      }
+    }
+    const std::string path = baseFolder_.empty() ? glyphFile : baseFolder_ + "/" + glyphFile;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return Fail("cannot read '" + path + "'");
+    const std::string glyphs((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string problem;
+    if (!BuildCharset(glyphs, fontName, &replacement.contents, &problem)) return Fail(path + ": " + problem);
+    source_->replacementCharsets.push_back(std::move(replacement));
     return true;
   }
 

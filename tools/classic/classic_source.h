@@ -64,6 +64,16 @@ struct SourceText {
   int line = 0;
 };
 
+// A charset shown in place of the data files' charset of the same number
+// while the game speaks one of the languages (the classic localisation's
+// replacement charsets): the contents of its "CHAR" block.
+struct SourceReplacementCharset {
+  int charset = 0;             // 1-6
+  std::vector<int> languages;  // each 1-4
+  std::vector<uint8_t> contents;
+  int line = 0;
+};
+
 // A palette of a room: one entry of the room's "PALS", 8-bit RGB triplets.
 struct SourcePalette {
   int room = 0;
@@ -90,6 +100,7 @@ struct ClassicSource {
   std::vector<SourceObject> objects;
   std::vector<SourceArray> arrays;
   std::vector<SourceText> texts;
+  std::vector<SourceReplacementCharset> replacementCharsets;
   std::vector<SourcePalette> palettes;
   std::vector<SourceColorCycle> colorCycles;
   std::vector<std::vector<uint8_t>> digitalEffects;  // records of "classic/monster.sou", in line order
