@@ -125,7 +125,9 @@ int32_t MenuTask::Start() {
     if (displayHook_ == nullptr) displayHook_ = host->AddDisplayChangedHandler(&MenuTask::OnDisplayChanged, this);
   }
   lastFocused_ = nullptr;
-  if (!CanShowWithoutBundle()) {
+  // Without a presentation index (a world that builds menus bare) no bundle
+  // could be found, and no data file is to blame.
+  if (!CanShowWithoutBundle() && GetRootIndexList() != nullptr) {
     // Pushed before its bundle came (the pause menu's loads in the background
     // from the start): it is had now, as a menu built from nothing is a blank
     // screen that answers no key.
@@ -410,7 +412,8 @@ bool MenuTask::IsNextTaskReady() {
   // A bundle that failed will never be ready: the menu is pushed all the
   // same, and its start tells the player, rather than leave the opener faded
   // out for good.
-  return nextTask_ != nullptr && (menu == nullptr || menu->IsBundleReady() || menu->HasBundleFailed());
+  const bool lost = GetRootIndexList() != nullptr && menu != nullptr && menu->HasBundleFailed();
+  return nextTask_ != nullptr && (menu == nullptr || menu->IsBundleReady() || lost);
 }
 
 void MenuTask::PushNextTask() {
