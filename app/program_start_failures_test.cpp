@@ -64,7 +64,8 @@ class ScriptedRun : public TestGame {
   void Play() {
     TaskStack* menus = GetTaskRoot() != nullptr ? GetTaskRoot()->GetMenuStack() : nullptr;
     if (menus != nullptr && menus->HasTaskNamed(UI::StartGameTask::kName)) titleSeen = true;
-    if (IsTitleWaitingForReturn(GetTaskRoot(), GetFatalText()[0] != 0) && ++titleFrames_ % 10 == 0) {
+    const bool routed = GetFatalText()[0] == 0 && route && route(*this);
+    if (!routed && IsTitleWaitingForReturn(GetTaskRoot(), GetFatalText()[0] != 0) && ++titleFrames_ % 10 == 0) {
       PushKey(SDLK_RETURN);
     }
     AdvanceClock(kFrameSeconds);
@@ -80,6 +81,9 @@ class ScriptedRun : public TestGame {
     return GetFatalText()[0] != 0 && root != nullptr && root->IsMessageBoxOpen();
   }
   bool titleSeen = false;  // the title screen was on the menu stack
+  // The keys a test presses on its way to a menu, asked every frame before
+  // the title's Return: true when it pressed some (the Return then waits).
+  std::function<bool(ScriptedRun&)> route;
 
  private:
   std::function<void(ScriptedRun&)> script_;
@@ -259,7 +263,7 @@ class ProgramStartFailures : public GameWindowTest {
 
   // The program in the test's folder until its fatal box shows; then the
   // box's pixels and the pointer are looked at and the box is accepted.
-  Outcome RunUntilTheFatalBox(Answer answer = Answer::kReturn) {
+  Outcome RunUntilTheFatalBox(Answer answer = Answer::kReturn, std::function<bool(ScriptedRun&)> route = nullptr) {
     Outcome outcome;
     EXPECT_EQ(chdir(folder_.c_str()), 0);
     testing::internal::CaptureStderr();
@@ -267,6 +271,7 @@ class ProgramStartFailures : public GameWindowTest {
       ProgramSetup setup = wiring_.MakeSetup();
       setup.subsystems.needsArchive = needsArchive_;
       ScriptedRun run(std::move(setup.subsystems), [&](ScriptedRun& game) {
+        game.route = route;
         outcome.boxShown = game.PlayUntil([&] { return game.IsFatalBoxShown(); });
         if (!outcome.boxShown) return;
         outcome.boxText = game.GetFatalText();
@@ -560,7 +565,42 @@ void Overwrite(const std::string& path, long offset, size_t count) {
   std::fclose(file);
 }
 
+void Zero(const std::string& path, long offset, size_t count) {
+  FILE* file = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(file, nullptr) << path;
+  ASSERT_EQ(std::fseek(file, offset, SEEK_SET), 0);
+  const std::vector<char> zeros(count, 0);
+  ASSERT_EQ(std::fwrite(zeros.data(), 1, count, file), count);
+  std::fclose(file);
+}
+
 void CutToHalf(const std::string& path) { fs::resize_file(path, fs::file_size(path) / 2); }
+
+// Every bit of `count` bytes at `offset` turned over.
+void Flip(const std::string& path, long offset, size_t count) {
+  FILE* file = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(file, nullptr) << path;
+  std::vector<unsigned char> bytes(count);
+  ASSERT_EQ(std::fseek(file, offset, SEEK_SET), 0);
+  ASSERT_EQ(std::fread(bytes.data(), 1, count, file), count);
+  for (unsigned char& b : bytes) b = static_cast<unsigned char>(~b);
+  ASSERT_EQ(std::fseek(file, offset, SEEK_SET), 0);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, count, file), count);
+  std::fclose(file);
+}
+
+// The first two bytes of `text` where the file holds it, turned over: a name
+// the file holds, garbled.
+void GarbleText(const std::string& path, const std::string& text) {
+  std::vector<char> bytes(fs::file_size(path));
+  FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr) << path;
+  ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+  std::fclose(file);
+  const auto at = std::search(bytes.begin(), bytes.end(), text.begin(), text.end());
+  ASSERT_NE(at, bytes.end()) << path << " holds no " << text;
+  Flip(path, static_cast<long>(at - bytes.begin()), 2);
+}
 
 // The classic index's block of `tag` given another length (the file keeps its size).
 void SetClassicIndexBlockLength(const std::string& path, const char tag[5], uint32_t length) {
@@ -610,6 +650,17 @@ const DamagedDataCase kDamagedDataCases[] = {
        t.RepackTheArchive([](const std::string& members) { CutToHalf(members + "/costumes/ego.costume"); });
      },
      "quorb.ant", "the file is damaged", "costumes/ego.costume: TextureDescriptor.image at byte 72: "},
+    // Eight bytes of a picture's blocks flipped: the file has all its bytes
+    // and its records hold, but the picture does not decode (the ego was
+    // drawn as a pale rectangle in both rooms, in silence).
+    {"EgoCostumePictureFlipped",
+     [](ProgramStartFailures& t) {
+       t.RepackTheArchive([](const std::string& members) {
+         const std::string costume = members + "/costumes/ego.costume";
+         Flip(costume, static_cast<long>(fs::file_size(costume) / 2), 8);
+       });
+     },
+     "quorb.ant", "the file is damaged", "costumes/ego.costume: TextureDescriptor.image at byte "},
     {"HallPictureCutShort",
      [](ProgramStartFailures& t) {
        t.RepackTheArchive([](const std::string& members) { CutToHalf(members + "/textures/rooms/hall.png"); });
@@ -619,7 +670,35 @@ const DamagedDataCase kDamagedDataCases[] = {
     // damaged one (the hall played on over black).
     {"HallPictureMissing",
      [](ProgramStartFailures& t) { t.RepackTheArchiveWithout({"textures/rooms/hall.png"}); },
-     "quorb.ant", "the file is damaged", "textures/rooms/hall.png: the picture is missing"},
+     "quorb.ant", "the file is damaged", "rooms/hall.room: the picture textures/rooms/hall.png it names is missing"},
+    // The second quarter of the hall's data zeroed: the room loaded without
+    // its cabinet and butler, the door flat and the key a white box. What its
+    // reader can see is a texture name zeroed to nothing.
+    {"HallRoomQuarterZeroed",
+     [](ProgramStartFailures& t) {
+       t.RepackTheArchive([](const std::string& members) {
+         const std::string room = members + "/rooms/hall.room";
+         const size_t size = fs::file_size(room);
+         Zero(room, static_cast<long>(size / 4), size / 4);
+       });
+     },
+     "quorb.ant", "the file is damaged", "rooms/hall.room: a picture it holds names a texture by an empty name"},
+    // A picture name the hall's data holds, garbled: the member that was read
+    // is named, and the garbled name shown escaped.
+    {"HallRoomPictureNameGarbled",
+     [](ProgramStartFailures& t) {
+       t.RepackTheArchive([](const std::string& members) {
+         GarbleText(members + "/rooms/hall.room", "textures/rooms/glow.dxt");
+       });
+     },
+     "quorb.ant", "the file is damaged", "rooms/hall.room: the picture \\x8b\\x9axtures/rooms/glow.dxt it names is missing"},
+    // The message box's own bundle cut short, found while the splash shows:
+    // the box comes in its plain form, and the game does not go on under it.
+    {"MessageBoxBundleCutShort",
+     [](ProgramStartFailures& t) {
+       t.RepackTheArchive([](const std::string& members) { CutToHalf(members + "/ui/messagebox.bundle"); });
+     },
+     "quorb.ant", "the file is damaged", "ui/messagebox.bundle: "},
     {"VerbTableCutShort",
      [](ProgramStartFailures& t) {
        t.RepackTheArchive([](const std::string& members) { CutToHalf(members + "/hints/objects.table.csv"); });
@@ -672,6 +751,75 @@ const DamagedDataCase kDamagedDataCases[] = {
 std::string DamagedDataName(const ::testing::TestParamInfo<DamagedDataCase>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(ProgramStartFailures, DamagedData, ::testing::ValuesIn(kDamagedDataCases), DamagedDataName);
+
+// A menu whose bundle cannot be had, on the way a player opens it: from the
+// title (the title menu itself, the bonus door, the load computer, the
+// options' settings) or from the game (the pause menu, its save computer).
+// The menu is built from nothing, a black or white screen that answers no key
+// for good: instead the box names the archive, and stderr the bundle.
+struct MenuBundleCase {
+  const char* name;
+  const char* member;  // left out of the archive
+  const char* bundle;
+  std::vector<SDL_Keycode> titleKeys;  // on the title menu, once it waits (none: a new game)
+  std::vector<SDL_Keycode> pauseKeys;  // on the pause menu, once it waits
+  bool pause = false;                  // Escape in the game, once it can save
+};
+
+void PrintTo(const MenuBundleCase& c, std::ostream* out) { *out << c.name; }
+
+class MenuBundleMissing : public ProgramStartFailures, public ::testing::WithParamInterface<MenuBundleCase> {};
+
+// Presses the keys once `ready` has held, one every tenth frame, as a
+// player's presses come (the menus take one step of focus at a time).
+std::function<bool(ScriptedRun&)> PressOnceWhen(std::function<bool()> ready, std::vector<SDL_Keycode> keys) {
+  return [ready = std::move(ready), keys = std::move(keys), frames = -1](ScriptedRun&) mutable {
+    if (frames < 0 && !ready()) return false;
+    ++frames;
+    const size_t key = static_cast<size_t>(frames / 10);
+    if (key >= keys.size()) return false;
+    if (frames % 10 == 9) PushKey(keys[key]);
+    return true;
+  };
+}
+
+TEST_P(MenuBundleMissing, ShowsTheFatalBoxNamingIt) {
+  const MenuBundleCase& c = GetParam();
+  CopyTheDemo();
+  RepackTheArchiveWithout({c.member});
+  std::vector<std::function<bool(ScriptedRun&)>> steps;
+  if (!c.titleKeys.empty()) steps.push_back(PressOnceWhen(TitleMenuWaits, c.titleKeys));
+  if (c.pause) {
+    steps.push_back(PressOnceWhen(
+        [] {
+          Game* game = Game::Get();
+          return game != nullptr && game->GetState() == kGameRunning && game->GetCurrentRoom() == 1 &&
+                 game->IsSaveAllowed() && game->GetTaskRootRef().GetMenuStack()->HasTaskNamed("VraskGameTask");
+        },
+        {SDLK_ESCAPE}));
+  }
+  if (!c.pauseKeys.empty()) steps.push_back(PressOnceWhen(PauseMenuWaitsWithSaving, c.pauseKeys));
+  auto route = [steps](ScriptedRun& game) mutable {
+    bool pressed = false;
+    for (auto& step : steps) pressed = step(game) || pressed;
+    return pressed;
+  };
+  const Outcome outcome = RunUntilTheFatalBox(Answer::kReturn, route);
+  const std::string why = std::string(c.member) + ": the menu's bundle " + c.bundle + " is missing or damaged";
+  ExpectTheFatalBox(outcome, "quorb.ant", "the file is damaged", why.c_str());
+}
+
+const MenuBundleCase kMenuBundleCases[] = {
+    {"TitleMenu", "ui/mainmenu.bundle", "MainMenu", {}, {}, false},
+    {"BonusMenu", "ui/bonusmenu.bundle", "BonusMenu", {SDLK_RIGHT, SDLK_RETURN}, {}, false},
+    {"LoadMenu", "ui/saveloadmenu.bundle", "SaveLoadMenu", {SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_RETURN}, {}, false},
+    {"PauseMenu", "ui/pausemenu.bundle", "PauseMenu", {}, {}, true},
+    {"SaveMenu", "ui/saveloadmenu.bundle", "SaveLoadMenu", {}, {SDLK_RIGHT, SDLK_RIGHT, SDLK_RETURN}, true},
+};
+
+std::string MenuBundleName(const ::testing::TestParamInfo<MenuBundleCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(ProgramStartFailures, MenuBundleMissing, ::testing::ValuesIn(kMenuBundleCases), MenuBundleName);
 
 // The demo has tables for every language the program picks: a German user's
 // first run reaches the title, in German.

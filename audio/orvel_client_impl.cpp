@@ -1,7 +1,9 @@
 #include "audio/orvel_client_impl.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "audio/audio_file_callbacks.h"
 #include "runtime/hash_name.h"
@@ -45,7 +47,9 @@ OrvelClientImpl::~OrvelClientImpl() {
 
 void OrvelClientImpl::FillNameMap(const char* bank, NameMap* map) {
   std::vector<mixer::BankEntry> entries;
-  if (system_.ReadBankEntries(bank, &entries) != mixer::Result::kOk) return;
+  const mixer::Result read = system_.ReadBankEntries(bank, &entries);
+  TellUnopenedBank(bank, read);
+  if (read != mixer::Result::kOk) return;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (!entries[i].nameValid || entries[i].name.empty()) continue;
     map->Insert(qon::HashName(entries[i].name.c_str()), static_cast<uint32_t>(i));  // the first of a hash keeps it
@@ -107,6 +111,19 @@ bool OrvelClientImpl::Init() {
                       &commentaryBank_);
   commentaryPaused_ = 0;
   return true;
+}
+
+// A bank that does not open leaves its sounds silent and the rest of the
+// audio playing; the player is told which file it is, whatever the debug
+// switch, as for any missing or damaged data file.
+void OrvelClientImpl::TellUnopenedBank(const char* bank, mixer::Result result) {
+  if (result == mixer::Result::kOk) return;
+  std::string name = bank;
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));  // its data name
+  const char* why = result == mixer::Result::kFileNotFound ? "the file is missing"
+                    : result == mixer::Result::kFormat     ? "the file is damaged"
+                                                           : "the file cannot be read";
+  std::fprintf(stderr, "zembrolia: %s: %s; its sounds will not play\n", name.c_str(), why);
 }
 
 void OrvelClientImpl::AddEffectLimit(int index, int limit, uint32_t delayMs) {

@@ -138,6 +138,7 @@ class OrvelClientImpl : public OrvelClient {
   int musicModeCopy = 1;                         // written by SetMusicQuality, read by StartMusicCue
 
  private:
+  static void TellUnopenedBank(const char* bank, mixer::Result result);  // a line on stderr when it failed
   using NameMap = qon::SortedMap<uint32_t, uint32_t>;
   struct LimitRecord {
     int32_t kind = 0;   // 0 one sub-sound, 1 a sound group

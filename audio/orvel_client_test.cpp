@@ -195,6 +195,27 @@ TEST_F(ClientTest, MissingBanksLeaveEverythingCallable) {
   Run(2048);
 }
 
+// A bank that is not there leaves its own sounds silent and the rest playing,
+// and the player is told on stderr which file it is (whatever the debug
+// switch), once, when the client starts.
+TEST_F(ClientTest, AMissingBankIsNamedOnStderrAndTheOtherBanksPlay) {
+  client_.reset();
+  ASSERT_TRUE(std::filesystem::remove(folder_.Path() + "/audio/orvelclient_sfx.fsb"));
+  ASSERT_TRUE(std::filesystem::remove(folder_.Path() + "/audio/orvelclient_music.fsb"));
+  testing::internal::CaptureStderr();
+  client_ = std::make_unique<OrvelClientImpl>(mixer::OutputMode::kManual);
+  EXPECT_TRUE(client_->Start());
+  client_->StartMusicCue(7, 29);  // its parts each want a stream of the music bank
+  client_->StartMusicCue(8, 13);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(errors,
+            "zembrolia: audio/orvelclient_sfx.fsb: the file is missing; its sounds will not play\n"
+            "zembrolia: audio/orvelclient_music.fsb: the file is missing; its sounds will not play\n");
+  EXPECT_FALSE(client_->StartSound(3, 0));  // an effect
+  EXPECT_FALSE(client_->StartSound(1, 0));  // a voice line: starts, but says false as voice lines do
+  EXPECT_EQ(Playing("Voice/InGame"), std::vector<std::string>{"EN_HRO_1_hall_1_1"});
+}
+
 TEST(AudioMapping, RecordsEmptySlotsAndReplacements) {
   auto record = [](uint32_t number, const char* name, uint32_t flag) {
     std::vector<uint8_t> r(audiomap::kRecordSize, 0);

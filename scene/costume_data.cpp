@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "render/imaging/dxt_reader.h"
 #include "runtime/resource_blob.h"
 #include "runtime/string.h"
 #include "runtime/type_descriptor.h"
@@ -26,10 +27,18 @@ bool CheckLimbNumber(blob::Checker& c, int64_t at, const char* field) {
 bool CheckLimbRecordNumber(blob::Checker& c, int64_t, int64_t at) { return CheckLimbNumber(c, at, "LimbAnimData.limb"); }
 bool CheckTrackLimb(blob::Checker& c, int64_t, int64_t at) { return CheckLimbNumber(c, at, "CostumeTrackRecord.limb"); }
 
-// An atlas's image: as many bytes as the atlas says it holds.
+// An atlas's image: as many bytes as the atlas says it holds, and a picture
+// that decodes. The texture cache decodes it only when it is first drawn, too
+// late to say which file is at fault: the limb would be drawn as a pale
+// rectangle in silence.
 bool CheckAtlasImage(blob::Checker& c, int64_t atlas, int64_t at) {
+  const uint32_t size = c.U32(atlas + kAtlasSize);
   int64_t image = blob::kNull;
-  return c.Offset(at, c.U32(atlas + kAtlasSize), "TextureDescriptor.image", &image);
+  if (!c.Offset(at, size, "TextureDescriptor.image", &image)) return false;
+  if (image == blob::kNull) return true;
+  Renderer::Imaging::DxtReader reader;
+  if (!reader.Decode(c.Data() + image, size)) return c.Fail("TextureDescriptor.image", at, "the picture does not decode");
+  return true;
 }
 
 // A limb's pictures: each names one of the limb's atlases.

@@ -153,7 +153,9 @@ bool Room::IsDecoded(const Renderer::RNativeSurface* surface) {
 }
 
 void Room::NoteUnusablePicture(const char* textureName) {
-  if (unusablePicture_.empty()) unusablePicture_ = textureName;
+  if (hasUnusablePicture_) return;
+  hasUnusablePicture_ = true;
+  unusablePicture_ = textureName;
 }
 
 qon::ResourceHandle Room::BuildCompoundSurface(const blob::Ref& record) {

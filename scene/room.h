@@ -166,6 +166,9 @@ class Room : public RoomFacts {
   // or not decoded), as the data names it; empty when every one loaded. The
   // room still builds, but draws nothing where that picture belongs.
   const std::string& GetUnusablePicture() const { return unusablePicture_; }
+  // Whether any texture the room names could not be had: a texture whose
+  // name is empty (damage that zeroed its text) counts too.
+  bool HasUnusablePicture() const { return hasUnusablePicture_; }
 
   // Read directly by the renderer and the effect handlers.
   uint32_t number = 0;
@@ -200,6 +203,7 @@ class Room : public RoomFacts {
   std::vector<qon::Array<uint32_t>> programs;
   qon::ResourceHandle data;
   std::string unusablePicture_;
+  bool hasUnusablePicture_ = false;
 };
 
 // The texel-centred corners (u0, v0, u1, v1) of a source rectangle in a

@@ -4,6 +4,7 @@
 // (at once and inside a loader job).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -189,8 +190,15 @@ TEST_F(RoomTest, ATextureTheRoomNamesThatCannotBeHadIsTheDataFault) {
     const qon::ResourceHandle handle = Load("case" + std::to_string(n++), std::string("room 1 r\npicture 1822 985\n") + c.lines);
     EXPECT_NE(GetReadyRoom(handle), nullptr) << "the room builds all the same";
     ASSERT_TRUE(world_.Manager().TakeLoadFault(&file, &why)) << "no fault told";
-    EXPECT_EQ(file, c.texture);
-    EXPECT_EQ(why, c.why);
+    // A picture that is there but does not decode has said so itself, first;
+    // else the room's own file is named, the texture in the why.
+    if (std::strcmp(c.why, "the picture cannot be decoded") == 0) {
+      EXPECT_EQ(file, c.texture);
+      EXPECT_EQ(why, c.why);
+    } else {
+      EXPECT_EQ(file, "rooms/case" + std::to_string(n - 1) + ".room");
+      EXPECT_EQ(why, std::string("the picture ") + c.texture + " it names " + (c.why + std::strlen("the picture ")));
+    }
   }
   // Every texture there: no fault.
   EXPECT_NE(GetReadyRoom(Load("whole", "room 1 r\npicture 1822 985\nbackground 64 32\n"

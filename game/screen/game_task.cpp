@@ -379,7 +379,8 @@ void GameTask::OnBack() {
 
 void GameTask::OpenZindleMenu(int32_t mode) {
   if (IsPausingMenuOpen() || host_->GetGameState() != kRunningState) return;
-  if (!cachedZindleMenu_ || !cachedZindleMenu_->IsBundleReady()) return;
+  // A bundle that failed is pushed all the same: its menu tells the player.
+  if (!cachedZindleMenu_ || (!cachedZindleMenu_->IsBundleReady() && !cachedZindleMenu_->HasBundleFailed())) return;
   if (overlay_) overlay_->CloseWheelAndInventory(false);
   if (auto* zindleMenu = dynamic_cast<ZindleMenuTask*>(cachedZindleMenu_)) zindleMenu->SetStopGameOnOpen(mode);
   menuStack_->QueuePush(cachedZindleMenu_);

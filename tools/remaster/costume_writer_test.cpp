@@ -268,6 +268,7 @@ TEST_F(CostumeTest, RoundTripsThroughTheDump) {
 // Positions in the written file, found through the reader.
 struct Layout {
   uint32_t limb0, picture0, atlas0, group0, track0, frame0, pairs0;
+  uint32_t imageMiddle;  // a word in the middle of atlas 0's compressed blocks
 };
 
 Layout Find(const std::vector<uint8_t>& bytes) {
@@ -283,12 +284,20 @@ Layout Find(const std::vector<uint8_t>& bytes) {
           group.Position(),
           track.Position(),
           track.Element(kTrackFrames, kFrameBytes, 0).Position(),
-          pairField + qon::LoadLE32(bytes.data() + pairField)};
+          pairField + qon::LoadLE32(bytes.data() + pairField),
+          0};
+}
+
+uint32_t ImageMiddle(const std::vector<uint8_t>& bytes, uint32_t atlas) {
+  using namespace costume_format;
+  const uint32_t field = atlas + kAtlasImage;
+  return field + qon::LoadLE32(bytes.data() + field) + qon::LoadLE32(bytes.data() + atlas + kAtlasSize) / 2;
 }
 
 TEST_F(CostumeTest, RefusesCorruptFiles) {
   using namespace costume_format;
-  const Layout at = Find(*bytes_);
+  Layout at = Find(*bytes_);
+  at.imageMiddle = ImageMiddle(*bytes_, at.atlas0);
   struct Case {
     const char* name;
     uint32_t position;
@@ -301,6 +310,9 @@ TEST_F(CostumeTest, RefusesCorruptFiles) {
       {"limb record above 15", at.limb0 + kLimbNumber, 16, "limb 16 is above 15"},
       {"track limb above 15", at.track0 + kTrackLimb, 99, "limb 99 is above 15"},
       {"image past the end", at.atlas0 + kAtlasSize, 0x7FFFFFF0, "TextureDescriptor.image"},
+      // All its bytes are there, but the picture's blocks are garbled: found
+      // at the load, not drawn as a pale limb.
+      {"image blocks damaged", at.imageMiddle, 0xA55AA55A, "the picture does not decode"},
       {"frame count overflow", at.track0 + kTrackFrames, 0x40000000, "CostumeTrackRecord.frames"},
       {"pair list without its -1", at.pairs0, 0, "does not meet its -1"},
       {"groups past the end", kHeaderGroups + 4, 0x100000, "CostumeData.groups"},

@@ -1,18 +1,23 @@
 #include "ui/menus/menu_task.h"
 
 #include <algorithm>
+#include <string>
 
 #include "game/screen/game_task.h"
 #include "game/screen/game_task_host.h"
 #include "game/tasks/task_stack.h"
 #include "game/text/localization.h"
+#include "platform/thread.h"
 #include "render/render_device.h"
 #include "runtime/critical_section.h"
 #include "runtime/resource_manager.h"
 #include "runtime/string.h"
 #include "scene/bundle.h"
 #include "scene/font_directory.h"
+#include "runtime/io/file_system.h"
+#include "runtime/io/path.h"
 #include "scene/index.h"
+#include "scene/presentation_index.h"
 #include "twodee/sprite_buffer.h"
 #include "twodee/ui/button.h"
 #include "twodee/ui/context.h"
@@ -120,7 +125,40 @@ int32_t MenuTask::Start() {
     if (displayHook_ == nullptr) displayHook_ = host->AddDisplayChangedHandler(&MenuTask::OnDisplayChanged, this);
   }
   lastFocused_ = nullptr;
+  // Without a presentation index (a world that builds menus bare) no bundle
+  // could be found, and no data file is to blame.
+  if (!CanShowWithoutBundle() && GetRootIndexList() != nullptr) {
+    // Pushed before its bundle came (the pause menu's loads in the background
+    // from the start): it is had now, as a menu built from nothing is a blank
+    // screen that answers no key.
+    if (!IsBundleReady() && !HasBundleFailed()) WaitForBundleLoad();
+    if (HasBundleFailed()) ReportFailedBundle();
+  }
   return 0;
+}
+
+void MenuTask::WaitForBundleLoad() {
+  LoadBundle(false);
+  while (!IsBundleReady() && !HasBundleFailed()) {
+    qon::ResourceManager* manager = bundle_.GetManager();
+    if (manager == nullptr || !manager->IsLoading()) break;
+    manager->Update();
+    platform::YieldThread();
+  }
+}
+
+// A menu built without its bundle is a black or white screen that answers
+// nothing: the player is told which file is at fault and the program ends.
+void MenuTask::ReportFailedBundle() {
+  GameTaskHost* host = GetMenuEnvironment().host;
+  if (host == nullptr) return;
+  const qon::String file = FindBundleFile(bundleName_);
+  // A member that is there but could not be had (no file descriptor left,
+  // say) is not called missing.
+  const bool there = !file.IsEmpty() && qon::FileSystem::Instance().Exists(qon::Path(file.CStr()));
+  const std::string why = std::string("the menu's bundle ") + bundleName_ +
+                          (there ? " could not be read" : " is missing or damaged");
+  host->FailStartup("MENU_DATA_FAIL", file.CStr(), why.c_str(), FileFault::kInData);
 }
 
 void MenuTask::Stop() {
@@ -376,7 +414,11 @@ void MenuTask::SetNextTask(::Task* task) {
 
 bool MenuTask::IsNextTaskReady() {
   auto* menu = dynamic_cast<::MenuTask*>(nextTask_);
-  return nextTask_ != nullptr && (menu == nullptr || menu->IsBundleReady());
+  // A bundle that failed will never be ready: the menu is pushed all the
+  // same, and its start tells the player, rather than leave the opener faded
+  // out for good.
+  const bool lost = GetRootIndexList() != nullptr && menu != nullptr && menu->HasBundleFailed();
+  return nextTask_ != nullptr && (menu == nullptr || menu->IsBundleReady() || lost);
 }
 
 void MenuTask::PushNextTask() {

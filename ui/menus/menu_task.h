@@ -81,7 +81,7 @@ class MenuTask : public ::MenuTask {
   // --- Task ---
   int32_t Update(uint32_t ms) override;  // language check, context, pad navigation, last focus; 0
   int32_t Render(uint32_t ms) override;  // backdrop, then the context's tree; 0
-  int32_t Start() override;              // context, root (not attached), display hook; 0
+  int32_t Start() override;              // context, root (not attached), display hook; a failed bundle told; 0
   void Stop() override;                  // unhooks, releases the next task, destroys the tree
 
   // --- Menu ---
@@ -94,6 +94,9 @@ class MenuTask : public ::MenuTask {
   virtual void OnFadeOutDone(const TwoDee::UI::ComponentEventArgs& args);
   virtual void SetInputEnabled(bool on);  // on: the last focused control, else the default focus
   virtual bool DrawsBackdrop() { return true; }
+  // Whether the menu can be read and answered without its bundle (else a
+  // bundle that failed ends the program with the data-fault box at Start).
+  virtual bool CanShowWithoutBundle() const { return false; }
 
   void LoadBundle(bool queue);           // the language's variant, else the plain name
   // A sprite bundle of the index by name, the text language's variant first
@@ -147,6 +150,8 @@ class MenuTask : public ::MenuTask {
 
  private:
   void OnFadeDone(const TwoDee::UI::ComponentEventArgs& args);
+  void WaitForBundleLoad();  // at once, pumping the loads until it is there or cannot be
+  void ReportFailedBundle();
   void StartFade(TwoDee::UI::Control* control, float target, float secondsPerUnit, bool in);
   void UpdatePadNavigation();
   void UpdateScale();

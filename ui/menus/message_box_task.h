@@ -54,6 +54,7 @@ class MessageBoxTask : public MenuTask, public ::MessageBoxTask {
   void OnFadeOutDone(const TwoDee::UI::ComponentEventArgs& args) override;
   void SetInputEnabled(bool on) override;
   bool DrawsBackdrop() override { return false; }
+  bool CanShowWithoutBundle() const override { return true; }  // in its plain form
 
   void RequestClose() override { closeRequested_ = 1; }
   // Chooses a button (-1: none) and fades out; once, and only with the bundle ready.
