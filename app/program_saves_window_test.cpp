@@ -33,8 +33,10 @@
 namespace {
 
 // The words of the message box the game shows next, once it takes input;
-// empty when none shows within ten seconds. The save worker runs on its own
-// clock: the frames go with a little real time between them.
+// empty when none shows within a minute. The save worker runs on its own
+// clock: the frames go with a little real time between them. The bound is
+// only a limit: on a loaded machine the frames before the box (the garden's
+// welcome before its autosave) took more than ten seconds.
 std::string NextMessageBoxWords(TaskStack* menus, const std::function<void()>& play) {
   std::string words;
   PlayInRealTimeUntil(play,
@@ -44,7 +46,7 @@ std::string NextMessageBoxWords(TaskStack* menus, const std::function<void()>& p
                         words = box->GetText()->GetText().CStr();
                         return !words.empty();
                       },
-                      10);
+                      60);
   return words;
 }
 
