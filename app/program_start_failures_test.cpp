@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "app/title_keys_for_tests.h"
 #include "app/window_keys_for_tests.h"
 #include "classic/engine/classic_data_format.h"
+#include "game/saves/no_descriptors_left_for_tests.h"
 #include "game/screen/start_game_task.h"
 #include "game/shell/game_test_support.h"
 #include "game/shell/program_entry.h"
@@ -820,6 +822,23 @@ const MenuBundleCase kMenuBundleCases[] = {
 std::string MenuBundleName(const ::testing::TestParamInfo<MenuBundleCase>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(ProgramStartFailures, MenuBundleMissing, ::testing::ValuesIn(kMenuBundleCases), MenuBundleName);
+
+// The bonus menu's bundle is in the archive, but no file can be opened when
+// the player opens the menu (no file descriptor left): the box says the file
+// could not be read, not that it is damaged, which would send the player to
+// mend a whole file.
+TEST_F(ProgramStartFailures, AMenuBundleThatCannotBeOpenedIsToldAsNotRead) {
+  CopyTheDemo();
+  std::unique_ptr<FileOpensFail> noDescriptors;
+  auto press = PressOnceWhen(TitleMenuWaits, {SDLK_RIGHT, SDLK_RETURN});
+  const Outcome outcome = RunUntilTheFatalBox(Answer::kReturn, [&](ScriptedRun& game) {
+    if (noDescriptors == nullptr && TitleMenuWaits()) noDescriptors = std::make_unique<FileOpensFail>();
+    return press(game);
+  });
+  noDescriptors.reset();
+  ExpectTheFatalBox(outcome, "quorb.ant", "the file could not be read",
+                    "ui/bonusmenu.bundle: the menu's bundle BonusMenu could not be read");
+}
 
 // The demo has tables for every language the program picks: a German user's
 // first run reaches the title, in German.

@@ -26,7 +26,9 @@ struct ClassicSnapshotFacts {
 // missing or damaged: the box names the file the player has, the loose file
 // that serves the name or the archive that holds it (or lacks it), and says
 // which.
-enum class FileFault { kNone, kMissing, kCutShort, kDamaged, kInData };
+// kUnreadableInData: a piece of the data by its data name, there but not
+// readable now (no file descriptor left, an I/O error): not called damaged.
+enum class FileFault { kNone, kMissing, kCutShort, kDamaged, kInData, kUnreadable, kUnreadableInData };
 
 // Menu presses of this frame, for the stand-in menus and message boxes.
 struct MenuButtons {

@@ -322,7 +322,11 @@ bool Game::ReadClassicFiles() {
 void Game::FailStartup(const char* key, const char* file, const char* why, FileFault fault) {
   std::string shown = file != nullptr ? file : "";
   std::string detail = why != nullptr ? why : key;
-  if (fault == FileFault::kInData) NameTheFilePlayersHave(&shown, &detail, &fault);
+  if (fault == FileFault::kInData || fault == FileFault::kUnreadableInData) {
+    const bool unreadable = fault == FileFault::kUnreadableInData;
+    NameTheFilePlayersHave(&shown, &detail, &fault);
+    if (unreadable && fault == FileFault::kDamaged) fault = FileFault::kUnreadable;
+  }
   const bool named = !shown.empty();
   std::fprintf(stderr, "zembrolia: %s%s%s\n", shown.c_str(), named ? ": " : "", detail.c_str());
   if (!startupFailed_ && named) {

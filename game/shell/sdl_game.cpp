@@ -262,6 +262,10 @@ void SdlGame::ShowFatalStartupError(const char* key) {
       case FileFault::kInData:
         words = LookupText("MENU_FILE_DAMAGED");
         break;
+      case FileFault::kUnreadable:
+      case FileFault::kUnreadableInData:
+        words = LookupText("MENU_FILE_UNREADABLE");
+        break;
       case FileFault::kNone:
         break;
     }

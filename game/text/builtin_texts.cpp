@@ -22,6 +22,7 @@ constexpr BuiltIn kTexts[] = {
     {"MENU_FILE_MISSING", "the file is missing"},
     {"MENU_FILE_CUT_SHORT", "the file is cut short"},
     {"MENU_FILE_DAMAGED", "the file is damaged"},
+    {"MENU_FILE_UNREADABLE", "the file could not be read"},
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "runtime/string.h"
 #include "scene/bundle.h"
 #include "scene/font_directory.h"
+#include "runtime/io/file_stream.h"
 #include "runtime/io/file_system.h"
 #include "runtime/io/path.h"
 #include "scene/index.h"
@@ -156,9 +157,16 @@ void MenuTask::ReportFailedBundle() {
   // A member that is there but could not be had (no file descriptor left,
   // say) is not called missing.
   const bool there = !file.IsEmpty() && qon::FileSystem::Instance().Exists(qon::Path(file.CStr()));
+  // It is damaged only when it opens now: a member that cannot even be opened
+  // was not read, and the player is not told to mend a file that is whole.
+  qon::FileStream probe;
+  const bool opens = there && probe.Open(qon::Path(file.CStr()), qon::OpenExisting, qon::AccessRead);
+  if (opens) probe.Close();
+  const bool unreadable = there && !opens;
   const std::string why = std::string("the menu's bundle ") + bundleName_ +
-                          (there ? " could not be read" : " is missing or damaged");
-  host->FailStartup("MENU_DATA_FAIL", file.CStr(), why.c_str(), FileFault::kInData);
+                          (unreadable ? " could not be read" : " is missing or damaged");
+  host->FailStartup("MENU_DATA_FAIL", file.CStr(), why.c_str(),
+                    unreadable ? FileFault::kUnreadableInData : FileFault::kInData);
 }
 
 void MenuTask::Stop() {
