@@ -8,7 +8,6 @@
 #include <png.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
