@@ -401,17 +401,9 @@ TEST_F(ProgramWindow, APressRightAfterAMoveActsWhereThePointerWent) {
   Play(15);  // the wheel has grown
   EXPECT_EQ(vrask::ClassicFrameSnapshot::Latest().FindEgoActor()->x, egoX) << "the ego walked";
   ASSERT_EQ(overlay->GetWheelHighlight(), 0) << "not \"go through\"";
-  // The eye: the middle of the arc of the ring the hit test gives "look at" (slot 6).
-  const qon::Vector2 centre = overlay->GetWheelCentre();
-  const float radius = overlay->GetWheelRadius() * overlay->GetUiScale();
-  std::vector<SDL_Point> arc;
-  for (int step = 0; step < 360; ++step) {
-    const float angle = static_cast<float>(step) * 3.14159265f / 180.0f;
-    const qon::Vector2 at(centre.x + std::cos(angle) * radius, centre.y + std::sin(angle) * radius);
-    if (overlay->VerbWheelHitTest(at) == 6) arc.push_back({static_cast<int>(at.x), static_cast<int>(at.y)});
-  }
-  ASSERT_FALSE(arc.empty()) << "no eye on the wheel";
-  const SDL_Point eye = arc[arc.size() / 2];
+  // The eye: the wheel's "look at" icon (slot 6).
+  const SDL_Point eye = WheelIcon(overlay, 6);
+  ASSERT_GE(eye.x, 0) << "no eye on the wheel";
   float x = 0.0f, y = 0.0f;
   overlay->GetCursorPosition(&x, &y);
   MovePointer({static_cast<int>(x), static_cast<int>(y)}, eye, 6);
