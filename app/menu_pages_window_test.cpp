@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "app/front_menus_probe_for_tests.h"
 #include "app/menu_pages_probe_for_tests.h"
 #include "app/program_window_fixture_for_tests.h"
+#include "app/user_language_for_tests.h"
 #include "app/window_keys_for_tests.h"
 #include "game/input/window_settings.h"
 #include "game/shell/game_test_support.h"
@@ -63,23 +65,11 @@ class MenuPagesWindow : public ProgramWindowTest, public ::testing::WithParamInt
   void SetUp() override {
     ProgramWindowTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    for (const char* name : {"LANG", "LC_ALL", "LC_MESSAGES"}) {
-      const char* value = std::getenv(name);
-      saved_.push_back({name, value != nullptr ? value : "", value != nullptr});
-    }
-    setenv("LANG", GetParam().lang, 1);
-    unsetenv("LC_ALL");
-    unsetenv("LC_MESSAGES");
+    language_.emplace(GetParam().lang);
   }
   void TearDown() override {
     ProgramWindowTest::TearDown();
-    for (const Saved& s : saved_) {
-      if (s.set) {
-        setenv(s.name, s.value.c_str(), 1);
-      } else {
-        unsetenv(s.name);
-      }
-    }
+    language_.reset();
   }
 
   // The tests choose on the title by the keys themselves.
@@ -125,12 +115,7 @@ class MenuPagesWindow : public ProgramWindowTest, public ::testing::WithParamInt
   // A rectangle of the 1920 x 1080 frame in the window.
   static Box OnFrame(float x, float y, float w, float h) { return Box{x * kScale, y * kScale, w * kScale, h * kScale}; }
 
-  struct Saved {
-    const char* name;
-    std::string value;
-    bool set;
-  };
-  std::vector<Saved> saved_;
+  std::optional<ScopedUserLanguage> language_;
 };
 
 // The options screen's frames, in 1920 x 1080 units: the title's plate, the

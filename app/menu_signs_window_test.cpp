@@ -8,11 +8,12 @@
 #include <png.h>
 
 #include <cmath>
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/program_window_fixture_for_tests.h"
+#include "app/user_language_for_tests.h"
 #include "game/tasks/task_stack.h"
 #include "runtime/hash_name.h"
 #include "scene/index.h"
@@ -83,32 +84,15 @@ class MenuSignsWindow : public ProgramWindowTest, public ::testing::WithParamInt
   void SetUp() override {
     ProgramWindowTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    for (const char* name : {"LANG", "LC_ALL", "LC_MESSAGES"}) {
-      const char* value = std::getenv(name);
-      saved_.push_back({name, value != nullptr ? value : "", value != nullptr});
-    }
-    setenv("LANG", GetParam().lang, 1);
-    unsetenv("LC_ALL");
-    unsetenv("LC_MESSAGES");
+    language_.emplace(GetParam().lang);
   }
   void TearDown() override {
     ProgramWindowTest::TearDown();
-    for (const Saved& s : saved_) {
-      if (s.set) {
-        setenv(s.name, s.value.c_str(), 1);
-      } else {
-        unsetenv(s.name);
-      }
-    }
+    language_.reset();
   }
   bool TitleTakesReturn() const override { return false; }
 
-  struct Saved {
-    const char* name;
-    std::string value;
-    bool set;
-  };
-  std::vector<Saved> saved_;
+  std::optional<ScopedUserLanguage> language_;
 };
 
 // The title menu, started in the language, shows its signs in that language:

@@ -202,6 +202,20 @@ INSTANTIATE_TEST_SUITE_P(BothLooksAndSizes, ProgramKeyClick, SweepCases(kKeyClic
                            return std::string(info.param.name);
                          });
 
+// The middle of the arc of the wheel's ring that the hit test gives `slot`;
+// {-1, -1} when the wheel offers no such verb.
+SDL_Point WheelIcon(UI::VraskOverlay* overlay, int slot) {
+  const qon::Vector2 centre = overlay->GetWheelCentre();
+  const float radius = overlay->GetWheelRadius() * overlay->GetUiScale();
+  std::vector<SDL_Point> arc;
+  for (int step = 0; step < 360; ++step) {
+    const float angle = static_cast<float>(step) * 3.14159265f / 180.0f;
+    const qon::Vector2 at(centre.x + std::cos(angle) * radius, centre.y + std::sin(angle) * radius);
+    if (overlay->VerbWheelHitTest(at) == slot) arc.push_back({static_cast<int>(at.x), static_cast<int>(at.y)});
+  }
+  return arc.empty() ? SDL_Point{-1, -1} : arc[arc.size() / 2];
+}
+
 // The remastered look's own interface: the overlay draws its pointer with its
 // tip where the cursor acts and its body below and to the right (orange over
 // a hotspot, yellow elsewhere), a right click on the key opens the verb wheel with the
@@ -252,16 +266,7 @@ TEST_F(ProgramWindow, TheVerbWheelPicksUpTheKeyUnderTheDrawnCrosshair) {
   EXPECT_EQ(overlay->GetWheelSlotMask(), (1u << 6) | (1u << 7));
   Play(15);  // the wheel has grown
 
-  // The "pick up" icon: the middle of the arc of the ring the hit test gives slot 7.
-  const qon::Vector2 centre = overlay->GetWheelCentre();
-  const float radius = overlay->GetWheelRadius() * overlay->GetUiScale();
-  std::vector<SDL_Point> arc;
-  for (int step = 0; step < 360; ++step) {
-    const float angle = static_cast<float>(step) * 3.14159265f / 180.0f;
-    const qon::Vector2 at(centre.x + std::cos(angle) * radius, centre.y + std::sin(angle) * radius);
-    if (overlay->VerbWheelHitTest(at) == 7) arc.push_back({static_cast<int>(at.x), static_cast<int>(at.y)});
-  }
-  const SDL_Point pickUp = arc.empty() ? SDL_Point{-1, -1} : arc[arc.size() / 2];
+  const SDL_Point pickUp = WheelIcon(overlay, 7);
   ASSERT_GE(pickUp.x, 0) << "no pick-up icon on the wheel";
   MovePointer(key, pickUp, 5);
   Play(2);
@@ -396,17 +401,9 @@ TEST_F(ProgramWindow, APressRightAfterAMoveActsWhereThePointerWent) {
   Play(15);  // the wheel has grown
   EXPECT_EQ(vrask::ClassicFrameSnapshot::Latest().FindEgoActor()->x, egoX) << "the ego walked";
   ASSERT_EQ(overlay->GetWheelHighlight(), 0) << "not \"go through\"";
-  // The eye: the middle of the arc of the ring the hit test gives "look at" (slot 6).
-  const qon::Vector2 centre = overlay->GetWheelCentre();
-  const float radius = overlay->GetWheelRadius() * overlay->GetUiScale();
-  std::vector<SDL_Point> arc;
-  for (int step = 0; step < 360; ++step) {
-    const float angle = static_cast<float>(step) * 3.14159265f / 180.0f;
-    const qon::Vector2 at(centre.x + std::cos(angle) * radius, centre.y + std::sin(angle) * radius);
-    if (overlay->VerbWheelHitTest(at) == 6) arc.push_back({static_cast<int>(at.x), static_cast<int>(at.y)});
-  }
-  ASSERT_FALSE(arc.empty()) << "no eye on the wheel";
-  const SDL_Point eye = arc[arc.size() / 2];
+  // The eye: the wheel's "look at" icon (slot 6).
+  const SDL_Point eye = WheelIcon(overlay, 6);
+  ASSERT_GE(eye.x, 0) << "no eye on the wheel";
   float x = 0.0f, y = 0.0f;
   overlay->GetCursorPosition(&x, &y);
   MovePointer({static_cast<int>(x), static_cast<int>(y)}, eye, 6);
@@ -427,20 +424,6 @@ TEST_F(ProgramWindow, APressRightAfterAMoveActsWhereThePointerWent) {
   MovePointer(eye, key, 10);
   ClickAt(key);
   EXPECT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300)) << Variables({4, 80, 139, 140});
-}
-
-// The middle of the arc of the wheel's ring that the hit test gives `slot`;
-// {-1, -1} when the wheel offers no such verb.
-SDL_Point WheelIcon(UI::VraskOverlay* overlay, int slot) {
-  const qon::Vector2 centre = overlay->GetWheelCentre();
-  const float radius = overlay->GetWheelRadius() * overlay->GetUiScale();
-  std::vector<SDL_Point> arc;
-  for (int step = 0; step < 360; ++step) {
-    const float angle = static_cast<float>(step) * 3.14159265f / 180.0f;
-    const qon::Vector2 at(centre.x + std::cos(angle) * radius, centre.y + std::sin(angle) * radius);
-    if (overlay->VerbWheelHitTest(at) == slot) arc.push_back({static_cast<int>(at.x), static_cast<int>(at.y)});
-  }
-  return arc.empty() ? SDL_Point{-1, -1} : arc[arc.size() / 2];
 }
 
 // The engine's passes come in bursts of ticks, one every few frames; a verb

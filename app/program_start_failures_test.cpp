@@ -558,21 +558,13 @@ void PrintTo(const DamagedDataCase& c, std::ostream* out) { *out << c.name; }
 
 class DamagedData : public ProgramStartFailures, public ::testing::WithParamInterface<DamagedDataCase> {};
 
-void Overwrite(const std::string& path, long offset, size_t count) {
+// Writes `count` bytes of `byte` over the file from `offset`.
+void Overwrite(const std::string& path, long offset, size_t count, char byte = 0x5A) {
   FILE* file = std::fopen(path.c_str(), "r+b");
   ASSERT_NE(file, nullptr) << path;
   ASSERT_EQ(std::fseek(file, offset, SEEK_SET), 0);
-  const std::vector<char> bytes(count, 0x5A);
+  const std::vector<char> bytes(count, byte);
   ASSERT_EQ(std::fwrite(bytes.data(), 1, count, file), count);
-  std::fclose(file);
-}
-
-void Zero(const std::string& path, long offset, size_t count) {
-  FILE* file = std::fopen(path.c_str(), "r+b");
-  ASSERT_NE(file, nullptr) << path;
-  ASSERT_EQ(std::fseek(file, offset, SEEK_SET), 0);
-  const std::vector<char> zeros(count, 0);
-  ASSERT_EQ(std::fwrite(zeros.data(), 1, count, file), count);
   std::fclose(file);
 }
 
@@ -681,7 +673,7 @@ const DamagedDataCase kDamagedDataCases[] = {
        t.RepackTheArchive([](const std::string& members) {
          const std::string room = members + "/rooms/hall.room";
          const size_t size = fs::file_size(room);
-         Zero(room, static_cast<long>(size / 4), size / 4);
+         Overwrite(room, static_cast<long>(size / 4), size / 4, 0);
        });
      },
      "quorb.ant", "the file is damaged", "rooms/hall.room: a picture it holds names a texture by an empty name"},

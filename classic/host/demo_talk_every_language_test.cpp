@@ -18,6 +18,7 @@
 #include "classic/engine/vrask_state.h"
 #include "classic/host/classic_frame_snapshot.h"
 #include "classic/host/classic_host_services.h"
+#include "classic/host/demo_language_runs_for_tests.h"
 #include "classic/host/headless_host.h"
 #include "classic/host/host_hooks.h"
 #include "classic/host/running_engine_test_support.h"
@@ -139,12 +140,8 @@ TEST_P(DemoTalkEveryLanguage, TheQuestionsAndTheButlersAnswersAreShownInTheTable
   }
 }
 
-std::string LanguageName(const ::testing::TestParamInfo<int>& info) {
-  static const char* const kNames[] = {"English", "French", "Italian", "German", "Spanish"};
-  return kNames[info.param];
-}
-
-INSTANTIATE_TEST_SUITE_P(Languages, DemoTalkEveryLanguage, ::testing::Values(0, 1, 2, 3, 4), LanguageName);
+INSTANTIATE_TEST_SUITE_P(Languages, DemoTalkEveryLanguage, ::testing::Values(0, 1, 2, 3, 4),
+                         test_support::DemoLanguageName);
 
 }  // namespace
 }  // namespace vrask

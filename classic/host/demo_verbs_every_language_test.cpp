@@ -20,6 +20,7 @@
 #include "classic/engine/vrask_state.h"
 #include "classic/host/classic_frame_snapshot.h"
 #include "classic/host/classic_host_services.h"
+#include "classic/host/demo_language_runs_for_tests.h"
 #include "classic/host/classic_screen.h"
 #include "classic/host/engine_text.h"
 #include "classic/host/headless_host.h"
@@ -267,12 +268,8 @@ TEST_P(DemoVerbsEveryLanguage, TheClassicLookPrintsTheVerbsTheLineAndTheQuestion
   }));
 }
 
-std::string LanguageName(const ::testing::TestParamInfo<int>& info) {
-  static const char* const kNames[] = {"English", "French", "Italian", "German", "Spanish"};
-  return kNames[info.param];
-}
-
-INSTANTIATE_TEST_SUITE_P(Languages, DemoVerbsEveryLanguage, ::testing::Values(0, 1, 2, 3, 4), LanguageName);
+INSTANTIATE_TEST_SUITE_P(Languages, DemoVerbsEveryLanguage, ::testing::Values(0, 1, 2, 3, 4),
+                         test_support::DemoLanguageName);
 
 }  // namespace
 }  // namespace vrask

@@ -50,6 +50,21 @@ class ControllerTest : public ::testing::Test {
   }
   uint32_t Pressed() const { return input_.GetInputState()->GetPressed().GetBits(); }
   uint32_t Held() const { return input_.GetInputState()->GetHeld().GetBits(); }
+  // A new `Overlay` in the host's place, with no button held and no pointer
+  // event queued, for one case of a table.
+  template <typename Overlay>
+  Overlay* FreshOverlay() {
+    auto* overlay = new Overlay();
+    host_.overlay = overlay;
+    input_.GetInputState()->ClearPointerQueues();
+    input_.ApplyPointerButtons(false, false, false);
+    return overlay;
+  }
+  // The case's overlay goes; the host has its own one back.
+  void PutBackOverlay(FakeOverlay* overlay) {
+    host_.overlay = overlay_;
+    overlay->Release();
+  }
 
   ScopedTestClock clock_;
   FakeInputHost host_;
@@ -359,10 +374,7 @@ TEST_F(ControllerTest, MovesAndAPressBetweenTwoFramesActInTheOrderTheyCame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto* overlay = new CursorAtRequest();
-    host_.overlay = overlay;
-    input_.GetInputState()->ClearPointerQueues();
-    input_.ApplyPointerButtons(false, false, false);
+    auto* overlay = FreshOverlay<CursorAtRequest>();
     for (const Event& e : c.events) {
       if (e.buttons < 0) {
         input_.OnMouseMove(e.x, e.y);
@@ -376,8 +388,7 @@ TEST_F(ControllerTest, MovesAndAPressBetweenTwoFramesActInTheOrderTheyCame) {
     EXPECT_EQ(std::to_string(static_cast<int>(overlay->cursorX)) + "," +
                   std::to_string(static_cast<int>(overlay->cursorY)),
               c.restsAt);
-    host_.overlay = overlay_;
-    overlay->Release();
+    PutBackOverlay(overlay);
   }
 }
 
@@ -483,10 +494,7 @@ TEST_F(ControllerTest, ARightPressThatCameWithAMoveActsOnWhatTheEngineFindsWhere
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto* overlay = new EngineHover();
-    host_.overlay = overlay;
-    input_.GetInputState()->ClearPointerQueues();
-    input_.ApplyPointerButtons(false, false, false);
+    auto* overlay = FreshOverlay<EngineHover>();
     overlay->cursorX = c.from;
     overlay->Pass();
     for (const Event& e : c.events) {
@@ -512,8 +520,7 @@ TEST_F(ControllerTest, ARightPressThatCameWithAMoveActsOnWhatTheEngineFindsWhere
     EXPECT_EQ(std::to_string(static_cast<int>(overlay->cursorX)) + "," +
                   std::to_string(static_cast<int>(overlay->cursorY)),
               c.restsAt);
-    host_.overlay = overlay_;
-    overlay->Release();
+    PutBackOverlay(overlay);
   }
 }
 
@@ -563,10 +570,7 @@ TEST_F(ControllerTest, WhileARightPressWaitsTheCursorStaysWhereItWentDown) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto* overlay = new RequestLog();
-    host_.overlay = overlay;
-    input_.GetInputState()->ClearPointerQueues();
-    input_.ApplyPointerButtons(false, false, false);
+    auto* overlay = FreshOverlay<RequestLog>();
     overlay->cursorX = c.from;
     overlay->Pass();
     std::string pressedAt;  // where the press went down, the cursor's place until it acts
@@ -587,8 +591,7 @@ TEST_F(ControllerTest, WhileARightPressWaitsTheCursorStaysWhereItWentDown) {
     }
     EXPECT_EQ(overlay->log, c.log);
     EXPECT_EQ(overlay->Cursor(), c.restsAt);
-    host_.overlay = overlay_;
-    overlay->Release();
+    PutBackOverlay(overlay);
   }
 }
 
@@ -611,10 +614,7 @@ TEST_F(ControllerTest, AnotherPressMakesTheWaitingRightPressActFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto* overlay = new RequestLog();
-    host_.overlay = overlay;
-    input_.GetInputState()->ClearPointerQueues();
-    input_.ApplyPointerButtons(false, false, false);
+    auto* overlay = FreshOverlay<RequestLog>();
     overlay->cursorX = c.from;
     overlay->Pass();
     for (const Step& s : c.steps) {
@@ -628,8 +628,7 @@ TEST_F(ControllerTest, AnotherPressMakesTheWaitingRightPressActFirst) {
       }
     }
     EXPECT_EQ(overlay->log, c.log);
-    host_.overlay = overlay_;
-    overlay->Release();
+    PutBackOverlay(overlay);
   }
 }
 

@@ -92,6 +92,19 @@ class LineParser {
     return false;
   }
 
+  // A charset's contents built from a glyph file (beside the source when the
+  // source has a folder) in the named font; false, the line failed naming the
+  // file, when it does not read or its glyphs do not build.
+  bool CharsetFromGlyphs(const std::string& glyphFile, const std::string& fontName, std::vector<uint8_t>* contents) {
+    const std::string path = baseFolder_.empty() ? glyphFile : baseFolder_ + "/" + glyphFile;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return Fail("cannot read '" + path + "'");
+    const std::string glyphs((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string problem;
+    if (!BuildCharset(glyphs, fontName, contents, &problem)) return Fail(path + ": " + problem);
+    return true;
+  }
+
   // The number after the keyword.
   bool Number(int64_t minimum, int64_t maximum, int* out) {
     int64_t value = 0;
@@ -683,12 +696,7 @@ class LineParser {
     }
     if (!glyphFile.empty()) {
       if (!resource.contents.empty()) return Fail("a charset from glyphs= takes no other contents");
-      const std::string path = baseFolder_.empty() ? glyphFile : baseFolder_ + "/" + glyphFile;
-      std::ifstream file(path, std::ios::binary);
-      if (!file) return Fail("cannot read '" + path + "'");
-      const std::string glyphs((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-      std::string problem;
-      if (!BuildCharset(glyphs, fontName, &resource.contents, &problem)) return Fail(path + ": " + problem);
+      if (!CharsetFromGlyphs(glyphFile, fontName, &resource.contents)) return false;
     } else if (fontGiven) {
       return Fail("font= belongs to glyphs=");
     }
@@ -860,12 +868,7 @@ class LineParser {
         }
       }
     }
-    const std::string path = baseFolder_.empty() ? glyphFile : baseFolder_ + "/" + glyphFile;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return Fail("cannot read '" + path + "'");
-    const std::string glyphs((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::string problem;
-    if (!BuildCharset(glyphs, fontName, &replacement.contents, &problem)) return Fail(path + ": " + problem);
+    if (!CharsetFromGlyphs(glyphFile, fontName, &replacement.contents)) return false;
     source_->replacementCharsets.push_back(std::move(replacement));
     return true;
   }

@@ -52,6 +52,27 @@ std::vector<uint8_t> ReadDemoFile(const std::string& name) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The demo's root index, loaded in `world` from the demo's folder; null when
+// it does not load.
+const Index* LoadDemoRootIndex(TwoDee::Testing::TestWorld* world) {
+  fs::create_symlink(kDemo / "root.vrask.xml", "root.vrask.xml");
+  RegisterIndexResourceType(&world->Manager());
+  qon::ResourceHandle root = world->Manager().GetByClass(IndexType().GetName(), qon::String("root.vrask.xml"));
+  world->Manager().EnsureLoaded(root);
+  return GetReadyIndex(root);
+}
+
+// The bundle the root index names `name`, read from the demo's folder; null
+// when the index names none or its file does not read.
+std::unique_ptr<Bundle> DemoBundle(const Index& index, const std::string& name) {
+  const qon::String file = index.FindBundleName(qon::HashName(name.c_str()));
+  if (file.IsEmpty()) return nullptr;
+  const std::vector<uint8_t> bytes = ReadDemoFile(file.CStr());
+  std::string error;
+  return std::unique_ptr<Bundle>(
+      Bundle::FromBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), file.CStr(), &error));
+}
+
 class DemoRemasterTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -285,11 +306,7 @@ TEST_F(DemoRemasterTest, TheVerbTableAnswersForEveryClassicObject) {
 // display shows them at their own size.
 TEST(DemoFrontPictures, EveryLanguageHasItsSplashAndTitleAtTheDisplaysSize) {
   TwoDee::Testing::TestWorld world;
-  fs::create_symlink(kDemo / "root.vrask.xml", "root.vrask.xml");
-  RegisterIndexResourceType(&world.Manager());
-  qon::ResourceHandle root = world.Manager().GetByClass(IndexType().GetName(), qon::String("root.vrask.xml"));
-  world.Manager().EnsureLoaded(root);
-  const Index* index = GetReadyIndex(root);
+  const Index* index = LoadDemoRootIndex(&world);
   ASSERT_NE(index, nullptr);
   const struct {
     const char* bundle;
@@ -328,21 +345,12 @@ TEST(DemoFrontPictures, EveryLanguageHasItsSplashAndTitleAtTheDisplaysSize) {
 // no screen shows the English words in another language.
 TEST(DemoFrontPictures, EveryLanguageLettersTheOptionsAndPagesInItsOwnWords) {
   TwoDee::Testing::TestWorld world;
-  fs::create_symlink(kDemo / "root.vrask.xml", "root.vrask.xml");
-  RegisterIndexResourceType(&world.Manager());
-  qon::ResourceHandle root = world.Manager().GetByClass(IndexType().GetName(), qon::String("root.vrask.xml"));
-  world.Manager().EnsureLoaded(root);
-  const Index* index = GetReadyIndex(root);
+  const Index* index = LoadDemoRootIndex(&world);
   ASSERT_NE(index, nullptr);
   // The picture of a bundle's first page (its background sprite), by the
   // bundle's name.
   const auto background = [&](const std::string& name, const char* spriteName) -> std::string {
-    const qon::String file = index->FindBundleName(qon::HashName(name.c_str()));
-    if (file.IsEmpty()) return "";
-    const std::vector<uint8_t> bytes = ReadDemoFile(file.CStr());
-    std::string error;
-    std::unique_ptr<Bundle> bundle(
-        Bundle::FromBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), file.CStr(), &error));
+    const std::unique_ptr<Bundle> bundle = DemoBundle(*index, name);
     if (bundle == nullptr) return "";
     const BundleSprite* sprite = bundle->FindSprite(qon::HashName(spriteName));
     return sprite != nullptr ? std::string(sprite->surface) : "";
@@ -375,20 +383,9 @@ TEST(DemoFrontPictures, EveryLanguageLettersTheOptionsAndPagesInItsOwnWords) {
 // English (the language's signs.<code>.txt).
 TEST(DemoFrontPictures, EveryLanguageLettersTheMenusSignsInItsOwnWords) {
   TwoDee::Testing::TestWorld world;
-  fs::create_symlink(kDemo / "root.vrask.xml", "root.vrask.xml");
-  RegisterIndexResourceType(&world.Manager());
-  qon::ResourceHandle root = world.Manager().GetByClass(IndexType().GetName(), qon::String("root.vrask.xml"));
-  world.Manager().EnsureLoaded(root);
-  const Index* index = GetReadyIndex(root);
+  const Index* index = LoadDemoRootIndex(&world);
   ASSERT_NE(index, nullptr);
-  const auto bundleOf = [&](const std::string& name) -> std::unique_ptr<Bundle> {
-    const qon::String file = index->FindBundleName(qon::HashName(name.c_str()));
-    if (file.IsEmpty()) return nullptr;
-    const std::vector<uint8_t> bytes = ReadDemoFile(file.CStr());
-    std::string error;
-    return std::unique_ptr<Bundle>(
-        Bundle::FromBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), file.CStr(), &error));
-  };
+  const auto bundleOf = [&](const std::string& name) { return DemoBundle(*index, name); };
   const auto pixelsOf = [&](const std::string& file) {
     Assets::AssetImage picture;
     std::string error;
