@@ -224,12 +224,12 @@ TEST_F(TrackSequencerTest, NotesSoundingAtAJumpAreReleasedWhenTheOldPositionWoul
   ASSERT_GE(active.head, 0);
   EXPECT_EQ(soundSystem().sequencer.heldNotes[active.head].offTime, 960 - at);
   // The release comes after 960 - at more ticks of the new track.
+  const Bytes off = {0x80, 60, 64};
   StepPast(960 - at - 3);
   Bytes bytes = TakeMidi();
-  EXPECT_EQ(std::search(bytes.begin(), bytes.end(), std::begin({0x80, 60, 64}), std::end({0x80, 60, 64})), bytes.end());
+  EXPECT_EQ(std::search(bytes.begin(), bytes.end(), off.begin(), off.end()), bytes.end());
   StepPast(960 - at + 3);
   bytes = TakeMidi();
-  const Bytes off = {0x80, 60, 64};
   EXPECT_NE(std::search(bytes.begin(), bytes.end(), off.begin(), off.end()), bytes.end());
 }
 

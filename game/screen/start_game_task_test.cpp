@@ -92,8 +92,9 @@ struct TitleWorld {
 
   TitleSprites sprites;  // before the tree: the tasks' holds on its entry go first
   FakeGameHost host;
-  GameTask root;
+  // Before the tree too: the tasks the tree stops as it goes still ask their factory.
   LateMenuFactory factory;
+  GameTask root;
 };
 
 struct TitleFixture : ::testing::Test, TitleWorld {};
