@@ -302,6 +302,7 @@ void SaveManager::RequestSave(int32_t slot) {
     qon::ScopedLock lock(saveLock_);
     currentSlot_ = slot;
   }
+  BetweenLockTakings();
   BeginSave(slot);
 }
 
@@ -328,6 +329,7 @@ void SaveManager::BeginSave(int32_t slot) {
     host_->ShowBox("MENU_SAVESLOT_OVERWRITE", 0.0f, true, &OnOverwriteYes, &OnOverwriteNo);
     return;
   }
+  BetweenLockTakings();
   SaveConfirmed(slot);
 }
 
@@ -339,6 +341,7 @@ void SaveManager::OnOverwriteYes() {
       qon::ScopedLock lock(self->saveLock_);
       slot = self->overwriteSlot_;
     }
+    self->BetweenLockTakings();
     self->SaveConfirmed(slot);
   }
 }
@@ -703,8 +706,22 @@ void SaveManager::LoadAllZindleSlots(bool report) {
 
 void SaveManager::QueueLoadCurrentSlot() {
   qon::ScopedLock lock(saveLock_);
+  QueueLoad(currentSlot_);
+}
+
+// One taking of the lock: an autosave cannot come between the choice and the job.
+void SaveManager::QueueLoad(int32_t slot) {
+  qon::ScopedLock lock(saveLock_);
+  currentSlot_ = Clamp(slot);
   jobs_.push_back({kJobLoad, currentSlot_});
   loadingBox_ = host_->ShowBox("MENU_WARNING_LOADING_GAME", kLoadingBoxSeconds, false, nullptr, nullptr);
+}
+
+int32_t SaveManager::TakeSlotToLoad() {
+  qon::ScopedLock lock(saveLock_);
+  const int32_t slot = slotToLoad_ >= 0 ? slotToLoad_ : currentSlot_;
+  slotToLoad_ = -1;
+  return slot;
 }
 
 bool SaveManager::TryLoadSlotIntoEngine(int32_t slot) {
@@ -763,6 +780,9 @@ void SaveManager::MarkSlotDamaged(int32_t slot, const char* why) {
 
 // 1 read, 3 failed or refused, 0 without storage.
 int32_t SaveManager::ReadCurrentSlotFile() {
+  lastReadRefused_ = false;
+  lastReadNotLooked_ = false;
+  lastReadGone_ = false;
   if (store_ == nullptr || store_->IsBusy()) return 0;
   const int32_t slot = currentSlot_;
   // A read passes through the staging copy; a capture that waits for its
@@ -777,14 +797,16 @@ int32_t SaveManager::ReadCurrentSlotFile() {
   } keep{this, slot, CaptureWaits(slot) ? std::make_unique<saves::GameSlotRecord>(*staging_[slot]) : nullptr};
   saves::ResetGameSlot(staging_[slot].get());
   saves::StorageReadRequest request;
-  if (!PathOf(slot, request.path, sizeof(request.path))) return saves::kLoadFailed;
+  if (!PathOf(slot, request.path, sizeof(request.path))) {
+    // No name to look under: nothing is known of the file.
+    lastReadNotLooked_ = true;
+    return saves::kLoadFailed;
+  }
   std::memset(slotBuffer_->file, 0, sizeof(slotBuffer_->file));
   request.buffer = slotBuffer_->file;
   request.size = sizeof(slotBuffer_->file);
   request.slot = slot;
   request.description = "ROOM_NAME_%i";
-  lastReadRefused_ = false;
-  lastReadNotLooked_ = false;
   int32_t result;
   {
     StorageCall call(this, kReadSlot, slot, &request);
@@ -796,7 +818,16 @@ int32_t SaveManager::ReadCurrentSlotFile() {
     lastReadNotLooked_ = true;
     return saves::kLoadFailed;
   }
-  if (request.unreadable) MarkSlotDamaged(slot, "is there but could not be read");
+  if (request.unreadable) {
+    MarkSlotDamaged(slot, "is there but could not be read");
+  } else if (result != saves::kLoadRead) {
+    // Nothing under the name (it went away after the listing or the probe):
+    // the slot shows what the folder holds.
+    qon::DebugLog("SaveManager: the file of game slot %d is gone; the slot holds no game\n", slot);
+    saves::ResetGameSlot(slots_[slot].get());
+    damaged_[slot] = false;
+    lastReadGone_ = true;
+  }
   slotRead_[slot] = true;
   return result == saves::kLoadRead && lastReadRefused_ ? saves::kLoadFailed : result;
 }
@@ -1033,6 +1064,7 @@ int32_t SaveManager::LoadJobBody(void* self) {
   manager->currentSlot_ = manager->loadJobSlot_;
   const int32_t result = manager->ReadCurrentSlotFile();
   manager->loadJobNotLooked_ = manager->lastReadNotLooked_;
+  manager->loadJobGone_ = manager->lastReadGone_;
   return result;
 }
 
@@ -1092,17 +1124,21 @@ void SaveManager::Tick() {
   // 6.
   if (loadJob_.IsValid() && loadJob_.IsDone()) {
     const int32_t result = loadJob_.GetResult();
+    const int32_t slot = loadJobSlot_;
     if (result == saves::kLoadRead) {
-      lastStorageSlot_ = loadJobSlot_;
+      lastStorageSlot_ = slot;
+      // The game's start loads this slot, whatever an autosave makes current
+      // before it.
+      slotToLoad_ = slot;
       PostToMain([this] { host_->StartClassicGame(); });
-    } else if (result == saves::kLoadFailed) {
+    } else if (result == saves::kLoadFailed && !loadJobNotLooked_ && !loadJobGone_) {
       refreshWanted_ = true;
-      const int32_t slot = loadJobSlot_;
-      if (loadJobNotLooked_) {
-        PostToMain([this, slot] { host_->OnLoadFailed(slot, false); });
-      } else {
-        PostToMain([this, slot] { host_->OnLoadRefused(slot, false); });
-      }
+      PostToMain([this, slot] { host_->OnLoadRefused(slot, false); });
+    } else {
+      // The file could not be looked at or was gone, or the storage took no
+      // read (none, or busy): nothing shows the saved game is damaged.
+      if (result == saves::kLoadFailed) refreshWanted_ = true;
+      PostToMain([this, slot] { host_->OnLoadFailed(slot, false); });
     }
     currentOp_ = kNone;
     CloseBoxLater(&loadingBox_);

@@ -93,6 +93,7 @@ class SaveManager : public SaveManagerService {
   bool AreSavesAllowed() override { return allowA_ != 0 && allowB_ != 0; }
   int32_t GetCurrentSlot() override;
   void LoadSlotIntoEngine(int32_t slot) override { TryLoadSlotIntoEngine(slot); }
+  int32_t TakeSlotToLoad() override;
   void ResetCurrentSlot() override;
 
   // --- Worker ---
@@ -114,7 +115,10 @@ class SaveManager : public SaveManagerService {
   void QueueWriteSettings() override;       // job 1
   void WriteSettings();                     // any thread: now, or pending when the lock is busy
   void SetCurrentSlot(int32_t slot);
-  void QueueLoadCurrentSlot() override;     // job 2 and the loading box
+  void QueueLoadCurrentSlot() override;     // QueueLoad of the current slot (the settings block's)
+  // The load menu: the slot becomes current, and job 2, which carries it to
+  // the engine's load whatever is made current meanwhile, and the loading box.
+  void QueueLoad(int32_t slot);
   // False, changing nothing, unless the slot holds a loadable game; when the
   // engine cannot be asked for a sound one the host hears it on the next frame.
   bool TryLoadSlotIntoEngine(int32_t slot);
@@ -157,6 +161,12 @@ class SaveManager : public SaveManagerService {
   void ChangeLiveSettings(const std::function<void(saves::SaveSettingsBlock&)>& change) override;  // under the save lock
   saves::SaveSlotInfo* GetRunningSlotInfo() override { return &running_; }
   uint32_t GetFailedSaveCount() const { return failedSaves_.load(); }
+
+ protected:
+  // The main thread's flows let the save lock go here and take it again: any
+  // other thread may act in between (an autosave). Nothing; a test's subclass
+  // acts here.
+  virtual void BetweenLockTakings() {}
 
  private:
   struct Job {
@@ -315,6 +325,7 @@ class SaveManager : public SaveManagerService {
   bool oldSave_ = false;
   bool lastReadRefused_ = false;
   bool lastReadNotLooked_ = false;  // the last slot read could not look at its file
+  bool lastReadGone_ = false;       // the last slot read found no file: the slot holds no game
   bool autosaveFailureTold_ = false;  // the session's first failed autosave was told
   bool settingsRefused_ = false;  // the last read of "global.gsv" refused it; it still lies there
   std::deque<Job> jobs_;
@@ -327,6 +338,8 @@ class SaveManager : public SaveManagerService {
   bool lastWriteLeftKept_ = false;  // the last slot write failed and its kept damaged file could not go back
   bool saveJobLeftKept_ = false;    // the same, for the save job
   bool loadJobNotLooked_ = false;               // the load job could not look at its file
+  bool loadJobGone_ = false;                    // the load job found no file
+  int32_t slotToLoad_ = -1;  // the slot whose load read finished, for the engine's load (-1: none)
   int32_t overwriteSlot_ = 0;                   // the slot the overwrite question asks about
   std::atomic<uint32_t> failedSaves_{0};
 

@@ -611,6 +611,56 @@ TEST_F(SaveManagerTest, LoadingAValidSlotStartsTheGameAndTheEngineLoad) {
   (void)buffer, (void)size;
 }
 
+// The slot the player chose travels with the load to the engine: an autosave
+// (which makes slot 0 current) that comes between the choice and the Game's
+// start of the classic game does not turn the load into one of slot 0. The
+// first: an autosave that found the lock held, handed to the main thread by
+// the same pass that finished the load's read, just before its start.
+TEST_F(SaveManagerTest, ALoadReachesTheEngineWithTheSlotThePlayerChose) {
+  for (const bool pending : {true, false}) {
+    SCOPED_TRACE(pending ? "an autosave the read's pass carries out" : "an autosave before the Game's frame");
+    Write("savegame.000", SlotFile(0x20, 41));
+    Write("savegame.005", SlotFile(0x25, 40));
+    host_ = RecordingHost();
+    Make();
+    manager_->RescanSlots();
+    manager_->QueueLoad(5);
+    if (pending) WhileAnotherThreadHoldsTheLock([&] { manager_->Autosave(); });
+    Pass();
+    ASSERT_TRUE(HasCall("start game"));
+    if (!pending) manager_->Autosave();
+    EXPECT_TRUE(HasCall("engine save 1 User Save 0")) << "no autosave came";
+    // The Game's next frame.
+    manager_->LoadSlotIntoEngine(manager_->TakeSlotToLoad());
+    EXPECT_TRUE(HasCall("engine load 6"));
+    EXPECT_FALSE(HasCall("engine load 1")) << "the autosave's slot was loaded";
+    EXPECT_EQ(manager_->GetRunningSlotInfo()->room, 40);
+    EXPECT_EQ(manager_->GetCurrentSlot(), 5);
+    manager_.reset();
+  }
+}
+
+// A slot whose file went away after the listing: its load did not happen,
+// and nothing shows its saved game is damaged. The player is told so, not
+// that the game is damaged, and the slot shows what the folder holds: no game.
+TEST_F(SaveManagerTest, ALoadWhoseFileWentAwayIsToldNotDoneAndTheSlotShowsNoGame) {
+  Write("savegame.004", SlotFile(0x24, 40));
+  host_.menuOpen = false;
+  Make();
+  manager_->RescanSlots();
+  ASSERT_EQ(manager_->GetSlot(4).info.valid, 1);
+  fs::remove(File("savegame.004"));
+  manager_->QueueLoad(4);
+  Pass();
+  EXPECT_TRUE(HasCall("load failed 4"));
+  EXPECT_FALSE(HasCall("load refused 4")) << "told as a damaged game";
+  EXPECT_FALSE(HasCall("start game"));
+  EXPECT_TRUE(HasCall("close 1")) << "the loading box";
+  EXPECT_EQ(manager_->GetSlot(4).info.valid, 0) << "the slot still offers the game";
+  EXPECT_FALSE(manager_->IsSlotDamaged(4));
+  EXPECT_FALSE(manager_->TryLoadSlotIntoEngine(4));
+}
+
 TEST_F(SaveManagerTest, ADamagedOrEmptySlotCannotBeLoaded) {
   Bytes bad = SlotFile(0x31, 40);
   qon::StoreLE32(bad.data(), 9);

@@ -87,6 +87,9 @@ class SaveManagerService {
   virtual bool AreSavesAllowed() = 0;      // the two flag bytes beside the enabled byte
   virtual int32_t GetCurrentSlot() = 0;
   virtual void LoadSlotIntoEngine(int32_t slot) = 0;  // only when the slot holds a saved game
+  // The slot the classic game's start loads into the engine: the one whose
+  // load read finished, taken once, else the current slot.
+  virtual int32_t TakeSlotToLoad() { return GetCurrentSlot(); }
   virtual void ResetCurrentSlot() = 0;
   // The rest have least versions: a shell without saves keeps nothing.
   virtual void ReadSettings() {}          // the settings file into the live block (the title screen's start)

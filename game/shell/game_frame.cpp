@@ -186,7 +186,7 @@ void Game::StartClassicGameFrame() {
   if (menus != nullptr && task != nullptr) menus->QueuePopTo(task);
   classic_snapshot::ClearTalkTexts();
   ApplyArtMode();
-  subsystems_.saves->LoadSlotIntoEngine(subsystems_.saves->GetCurrentSlot());
+  subsystems_.saves->LoadSlotIntoEngine(subsystems_.saves->TakeSlotToLoad());
   state_ = kGameRunning;
 }
 

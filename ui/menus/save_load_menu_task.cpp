@@ -411,10 +411,7 @@ void SaveLoadMenuTask::OnFadeOutDone(const TwoDee::UI::ComponentEventArgs& args)
   MenuTask::OnFadeOutDone(args);
   fadedOut_ = 1;
   if (pendingSlot_ < firstSlot_) return;
-  if (SaveManager* saves = SaveManager::Get()) {
-    saves->SetCurrentSlot(pendingSlot_);
-    saves->QueueLoadCurrentSlot();
-  }
+  if (SaveManager* saves = SaveManager::Get()) saves->QueueLoad(pendingSlot_);
   action_ = kNone;
 }
 
