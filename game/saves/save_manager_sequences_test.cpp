@@ -463,6 +463,37 @@ TEST_F(SaveManagerSequences, ALoadTheStorageTookNoReadForIsToldAsNotDone) {
   }
 }
 
+// An earlier-game slot whose file could not be looked at (no descriptor left
+// for its probe or its read) holds what nobody knows: a newer game, a
+// damaged one. Neither the player's save into it (the slot shows no game, so
+// nothing is asked) nor the interpreter's own autosave is written over it;
+// the player hears the save failed.
+TEST_F(SaveManagerSequences, AnEarlierGameFileNeverLookedAtIsNotReplacedUnasked) {
+  for (const Call look : {Call::kProbe, Call::kLoad}) {
+    for (const bool autosave : {false, true}) {
+      SCOPED_TRACE(std::string(look == Call::kProbe ? "the probe" : "the read") + " could not look, " +
+                   (autosave ? "the interpreter's autosave" : "the player's save"));
+      const int32_t slot = autosave ? 0 : 4;
+      const std::string name = SlotName(saves::kZindleSlotBase + slot);
+      Rig rig;
+      rig.store.files[name] = {true, ZindleFile(0x11, 8)};
+      const uint64_t before = rig.store.files[name].id;
+      rig.Start();
+      rig.store.Plant(look, name, Fault::kCannotLook);
+      if (autosave) {
+        rig.zindle.Autosave();
+      } else {
+        rig.manager->ConfirmOverwrite(slot);
+      }
+      for (int i = 0; i < 3; ++i) rig.Pass();
+      ASSERT_TRUE(rig.store.Has(name));
+      EXPECT_EQ(rig.store.files[name].id, before) << "the file nobody looked at was replaced";
+      EXPECT_TRUE(rig.Told(autosave ? SequenceHost::kAutosaveFailed : SequenceHost::kSaveFailed,
+                           saves::kZindleSlotBase + slot));
+    }
+  }
+}
+
 // --- The walk ---
 
 struct Random {
