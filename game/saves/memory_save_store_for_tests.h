@@ -152,6 +152,13 @@ class MemorySaveStore : public saves::SaveStore {
     return true;
   }
 
+  std::string NameToKeepAside(const char* path) override {
+    const std::string name = NameOf(path);
+    std::string kept = name + ".refused";
+    for (int n = 2; Has(kept); ++n) kept = name + ".refused-" + std::to_string(n);
+    return FolderOf(path) + kept;
+  }
+
   bool PutBack(const char* keptAs, const char* path) override {
     const std::string kept = NameOf(keptAs), name = NameOf(path);
     Planted fault;

@@ -237,26 +237,40 @@ void SaveManager::WriteSettings() {
     stagingSettings_ = live_;
     saves::EncodeSettings(stagingSettings_, settingsWrite_);
     saves::StorageWriteRequest request;
-    if (PathOf(saves::kSettingsSlot, request.path, sizeof(request.path)) && KeepRefusedSettingsAside(request.path)) {
+    std::string kept;
+    bool written = false;
+    if (!PathOf(saves::kSettingsSlot, request.path, sizeof(request.path))) {
+      qon::DebugLog("SaveManager::WriteSettings: \"global.gsv\" was not written: there is no per-user folder\n");
+    } else if (KeepRefusedSettingsAside(request.path, &kept)) {
       request.buffer = settingsWrite_;
       request.size = sizeof(settingsWrite_);
       request.slot = saves::kSettingsSlot;
       request.description = "MENU_SETTINGS";
-      StorageCall call(this, kWriteSettings, saves::kSettingsSlot, nullptr);
-      if (store_->Save(&request, true) != saves::kSaveWritten) {
+      {
+        StorageCall call(this, kWriteSettings, saves::kSettingsSlot, nullptr);
+        written = store_->Save(&request, true) == saves::kSaveWritten;
+      }
+      if (!written) {
         qon::DebugLog("SaveManager::WriteSettings: \"global.gsv\" was not written; the old file stays\n");
+        PutRefusedSettingsBack(kept, request.path);
       }
     }
+    if (!written) TellSettingsNotKept();
   }
   saveLock_.Leave();
 }
 
-bool SaveManager::KeepRefusedSettingsAside(const char* path) {
+void SaveManager::TellSettingsNotKept() {
+  if (settingsFailureTold_.exchange(true)) return;
+  PostToMain([this] { host_->OnSettingsNotKept(); });
+}
+
+bool SaveManager::KeepRefusedSettingsAside(const char* path, std::string* kept) {
+  kept->clear();
   if (!settingsRefused_) return true;
-  std::string kept;
-  if (store_->KeepAside(path, &kept)) {
+  if (store_->KeepAside(path, kept)) {
     qon::DebugLog("SaveManager: the refused \"global.gsv\" is kept as \"%s\"; the settings are written anew\n",
-                  kept.c_str());
+                  kept->c_str());
   } else if (errno != ENOENT) {
     // The player's file is not replaced by ours while it cannot be kept.
     qon::DebugLog("SaveManager: the refused \"global.gsv\" could not be kept aside (%s); it is not written over\n",
@@ -265,6 +279,17 @@ bool SaveManager::KeepRefusedSettingsAside(const char* path) {
   }
   settingsRefused_ = false;
   return true;
+}
+
+void SaveManager::PutRefusedSettingsBack(const std::string& kept, const char* path) {
+  if (kept.empty()) return;
+  if (store_->PutBack(kept.c_str(), path)) {
+    qon::DebugLog("SaveManager: the refused \"global.gsv\" is back under its name\n");
+    settingsRefused_ = true;  // kept aside again before the next write
+    return;
+  }
+  qon::DebugLog("SaveManager: the refused \"global.gsv\" could not go back under its name (%s); it stays as \"%s\"\n",
+                std::strerror(errno), kept.c_str());
 }
 
 bool SaveManager::KeepRefusedSlotAside(const char* path, int32_t slot, std::string* kept) {
@@ -309,24 +334,25 @@ void SaveManager::RequestSave(int32_t slot) {
 // The slot is the one asked for: a job of the worker may make another slot
 // current before the capture, and the save must not follow it there.
 void SaveManager::BeginSave(int32_t slot) {
-  bool used;
+  bool used, damaged;
   {
     qon::ScopedLock lock(saveLock_);
     if (!slotRead_[slot]) ReadSlotBeforeItsFirstSave(slot);
     if (slot == 0) {
       if (CaptureRunningGame(0)) {
         captured_.push_back({kJobSave, 0, false});
-        capturesWaiting_.store(static_cast<int32_t>(captured_.size()));
+        savesUnwritten_.fetch_add(1);
       } else {
         TellAutosaveFailed(0);
       }
       return;
     }
     used = slots_[slot]->info.valid != 0;
+    damaged = damaged_[slot];
     overwriteSlot_ = slot;
   }
   if (used) {
-    host_->ShowBox("MENU_SAVESLOT_OVERWRITE", 0.0f, true, &OnOverwriteYes, &OnOverwriteNo);
+    host_->ShowBox(damaged ? kOverwriteDamagedText : kOverwriteText, 0.0f, true, &OnOverwriteYes, &OnOverwriteNo);
     return;
   }
   BetweenLockTakings();
@@ -354,16 +380,16 @@ void SaveManager::OnOverwriteNo() {
 void SaveManager::SaveConfirmed(int32_t slot) {
   qon::ScopedLock lock(saveLock_);
   currentSlot_ = slot;
-  savingBox_ = host_->ShowBox("MENU_INGAME_SAVE_GAMESAVINGSHORT", kSavingBoxSeconds, false, nullptr, nullptr);
+  ShowSavingBox();
   if (CaptureRunningGame(slot)) {
     // The saving floppy shows from here, while the save is on its way to the
     // disk, not while the overwrite question waits.
     host_->RequestSaveIndicator();
     captured_.push_back({kJobSave, slot, true});
-    capturesWaiting_.store(static_cast<int32_t>(captured_.size()));
+    savesUnwritten_.fetch_add(1);
     return;
   }
-  CloseBoxLater(&savingBox_);
+  ReleaseSavingBox();
   TellSaveFailed(slot);
 }
 
@@ -479,6 +505,7 @@ void SaveManager::QueueZindleSave(int32_t zindleSlot, bool playerAsked) {
   host_->RequestSaveIndicator();
   qon::ScopedLock lock(saveLock_);
   jobs_.push_back({kJobSave, saves::kZindleSlotBase + zindleSlot, playerAsked});
+  savesUnwritten_.fetch_add(1);
 }
 
 void SaveManager::SetZindleHooks(ZindleSaveHooks* hooks) { zindleHooks_ = hooks; }
@@ -486,14 +513,16 @@ void SaveManager::SetZindleHooks(ZindleSaveHooks* hooks) { zindleHooks_ = hooks;
 bool SaveManager::ConfirmOverwrite(int32_t zindleSlot) {
   if (zindleSlot < 0 || zindleSlot >= saves::kGameSlotCount) return false;
   pendingZindle_.store(zindleSlot);
-  bool used;
+  bool used, damaged;
   {
     qon::ScopedLock lock(saveLock_);
     LookBeforeZindleSave(zindleSlot);
-    used = zindle_[zindleSlot]->InUse() || zindleDamaged_[zindleSlot];
+    damaged = zindleDamaged_[zindleSlot];
+    used = zindle_[zindleSlot]->InUse() || damaged;
   }
   if (used) {
-    host_->ShowBox("MENU_SAVESLOT_OVERWRITE", 0.0f, true, &OnZindleOverwriteYes, &OnZindleOverwriteNo);
+    host_->ShowBox(damaged ? kOverwriteDamagedText : kOverwriteText, 0.0f, true, &OnZindleOverwriteYes,
+                   &OnZindleOverwriteNo);
     return true;
   }
   SaveZindleConfirmed();
@@ -530,7 +559,7 @@ void SaveManager::SaveZindleConfirmed() {
   CommitZindleCapture(slot);
   {
     qon::ScopedLock lock(saveLock_);
-    savingBox_ = host_->ShowBox("MENU_INGAME_SAVE_GAMESAVINGSHORT", kSavingBoxSeconds, false, nullptr, nullptr);
+    ShowSavingBox();
   }
   QueueZindleSave(slot, true);
 }
@@ -772,6 +801,18 @@ bool SaveManager::IsSlotFileDamaged(int32_t slot) {
   return damaged_[slot];
 }
 
+bool SaveManager::GetNameToKeepAside(int32_t slot, char* name, size_t size) {
+  if (slot < 0 || slot >= saves::kGameSlotCount || name == nullptr || size == 0) return false;
+  char path[saves::kStoragePathSize];
+  if (!PathOf(slot, path, sizeof(path))) return false;
+  const std::string kept = store_->NameToKeepAside(path);
+  const size_t slash = kept.rfind('/');
+  const std::string shown = slash == std::string::npos ? kept : kept.substr(slash + 1);
+  if (shown.empty() || shown.size() >= size) return false;
+  std::memcpy(name, shown.c_str(), shown.size() + 1);
+  return true;
+}
+
 void SaveManager::MarkSlotDamaged(int32_t slot, const char* why) {
   qon::DebugLog("SaveManager: game slot %d %s; it shows as damaged and the file stays\n", slot, why);
   saves::MarkGameSlotDamaged(slots_[slot].get());
@@ -918,6 +959,21 @@ void SaveManager::CloseBoxLater(int32_t* box) {
   if (id != 0) PostToMain([this, id] { host_->CloseBox(id); });
 }
 
+// A second save asked for before the first was written adds no box of its
+// own: a box replaced here would never be closed and would stay up for its
+// whole time.
+void SaveManager::ShowSavingBox() {
+  if (savingBoxSaves_++ == 0 || savingBox_ == 0) {
+    CloseBoxLater(&savingBox_);
+    savingBox_ = host_->ShowBox("MENU_INGAME_SAVE_GAMESAVINGSHORT", kSavingBoxSeconds, false, nullptr, nullptr);
+  }
+}
+
+void SaveManager::ReleaseSavingBox() {
+  if (savingBoxSaves_ > 0 && --savingBoxSaves_ > 0) return;
+  CloseBoxLater(&savingBox_);
+}
+
 // --- The worker ---
 
 bool SaveManager::StartOnThisThread() {
@@ -1039,6 +1095,7 @@ void SaveManager::RunJob(const Job& job) {
       // A save that finished earlier in this pass still counts as saved before
       // the new job takes its handle.
       FinishSaveJob();
+      if (saveJob_.IsValid()) savesUnwritten_.fetch_sub(1);  // never finished: no longer on its way
       saveJobSlot_ = job.slot;
       saveJobAsked_ = job.playerAsked;
       if (job.slot < saves::kZindleSlotBase) {
@@ -1091,8 +1148,8 @@ void SaveManager::FinishSaveJob() {
   if (!saveJob_.IsValid() || !saveJob_.IsDone()) return;
   const bool written = saveJob_.GetResult() == saves::kSaveWritten;
   if (written && lastStorageSlot_ != 0 && lastStorageSlot_ != saves::kZindleSlotBase) refreshWanted_ = true;
-  // The saving box is the player's save's: an autosave's job leaves it up.
-  if (saveJobAsked_) CloseBoxLater(&savingBox_);
+  // The saving box is the player's saves': an autosave's job leaves it up.
+  if (saveJobAsked_) ReleaseSavingBox();
   if (!written) {
     failedSaves_.fetch_add(1);
     if (saveJobAsked_) {
@@ -1102,6 +1159,7 @@ void SaveManager::FinishSaveJob() {
     }
   }
   saveJob_.Release();
+  savesUnwritten_.fetch_sub(1);
 }
 
 void SaveManager::Tick() {
@@ -1181,7 +1239,6 @@ void SaveManager::Tick() {
   // settings when they wait.
   std::deque<Job> captured;
   captured.swap(captured_);
-  capturesWaiting_.store(0);
   for (const Job& save : captured) QueueSave(save);
   const int32_t action = deferred_.exchange(kNoAction);
   if (action == kWriteSettingsNow && store_ != nullptr && !store_->IsBusy()) WriteSettings();

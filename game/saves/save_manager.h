@@ -21,7 +21,9 @@
 // its own, so a player's save and an autosave captured before that pass are
 // both written. A failed engine save or a failed write keeps the old file and
 // record, is counted and logged, and the player hears of a save they asked
-// for, and of the first autosave of the session that failed.
+// for, and of the first autosave of the session that failed. Settings that
+// could not be written are told once a session; a refused "global.gsv" kept
+// aside for a write that then failed goes back under its name.
 //
 // A save file that is there but cannot be read (no read permission, a folder
 // or a named pipe in its place) or checked shows as damaged, never as empty,
@@ -136,6 +138,10 @@ class SaveManager : public SaveManagerService {
   bool ReadGameSlotFile(int32_t slot, saves::SaveSlotInfo* dest) override;
   bool ReadZindleSlotFile(int32_t slot);
   bool IsSlotFileDamaged(int32_t slot) override;  // main thread
+  // Main thread: the name (no folder) the slot's damaged file would be kept under now.
+  bool GetNameToKeepAside(int32_t slot, char* name, size_t size) override;
+  // Any thread: settings were not written; the host hears of the session's first.
+  void TellSettingsNotKept() override;
   void LoadAllZindleSlots(bool report) override;
   // Job 3 for slot 100 + n; playerAsked: the player hears if it fails.
   void QueueZindleSave(int32_t zindleSlot, bool playerAsked = false);
@@ -151,7 +157,8 @@ class SaveManager : public SaveManagerService {
   bool GetZindleSlotState(int32_t zindleSlot, int64_t* saveTime) override;  // under the save lock
   bool IsZindleSlotDamaged(int32_t zindleSlot) override;                   // under the save lock
   int32_t GetPendingZindleSlot() const { return pendingZindle_.load(); }
-  bool IsActionPending() const override { return deferred_.load() != kNoAction || capturesWaiting_.load() > 0; }
+  // Until the last save asked for has been written (or has failed), not only until its job is queued.
+  bool IsActionPending() const override { return deferred_.load() != kNoAction || savesUnwritten_.load() > 0; }
 
   // --- Reading the records (tests, menus) ---
   const saves::GameSlotRecord& GetSlot(int32_t slot) const { return *slots_[Clamp(slot)]; }
@@ -191,8 +198,12 @@ class SaveManager : public SaveManagerService {
   void RemoveInterruptedWrites();  // stale temporary files of dead writers in the per-user folder
   // A "global.gsv" the last read refused goes aside under a name of its own
   // before the first write replaces it; false when it could not be moved (the
-  // write must not happen then). Under the save lock.
-  bool KeepRefusedSettingsAside(const char* path);
+  // write must not happen then). kept gets the name it went to (empty when
+  // none). Under the save lock.
+  bool KeepRefusedSettingsAside(const char* path, std::string* kept);
+  // The write it made way for failed: the refused file goes back under its
+  // name, to be kept aside again before the next write.
+  void PutRefusedSettingsBack(const std::string& kept, const char* path);
   // The same for a slot file the program refused (damaged): false when it is
   // still there and could not be moved. kept gets the name it went to (empty
   // when there was nothing to move).
@@ -265,6 +276,8 @@ class SaveManager : public SaveManagerService {
   void OnGameSlotRead();
   void OnZindleSlotRead();
   void CloseBoxLater(int32_t* box);
+  void ShowSavingBox();     // one box for every player's save on its way; under the lock
+  void ReleaseSavingBox();  // a player's save is done: the box closes after the last
   bool PathOf(int32_t slot, char* path, size_t size) const;
 
   std::unique_ptr<SaveManagerHost> ownedHost_;
@@ -319,6 +332,7 @@ class SaveManager : public SaveManagerService {
   int32_t captureSlot_ = -1;  // the slot whose capture the engine's save stream fills
   int32_t loadingBox_ = 0;
   int32_t savingBox_ = 0;
+  int32_t savingBoxSaves_ = 0;  // the player's saves the saving box waits for
   std::atomic<int32_t> pendingZindle_{0};
   ZindleSaveHooks* zindleHooks_ = nullptr;  // main thread only
   bool refreshWanted_ = false;
@@ -327,10 +341,11 @@ class SaveManager : public SaveManagerService {
   bool lastReadNotLooked_ = false;  // the last slot read could not look at its file
   bool lastReadGone_ = false;       // the last slot read found no file: the slot holds no game
   bool autosaveFailureTold_ = false;  // the session's first failed autosave was told
+  std::atomic<bool> settingsFailureTold_{false};  // the session's first unwritten settings were told
   bool settingsRefused_ = false;  // the last read of "global.gsv" refused it; it still lies there
   std::deque<Job> jobs_;
   std::deque<Job> captured_;  // saves captured for the worker's next pass, in order
-  std::atomic<int32_t> capturesWaiting_{0};
+  std::atomic<int32_t> savesUnwritten_{0};  // saves captured or queued whose job has not finished
   qon::FiberManager fibers_;  // the worker's: made, driven and shut down on it
   WorkerJob loadJob_, saveJob_;
   int32_t loadJobSlot_ = 0, saveJobSlot_ = 0;  // the slots the job bodies work on

@@ -98,6 +98,7 @@ class SequenceHost : public SaveManagerHost {
   void OnLoadFailed(int32_t slot, bool) override { told.push_back({kLoadFailed, slot}); }
   void OnSaveFailed(int32_t slot, bool keptAside) override { told.push_back({kSaveFailed, slot, keptAside}); }
   void OnAutosaveFailed(int32_t slot, bool keptAside) override { told.push_back({kAutosaveFailed, slot, keptAside}); }
+  void OnSettingsNotKept() override { ++settingsNotKept; }
   bool NamesRoom(int32_t room) override { return room != kNamelessRoom; }
 
   static constexpr uint8_t kBadImage = 0xBD;
@@ -105,6 +106,7 @@ class SequenceHost : public SaveManagerHost {
   std::map<int32_t, Box> open;
   std::vector<int32_t> closed;
   std::vector<Told> told;
+  int settingsNotKept = 0;
   int32_t lastBox = 0;
   uint16_t marks = 0;
   std::map<int32_t, uint16_t> captured;  // game slot -> the mark of its last capture
@@ -754,7 +756,7 @@ class Walk {
   void NoteBoxes(int32_t boxesBefore) {
     for (const auto& [id, box] : rig_.host.open) {
       if (id <= boxesBefore) continue;
-      if (box.key == "MENU_SAVESLOT_OVERWRITE") question_ = id;
+      if (box.key == kOverwriteText || box.key == kOverwriteDamagedText) question_ = id;
       if (box.key == "MENU_INGAME_SAVE_GAMESAVINGSHORT" && save_.active && save_.box == 0) save_.box = id;
     }
     // A box that closed in the same call (none do: closes go through the frame).

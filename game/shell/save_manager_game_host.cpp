@@ -156,6 +156,8 @@ void GameSaveManagerHost::OnAutosaveFailed(int32_t /*slot*/, bool keptAside) {
   ShowOkBox(keptAside ? kAutosaveFailedKeptText : kAutosaveFailedText);
 }
 
+void GameSaveManagerHost::OnSettingsNotKept() { ShowOkBox(kSettingsNotKeptText); }
+
 void GameSaveManagerHost::ShowOkBox(const char* text) {
   GameTask* root = Root();
   if (root == nullptr) return;
