@@ -30,6 +30,7 @@
 #include "render/render_device.h"
 #include "twodee/ui/button.h"
 #include "ui/overlay/classic_verb_bar.h"
+#include "ui/overlay/inventory_widget.h"
 #include "ui/overlay/vrask_overlay.h"
 
 // What the tests read of the verb bar.
@@ -241,7 +242,9 @@ SDL_Point WheelIcon(UI::VraskOverlay* overlay, int slot) {
 // tip where the cursor acts and its body below and to the right (orange over
 // a hotspot, yellow elsewhere), a right click on the key opens the verb wheel with the
 // objects table's verbs, and a click on "pick up" takes the key, which then
-// fills the inventory's first entry by its item picture (700).
+// fills the inventory's first entry by its item picture (700). In the open
+// inventory the wheel on the key holds the verbs that fit it, use and look at,
+// "use" first, and a click on it waits for the object to use the key with.
 TEST_F(ProgramWindow, TheVerbWheelPicksUpTheKeyUnderTheDrawnCrosshair) {
   ASSERT_TRUE(StartProgram());
   const int width = static_cast<int>(Renderer::GetViewportWidth());
@@ -309,6 +312,27 @@ TEST_F(ProgramWindow, TheVerbWheelPicksUpTheKeyUnderTheDrawnCrosshair) {
   ASSERT_TRUE(PlayUntil([&] { return overlay->GetInventoryEntries().Count() == 1; }, 30));
   EXPECT_EQ(overlay->GetInventoryEntries()[0].object, 100);
   EXPECT_EQ(overlay->GetInventoryEntries()[0].itemKey, 700);
+
+  ASSERT_TRUE(PlayUntil([&] { return overlay->IsInteractionAllowed(); }, 300));
+  UI::InventoryUIWidget* panel = overlay->GetInventoryWidget();
+  ASSERT_NE(panel, nullptr);
+  Press('i');
+  ASSERT_TRUE(PlayUntil([&] { return overlay->IsInventoryOpen() && !panel->IsOpenTimerRunning(); }, 30));
+  const TwoDee::Rect slot = panel->GetSlot(0)->GetAbsoluteRect();
+  const SDL_Point item{static_cast<int>(slot.x + slot.width / 2), static_cast<int>(slot.y + slot.height / 2)};
+  MovePointer(pickUp, item, 5);
+  ASSERT_TRUE(PlayUntil([&] { return panel->GetHoveredItemIndex() == 0; }, 30));
+  ClickAt(item, SDL_BUTTON_RIGHT);
+  Play(2);
+  ASSERT_TRUE(overlay->IsWheelOpen()) << "no wheel on the key in the inventory";
+  EXPECT_EQ(overlay->GetWheelObject(), 700);
+  EXPECT_EQ(overlay->GetWheelSlotMask(), (1u << 5) | (1u << 6)) << "use (slot 5) and look at (slot 6)";
+  EXPECT_EQ(overlay->GetWheelHighlight(), 5) << "use first";
+  Play(15);
+  overlay->GetCursorPosition(&x, &y);
+  ClickAt({static_cast<int>(x), static_cast<int>(y)});  // the pointer stands on the first verb
+  EXPECT_TRUE(PlayUntil([] { return vrask::readVariable(139) == 7 && vrask::readVariable(142) == 29; }, 30))
+      << "no \"use key with\": " << Variables({139, 140, 142});
 }
 
 // The same by pad, on SDL's virtual game controller plugged in while the
