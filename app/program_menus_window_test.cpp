@@ -105,8 +105,8 @@ TEST_F(ProgramWindow, AMessageBoxDrawsItsPictureOverTheDarkenedTitleRoom) {
 // menu, by the keyboard, in the demo's pictures: the terminal is dark green
 // with the first row (the autosave, empty and saying so) lit half green;
 // Return on the bonus menu's concept art opens the viewer, which shows the
-// lock (nothing is unlocked in a new profile). Escape leaves each, back to
-// the title.
+// lock (nothing is unlocked in a new profile) as page 1 of the demo's five.
+// Escape leaves each, back to the title.
 TEST_F(ProgramWindow, TheTitleOpensTheLoadAndBonusMenusByKeyboard) {
   ASSERT_TRUE(StartAtTheTitleMenu());
   TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
@@ -138,6 +138,7 @@ TEST_F(ProgramWindow, TheTitleOpensTheLoadAndBonusMenusByKeyboard) {
   ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::ViewerWaits(menus->GetTop(), &unlocked, &picture); }, 300));
   EXPECT_FALSE(unlocked);
   EXPECT_TRUE(picture) << "no lock picture";
+  EXPECT_EQ(front_menus_probe::ViewerCounter(menus->GetTop()), "001 / 005");
   Press(SDLK_ESCAPE);
   ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::BonusMenuWaits(menus->GetTop()); }, 300));
   Press(SDLK_ESCAPE);
