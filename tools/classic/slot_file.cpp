@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "platform/atomic_file.h"
@@ -36,6 +37,11 @@ bool ReadSlotFile(const std::string& path, std::vector<char>* bytes, std::string
 RunnerSlots::RunnerSlots(std::string folder, int firstFileNumber, size_t slotBytes)
     : folder_(std::move(folder)), firstFileNumber_(firstFileNumber), slotBytes_(slotBytes) {
   while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();  // "saves/" names its files as "saves" does
+}
+
+void RunnerSlots::MakeFolder() const {
+  std::error_code failed;
+  if (InFiles()) std::filesystem::create_directories(folder_, failed);
 }
 
 std::vector<char>& RunnerSlots::Buffer(int slot) {

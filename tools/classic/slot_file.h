@@ -26,6 +26,9 @@ class RunnerSlots {
   // Slot n's file is savegame.(firstFileNumber + n).
   RunnerSlots(std::string folder, int firstFileNumber, size_t slotBytes);
 
+  // Makes the saves folder (and those above it) when it is missing; one that
+  // cannot be made (a file of its name) is told by the first write.
+  void MakeFolder() const;
   std::vector<char>& Buffer(int slot);  // read from its file on first use
   bool InFiles() const { return !folder_.empty(); }
   std::string File(int slot) const;   // <folder>/savegame.NNN

@@ -254,13 +254,10 @@ int RunVrask(const RunnerOptions& options, std::ostream& out) {
   SaveFiles& files = saveFiles();
   files = SaveFiles{};
   files.out = &out;
-  if (!options.savesFolder.empty()) {
-    const std::string folder = std::filesystem::absolute(std::filesystem::path(previous) / options.savesFolder).string();
-    std::filesystem::create_directories(folder, failed);
-    files.slots = slot_file::RunnerSlots(folder, 0, kSlotBytes);
-  } else {
-    files.slots = slot_file::RunnerSlots("", 0, kSlotBytes);
-  }
+  files.slots = slot_file::RunnerSlots(
+      options.savesFolder.empty() ? "" : std::filesystem::absolute(previous / options.savesFolder).string(), 0,
+      kSlotBytes);
+  files.slots.MakeFolder();
   vrask::ClassicFrameSnapshot::Create();
   ClassicFileShim::SetSaveStreamCallbacks(slotBuffer, nullptr);
   // The shell's timer and the audio client, headless: the sound timer is

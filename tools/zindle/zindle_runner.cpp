@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
 
@@ -61,22 +62,27 @@ void printDebug(const char* text) {
   if (std::strncmp(text, "ERROR #", 7) != 0) printer().lastDebug = text;
 }
 
-// The length word at the head of a slot's scrambled game.
+// The length word at the head of a slot's scrambled game; 0 for an empty slot
+// (a game's first byte is never 0: a length whose low byte is the key is made
+// one longer).
 int gameLength(const std::vector<char>& bytes) {
-  return bytes.size() >= 2 ? ((static_cast<uint8_t>(bytes[0]) ^ zindle::fmt::kDataKey) |
-                              ((static_cast<uint8_t>(bytes[1]) ^ zindle::fmt::kDataKey) << 8))
-                           : 0;
+  if (bytes.size() < 2 || bytes[0] == 0) return 0;
+  return (static_cast<uint8_t>(bytes[0]) ^ zindle::fmt::kDataKey) |
+         ((static_cast<uint8_t>(bytes[1]) ^ zindle::fmt::kDataKey) << 8);
 }
 
-// A save or load the run asked for, once the interpreter has run it: a save's
-// game goes to its file; one that failed is the line that ends the run.
-std::string finishSaveOrLoad(const Injection& asked, std::ostream& out, int frame) {
+// A save or load the run asked for, once the interpreter is done with it
+// (`made`: the save was written, or the load took): a save's game goes to its
+// file; one that was not made is the line that ends the run.
+std::string finishSaveOrLoad(const Injection& asked, bool made, std::ostream& out, int frame) {
   const zindle::HostState& host = zindle::zs().host;
   std::vector<char>& bytes = slots().Buffer(asked.a);
   std::string failure;
   if (asked.kind == Injection::kSave) {
-    if (host.saveResult != 0) {
-      return slots().NotSaved(asked.a, "the earlier game did not save (result " + std::to_string(host.saveResult) + ")");
+    if (!made) {
+      const std::string& said = printer().lastDebug;
+      return slots().NotSaved(asked.a, "the earlier game did not save (result " + std::to_string(host.saveResult) + ")" +
+                                           (said.rfind("save ", 0) == 0 ? ": " + said : ""));
     }
     out << "frame " << frame << " save into slot " << asked.a << ": its game is " << gameLength(bytes) << " bytes";
     if (slots().InFiles()) {
@@ -86,7 +92,7 @@ std::string finishSaveOrLoad(const Injection& asked, std::ostream& out, int fram
     out << "\n";
     return failure;
   }
-  if (host.loadResult != kLoaded) {
+  if (!made) {
     std::string why;
     if (zindle::ZindleCheckSavedImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &why)) {
       why = "damaged, or no saved game";
@@ -95,6 +101,25 @@ std::string finishSaveOrLoad(const Injection& asked, std::ostream& out, int fram
   }
   out << "frame " << frame << " load from slot " << asked.a << ": its game is " << gameLength(bytes) << " bytes\n";
   return failure;
+}
+
+// A save or load asked for that the run ended before the interpreter made.
+std::string notMade(const Injection& asked, bool handed, bool ended, int lastFrame) {
+  const bool save = asked.kind == Injection::kSave;
+  std::string why = std::string(save ? "the save" : "the load") + " asked for at frame " + std::to_string(asked.frame) +
+                    " was never made: ";
+  if (ended) {
+    why += "the earlier game ended first";
+  } else if (asked.frame > lastFrame) {
+    why += "the run ended at frame " + std::to_string(lastFrame) + " first";
+  } else if (!handed) {
+    why += "the run ended at frame " + std::to_string(lastFrame) + " while an earlier save or load ran";
+  } else if (save && zindle::zs().host.inCutscene != 0) {
+    why += "the game held it back in a cut-scene until the run ended at frame " + std::to_string(lastFrame);
+  } else {
+    why += "the game had not run it when the run ended at frame " + std::to_string(lastFrame);
+  }
+  return slots().Place(asked.a) + ": " + why;
 }
 
 // The data file at fault when the interpreter stopped on its data or waits to
@@ -257,6 +282,7 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
   }
   slots() = slot_file::RunnerSlots(options.savesFolder.empty() ? "" : fromStart(options.savesFolder).string(), 100,
                                    kSlotBytes);
+  slots().MakeFolder();
   printer() = Printer{&out, 0, ""};
   vrask::ClassicMessageRing::CreateAll();
   ClassicFileShim::SetSaveStreamCallbacks(nullptr, &slotBuffer);
@@ -270,11 +296,18 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
   std::vector<int8_t> tone;
   bool gameOver = false;
   double pendingSamples = 0;
-  std::vector<Injection> waiting;  // saves and loads asked for that the interpreter has not run yet
+  // Saves and loads asked for, in order. The interpreter holds one request at
+  // a time, so only the first is handed to it; the next once it is over.
+  std::deque<Injection> waiting;
+  bool handed = false;         // the first waiting one is with the interpreter
+  uint32_t savesBefore = 0;    // the interpreter's count of saves written when it was handed
+  bool ended = false;          // the interpreter's job is over
+  int lastFrame = 0;
   std::string failure;             // the file and why a save, a load or the data failed; ends the run
   zindle::ZindleResetTone(kToneRate);
   for (int frame = 1; frame <= options.frames; ++frame) {
     printer().frame = frame;
+    lastFrame = frame;
     for (const Injection& injection : options.injections) {
       if (injection.frame != frame) continue;
       if (injection.kind == Injection::kKey) {
@@ -282,13 +315,19 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
       } else if (injection.kind == Injection::kClick) {
         vrask::hostSetMousePos(injection.a, injection.b);
         vrask::vraskState().host.latchedButtons |= 1;
-      } else if (injection.kind == Injection::kSave) {
-        zindle::ZindleRequestSave(injection.a);
-        waiting.push_back(injection);
-      } else if (injection.kind == Injection::kLoad) {
-        zindle::ZindleRequestLoad(injection.a);
+      } else if (injection.kind == Injection::kSave || injection.kind == Injection::kLoad) {
         waiting.push_back(injection);
       }
+    }
+    if (!handed && !waiting.empty()) {
+      const Injection& next = waiting.front();
+      if (next.kind == Injection::kSave) {
+        zindle::ZindleRequestSave(next.a);
+      } else {
+        zindle::ZindleRequestLoad(next.a);
+      }
+      handed = true;
+      savesBefore = zindle::ZindleSavesWritten();
     }
     // The shell's burst: one interpreter frame's worth of 240 Hz ticks.
     const zindle::ZindleTimerHooks hooks = zindle::ZindleGetTimerHooks();
@@ -319,7 +358,17 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
       out << "frame " << frame << " line \"" << line << "\"\n";
       shownLine = line;
     }
-    if (zindle::ZindleHasSaveRequest()) {
+    // The one handed over is over once the interpreter says so: a save by its
+    // count of saves written (made) or by its request cleared (refused), a
+    // load by its request cleared.
+    const zindle::HostState& host = zindle::zs().host;
+    const bool saveMade = handed && waiting.front().kind == Injection::kSave && zindle::ZindleSavesWritten() != savesBefore;
+    const bool over = handed && (waiting.front().kind == Injection::kSave ? saveMade || host.saveRequested == 0
+                                                                          : host.loadRequested == 0);
+    // A save into slot 0 the run asked for raises the autosave request too: it is told once, as the save asked for.
+    if (zindle::ZindleHasSaveRequest() && saveMade && waiting.front().a == 0) {
+      zindle::ZindleClearSaveRequest();
+    } else if (zindle::ZindleHasSaveRequest()) {
       out << "frame " << frame << " autosave requested";
       if (slots().InFiles()) {
         const bool written = slots().Write(0, kSlotBytes, &failure);
@@ -328,14 +377,11 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
       out << "\n";
       zindle::ZindleClearSaveRequest();
     }
-    for (auto asked = waiting.begin(); asked != waiting.end() && failure.empty();) {
-      const zindle::HostState& host = zindle::zs().host;
-      if (asked->kind == Injection::kSave ? host.saveRequested != 0 : host.loadRequested != 0) {
-        ++asked;
-        continue;
-      }
-      failure = finishSaveOrLoad(*asked, out, frame);
-      asked = waiting.erase(asked);
+    if (over && failure.empty()) {
+      const bool made = waiting.front().kind == Injection::kSave ? saveMade : host.loadResult == kLoaded;
+      failure = finishSaveOrLoad(waiting.front(), made, out, frame);
+      waiting.pop_front();
+      handed = false;
     }
     if (failure.empty() && zindle::zs().files.retrying) {
       failure = faultFile() + ": a record in it is damaged (the game shows \"ERROR READING FILE\" and waits to read it "
@@ -352,6 +398,7 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
           << "\n";
     }
     if (!unfinished) {
+      ended = true;
       const int error = zindle::zs().host.lastError;
       out << "frame " << frame << " the interpreter ended";
       if (error != 0) out << " with ERROR #" << error;
@@ -367,6 +414,13 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
     }
     if (!failure.empty()) break;
   }
+  // A save or load asked for and never made is a failure of the run too.
+  for (const Injection& injection : options.injections) {
+    if ((injection.kind == Injection::kSave || injection.kind == Injection::kLoad) && injection.frame > lastFrame) {
+      waiting.push_back(injection);
+    }
+  }
+  if (failure.empty() && !waiting.empty()) failure = notMade(waiting.front(), handed, ended, lastFrame);
   zindle::ZindleStop();
   vrask::ClassicMessageRing::Drain(printMessage, &out);
   ClassicFileShim::SetSaveStreamCallbacks(nullptr, nullptr);
