@@ -48,7 +48,11 @@ std::vector<char>& RunnerSlots::Buffer(int slot) {
   Slot& kept = slots_[slot];
   if (kept.bytes.empty()) {
     kept.bytes.assign(slotBytes_, 0);
-    if (InFiles()) ReadSlotFile(File(slot), &kept.bytes, &kept.unread);
+    std::error_code failed;
+    if (InFiles() && ReadSlotFile(File(slot), &kept.bytes, &kept.unread)) {
+      kept.fileSize = std::filesystem::file_size(File(slot), failed);
+      if (failed) kept.fileSize = 0;
+    }
   }
   return kept.bytes;
 }
@@ -72,6 +76,11 @@ bool RunnerSlots::Write(int slot, size_t length, std::string* failure) {
               : errno != 0          ? std::strerror(errno)
                                     : "the disk refused it");
   return false;
+}
+
+uint64_t RunnerSlots::FileSize(int slot) const {
+  const auto kept = slots_.find(slot);
+  return kept != slots_.end() ? kept->second.fileSize : 0;
 }
 
 std::string RunnerSlots::NotSaved(int slot, const std::string& why) const { return Place(slot) + ": " + why; }

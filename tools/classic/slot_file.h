@@ -5,6 +5,7 @@
 // for a save or load that failed.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ class RunnerSlots {
   bool InFiles() const { return !folder_.empty(); }
   std::string File(int slot) const;   // <folder>/savegame.NNN
   std::string Place(int slot) const;  // the file, or "slot N (kept in memory)"
+  uint64_t FileSize(int slot) const;  // of its file when it was read; 0 when it was not, or in memory
 
   // Writes the slot's first `length` bytes to its file in one step; false with
   // the line that tells why (a folder that is a file, a game longer than its slot).
@@ -49,6 +51,7 @@ class RunnerSlots {
   struct Slot {
     std::vector<char> bytes;
     std::string unread;  // why its file could not be read; empty when it was, or in memory
+    uint64_t fileSize = 0;
   };
   std::string folder_;
   int firstFileNumber_ = 0;

@@ -20,6 +20,7 @@
 #include "classic/host/classic_message_ring.h"
 #include "classic/host/host_hooks.h"
 #include "classic/host/vrask_job_driver.h"
+#include "game/saves/save_records.h"
 #include "runtime/byte_order.h"
 #include "tools/classic/option_numbers.h"
 #include "tools/classic/slot_file.h"
@@ -99,6 +100,17 @@ bool slotBuffer(int slot, char** buffer, uint32_t* size) {
   return true;
 }
 
+// Whether the slot's file is one of the program's game slot files (its
+// version word, then the game's description and its save), of any size the
+// program writes or reads, rather than the classic game's save alone, which
+// begins with the tag "SAVE".
+bool programSlotFile(slot_file::RunnerSlots& slots, int slot) {
+  const uint64_t size = slots.FileSize(slot);
+  const std::vector<char>& bytes = slots.Buffer(slot);
+  return (size == saves::kGameSlotSize || size == saves::kGameSlotV4Size || size == saves::kGameSlotV6Size) &&
+         std::memcmp(bytes.data(), "SAVE", 4) != 0;
+}
+
 // A save or load command's callback: a save's bytes go to the slot's file; a
 // save or load that failed ends the run, naming the file and why.
 void commandDone(int code, int value) {
@@ -114,7 +126,12 @@ void commandDone(int code, int value) {
   } else if (code == vrask::kCmdSaveGame && result != 201) {
     files.failure = files.slots.NotSaved(value, "the classic game did not save (result " + std::to_string(result) + ")");
   } else if (code == vrask::kCmdLoadGame && result != 203) {
-    files.failure = files.slots.NotLoaded(value, "the classic game refused it (damaged, or no saved game)");
+    files.failure = files.slots.NotLoaded(value, programSlotFile(files.slots, value)
+                                                     ? "it is a slot file of the program's own form (" +
+                                                           std::to_string(files.slots.FileSize(value)) +
+                                                           " bytes: a version and the game's description before "
+                                                           "its save), not the runner's (the classic game's save alone)"
+                                                     : "the classic game refused it (damaged, or no saved game)");
   }
   *files.out << "\n";
 }
@@ -167,6 +184,26 @@ void printSnapshot(std::ostream& out, int frame) {
 
 }  // namespace
 
+const char* RunnerUsage() {
+  return "usage: vrask_runner <data folder> [--frames N] [--ticks N] [--heap KB] [--vars a,b,..]\n"
+         "                    [--key F:CODE] [--click F:X,Y[,BUTTONS]] [--gate F:G]\n"
+         "                    [--command F:CODE,VALUE] [--saves FOLDER]\n"
+         "Runs the classic game in the data folder headless for N frames (60) and prints what each pass\n"
+         "published:\n"
+         "  --frames N               frames to run\n"
+         "  --ticks N                240 Hz timer ticks a frame (4)\n"
+         "  --heap KB                the engine's heap\n"
+         "  --vars a,b,..            variables to print after every pass\n"
+         "  --key F:CODE             a key pressed before frame F\n"
+         "  --click F:X,Y[,BUTTONS]  a click before frame F (buttons 1 left, 2 right)\n"
+         "  --gate F:G               the run gate set before frame F\n"
+         "  --command F:CODE,VALUE   a host command (0 save, 1 load, ... 12) posted before frame F\n"
+         "  --saves FOLDER           keep the save slots as files savegame.000-010 in FOLDER (made when\n"
+         "                           missing)\n"
+         "Ends with 0; 1 when the data files fail their check or the game stops on them, or a save or\n"
+         "load command fails; 2 for bad arguments.\n";
+}
+
 bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* options, std::string* error) {
   bool haveFolder = false;
   for (int i = 1; i < argc; ++i) {
@@ -218,6 +255,9 @@ bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* opti
       if (values.size() > 1) injection.b = values[1];
       if (values.size() > 2) injection.c = values[2];
       options->injections.push_back(injection);
+    } else if (arg == "--help" || arg == "-h") {
+      options->help = true;
+      return true;
     } else if (!arg.empty() && arg[0] != '-' && !haveFolder) {
       options->dataFolder = arg;
       haveFolder = true;

@@ -308,6 +308,16 @@ TEST(VraskRunner, ASaveOrLoadThatFailsEndsTheRunNamingTheFile) {
        saves + "/savegame.003: the saved game cannot be loaded: the classic game refused it (damaged, or no saved game)"},
       {"missing", [&] { std::filesystem::remove_all(saves + "/savegame.003"); }, {"--command", "3:1,3", "--saves", saves},
        saves + "/savegame.003: the saved game cannot be loaded: the file is missing"},
+      {"the program's own slot file",
+       [&] {
+         std::string record(82272, '\0');
+         record[0] = 7;  // its version word
+         put(record);
+       },
+       {"--command", "3:1,3", "--saves", saves},
+       saves + "/savegame.003: the saved game cannot be loaded: it is a slot file of the program's own form (82272 "
+               "bytes: a version and the game's description before its save), not the runner's (the classic game's "
+               "save alone)"},
       {"kept in memory, never saved", [] {}, {"--command", "3:1,3"},
        "slot 3 (kept in memory): the saved game cannot be loaded: the classic game refused it (damaged, or no saved game)"},
       {"a saves folder that is a file", [] {}, {"--command", "5:0,3", "--saves", notAFolder},
@@ -382,6 +392,19 @@ TEST(VraskRunner, RefusesBadArguments) {
     EXPECT_FALSE(ParseRunnerArguments(static_cast<int>(c.argv.size()), c.argv.data(), &options, &error));
     EXPECT_EQ(error, c.message);
   }
+}
+
+// --help and -h ask for the usage, before or after a data folder (both were
+// "unknown argument").
+TEST(VraskRunner, HelpAsksForTheUsage) {
+  const std::vector<const char*> cases[] = {{"r", "--help"}, {"r", "-h"}, {"r", "d", "--help"}};
+  for (const std::vector<const char*>& argv : cases) {
+    RunnerOptions options;
+    std::string error;
+    EXPECT_TRUE(ParseRunnerArguments(static_cast<int>(argv.size()), argv.data(), &options, &error)) << error;
+    EXPECT_TRUE(options.help) << argv.back();
+  }
+  EXPECT_NE(std::string(RunnerUsage()).find("--saves FOLDER"), std::string::npos);
 }
 
 }  // namespace

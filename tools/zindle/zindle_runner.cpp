@@ -11,6 +11,7 @@
 #include "classic/host/classic_file_shim.h"
 #include "classic/host/classic_message_ring.h"
 #include "classic/host/host_hooks.h"
+#include "game/saves/save_records.h"
 #include "platform/atomic_file.h"
 #include "runtime/byte_order.h"
 #include "tools/classic/option_numbers.h"
@@ -93,6 +94,13 @@ std::string finishSaveOrLoad(const Injection& asked, bool made, std::ostream& ou
     return failure;
   }
   if (!made) {
+    // The program's own slot file holds a save time before the game.
+    if (slots().FileSize(asked.a) == saves::kZindleSlotSize) {
+      return slots().NotLoaded(asked.a, "it is a slot file of the program's own form (" +
+                                            std::to_string(saves::kZindleSlotSize) +
+                                            " bytes: a save time before the game), not the runner's (the earlier "
+                                            "game's save alone)");
+    }
     std::string why;
     if (zindle::ZindleCheckSavedImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &why)) {
       why = "damaged, or no saved game";
@@ -182,6 +190,25 @@ bool writeWav(const std::string& path, const std::vector<int8_t>& samples) {
 
 }  // namespace
 
+const char* RunnerUsage() {
+  return "usage: zindle_runner <data folder> [--frames N] [--vars a,b,..] [--key F:CODE] [--click F:X,Y]\n"
+         "                     [--screenshot F:FILE.png] [--save F:SLOT] [--load F:SLOT] [--saves FOLDER]\n"
+         "                     [--wav FILE]\n"
+         "Runs the earlier game in the data folder headless for N frames (60) and prints each frame:\n"
+         "  --frames N             frames to run\n"
+         "  --vars a,b,..          variables to print whenever they change\n"
+         "  --key F:CODE           a key pressed before frame F\n"
+         "  --click F:X,Y          a click at X,Y (the game's 320 x 200 screen) before frame F\n"
+         "  --screenshot F:FILE    the screen after frame F, as a PNG file\n"
+         "  --save F:SLOT          a save into slot 0-10 asked for before frame F\n"
+         "  --load F:SLOT          a load from slot 0-10 asked for before frame F\n"
+         "  --saves FOLDER         keep the slots as files savegame.100-110 in FOLDER (made when missing)\n"
+         "  --wav FILE             the tone output, as a WAV file\n"
+         "Saves and loads run one at a time, in the order asked for. Ends with 0; 1 when the game\n"
+         "stops on an error or damaged data, or a save or load asked for fails or is never made;\n"
+         "2 for bad arguments.\n";
+}
+
 bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* options, std::string* error) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -249,7 +276,10 @@ bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* opti
         }
       }
       options->injections.push_back(injection);
-    } else if (arg.rfind("--", 0) == 0) {
+    } else if (arg == "--help" || arg == "-h") {
+      options->help = true;
+      return true;
+    } else if (arg.rfind("-", 0) == 0) {
       *error = "unknown switch " + arg;
       return false;
     } else if (options->dataFolder.empty()) {
@@ -260,8 +290,7 @@ bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* opti
     }
   }
   if (options->dataFolder.empty()) {
-    *error = "usage: zindle_runner <data folder> [--frames N] [--vars a,b] [--key F:CODE] [--click F:X,Y] "
-             "[--screenshot F:FILE.png] [--save F:SLOT] [--load F:SLOT] [--saves FOLDER] [--wav FILE]";
+    *error = "no data folder given";
     return false;
   }
   return true;

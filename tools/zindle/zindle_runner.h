@@ -29,11 +29,15 @@ struct RunnerOptions {
   std::vector<Injection> injections;
   std::string savesFolder;   // empty: slots live in memory for the run only
   std::string wavPath;       // the tone output, pulled as the stream pulls it; empty: none
+  bool help = false;         // --help or -h: print the usage and run nothing
 };
+
+// The usage text, for --help and bad arguments.
+const char* RunnerUsage();
 
 // "<data folder> [--frames N] [--vars a,b,..] [--key F:CODE] [--click F:X,Y]
 // [--screenshot F:FILE.png] [--save F:SLOT] [--load F:SLOT] [--saves FOLDER]
-// [--wav FILE]";
+// [--wav FILE] | --help | -h";
 // a save or load is asked for before frame F, as the shell's menu asks for
 // one; the interpreter holds one such request at a time, so they are handed
 // to it one after the other, each once the one before is over. --saves keeps

@@ -68,7 +68,14 @@ TEST(ZindleRunner, ParsesItsSwitches) {
   EXPECT_EQ(withSaves.injections[1].kind, zindle_runner::Injection::kLoad);
   EXPECT_EQ(withSaves.injections[1].a, 2);
   EXPECT_EQ(withSaves.wavPath, "t.wav");
-  for (const char* bad : {"--frames", "--key", "--bogus", "--save", "--load"}) {
+  for (const char* help : {"--help", "-h"}) {
+    const char* args[] = {"zindle_runner", help};
+    zindle_runner::RunnerOptions o;
+    EXPECT_TRUE(zindle_runner::ParseRunnerArguments(2, args, &o, &error)) << help << ": " << error;
+    EXPECT_TRUE(o.help) << help;
+    EXPECT_TRUE(o.dataFolder.empty()) << help << " is no data folder";
+  }
+  for (const char* bad : {"--frames", "--key", "--bogus", "--save", "--load", "-x"}) {
     const char* args[] = {"zindle_runner", "data", bad, "x"};
     zindle_runner::RunnerOptions o;
     EXPECT_FALSE(zindle_runner::ParseRunnerArguments(4, args, &o, &error)) << bad;
@@ -215,6 +222,8 @@ TEST(ZindleRunner, ASaveOrLoadThatFailsEndsTheRunNamingTheFile) {
       {"random", [&] { put(random); }, refused},
       {"empty", [&] { put(""); }, refused},
       {"missing", [&] { std::filesystem::remove_all(slot); }, slot + ": the saved game cannot be loaded: the file is missing"},
+      {"the program's own slot file", [&] { put(std::string(21, '\x01') + good + std::string(3, '\0')); },
+       slot + ": the saved game cannot be loaded: it is a slot file of the program's own form (8216 bytes"},
       {"a named pipe", [&] { std::filesystem::remove_all(slot); mkfifo(slot.c_str(), 0600); }, notAFile},
       {"a folder", [&] { std::filesystem::remove_all(slot); std::filesystem::create_directory(slot); }, notAFile},
   };
