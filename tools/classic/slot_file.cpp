@@ -91,9 +91,5 @@ std::string RunnerSlots::NotLoaded(int slot, const std::string& refused) const {
   return Place(slot) + ": the saved game cannot be loaded: " + (unread.empty() ? refused : unread);
 }
 
-bool RunnerSlots::ReadWhole(int slot) const {
-  const auto kept = slots_.find(slot);
-  return kept == slots_.end() || kept->second.unread.empty();
-}
 
 }  // namespace slot_file

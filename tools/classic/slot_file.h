@@ -44,8 +44,6 @@ class RunnerSlots {
   // The line for a load the game refused: why its file could not be read when
   // it could not, else `refused`.
   std::string NotLoaded(int slot, const std::string& refused) const;
-  // The slot's file was read whole (or the slot lives in memory).
-  bool ReadWhole(int slot) const;
 
  private:
   struct Slot {
