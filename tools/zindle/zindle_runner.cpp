@@ -131,10 +131,30 @@ std::string notMade(const Injection& asked, bool handed, bool ended, int lastFra
 }
 
 // The data file at fault when the interpreter stopped on its data or waits to
-// read a damaged record again, named as it lies in the data folder.
-std::string faultFile() {
-  const int file = zindle::zs().files.readingFile;
-  return file >= 0 ? zindle_builder::ZindleFileName(file) : std::string();
+// read a damaged record again, named as it lies in the data folder: the one
+// being read, else the one that holds what the interpreter's message names (a
+// room is its own file; a costume, a sound or a global script lies where the
+// index puts it; a room's script in the room loaded; a room the index has no
+// entry for is the index's fault). Empty when the message names no data file.
+std::string faultFile(const std::string& said) {
+  const zindle::ZindleState& s = zindle::zs();
+  const auto name = [](int file) { return zindle_builder::ZindleFileName(file); };
+  if (s.files.readingFile >= 0) return name(s.files.readingFile);
+  const char* text = said.c_str();
+  int number = -1, kind = -1;
+  if (said.rfind("index ", 0) == 0 || said.find(": no index entry") != std::string::npos) return name(0);
+  if (std::sscanf(text, "room %d:", &number) == 1) return number >= 1 && number <= zindle::fmt::kMaxRoom ? name(number) : "";
+  if (std::sscanf(text, "costume %d:", &number) == 1) {
+    return number >= 0 && number < zindle::fmt::kCostumeEntries ? name(s.index.costumeFile[number]) : "";
+  }
+  if (std::sscanf(text, "sound %d:", &number) == 1) {
+    return number >= 0 && number < zindle::fmt::kSoundEntries ? name(s.index.soundFile[number]) : "";
+  }
+  if (std::sscanf(text, "script slot %*d (kind %d, number %d)", &kind, &number) == 2 && kind == zindle::kGlobalScript) {
+    return number >= 0 && number < zindle::fmt::kScriptEntries ? name(s.index.scriptFile[number]) : "";
+  }
+  if (kind == zindle::kRoomCode) return s.room.loaded != 0 ? name(s.room.loaded) : "";
+  return "";
 }
 
 void printMessage(int type, const uint8_t* payload, void* context) {
@@ -413,7 +433,7 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
       handed = false;
     }
     if (failure.empty() && zindle::zs().files.retrying) {
-      failure = faultFile() + ": a record in it is damaged (the game shows \"ERROR READING FILE\" and waits to read it "
+      failure = faultFile(printer().lastDebug) + ": a record in it is damaged (the game shows \"ERROR READING FILE\" and waits to read it "
                 "again)";
     }
     if (zindle::ZindleIsGameOver() && !gameOver) {
@@ -432,8 +452,9 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
       out << "frame " << frame << " the interpreter ended";
       if (error != 0) out << " with ERROR #" << error;
       out << "\n";
-      const std::string file = faultFile();
-      if (error != 0 && failure.empty() && !file.empty() && !std::filesystem::exists(file, failed)) {
+      const bool reading = zindle::zs().files.readingFile >= 0;
+      const std::string file = faultFile(printer().lastDebug);
+      if (error != 0 && failure.empty() && reading && !std::filesystem::exists(file, failed)) {
         failure = file + ": the file is missing";
       } else if (error != 0 && failure.empty()) {
         failure = (file.empty() ? options.dataFolder : file) + ": the earlier game stopped with ERROR #" +

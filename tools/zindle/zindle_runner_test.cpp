@@ -355,17 +355,21 @@ end
 
 // Data files the game cannot read end the run with status 1, its last line
 // naming the file (it waited on "ERROR READING FILE" and ended 0; a missing
-// file was told as "file 01").
+// file was told as "file 01"; a room whose record was read but whose bytes
+// are wrong was told as the data folder).
 TEST(ZindleRunner, ADataFileTheGameCannotReadEndsTheRunNamingIt) {
+  enum Damage { kZeroed, kRemoved, kSixteenFlipped, kSixteenZeroed };
   const struct {
     const char* what;
     int file;
-    bool zeroed;  // else removed
+    Damage damage;
     std::string line;
   } cases[] = {
-      {"zeroed", 2, true, "zindle/02.lfl: a record in it is damaged (the game shows \"ERROR READING FILE\""},
-      {"missing", 1, false, "zindle/01.lfl: the file is missing"},
-      {"the index missing", 0, false, "zindle/00.lfl: the file is missing"},
+      {"zeroed", 2, kZeroed, "zindle/02.lfl: a record in it is damaged (the game shows \"ERROR READING FILE\""},
+      {"missing", 1, kRemoved, "zindle/01.lfl: the file is missing"},
+      {"the index missing", 0, kRemoved, "zindle/00.lfl: the file is missing"},
+      {"room 1's lists flipped", 1, kSixteenFlipped, "zindle/01.lfl: the earlier game stopped with ERROR #14: room 1: "},
+      {"room 2's objects zeroed", 2, kSixteenZeroed, "zindle/02.lfl: the earlier game stopped with ERROR #14: room 2: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -373,11 +377,13 @@ TEST(ZindleRunner, ADataFileTheGameCannotReadEndsTheRunNamingIt) {
     folder.Write(demoData());
     const std::string path = folder.Path(zindle_builder::ZindleFileName(c.file));
     ASSERT_TRUE(std::filesystem::exists(path));
-    if (c.zeroed) {
-      const std::string zeros(std::filesystem::file_size(path), '\0');
-      std::ofstream(path, std::ios::binary | std::ios::trunc) << zeros;
-    } else {
+    if (c.damage == kRemoved) {
       std::filesystem::remove(path);
+    } else {
+      std::string bytes = readFile(path);
+      const size_t from = c.damage == kZeroed ? 0 : 16, to = c.damage == kZeroed ? bytes.size() : 32;
+      for (size_t i = from; i < to; ++i) bytes[i] = c.damage == kSixteenFlipped ? static_cast<char>(~bytes[i]) : '\0';
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     }
     zindle_runner::RunnerOptions options;
     options.dataFolder = folder.Path("");
