@@ -284,20 +284,27 @@ class Checker {
   }
 
   // The game's rooms lie in one disk file: a room placed on a disk whose file
-  // is missing while another disk the index names is there is the index's
-  // fault (a damaged disk number), not a file that was lost. False with the
-  // fault either way.
+  // is missing while another disk the index names (or, with every disk
+  // number damaged alike, the first disk) is there is the index's fault, a
+  // damaged disk number, not a file that was lost. False with the fault
+  // either way.
   bool BlameIndexForMissingDisk(uint32_t room, uint32_t disk) {
     const DirectoryTable& rooms = tables_[format::kTagDROO];
+    std::vector<uint32_t> candidates;
     for (uint32_t other = 1; other < rooms.rooms.size(); ++other) {
-      const uint32_t found = rooms.rooms[other];
-      if (found == 0 || found == disk || rooms.offsets[other] == format::kLooseRoomOffset) continue;
+      if (rooms.rooms[other] != 0 && rooms.offsets[other] != format::kLooseRoomOffset) {
+        candidates.push_back(rooms.rooms[other]);
+      }
+    }
+    candidates.push_back(1);
+    for (const uint32_t found : candidates) {
+      if (found == disk) continue;
       const std::string there = DiskFileName(found);
       std::vector<uint8_t> bytes;
       if (files_.count(there) == 0 && !read_(there.c_str(), &bytes, context_)) continue;
       return Fail(kIndexFile, Printf("room %" PRIu32 " is placed on disk %" PRIu32 ", whose file %s is missing, while "
-                                     "room %" PRIu32 "'s disk file %s is there: the disk number is damaged",
-                                     room, disk, DiskFileName(disk).c_str(), other, there.c_str()));
+                                     "the disk file %s is there: the disk number is damaged",
+                                     room, disk, DiskFileName(disk).c_str(), there.c_str()));
     }
     return false;
   }
