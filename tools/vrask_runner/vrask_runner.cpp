@@ -85,6 +85,7 @@ struct SaveFiles {
   std::ostream* out = nullptr;
   int frame = 0;
   std::string failure;  // a save or load the run asked for that failed: the file and why; ends the run
+  std::vector<Injection> waiting;  // save and load commands asked for whose callback has not run
 };
 
 SaveFiles& saveFiles() {
@@ -115,6 +116,12 @@ bool programSlotFile(slot_file::RunnerSlots& slots, int slot) {
 // save or load that failed ends the run, naming the file and why.
 void commandDone(int code, int value) {
   SaveFiles& files = saveFiles();
+  for (auto asked = files.waiting.begin(); asked != files.waiting.end(); ++asked) {
+    if (asked->a == code && asked->b == value) {
+      files.waiting.erase(asked);
+      break;
+    }
+  }
   const int result = vrask::readVariable(71);
   *files.out << "frame " << files.frame << " command " << code << " " << value;
   if (code == vrask::kCmdSaveGame || code == vrask::kCmdLoadGame) *files.out << " result " << result;
@@ -307,6 +314,10 @@ int RunVrask(const RunnerOptions& options, std::ostream& out) {
   SetClassicHostServices({&shell, nullptr, &audio});
   SoundTimerPump soundTimer(&shell);
   std::vector<int> soundStatus;
+  for (const Injection& injection : options.injections) {
+    const bool saveOrLoad = injection.a == vrask::kCmdSaveGame || injection.a == vrask::kCmdLoadGame;
+    if (injection.kind == Injection::kCommand && saveOrLoad) files.waiting.push_back(injection);
+  }
   int result = 0;
   {
     vrask::VraskJobDriver driver;
@@ -352,7 +363,18 @@ int RunVrask(const RunnerOptions& options, std::ostream& out) {
     const bool stopped = driver.Finished() ? vrask::lastEngineExit().fatal : vrask::vraskState().dialogs.showingError;
     std::string file, why;
     if (stopped) DescribeClassicDataStop(&file, &why);
+    const bool ended = driver.Finished();
     if (!driver.Finished()) driver.Stop();
+    // A save or load asked for and never run is a failure of the run too.
+    if (files.failure.empty() && !files.waiting.empty()) {
+      const Injection& asked = files.waiting.front();
+      files.failure = files.slots.Place(asked.b) + ": the " + (asked.a == vrask::kCmdSaveGame ? "save" : "load") +
+                      " command asked for at frame " + std::to_string(asked.frame) + " was never run: " +
+                      (ended                      ? std::string("the classic game ended first")
+                       : asked.frame > files.frame ? "the run ended at frame " + std::to_string(files.frame) + " first"
+                                                   : "the engine had not run it when the run ended at frame " +
+                                                         std::to_string(files.frame));
+    }
     if (stopped) {
       out << file << ": " << why << "\n";
       result = 1;

@@ -47,7 +47,8 @@ bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* opti
 // Checks the data files as the program does, runs and writes the report;
 // returns the process exit code: 0, or 1 when the data files fail the check,
 // the engine stops on them, or a save or load command fails (the run ends
-// there); the report's last line then names the file and why.
+// there) or was never run by the run's end; the report's last line then names
+// the file and why.
 int RunVrask(const RunnerOptions& options, std::ostream& out);
 
 }  // namespace vrask_runner

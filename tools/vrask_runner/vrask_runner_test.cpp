@@ -370,6 +370,33 @@ TEST(VraskRunner, ASaveTheEngineDoesNotMakeEndsTheRunNamingTheSlot) {
   std::filesystem::remove_all(saves);
 }
 
+// A save or load command asked for and never run (the run ended first) ends
+// the run with status 1 naming the slot (it ended with 0, saying nothing).
+TEST(VraskRunner, ASaveOrLoadCommandNeverRunEndsTheRunNamingTheSlot) {
+  classic_builder::ScopedDataFolder data;
+  data.Write(classic_asm::BuildScriptData(kCountingScript));
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"--command", "41:0,3"}, "slot 3 (kept in memory): the save command asked for at frame 41 was never run: the "
+                                "run ended at frame 6 first"},
+      {{"--command", "2:0,2", "--command", "9:1,2"}, "slot 2 (kept in memory): the load command asked for at frame 9 "
+                                                     "was never run: the run ended at frame 6 first"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> args = {"--frames", "6"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunnerOptions options = optionsFor(data.path(), args);
+    std::ostringstream out;
+    EXPECT_EQ(RunVrask(options, out), 1) << out.str();
+    const std::string report = out.str();
+    const size_t last = report.rfind('\n', report.size() - 2);
+    EXPECT_EQ(report.substr(last == std::string::npos ? 0 : last + 1), c.line + "\n") << report;
+  }
+}
+
 TEST(VraskRunner, RefusesBadArguments) {
   struct Case {
     std::vector<const char*> argv;
