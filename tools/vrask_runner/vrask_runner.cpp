@@ -41,6 +41,24 @@ struct Printer {
   int frame;
 };
 
+// A text in quotes, every byte outside printable ASCII (and the quote and
+// the backslash) as \xNN, a line break as \n.
+void printQuoted(std::ostream& out, const char* text) {
+  out << "\"";
+  for (const char* c = text; *c; ++c) {
+    const unsigned char u = static_cast<unsigned char>(*c);
+    if (u >= 32 && u < 127 && u != '"' && u != '\\') {
+      out << *c;
+    } else if (u == '\n') {
+      out << "\\n";
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      out << "\\x" << kHex[u >> 4] << kHex[u & 15];
+    }
+  }
+  out << "\"";
+}
+
 void printMessage(int type, const uint8_t* payload, void* context) {
   Printer& p = *static_cast<Printer*>(context);
   std::ostream& out = *p.out;
@@ -49,17 +67,8 @@ void printMessage(int type, const uint8_t* payload, void* context) {
     case vrask::kMsgTalkText: {
       char text[vrask::kMessagePayloadBytes] = {};
       std::memcpy(text, payload + 4, vrask::kMessagePayloadBytes - 5);
-      out << " actor " << static_cast<int>(payload[0]) << " kind " << static_cast<int>(payload[1]) << " \"";
-      for (const char* c = text; *c; ++c) {
-        const unsigned char u = static_cast<unsigned char>(*c);
-        if (u >= 32 && u < 127 && u != '"' && u != '\\') {
-          out << *c;
-        } else {
-          static const char kHex[] = "0123456789abcdef";
-          out << "\\x" << kHex[u >> 4] << kHex[u & 15];
-        }
-      }
-      out << "\"";
+      out << " actor " << static_cast<int>(payload[0]) << " kind " << static_cast<int>(payload[1]) << " ";
+      printQuoted(out, text);
       break;
     }
     case vrask::kMsgScriptStarted:
@@ -141,22 +150,6 @@ void commandDone(int code, int value) {
                                                      : "the classic game refused it (damaged, or no saved game)");
   }
   *files.out << "\n";
-}
-
-void printQuoted(std::ostream& out, const char* text) {
-  out << "\"";
-  for (const char* c = text; *c; ++c) {
-    const unsigned char u = static_cast<unsigned char>(*c);
-    if (u >= 32 && u < 127 && u != '"' && u != '\\') {
-      out << *c;
-    } else if (u == '\n') {
-      out << "\\n";
-    } else {
-      static const char kHex[] = "0123456789abcdef";
-      out << "\\x" << kHex[u >> 4] << kHex[u & 15];
-    }
-  }
-  out << "\"";
 }
 
 // What the presentation reads of the pass just ended.
