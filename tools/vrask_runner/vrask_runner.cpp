@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "classic/engine/main_loop.h"
+#include "classic/engine/options_screen.h"
 #include "classic/engine/savegame_format.h"
 #include "classic/engine/script_state.h"
 #include "classic/engine/variables.h"
@@ -134,14 +135,14 @@ void commandDone(int code, int value) {
   const int result = vrask::readVariable(71);
   *files.out << "frame " << files.frame << " command " << code << " " << value;
   if (code == vrask::kCmdSaveGame || code == vrask::kCmdLoadGame) *files.out << " result " << result;
-  if (code == vrask::kCmdSaveGame && result == 201 && files.slots.InFiles()) {
+  if (code == vrask::kCmdSaveGame && result == vrask::kResultSaved && files.slots.InFiles()) {
     const std::vector<char>& bytes = files.slots.Buffer(value);
     const uint32_t length = qon::LoadBE32(reinterpret_cast<const uint8_t*>(bytes.data()) + 4);
     const bool written = files.slots.Write(value, length, &files.failure);
     *files.out << (written ? " written " : " NOT written ") << files.slots.File(value);
-  } else if (code == vrask::kCmdSaveGame && result != 201) {
+  } else if (code == vrask::kCmdSaveGame && result != vrask::kResultSaved) {
     files.failure = files.slots.NotSaved(value, "the classic game did not save (result " + std::to_string(result) + ")");
-  } else if (code == vrask::kCmdLoadGame && result != 203) {
+  } else if (code == vrask::kCmdLoadGame && result != vrask::kResultLoaded) {
     files.failure = files.slots.NotLoaded(value, programSlotFile(files.slots, value)
                                                      ? "it is a slot file of the program's own form (" +
                                                            std::to_string(files.slots.FileSize(value)) +

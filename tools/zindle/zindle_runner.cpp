@@ -30,7 +30,6 @@ namespace {
 constexpr int kTicksPerSecond = 240;
 constexpr int kSlotBytes = 8192;  // a Zindle save slot's buffer
 constexpr uint32_t kToneRate = 48000;  // the tone stream's samples a second
-constexpr uint16_t kLoaded = 3;        // what a load that took reports
 
 // Save slots: one buffer each, kept as savegame.(100 + n) in the saves folder.
 slot_file::RunnerSlots& slots() {
@@ -427,7 +426,7 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
       zindle::ZindleClearSaveRequest();
     }
     if (over && failure.empty()) {
-      const bool made = waiting.front().kind == Injection::kSave ? saveMade : host.loadResult == kLoaded;
+      const bool made = waiting.front().kind == Injection::kSave ? saveMade : host.loadResult == zindle::kGameLoaded;
       failure = finishSaveOrLoad(waiting.front(), made, out, frame);
       waiting.pop_front();
       handed = false;
