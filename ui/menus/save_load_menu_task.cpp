@@ -10,6 +10,7 @@
 #include "game/tasks/task_stack.h"
 #include "runtime/critical_section.h"
 #include "runtime/format.h"
+#include "runtime/utf8.h"
 #include "scene/index.h"
 #include "twodee/text/sprite_font.h"
 #include "twodee/twodee_resources.h"
@@ -46,10 +47,6 @@ bool IsGameRunning() {
   return menus != nullptr && menus->HasTaskNamed("VraskGameTask");
 }
 
-// The texts are UTF-8: lengths and cuts count characters, never bytes, so a
-// cut never splits one.
-bool IsContinuationByte(char c) { return (static_cast<uint8_t>(c) & 0xC0u) == 0x80u; }
-
 // The room line as wide as the row leaves it beside the date and a blank:
 // whole when it fits, else the longest start of it that fits with "...",
 // blanks before the dots dropped. Cut by drawn width, never by a count of
@@ -63,7 +60,8 @@ void CutToRoom(qon::FixedString<100>* line, const char* date, const SaveLoadMenu
   std::string kept;
   for (size_t at = 0; at < whole.size();) {
     size_t next = at + 1;
-    while (next < whole.size() && IsContinuationByte(whole[next])) ++next;
+    // The texts are UTF-8: a cut never splits a character.
+    while (next < whole.size() && qon::IsUtf8Continuation(static_cast<uint8_t>(whole[next]))) ++next;
     std::string longer = whole.substr(0, next);
     while (!longer.empty() && longer.back() == ' ') longer.pop_back();
     if (width((longer + "...").c_str()) > room) break;
