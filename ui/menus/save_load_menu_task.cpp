@@ -10,7 +10,6 @@
 #include "game/tasks/task_stack.h"
 #include "runtime/critical_section.h"
 #include "runtime/format.h"
-#include "runtime/utf8.h"
 #include "scene/index.h"
 #include "twodee/text/sprite_font.h"
 #include "twodee/twodee_resources.h"
@@ -19,6 +18,7 @@
 #include "ui/menus/menu_button_makers.h"
 #include "ui/menus/menu_environment.h"
 #include "ui/menus/message_box_task.h"
+#include "ui/menus/text_cut.h"
 
 // Contents: row texts / life / building the screen / rows and scrolling /
 // choices / frame.
@@ -55,21 +55,7 @@ bool IsGameRunning() {
 void CutToRoom(qon::FixedString<100>* line, const char* date, const SaveLoadMenuTask::TextWidth& width) {
   if (!width) return;
   const float room = SaveLoadMenuTask::kRowWidth - width(date) - (date[0] != 0 ? width(" ") : 0.0f);
-  if (width(line->CStr()) <= room) return;
-  const std::string whole = line->CStr();
-  std::string kept;
-  for (size_t at = 0; at < whole.size();) {
-    size_t next = at + 1;
-    // The texts are UTF-8: a cut never splits a character.
-    while (next < whole.size() && qon::IsUtf8Continuation(static_cast<uint8_t>(whole[next]))) ++next;
-    std::string longer = whole.substr(0, next);
-    while (!longer.empty() && longer.back() == ' ') longer.pop_back();
-    if (width((longer + "...").c_str()) > room) break;
-    kept = longer;
-    at = next;
-  }
-  kept += "...";
-  *line = kept.c_str();
+  *line = CutWithDots(line->CStr(), [&](const std::string& text) { return width(text.c_str()) <= room; }).c_str();
 }
 
 // A finite value in [0, most]; NaN is 0.
