@@ -340,6 +340,16 @@ TEST(VraskRunner, ASaveOrLoadThatFailsEndsTheRunNamingTheFile) {
   std::filesystem::remove_all(saves);
 }
 
+// A run that ends with status 1, its report's last line `line`.
+void expectFailureLine(const std::string& folder, const std::vector<std::string>& args, const std::string& line) {
+  const RunnerOptions options = optionsFor(folder, args);
+  std::ostringstream out;
+  EXPECT_EQ(RunVrask(options, out), 1) << out.str();
+  const std::string report = out.str();
+  const size_t last = report.rfind('\n', report.size() - 2);
+  EXPECT_EQ(report.substr(last == std::string::npos ? 0 : last + 1), line + "\n") << report;
+}
+
 // A save the engine itself does not make (no room entered yet: it answers
 // 202) ends the run with status 1 naming the slot, in a file or in memory
 // (the run ended with 0 and wrote nothing).
@@ -359,12 +369,7 @@ TEST(VraskRunner, ASaveTheEngineDoesNotMakeEndsTheRunNamingTheSlot) {
     SCOPED_TRACE(c.line);
     std::vector<std::string> args = {"--frames", "8", "--command", "3:0,3"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const RunnerOptions options = optionsFor(data.path(), args);
-    std::ostringstream out;
-    EXPECT_EQ(RunVrask(options, out), 1) << out.str();
-    const std::string report = out.str();
-    const size_t last = report.rfind('\n', report.size() - 2);
-    EXPECT_EQ(report.substr(last == std::string::npos ? 0 : last + 1), c.line + "\n") << report;
+    expectFailureLine(data.path(), args, c.line);
   }
   EXPECT_FALSE(std::filesystem::exists(saves + "/savegame.003"));
   std::filesystem::remove_all(saves);
@@ -388,12 +393,7 @@ TEST(VraskRunner, ASaveOrLoadCommandNeverRunEndsTheRunNamingTheSlot) {
     SCOPED_TRACE(c.line);
     std::vector<std::string> args = {"--frames", "6"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const RunnerOptions options = optionsFor(data.path(), args);
-    std::ostringstream out;
-    EXPECT_EQ(RunVrask(options, out), 1) << out.str();
-    const std::string report = out.str();
-    const size_t last = report.rfind('\n', report.size() - 2);
-    EXPECT_EQ(report.substr(last == std::string::npos ? 0 : last + 1), c.line + "\n") << report;
+    expectFailureLine(data.path(), args, c.line);
   }
 }
 
