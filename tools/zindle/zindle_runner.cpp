@@ -142,7 +142,9 @@ std::string faultFile(const std::string& said) {
   const char* text = said.c_str();
   int number = -1, kind = -1;
   if (said.rfind("index ", 0) == 0 || said.find(": no index entry") != std::string::npos) return name(0);
-  if (std::sscanf(text, "room %d:", &number) == 1) return number >= 1 && number <= zindle::fmt::kMaxRoom ? name(number) : "";
+  if (std::sscanf(text, "room %d:", &number) == 1) {
+    return number >= 1 && number <= zindle::fmt::kMaxRoom ? name(number) : "";
+  }
   if (std::sscanf(text, "costume %d:", &number) == 1) {
     return number >= 0 && number < zindle::fmt::kCostumeEntries ? name(s.index.costumeFile[number]) : "";
   }
@@ -410,7 +412,8 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
     // count of saves written (made) or by its request cleared (refused), a
     // load by its request cleared.
     const zindle::HostState& host = zindle::zs().host;
-    const bool saveMade = handed && waiting.front().kind == Injection::kSave && zindle::ZindleSavesWritten() != savesBefore;
+    const bool saveMade =
+        handed && waiting.front().kind == Injection::kSave && zindle::ZindleSavesWritten() != savesBefore;
     const bool over = handed && (waiting.front().kind == Injection::kSave ? saveMade || host.saveRequested == 0
                                                                           : host.loadRequested == 0);
     // A save into slot 0 the run asked for raises the autosave request too: it is told once, as the save asked for.
@@ -432,8 +435,8 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
       handed = false;
     }
     if (failure.empty() && zindle::zs().files.retrying) {
-      failure = faultFile(printer().lastDebug) + ": a record in it is damaged (the game shows \"ERROR READING FILE\" and waits to read it "
-                "again)";
+      failure = faultFile(printer().lastDebug) +
+                ": a record in it is damaged (the game shows \"ERROR READING FILE\" and waits to read it again)";
     }
     if (zindle::ZindleIsGameOver() && !gameOver) {
       out << "frame " << frame << " game over\n";
