@@ -52,6 +52,7 @@ std::vector<char>& RunnerSlots::Buffer(int slot) {
     if (InFiles() && ReadSlotFile(File(slot), &kept.bytes, &kept.unread)) {
       kept.fileSize = std::filesystem::file_size(File(slot), failed);
       if (failed) kept.fileSize = 0;
+      kept.programForm = programForm_.matches != nullptr && programForm_.matches(kept.fileSize, kept.bytes);
     }
   }
   return kept.bytes;
@@ -69,6 +70,11 @@ std::string RunnerSlots::Place(int slot) const {
 
 bool RunnerSlots::Write(int slot, size_t length, std::string* failure) {
   const std::vector<char>& bytes = Buffer(slot);
+  if (slots_[slot].programForm) {
+    *failure = File(slot) + ": the saved game cannot be written: " + ProgramFormLine(slots_[slot]) +
+               ", which the runner does not write over";
+    return false;
+  }
   errno = 0;
   if (length <= bytes.size() && platform::WriteFileAtomically(File(slot).c_str(), bytes.data(), length)) return true;
   *failure = File(slot) + ": the saved game cannot be written: " +
@@ -78,18 +84,19 @@ bool RunnerSlots::Write(int slot, size_t length, std::string* failure) {
   return false;
 }
 
-uint64_t RunnerSlots::FileSize(int slot) const {
-  const auto kept = slots_.find(slot);
-  return kept != slots_.end() ? kept->second.fileSize : 0;
-}
-
 std::string RunnerSlots::NotSaved(int slot, const std::string& why) const { return Place(slot) + ": " + why; }
 
 std::string RunnerSlots::NotLoaded(int slot, const std::string& refused) const {
   const auto kept = slots_.find(slot);
   const std::string unread = kept != slots_.end() ? kept->second.unread : std::string();
-  return Place(slot) + ": the saved game cannot be loaded: " + (unread.empty() ? refused : unread);
+  const bool program = kept != slots_.end() && kept->second.programForm;
+  return Place(slot) + ": the saved game cannot be loaded: " +
+         (!unread.empty() ? unread : program ? ProgramFormLine(kept->second) : refused);
 }
 
+std::string RunnerSlots::ProgramFormLine(const Slot& kept) const {
+  return "it is a slot file of the program's own form (" + std::to_string(kept.fileSize) + " bytes: " +
+         programForm_.layout + "), not the runner's (" + programForm_.runnerForm + ")";
+}
 
 }  // namespace slot_file

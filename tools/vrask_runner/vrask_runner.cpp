@@ -111,13 +111,11 @@ bool slotBuffer(int slot, char** buffer, uint32_t* size) {
   return true;
 }
 
-// Whether the slot's file is one of the program's game slot files (its
-// version word, then the game's description and its save), of any size the
-// program writes or reads, rather than the classic game's save alone, which
-// begins with the tag "SAVE".
-bool programSlotFile(slot_file::RunnerSlots& slots, int slot) {
-  const uint64_t size = slots.FileSize(slot);
-  const std::vector<char>& bytes = slots.Buffer(slot);
+// Whether a slot's file is one of the program's game slot files (its version
+// word, then the game's description and its save), of any size the program
+// writes or reads, rather than the classic game's save alone, which begins
+// with the tag "SAVE".
+bool programSlotFile(uint64_t size, const std::vector<char>& bytes) {
   return (size == saves::kGameSlotSize || size == saves::kGameSlotV4Size || size == saves::kGameSlotV6Size) &&
          std::memcmp(bytes.data(), "SAVE", 4) != 0;
 }
@@ -143,12 +141,7 @@ void commandDone(int code, int value) {
   } else if (code == vrask::kCmdSaveGame && result != vrask::kResultSaved) {
     files.failure = files.slots.NotSaved(value, "the classic game did not save (result " + std::to_string(result) + ")");
   } else if (code == vrask::kCmdLoadGame && result != vrask::kResultLoaded) {
-    files.failure = files.slots.NotLoaded(value, programSlotFile(files.slots, value)
-                                                     ? "it is a slot file of the program's own form (" +
-                                                           std::to_string(files.slots.FileSize(value)) +
-                                                           " bytes: a version and the game's description before "
-                                                           "its save), not the runner's (the classic game's save alone)"
-                                                     : "the classic game refused it (damaged, or no saved game)");
+    files.failure = files.slots.NotLoaded(value, "the classic game refused it (damaged, or no saved game)");
   }
   *files.out << "\n";
 }
@@ -299,6 +292,8 @@ int RunVrask(const RunnerOptions& options, std::ostream& out) {
       options.savesFolder.empty() ? "" : std::filesystem::absolute(previous / options.savesFolder).string(), 0,
       kSlotBytes);
   files.slots.MakeFolder();
+  files.slots.SetProgramForm({&programSlotFile, "a version and the game's description before its save",
+                              "the classic game's save alone"});
   vrask::ClassicFrameSnapshot::Create();
   ClassicFileShim::SetSaveStreamCallbacks(slotBuffer, nullptr);
   // The shell's timer and the audio client, headless: the sound timer is

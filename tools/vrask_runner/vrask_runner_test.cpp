@@ -318,6 +318,10 @@ TEST(VraskRunner, ASaveOrLoadThatFailsEndsTheRunNamingTheFile) {
        saves + "/savegame.003: the saved game cannot be loaded: it is a slot file of the program's own form (82272 "
                "bytes: a version and the game's description before its save), not the runner's (the classic game's "
                "save alone)"},
+      {"a save over the program's own slot file", [] {}, {"--command", "5:0,3", "--saves", saves},
+       saves + "/savegame.003: the saved game cannot be written: it is a slot file of the program's own form (82272 "
+               "bytes: a version and the game's description before its save), not the runner's (the classic game's "
+               "save alone), which the runner does not write over"},
       {"kept in memory, never saved", [] {}, {"--command", "3:1,3"},
        "slot 3 (kept in memory): the saved game cannot be loaded: the classic game refused it (damaged, or no saved game)"},
       {"a saves folder that is a file", [] {}, {"--command", "5:0,3", "--saves", notAFolder},
@@ -337,6 +341,7 @@ TEST(VraskRunner, ASaveOrLoadThatFailsEndsTheRunNamingTheFile) {
     const size_t last = result.report.rfind('\n', result.report.size() - 2);
     EXPECT_EQ(result.report.substr(last == std::string::npos ? 0 : last + 1), c.line + "\n") << result.report;
   }
+  EXPECT_EQ(std::filesystem::file_size(saves + "/savegame.003"), 82272u) << "the program's slot file is kept";
   std::filesystem::remove_all(saves);
 }
 

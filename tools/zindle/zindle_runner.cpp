@@ -93,13 +93,6 @@ std::string finishSaveOrLoad(const Injection& asked, bool made, std::ostream& ou
     return failure;
   }
   if (!made) {
-    // The program's own slot file holds a save time before the game.
-    if (slots().FileSize(asked.a) == saves::kZindleSlotSize) {
-      return slots().NotLoaded(asked.a, "it is a slot file of the program's own form (" +
-                                            std::to_string(saves::kZindleSlotSize) +
-                                            " bytes: a save time before the game), not the runner's (the earlier "
-                                            "game's save alone)");
-    }
     std::string why;
     if (zindle::ZindleCheckSavedImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &why)) {
       why = "damaged, or no saved game";
@@ -333,6 +326,9 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
   slots() = slot_file::RunnerSlots(options.savesFolder.empty() ? "" : fromStart(options.savesFolder).string(), 100,
                                    kSlotBytes);
   slots().MakeFolder();
+  // The program's own slot file holds a save time before the game.
+  slots().SetProgramForm({[](uint64_t size, const std::vector<char>&) { return size == saves::kZindleSlotSize; },
+                          "a save time before the game", "the earlier game's save alone"});
   printer() = Printer{&out, 0, ""};
   vrask::ClassicMessageRing::CreateAll();
   ClassicFileShim::SetSaveStreamCallbacks(nullptr, &slotBuffer);

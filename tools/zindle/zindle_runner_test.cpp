@@ -238,6 +238,19 @@ TEST(ZindleRunner, ASaveOrLoadThatFailsEndsTheRunNamingTheFile) {
                                                                           << result.report;
   }
 
+  // A save into a slot whose file is the program's own leaves that file alone.
+  const std::string programs = std::string(21, '\x01') + good + std::string(3, '\0');
+  put(programs);
+  zindle_runner::RunnerOptions overProgram = options;
+  overProgram.injections = {{zindle_runner::Injection::kSave, 2, 2, 0, ""}};
+  std::ostringstream notOver;
+  EXPECT_EQ(zindle_runner::RunZindle(overProgram, notOver), 1) << notOver.str();
+  EXPECT_EQ(lastLine(notOver.str()).rfind(slot + ": the saved game cannot be written: it is a slot file of the "
+                                                 "program's own form (8216 bytes", 0),
+            0u)
+      << notOver.str();
+  EXPECT_EQ(readFile(slot), programs);
+
   // Kept in memory, a slot never saved holds no game.
   zindle_runner::RunnerOptions inMemory = options;
   inMemory.savesFolder.clear();
