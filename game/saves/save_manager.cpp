@@ -15,6 +15,7 @@
 #include "platform/thread.h"
 #include "platform/user_folder.h"
 #include "runtime/debug_log.h"
+#include "runtime/fnv1a.h"
 #include "runtime/memory_manager.h"
 
 // Contents: construction / entry points / the save flow / the load flow and
@@ -27,8 +28,7 @@ constexpr float kLoadingBoxSeconds = 9999.0f;
 
 // FNV-1a over an engine image; never 0, which marks "none".
 uint64_t Fingerprint(const uint8_t* bytes, size_t size) {
-  uint64_t hash = 14695981039346656037ull;
-  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  const uint64_t hash = qon::Fnv1a64(bytes, size);
   return hash != 0 ? hash : 1;
 }
 }  // namespace

@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 
+#include "runtime/utf8.h"
 #include "tools/assets/art_picture.h"
 #include "tools/assets/compose_canvas.h"
 #include "tools/assets/png_file.h"
@@ -108,7 +109,7 @@ bool DecodeUtf8(const std::string& text, std::vector<uint32_t>* codes) {
     if (extra > 0 && i + extra >= text.size()) return false;
     for (int k = 1; k <= extra; ++k) {
       const auto c = static_cast<uint8_t>(text[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
+      if (!qon::IsUtf8Continuation(c)) return false;
       code = (code << 6) | (c & 0x3F);
     }
     codes->push_back(code);

@@ -147,10 +147,10 @@ class MenuTask : public ::MenuTask {
   // under the root, where the screens the options screen opens stand their
   // panel (230, 65 in the reference frame): the settings screen, the controls pages.
   TwoDee::UI::Button* MakePanel(const char* sprite);
+  void WaitForBundleLoad();  // at once, pumping the loads until it is there or cannot be
 
  private:
   void OnFadeDone(const TwoDee::UI::ComponentEventArgs& args);
-  void WaitForBundleLoad();  // at once, pumping the loads until it is there or cannot be
   void ReportFailedBundle();
   void StartFade(TwoDee::UI::Control* control, float target, float secondsPerUnit, bool in);
   void UpdatePadNavigation();

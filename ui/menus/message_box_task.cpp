@@ -6,9 +6,7 @@
 #include "game/screen/game_task_host.h"
 #include "game/screen/least_message_box.h"
 #include "game/services/shell_audio.h"
-#include "platform/thread.h"
 #include "render/render_device.h"
-#include "runtime/resource_manager.h"
 #include "twodee/sprite_buffer.h"
 #include "twodee/text/sprite_font.h"
 #include "twodee/twodee_resources.h"
@@ -95,14 +93,7 @@ MessageBoxTask::MessageBoxTask(TwoDee::SpriteBuffer* buffer, const MessageBoxReq
 }
 
 bool MessageBoxTask::WaitForBundle() {
-  LoadBundle(false);
-  // Pumps the loads until the bundle is there or nothing is left to load.
-  while (!IsBundleReady() && !HasBundleFailed()) {
-    qon::ResourceManager* manager = GetBundle().GetManager();
-    if (manager == nullptr || !manager->IsLoading()) break;
-    manager->Update();
-    platform::YieldThread();
-  }
+  WaitForBundleLoad();
   return IsBundleReady();
 }
 

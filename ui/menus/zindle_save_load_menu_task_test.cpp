@@ -78,6 +78,11 @@ TEST(ZindleSaveLoadLines, EveryFormOfALine) {
   world.host.texts["MENU_AUTOSAVE"] = "Autosave";
   world.host.texts["MENU_EMPTY"] = "Empty";
   const std::string longText(300, 'W');
+  const auto accented = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "\xc3\xa9";  // e acute
+    return text;
+  };
   const struct {
     const char* name;
     int32_t slot;
@@ -99,6 +104,8 @@ TEST(ZindleSaveLoadLines, EveryFormOfALine) {
       {"a long file name", 4, true, {{"SAVEGAME._D_", longText}}, "d:\\> WWWWWWWWWWWWWW...", "11/14/2023 22:13"},
       {"a long autosave name, used", 0, true, {{"MENU_AUTOSAVE", longText}}, std::string(19, 'W') + "...",
        "11/14/2023 22:13"},
+      {"a long autosave name of accented letters: characters counted, none split", 0, true,
+       {{"MENU_AUTOSAVE", accented(20)}}, accented(19) + "...", "11/14/2023 22:13"},
       {"a long autosave name, empty", 0, false, {{"MENU_AUTOSAVE", longText}}, std::string(49, 'W') + ":\\>", ""},
       {"a long empty text", 5, false, {{"MENU_EMPTY", longText}}, "e:\\> [" + std::string(93, 'W'), ""},
       {"a damaged slot", 3, false, {}, "c:\\> 0xDEADC0DE", "99/99/9999 99:99", true},
