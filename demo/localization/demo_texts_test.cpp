@@ -170,7 +170,7 @@ TEST(DemoTexts, EveryLanguageSaysItsMenusInItsOwnWords) {
   const std::map<std::string, std::set<std::string>> shared = {
       {"fr", {"MENU_OK", "MENU_VOLUME"}},
       {"it", {"MENU_OK", "MENU_NO", "MENU_VOLUME"}},
-      {"de", {"MENU_OK", "MENU_START", "MENU_REMASTERED"}},
+      {"de", {"MENU_OK", "MENU_START"}},
       {"sp", {"MENU_NO"}},
   };
   Tables english(0);
@@ -191,6 +191,26 @@ TEST(DemoTexts, EveryLanguageSaysItsMenusInItsOwnWords) {
       if (found && first == tables.table.Lookup(key)) english_texts += " " + std::string(key) + "=\"" + first + "\"";
     }
     EXPECT_TRUE(english_texts.empty()) << tables.code << " says in English:" << english_texts;
+  }
+}
+
+// Words the save rows and the settings show, where a near word says
+// something else: the progress is how much of the game is complete, not
+// that it is finished.
+TEST(DemoTexts, TheProgressAndTheLookAreSaidInTheLanguagesWords) {
+  const struct {
+    int32_t language;
+    const char* key;
+    const char* text;
+  } cases[] = {
+      {1, "MENU_PERCENT_COMPLETE", "Complété"},     {2, "MENU_PERCENT_COMPLETE", "Completato"},
+      {3, "MENU_PERCENT_COMPLETE", "Abgeschlossen"}, {4, "MENU_PERCENT_COMPLETE", "Completado"},
+      {3, "MENU_REMASTERED", "Überarbeitet"},
+  };
+  for (const auto& c : cases) {
+    Tables tables(c.language);
+    ASSERT_TRUE(tables.loaded) << tables.code;
+    EXPECT_STREQ(tables.table.Lookup(c.key), c.text) << tables.code << ": " << c.key;
   }
 }
 
