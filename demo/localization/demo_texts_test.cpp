@@ -457,6 +457,44 @@ TEST_P(DemoFontDrawing, EveryCharacterOfEveryTableLeavesInk) {
   handle.Reset();
 }
 
+// A font drawn at a size between its sheet's pixels samples half a pixel past
+// each glyph's edges: the sheet there must be blank, or a glyph shows a piece
+// of its neighbour (an accent of the glyph below as a dash under the letter).
+TEST(DemoTexts, EveryGlyphOfTheFontSheetHasBlankPixelsAroundIt) {
+  const fs::path folder = fs::path(ZEM_SOURCE_DIR) / "demo" / "twodee";
+  std::vector<std::string> sheet;
+  {
+    std::istringstream lines(ReadFile(folder / "demo_font.art"));
+    std::string line;
+    bool picture = false;
+    while (std::getline(lines, line)) {
+      if (picture && !line.empty()) sheet.push_back(line);
+      if (line == "picture") picture = true;
+    }
+  }
+  ASSERT_GT(sheet.size(), 100u) << "the font's sheet was not read";
+  const auto ink = [&sheet](int x, int y) {
+    if (y < 0 || y >= static_cast<int>(sheet.size()) || x < 0 || x >= static_cast<int>(sheet[y].size())) return false;
+    return sheet[y][x] != '.';
+  };
+  std::istringstream lines(ReadFile(folder / "demo_font.font.txt"));
+  std::string line, touching;
+  int glyphs = 0;
+  const std::regex glyph("^glyph (\\S+) (\\d+) (\\d+) (\\d+) (\\d+) ");
+  while (std::getline(lines, line)) {
+    std::smatch m;
+    if (!std::regex_search(line, m, glyph)) continue;
+    ++glyphs;
+    const int x0 = std::stoi(m[2]), y0 = std::stoi(m[3]), x1 = std::stoi(m[4]), y1 = std::stoi(m[5]);
+    bool touches = false;
+    for (int x = x0 - 1; x <= x1; ++x) touches = touches || ink(x, y0 - 1) || ink(x, y1);
+    for (int y = y0 - 1; y <= y1; ++y) touches = touches || ink(x0 - 1, y) || ink(x1, y);
+    if (touches) touching += " " + m[1].str();
+  }
+  ASSERT_GT(glyphs, 150) << "the font's glyphs were not read";
+  EXPECT_EQ(touching, "") << "glyphs whose sheet rectangle has ink right outside it";
+}
+
 size_t CharacterCount(const std::string& text) {
   size_t count = 0;
   for (size_t at = 0; at < text.size(); ++count) qon::NextLatin1Character(text.data(), text.size(), at);
