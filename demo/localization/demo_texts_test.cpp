@@ -585,6 +585,18 @@ TEST(DemoTexts, EveryLanguagesLongestRoomLineAndTheDateStayApart) {
   handle.Reset();
 }
 
+// The earlier game's load screen names the autosave "<its name>:\> AUTO.SAV"
+// and cuts a label longer than 22 letters: in every language the name leaves
+// the file's whole.
+TEST(DemoTexts, TheEarlierGamesAutosaveLineIsWholeInEveryLanguage) {
+  for (int32_t language = 0; language < Localization::kLanguageCount; ++language) {
+    Tables tables(language);
+    ASSERT_TRUE(tables.loaded) << tables.code;
+    const std::string line = std::string(tables.table.Lookup("MENU_AUTOSAVE")) + ":\\> AUTO.SAV";
+    EXPECT_LE(CharacterCount(line), 22u) << tables.code << ": \"" << line << "\"";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EverySize, DemoFontDrawing,
                          ::testing::Values("demo", "demo_20", "demo_30", "demo_40", "demo_50", "demo_60",
                                            "demo_narrow_40"));

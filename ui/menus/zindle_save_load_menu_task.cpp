@@ -25,7 +25,7 @@ namespace {
 constexpr int32_t kMargin = 15;
 constexpr float kLineWidth = 610.0f;
 constexpr float kFirstLineY = 311.0f, kLineStep = 105.0f;
-constexpr size_t kLabelLimit = 22;   // a longer label shows its first 19 characters and "..."
+constexpr size_t kLabelLimit = 22;   // a longer label (in letters) shows its first 19 and "..."
 constexpr size_t kLabelKept = 19;
 // The longest drive, file and label texts kept: localized texts beyond them are cut.
 constexpr size_t kDriveLimit = 49, kTextLimit = 99;
@@ -56,6 +56,22 @@ std::string Capped(const char* text, size_t limit) {
   std::string kept(text != nullptr ? text : "");
   if (kept.size() > limit) kept.resize(limit);
   return kept;
+}
+
+// A label's length in letters: a UTF-8 letter of several bytes counts once.
+size_t LetterCount(const std::string& text) {
+  size_t letters = 0;
+  for (const char c : text) letters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return letters;
+}
+
+// The first `letters` letters of the text, never part of one.
+std::string FirstLetters(const std::string& text, size_t letters) {
+  size_t at = 0;
+  for (size_t kept = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && kept++ == letters) break;
+  }
+  return text.substr(0, at);
 }
 
 // Month first, as the earlier game's own screens show dates.
@@ -91,7 +107,7 @@ ZindleSaveLoadMenuTask::SlotLine ZindleSaveLoadMenuTask::FormatSlotLine(int32_t 
                                       : std::string("SAVEGAME._") + static_cast<char>('A' + slot - 1) + "_";
     const std::string file = damaged ? std::string(kDamagedFile) : Capped(Translate(key.c_str()), kTextLimit);
     line.label = Capped((drive + ":\\> " + file).c_str(), kTextLimit);
-    if (line.label.size() > kLabelLimit) line.label = line.label.substr(0, kLabelKept) + "...";
+    if (LetterCount(line.label) > kLabelLimit) line.label = FirstLetters(line.label, kLabelKept) + "...";
     line.date = damaged ? std::string(kDamagedDate) : FormatDate(saveTime);
   } else if (slot == 0) {
     line.label = drive + ":\\>";
