@@ -136,6 +136,29 @@ TEST(BonusDeskBackCard, ItsWordKeepsClearOfTheArrowInEveryLanguage) {
   }
 }
 
+// The concept-art viewer lies over the bonus desk, which shows through at
+// half opacity around the page. The page is smallest beside the widest Back
+// button of the demo's languages (the Italian one): it then covers 364 to
+// 1554 across and 142 to 934 down. The desk's own words lie under it, so
+// that no piece of them shows beside a page.
+TEST(BonusDeskCard, ItsWordsLieWhereTheViewersPageCoversThemInEveryLanguage) {
+  const Box covered{364 + 10, 142 + 4, 1554 - 10, 934 - 10};
+  for (const char* code : {"en", "fr", "it", "de", "sp"}) {
+    SCOPED_TRACE(code);
+    const std::string source = std::string(ZEM_DESK_PICTURES_DIR) + "/" + code + "/menus/bonus_desk.picture.txt";
+    Assets::ComposedPicture picture;
+    std::string error;
+    ASSERT_TRUE(Assets::ComposePictureFile(source, &picture, &error)) << error;
+    ASSERT_GE(picture.lettering.size(), 2u) << source << ": no title and text on the desk";
+    for (const Assets::ComposedBox& word : picture.lettering) {
+      const Box w = Of(word);
+      EXPECT_TRUE(w.left >= covered.left && w.top >= covered.top && w.right <= covered.right &&
+                  w.bottom <= covered.bottom)
+          << Where(word) << " shows beside the viewer's page";
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(ControlsPages, MenuPageWords,
                          ::testing::Values("controls_keys", "controls_pad", "controls_earlier"));
 
