@@ -535,6 +535,7 @@ bool Composer::RunPlace(FileState& file, const Command& c, std::string* error) {
   const ComposeCanvas* picture = nullptr;
   if (!LoadPicture(Beside(file.path, c[1]), &picture, error)) return false;
   if (w < 0) w = picture->Width(), h = picture->Height();
+  if (IsOutermost()) out_->placed.push_back({x, y, w, h, c[1]});
   file.canvas.Place(*picture, x, y, w, h, degrees, smooth);
   return true;
 }
@@ -547,6 +548,7 @@ bool ComposePicture(const std::string& path, const ComposerFileReader& read, Com
   out->lettering.clear();
   out->rects.clear();
   out->lines.clear();
+  out->placed.clear();
   Composer composer(read, out);
   ComposeCanvas canvas;
   const std::string start = std::filesystem::path(path).lexically_normal().string();

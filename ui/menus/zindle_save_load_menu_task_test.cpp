@@ -70,8 +70,9 @@ std::vector<std::string> Labels(const SaveLoad* menu) {
 
 // Every form of a line: the autosave's drive is the localized name, the
 // others a letter; a used slot shows its file and its date (month first), an
-// empty one "[Empty]"; a label longer than 22 characters is cut to 19 and
-// "...". Localized texts of any length are cut, never written past.
+// empty one "[Empty]"; a label longer than 22 characters (letters, however
+// many bytes each takes) is cut to 19 and "...". Localized texts of any
+// length are cut, never written past.
 TEST(ZindleSaveLoadLines, EveryFormOfALine) {
   UtcClock utc;
   ZindleWorld world;
@@ -102,6 +103,10 @@ TEST(ZindleSaveLoadLines, EveryFormOfALine) {
       {"a 23-character label is cut", 2, true, {{"SAVEGAME._B_", "ABCDEFGHIJKLMNOPQR"}}, "b:\\> ABCDEFGHIJKLMN...",
        "11/14/2023 22:13"},
       {"a long file name", 4, true, {{"SAVEGAME._D_", longText}}, "d:\\> WWWWWWWWWWWWWW...", "11/14/2023 22:13"},
+      {"an accented letter counts once", 0, true, {{"MENU_AUTOSAVE", "Automática"}}, "Automática:\\> AUTO.SAV",
+       "11/14/2023 22:13"},
+      {"a cut counts accented letters once", 2, true, {{"SAVEGAME._B_", "éééééééééééééééééé"}},
+       "b:\\> éééééééééééééé...", "11/14/2023 22:13"},
       {"a long autosave name, used", 0, true, {{"MENU_AUTOSAVE", longText}}, std::string(19, 'W') + "...",
        "11/14/2023 22:13"},
       {"a long autosave name of accented letters: characters counted, none split", 0, true,
