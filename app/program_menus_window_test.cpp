@@ -113,6 +113,17 @@ TEST_F(ProgramWindow, AMessageBoxDrawsItsPictureOverTheDarkenedTitleRoomAndEscap
   EXPECT_EQ(g_answers, "no ");
 }
 
+// A verb key pressed on the title is the title's, not the game's: the new
+// game opens in the hall with walk to in force (verb 11), not talk to (10,
+// key t), so that the first click walks.
+TEST_F(ProgramWindow, AVerbKeyPressedOnTheTitleIsNotChosenInTheGame) {
+  ASSERT_TRUE(StartAtTheTitleMenu());
+  Press('t');
+  chooseNewGame_ = true;  // Return: new game, then "No" to the commentary
+  PlayIntoTheHall();
+  EXPECT_EQ(vrask::readVariable(139), 11) << "the verb chosen on the title is in force in the hall";
+}
+
 // The title's computer opens the load menu and its bonus door the bonus
 // menu, by the keyboard, in the demo's pictures: the terminal is dark green
 // with the first row (the autosave, empty and saying so) lit half green;
