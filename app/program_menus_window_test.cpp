@@ -46,6 +46,11 @@ bool FocusedButtonEdge(const UI::MessageBoxTask* box, int i, int* x, int* y) {
 
 namespace {
 
+// The answers the boxes of these tests were given.
+std::string g_answers;
+void AnsweredYes() { g_answers += "yes "; }
+void AnsweredNo() { g_answers += "no "; }
+
 // The title menu in the demo's pictures: when the room has faded in the
 // new-game door has the focus and its glow lights it (the door's leaf alone is
 // a darker brown, red below 150); the wall beside it keeps the room's dark blue.
@@ -68,8 +73,9 @@ TEST_F(ProgramWindow, TheTitleMenuShowsItsRoomWithTheFocusedDoorGlowing) {
 
 // A message box over the title menu in the demo's pictures: its background
 // is the bundle's flat parchment picture, the focused first button a blue box
-// around its caption, and the room outside the box darkened by half.
-TEST_F(ProgramWindow, AMessageBoxDrawsItsPictureOverTheDarkenedTitleRoom) {
+// around its caption, and the room outside the box darkened by half. Escape
+// answers it as "No" does, though "Yes" has the focus.
+TEST_F(ProgramWindow, AMessageBoxDrawsItsPictureOverTheDarkenedTitleRoomAndEscapeAnswersNo) {
   ASSERT_TRUE(StartAtTheTitleMenu());
   const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
   const float s = std::min(menu->GetScaleX(), menu->GetScaleY());
@@ -82,7 +88,7 @@ TEST_F(ProgramWindow, AMessageBoxDrawsItsPictureOverTheDarkenedTitleRoom) {
   const Rgb wallBefore = PixelAt(pixels, kWidth, kHeight, wallAt);
 
   auto* box = dynamic_cast<UI::MessageBoxTask*>(
-      UI::MessageBoxTask::ShowStandard("MENU_QUIT_CONFIRM", 0.0f, 2, nullptr, nullptr, nullptr, 0));
+      UI::MessageBoxTask::ShowStandard("MENU_QUIT_CONFIRM", 0.0f, 2, &AnsweredYes, &AnsweredNo, nullptr, 0));
   ASSERT_NE(box, nullptr);
   ASSERT_TRUE(PlayUntil([box] { return box->IsInputEnabled(); }, 300));
   ASSERT_FALSE(box->IsPlain()) << "the box found no picture or no font";
@@ -99,6 +105,23 @@ TEST_F(ProgramWindow, AMessageBoxDrawsItsPictureOverTheDarkenedTitleRoom) {
   ASSERT_TRUE(message_box_probe::FocusedButtonEdge(box, 0, &yesAt.x, &yesAt.y)) << "yes has no focus";
   const Rgb blue = PixelAt(pixels, kWidth, kHeight, yesAt);
   EXPECT_TRUE(blue.b >= 180 && blue.g >= 80 && blue.g <= 160 && blue.r <= 60) << "yes " << Colour(blue);
+
+  g_answers.clear();
+  Press(SDLK_ESCAPE);
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  ASSERT_TRUE(PlayUntil([&] { return !menus->HasTaskNamed("Message Box"); }, 100)) << "Escape left the box up";
+  EXPECT_EQ(g_answers, "no ");
+}
+
+// A verb key pressed on the title is the title's, not the game's: the new
+// game opens in the hall with walk to in force (verb 11), not talk to (10,
+// key t), so that the first click walks.
+TEST_F(ProgramWindow, AVerbKeyPressedOnTheTitleIsNotChosenInTheGame) {
+  ASSERT_TRUE(StartAtTheTitleMenu());
+  Press('t');
+  chooseNewGame_ = true;  // Return: new game, then "No" to the commentary
+  PlayIntoTheHall();
+  EXPECT_EQ(vrask::readVariable(139), 11) << "the verb chosen on the title is in force in the hall";
 }
 
 // The title's computer opens the load menu and its bonus door the bonus

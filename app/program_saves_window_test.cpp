@@ -50,8 +50,10 @@ std::string NextMessageBoxWords(TaskStack* menus, const std::function<void()>& p
   return words;
 }
 
-// Escape in the game opens the pause menu over it; Escape again resumes.
-TEST_F(ProgramWindow, EscapeOpensThePauseMenuAndEscapeAgainResumes) {
+// Escape in the game opens the pause menu over it; Escape again resumes,
+// also when pressed while the room still fades in: that key is not lost, it
+// acts once the room takes input.
+TEST_F(ProgramWindow, EscapeOpensThePauseMenuAndEscapeAgainResumesEvenAsItFadesIn) {
   ASSERT_TRUE(StartProgram());
   PlayIntoTheHall();
   TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
@@ -62,6 +64,13 @@ TEST_F(ProgramWindow, EscapeOpensThePauseMenuAndEscapeAgainResumes) {
   ASSERT_TRUE(PlayUntil([] { return UI::MainMenuTask::GetActive() == nullptr; }, 100));
   ASSERT_NE(menus->GetTop(), nullptr);
   EXPECT_STREQ(menus->GetTop()->GetName().CStr(), "VraskGameTask");
+
+  Press(SDLK_ESCAPE);
+  ASSERT_NE(UI::MainMenuTask::GetActive(), nullptr);
+  ASSERT_FALSE(PauseMenuWaits()) << "the room has faded in already";
+  Press(SDLK_ESCAPE);
+  EXPECT_TRUE(PlayUntil([] { return UI::MainMenuTask::GetActive() == nullptr; }, 100))
+      << "the Escape pressed as the room faded in was lost";
 }
 
 // A click on a pause-menu choice acts where it happens, whether or not the

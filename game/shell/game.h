@@ -177,9 +177,10 @@ class Game : public GameTaskHost, public GameRenderingHost {
   void UpdateFrame();
   uint32_t GetFrameMilliseconds() const { return frameMs_; }
   // What the task tree is advanced by this frame: the frame milliseconds while
-  // a game runs (classic or Zindle); before one runs, the real time of the
-  // frame, so that the splash and the title keep their seconds on a machine
-  // that draws fewer than 30 frames a second.
+  // a game runs (classic or Zindle); before one runs, and while a pausing menu
+  // holds it, the real time of the frame, so that the splash, the title and
+  // the menus' fades keep their seconds on a machine that draws fewer than 30
+  // frames a second.
   uint32_t GetTaskMilliseconds();
   bool IsGamePlaying();  // the classic or the Zindle game runs
   float GetFrameSeconds() const { return frameSeconds_; }

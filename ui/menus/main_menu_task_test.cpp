@@ -194,4 +194,19 @@ TEST(MainMenu, ThePauseMenuResumesOnBackOrStart) {
   }
 }
 
+// Back pressed while the pause room still fades in (as a player presses
+// Escape again at once) is not lost: the room resumes once it takes input.
+TEST(MainMenu, BackPressedWhileThePauseRoomFadesInResumesOnceItTakesInput) {
+  MainMenuWorld world;
+  auto* menu = new UI::MainMenuTask(nullptr, 1);
+  ASSERT_EQ(world.Menus()->Push(menu), 0);
+  world.Frames(5);
+  ASSERT_FALSE(menu->IsInputEnabled()) << "the room has faded in already";
+  world.input.pressed = 1u << 5;
+  world.Frames(1);
+  world.input.Clear();
+  world.Frames(80);
+  EXPECT_FALSE(world.Menus()->HasTaskNamed("Main Menu")) << "the pause room lost the back pressed as it opened";
+}
+
 }  // namespace

@@ -252,15 +252,25 @@ int32_t MessageBoxTask::Update(uint32_t ms) {
     if (seconds_ < 0.0f && !IsFadingOut()) Close(-1);
   }
   if (closeRequested_ != 0 && !IsFadingOut()) Close(-1);
+  if (buttonCount_ == 0 || !IsInputEnabled() || IsFadingOut()) return 0;
   // A box with one answer takes Escape and a click anywhere as that answer
   // (its controls may not even be drawn: the fatal box of a folder without shaders).
-  if (anyAnswer_ && buttonCount_ > 0 && IsInputEnabled() && !IsFadingOut()) {
+  if (anyAnswer_) {
     const MenuButtons buttons = GetMenuEnvironment().host != nullptr ? GetMenuEnvironment().host->GetMenuButtons()
                                                                       : MenuButtons();
     if (buttons.back || buttons.click) {
       Close(0);
       GetMenuEnvironment().GetAudio()->PlaySfx("UI_Select_Default");
     }
+    return 0;
+  }
+  // Back answers with the last button, as the least box does: "No" on a
+  // question, "OK" on a notice. Back goes back in every menu; a box it could
+  // not answer would leave only Return, which on a question opened again by
+  // Return loops.
+  if (IsBackPressed()) {
+    Close(buttonCount_ - 1);
+    GetMenuEnvironment().GetAudio()->PlaySfx("UI_Select_Default");
   }
   return 0;
 }

@@ -242,6 +242,45 @@ TEST(ZindleSaveLoadMenu, BackReturnsToTheZindleMenu) {
   EXPECT_TRUE(world.host.log.empty());
 }
 
+// Keys pressed while the save screen opens (the Zindle menu fading out, the
+// screen fading in) act once screens take input, in the order pressed: back
+// leaves the screen, then down, down and accept act on the Zindle menu it
+// returns to (from resume, where its focus starts again: load). Nothing is
+// saved.
+TEST(ZindleSaveLoadMenu, KeysPressedWhileItOpensActInOrderOnceScreensTakeInput) {
+  ZindleWorld world;
+  world.host.zindleActive = true;
+  UI::ZindleMenuTask* zindle = world.OpenZindleMenu();
+  ASSERT_NE(zindle, nullptr);
+  zindle->AddRef();  // kept for the checks, whatever the stack does with it
+  zindle->GetRowButton(UI::ZindleMenuTask::kSaveRow)->SetFocus(true);
+  world.PressPad(TwoDee::UI::kPadActivate);
+  world.PressPad(5);  // back, as the Zindle menu fades out
+  for (int i = 0; i < 100 && !zindle->IsFadedOut(); ++i) world.Frames(1);
+  auto* next = dynamic_cast<SaveLoad*>(zindle->GetNextTask());
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->GetMode(), SaveLoad::kSaveMode);
+  next->AddRef();  // the stack takes this reference over
+  zindle->SetNextTask(nullptr);
+  ASSERT_EQ(world.Menus()->Push(next), 0);
+  world.Frames(2);
+  ASSERT_FALSE(next->IsInputEnabled()) << "the save screen has faded in already";
+  world.PressPad(TwoDee::UI::kPadDown);
+  world.Frames(2);
+  world.PressPad(TwoDee::UI::kPadDown);
+  world.Frames(2);
+  world.PressPad(TwoDee::UI::kPadActivate);
+  for (int i = 0; i < 200 && !(world.TopName() == "Zindle Menu" && zindle->IsInputEnabled()); ++i) world.Frames(1);
+  ASSERT_TRUE(zindle->GetRowButton(UI::ZindleMenuTask::kResumeRow)->IsFocused()) << "not back on its first row";
+  for (int i = 0; i < 100 && !zindle->IsFadedOut(); ++i) world.Frames(1);
+  EXPECT_EQ(world.TopName(), "Zindle Menu");
+  EXPECT_TRUE(world.host.log.empty()) << world.host.log.front();
+  auto* load = dynamic_cast<SaveLoad*>(zindle->GetNextTask());
+  ASSERT_NE(load, nullptr) << "down and accept did not choose load on the Zindle menu";
+  EXPECT_EQ(load->GetMode(), SaveLoad::kLoadMode);
+  zindle->Release();
+}
+
 // Saving hands the slot to the save manager (which asks before overwriting)
 // and the menu stays open; when the save manager reports the new contents
 // the line shows them.
