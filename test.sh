@@ -43,7 +43,11 @@ run_tests() {  # run_tests <dir> [ctest options...]
 # Every tree is built once from nothing: GoogleTest's header is compiled once
 # per tree, debug information is line tables only (backtraces keep file and
 # line; the compiler and the linker write a fraction of the bytes), and lld links.
-fast_build=(-DZEMBROLIA_TEST_PCH=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
+# The test programs' own code is not optimised: it checks, it does not do the
+# work; the code under test keeps the tree's optimisation. Optimising the tests
+# cost a third of g++'s time on them and more than half of clang's with the
+# sanitizers.
+fast_build=(-DZEMBROLIA_TEST_PCH=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DZEMBROLIA_TEST_OPTIMIZATION=-O0)
 
 echo "== normal build"
 time build build/normal -DCMAKE_BUILD_TYPE=RelWithDebInfo "${fast_build[@]}" \

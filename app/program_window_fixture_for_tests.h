@@ -21,6 +21,12 @@
 #include "runtime/countdown_timer.h"
 
 inline constexpr double kFrameSeconds = 1.0 / 30.0;
+// While the title picture shows, a frame takes a quarter of a second, as on a
+// machine that stalls: the menus' clock takes frames of up to a second, so the
+// title goes through its fade-in, hold and fade-out in 16 frames instead of
+// 113, each drawn whole at the test's size. A test about the title says so
+// (TitleInLongFrames).
+inline constexpr double kTitleFrameSeconds = 0.25;
 
 // The key-down gap and the other countdowns follow the test clock.
 inline uint32_t g_nowMs = 1000;
@@ -53,6 +59,8 @@ class ProgramWindowTest : public GameWindowTest {
   virtual bool TitleTakesReturn() const { return true; }
   // After each frame of Play.
   virtual void AfterFrame() {}
+  // Whether the title picture plays in frames of kTitleFrameSeconds.
+  virtual bool TitleInLongFrames() const { return true; }
 
   // Frames of the program's own run loop.
   void Play(int frames = 1) {
@@ -60,8 +68,9 @@ class ProgramWindowTest : public GameWindowTest {
       if (TitleTakesReturn() && IsTitleWaitingForReturn(&game_->GetTaskRootRef(), false) && ++titleFrames_ % 10 == 0) {
         PushKey(SDLK_RETURN);
       }
-      game_->AdvanceClock(kFrameSeconds);
-      g_nowMs += 33;
+      const bool title = TitleInLongFrames() && IsTitlePictureShowing(&game_->GetTaskRootRef());
+      game_->AdvanceClock(title ? kTitleFrameSeconds : kFrameSeconds);
+      g_nowMs += title ? 250 : 33;
       game_->RunFrame();
       AfterFrame();
     }

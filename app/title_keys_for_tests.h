@@ -5,6 +5,7 @@
 // its frames for the title and the game instead of five seconds of logo.
 
 #include "game/screen/game_task.h"
+#include "game/screen/start_game_task.h"
 #include "game/tasks/task_stack.h"
 #include "runtime/hash_name.h"
 #include "ui/menus/main_menu_task.h"
@@ -21,6 +22,14 @@ inline bool PauseMenuWaits() {
 }
 // The pause menu waits and offers its save computer.
 inline bool PauseMenuWaitsWithSaving() { return PauseMenuWaits() && UI::MainMenuTask::GetActive()->IsSaveAllowed(); }
+
+// Whether the title picture (between the maker's logo and the title menu) is
+// the menu shown.
+inline bool IsTitlePictureShowing(GameTask* root) {
+  TaskStack* menus = root != nullptr ? root->GetMenuStack() : nullptr;
+  Task* top = menus != nullptr ? menus->GetTop() : nullptr;
+  return top != nullptr && top->GetName().GetHash() == qon::HashName(UI::StartGameTask::kName);
+}
 
 // Whether Return now moves the title on towards a new game: the splash shows,
 // the title menu waits for a choice, or one of its questions shows. Never once

@@ -97,7 +97,7 @@ endfunction()
 function(zem_test_program)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
-  target_compile_options(${ARG_NAME} PRIVATE ${ZEM_WARNINGS})
+  target_compile_options(${ARG_NAME} PRIVATE ${ZEM_WARNINGS} ${ZEMBROLIA_TEST_OPTIMIZATION})
   # The g++ tree holds the tests to zero warnings. Clang (the sanitizer tree)
   # warns about a few things g++ does not: there they are shown but do not
   # stop the tests from being built and run under the sanitizers.
@@ -115,7 +115,14 @@ function(zem_test_program)
   endif()
   zem_link_routing(${ARG_NAME})
   zem_link_sanitizer_support(${ARG_NAME})
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # ZEM_TEST_COST (set in the calling folder) marks a program of long tests:
+  # a parallel run starts them first, and the short tests of the other
+  # programs fill the cores at the end instead of one long test running alone.
+  set(properties TIMEOUT 300)
+  if(DEFINED ZEM_TEST_COST)
+    list(APPEND properties COST ${ZEM_TEST_COST})
+  endif()
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # Every test file includes GoogleTest, whose headers take a third to a half of
@@ -130,7 +137,7 @@ function(zem_use_test_pch target)
   if(NOT TARGET zem_test_pch)
     file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/zem_test_pch.cpp CONTENT "// GoogleTest, compiled once for every test program.\n")
     add_library(zem_test_pch OBJECT ${CMAKE_BINARY_DIR}/zem_test_pch.cpp)
-    target_compile_options(zem_test_pch PRIVATE ${ZEM_WARNINGS} -Wno-error)  # as the test programs
+    target_compile_options(zem_test_pch PRIVATE ${ZEM_WARNINGS} -Wno-error ${ZEMBROLIA_TEST_OPTIMIZATION})  # as the test programs
     target_link_libraries(zem_test_pch PRIVATE GTest::gtest Threads::Threads)
     target_precompile_headers(zem_test_pch PRIVATE <gtest/gtest.h>)
   endif()
