@@ -35,7 +35,9 @@ bool CheckAtlasImage(blob::Checker& c, int64_t atlas, int64_t at) {
   const uint32_t size = c.U32(atlas + kAtlasSize);
   int64_t image = blob::kNull;
   if (!c.Offset(at, size, "TextureDescriptor.image", &image)) return false;
-  if (image == blob::kNull) return true;
+  // An atlas without an image (its offset 0, whatever size it says) is none
+  // the writer makes: its limb's pictures would draw as pale rectangles.
+  if (image == blob::kNull) return c.Fail("TextureDescriptor.image", at, "the atlas has no picture");
   Renderer::Imaging::DxtReader reader;
   if (!reader.Decode(c.Data() + image, size)) return c.Fail("TextureDescriptor.image", at, "the picture does not decode");
   return true;

@@ -313,6 +313,8 @@ TEST_F(CostumeTest, RefusesCorruptFiles) {
       // All its bytes are there, but the picture's blocks are garbled: found
       // at the load, not drawn as a pale limb.
       {"image blocks damaged", at.imageMiddle, 0xA55AA55A, "the picture does not decode"},
+      // No image at all: the offset 0 with the size kept.
+      {"atlas without its image", at.atlas0 + kAtlasImage, 0, "the atlas has no picture"},
       {"frame count overflow", at.track0 + kTrackFrames, 0x40000000, "CostumeTrackRecord.frames"},
       {"pair list without its -1", at.pairs0, 0, "does not meet its -1"},
       {"groups past the end", kHeaderGroups + 4, 0x100000, "CostumeData.groups"},
