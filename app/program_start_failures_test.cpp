@@ -461,10 +461,11 @@ TEST_F(ProgramStartFailures, ALanguageWithoutTablesShowsTheFatalBoxInBuiltInEngl
   unsetenv("LC_ALL");
   unsetenv("LC_MESSAGES");
   const Outcome outcome = RunUntilTheFatalBox();
-  ExpectTheFatalBox(outcome, "quorb.ant", "the file is damaged", "localization/de.uitext.info: the file is missing");
+  // The archive is whole: it lacks the table, and the box says so as stderr does.
+  ExpectTheFatalBox(outcome, "quorb.ant: localization/de.uitext.info", "the file is missing", "the file is missing");
   EXPECT_EQ(outcome.boxText,
             "Zembrolia cannot run on this computer.\nReason: A game data file is missing or damaged.\n"
-            "(quorb.ant: the file is damaged)\nThe program will now close.");
+            "(quorb.ant: localization/de.uitext.info: the file is missing)\nThe program will now close.");
   EXPECT_EQ(outcome.errors.rfind("zembrolia: quorb.ant: localization/de.uitext.info: the file is missing\n", 0), 0u)
       << outcome.errors;
 }
@@ -535,7 +536,8 @@ TEST_P(InterfaceBundleMissing, ShowsTheFatalBox) {
   CopyTheDemo();
   RepackTheArchiveWithout({member});
   const Outcome outcome = RunUntilTheFatalBox();
-  ExpectTheFatalBox(outcome, "quorb.ant", "the file is damaged", (member + ": the game interface's bundle " + bundle).c_str());
+  ExpectTheFatalBox(outcome, ("quorb.ant: " + member).c_str(), "the file is missing",
+                    ("the game interface's bundle " + bundle).c_str());
   EXPECT_FALSE(outcome.titleSeen) << "the title showed before the box";
 }
 
@@ -686,6 +688,17 @@ const DamagedDataCase kDamagedDataCases[] = {
        });
      },
      "quorb.ant", "the file is damaged", "rooms/hall.room: the picture \\x8b\\x9axtures/rooms/glow.dxt it names is missing"},
+    // The title menu's bundle with its second quarter zeroed: the title was
+    // white, untold. What its reader can see is a texture name zeroed to nothing.
+    {"TitleMenuBundleQuarterZeroed",
+     [](ProgramStartFailures& t) {
+       t.RepackTheArchive([](const std::string& members) {
+         const std::string bundle = members + "/ui/mainmenu.bundle";
+         const size_t size = fs::file_size(bundle);
+         Overwrite(bundle, static_cast<long>(size / 4), size / 4, 0);
+       });
+     },
+     "quorb.ant", "the file is damaged", "ui/mainmenu.bundle: a picture it holds names a texture by an empty name"},
     // The message box's own bundle cut short, found while the splash shows:
     // the box comes in its plain form, and the game does not go on under it.
     {"MessageBoxBundleCutShort",
@@ -754,10 +767,11 @@ INSTANTIATE_TEST_SUITE_P(ProgramStartFailures, DamagedData, ::testing::ValuesIn(
 struct MenuBundleCase {
   const char* name;
   const char* member;  // left out of the archive
-  const char* bundle;
+  const char* bundle;  // the name the menu tried: its language's variant where the index has one
   std::vector<SDL_Keycode> titleKeys;  // on the title menu, once it waits (none: a new game)
   std::vector<SDL_Keycode> pauseKeys;  // on the pause menu, once it waits
   bool pause = false;                  // Escape in the game, once it can save
+  const char* language = nullptr;      // LANG, when not the test's own
 };
 
 void PrintTo(const MenuBundleCase& c, std::ostream* out) { *out << c.name; }
@@ -781,6 +795,11 @@ TEST_P(MenuBundleMissing, ShowsTheFatalBoxNamingIt) {
   const MenuBundleCase& c = GetParam();
   CopyTheDemo();
   RepackTheArchiveWithout({c.member});
+  if (c.language != nullptr) {
+    setenv("LANG", c.language, 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+  }
   std::vector<std::function<bool(ScriptedRun&)>> steps;
   if (!c.titleKeys.empty()) steps.push_back(PressOnceWhen(TitleMenuWaits, c.titleKeys));
   if (c.pause) {
@@ -799,8 +818,19 @@ TEST_P(MenuBundleMissing, ShowsTheFatalBoxNamingIt) {
     return pressed;
   };
   const Outcome outcome = RunUntilTheFatalBox(Answer::kReturn, route);
-  const std::string why = std::string(c.member) + ": the menu's bundle " + c.bundle + " is missing or damaged";
-  ExpectTheFatalBox(outcome, "quorb.ant", "the file is damaged", why.c_str());
+  // The archive lacks the member: the box names both and says it is missing.
+  const std::string file = std::string("quorb.ant: ") + c.member;
+  const std::string why = std::string("the menu's bundle ") + c.bundle + " is missing";
+  if (c.language == nullptr) {
+    ExpectTheFatalBox(outcome, file.c_str(), "the file is missing", why.c_str());
+    return;
+  }
+  // In the player's language (French here): the box in its words, stderr as ever.
+  ASSERT_TRUE(outcome.boxShown) << "no fatal box; stderr:\n" << outcome.errors;
+  EXPECT_NE(outcome.boxText.find("(" + file + ": le fichier est absent)\n"), std::string::npos) << outcome.boxText;
+  EXPECT_EQ(outcome.errors.find("zembrolia: " + file + ": " + why), outcome.errors.find("zembrolia: "))
+      << outcome.errors;
+  EXPECT_TRUE(outcome.quitOnAccept) << "accepting the box did not end the program";
 }
 
 const MenuBundleCase kMenuBundleCases[] = {
@@ -809,6 +839,9 @@ const MenuBundleCase kMenuBundleCases[] = {
     {"LoadMenu", "ui/saveloadmenu.bundle", "SaveLoadMenu", {SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_RETURN}, {}, false},
     {"PauseMenu", "ui/pausemenu.bundle", "PauseMenu", {}, {}, true},
     {"SaveMenu", "ui/saveloadmenu.bundle", "SaveLoadMenu", {}, {SDLK_RIGHT, SDLK_RIGHT, SDLK_RETURN}, true},
+    // A French player without the French title: the French file is named,
+    // not the English one the program never tried.
+    {"TitleMenuInFrench", "ui/fr.mainmenu.bundle", "fr.MainMenu", {}, {}, false, "fr_FR.UTF-8"},
 };
 
 std::string MenuBundleName(const ::testing::TestParamInfo<MenuBundleCase>& info) { return info.param.name; }

@@ -54,6 +54,13 @@ class MenuBundles {
     index_ += "bundle " + bundle + " " + file + "\n";
   }
 
+  // A bundle the index names whose file is not there; its file's name.
+  std::string AddMissing(const std::string& bundle) {
+    const std::string file = "ui/bundle" + std::to_string(count_++) + ".bundle";
+    index_ += "bundle " + bundle + " " + file + "\n";
+    return file;
+  }
+
   // The sheet and the index written; the menus find their bundles from now on.
   void Mount() {
     std::vector<uint8_t> png;

@@ -153,7 +153,10 @@ void MenuTask::WaitForBundleLoad() {
 void MenuTask::ReportFailedBundle() {
   GameTaskHost* host = GetMenuEnvironment().host;
   if (host == nullptr) return;
-  const qon::String file = FindBundleFile(bundleName_);
+  // The file of the name that was tried: a language's variant that failed
+  // is not the English file's fault.
+  const char* tried = GetBundleName();
+  const qon::String file = FindBundleFile(tried);
   // A member that is there but could not be had (no file descriptor left,
   // say) is not called missing.
   const bool there = !file.IsEmpty() && qon::FileSystem::Instance().Exists(qon::Path(file.CStr()));
@@ -163,8 +166,8 @@ void MenuTask::ReportFailedBundle() {
   const bool opens = there && probe.Open(qon::Path(file.CStr()), qon::OpenExisting, qon::AccessRead);
   if (opens) probe.Close();
   const bool unreadable = there && !opens;
-  const std::string why = std::string("the menu's bundle ") + bundleName_ +
-                          (unreadable ? " could not be read" : " is missing or damaged");
+  const std::string why = std::string("the menu's bundle ") + tried +
+                          (unreadable ? " could not be read" : there ? " is damaged" : " is missing");
   host->FailStartup("MENU_DATA_FAIL", file.CStr(), why.c_str(),
                     unreadable ? FileFault::kUnreadableInData : FileFault::kInData);
 }
@@ -267,21 +270,30 @@ int32_t MenuTask::Render(uint32_t) {
 
 // --- Bundle ---
 
-qon::ResourceHandle MenuTask::FindLanguageBundle(const char* name, bool queue) {
+qon::ResourceHandle MenuTask::FindLanguageBundle(const char* name, bool queue, qon::String* foundBy) {
   if (name == nullptr) return {};
   qon::ResourceHandle found;
   if (const Localization* localization = GetLocalization()) {
     qon::String variant;
     localization->LocalizeName(variant, name);
     found = Index::Find(variant.CStr(), queue);
+    if (!found.IsNull() && foundBy != nullptr) *foundBy = variant;
   }
-  if (found.IsNull()) found = Index::Find(name, queue);
+  if (found.IsNull()) {
+    found = Index::Find(name, queue);
+    if (foundBy != nullptr) *foundBy = name;
+  }
   return found;
 }
 
 void MenuTask::LoadBundle(bool queue) {
   if (bundleName_ == nullptr) return;
-  bundle_ = FindLanguageBundle(bundleName_, queue);
+  bundle_ = FindLanguageBundle(bundleName_, queue, &bundleFound_);
+}
+
+const char* MenuTask::GetBundleName() {
+  if (bundleName_ == nullptr) return "";
+  return bundleFound_.IsEmpty() ? bundleName_ : bundleFound_.CStr();
 }
 
 bool MenuTask::IsBundleReady() { return bundleName_ == nullptr || GetReadyBundle(bundle_) != nullptr; }

@@ -18,6 +18,7 @@
 #include "runtime/array.h"
 #include "runtime/resource_handle.h"
 #include "runtime/sorted_map.h"
+#include "runtime/string.h"
 #include "twodee/ui/event_args.h"
 
 namespace TwoDee {
@@ -87,7 +88,9 @@ class MenuTask : public ::MenuTask {
   // --- Menu ---
   bool IsBundleReady() override;         // true without a bundle name
   bool HasBundleFailed() override;       // named, and its lookup found nothing or its load failed
-  const char* GetBundleName() override { return bundleName_ != nullptr ? bundleName_ : ""; }
+  // The name whose lookup gave the bundle: the language's variant when the
+  // index holds one, else the plain name. A failed variant is its own file's.
+  const char* GetBundleName() override;
   virtual void ReloadBundle();           // at once, in the current language
   virtual void Relayout();               // every record, then the root centred in the display
   virtual void OnFadeInDone(const TwoDee::UI::ComponentEventArgs& args);
@@ -101,7 +104,8 @@ class MenuTask : public ::MenuTask {
   void LoadBundle(bool queue);           // the language's variant, else the plain name
   // A sprite bundle of the index by name, the text language's variant first
   // (its pictures carry that language's words), else the plain name.
-  static qon::ResourceHandle FindLanguageBundle(const char* name, bool queue);
+  // found: the name that gave the handle (or the plain name when none did).
+  static qon::ResourceHandle FindLanguageBundle(const char* name, bool queue, qon::String* found = nullptr);
   static const char* Translate(const char* key);  // the key itself when no text is found
   void AddLayout(const LayoutRecord& record);
   void AddLayouts(const qon::Array<LayoutRecord>& records);
@@ -175,6 +179,7 @@ class MenuTask : public ::MenuTask {
   float fadeFrom_ = 0.0f;  // the running fade's start and target opacity
   float fadeTo_ = 0.0f;
   const char* bundleName_;
+  qon::String bundleFound_;  // the name LoadBundle's lookup last went by
 };
 
 }  // namespace UI

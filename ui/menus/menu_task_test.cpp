@@ -286,6 +286,40 @@ TEST(MenuTaskBundle, ALanguageChangeReloadsTheLanguagesVariant) {
   localization->SetTextLanguage(0);
 }
 
+// A menu whose bundle fails is told against the file that was tried: the
+// language's variant when the index names one (a French player without the
+// French bundle is not sent to mend the English one), else the plain name's.
+TEST(MenuTaskBundle, AFailedBundleIsToldAgainstTheFileOfTheNameTried) {
+  menus_testing::MenuBundles bundles;
+  bundles.Add("Probe", {"background 30 30"});
+  const std::string french = bundles.AddMissing("fr.Probe");
+  const std::string plain = bundles.AddMissing("Lone");
+  bundles.Mount();
+  MenuWorld world;
+  Localization* localization = GetLocalization();
+  ASSERT_NE(localization, nullptr);
+  const struct {
+    int32_t language;
+    const char* bundle;
+    std::string told;  // empty: the menu opens
+  } cases[] = {
+      {1, "Probe", "fail MENU_DATA_FAIL " + french + ": the menu's bundle fr.Probe is missing"},
+      {0, "Probe", ""},
+      {3, "Probe", ""},
+      {3, "Lone", "fail MENU_DATA_FAIL " + plain + ": the menu's bundle Lone is missing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.language) + " " + c.bundle);
+    localization->SetTextLanguage(c.language);
+    world.host.log.clear();
+    auto* menu = new UI::MenuTask("Probe Menu", c.bundle, nullptr, nullptr, false);
+    ASSERT_EQ(world.Menus()->Push(menu), 0);
+    EXPECT_EQ(world.host.log, c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told});
+    world.Menus()->Pop();
+  }
+  localization->SetTextLanguage(0);
+}
+
 // A FontSpec is looked up in the font directory at its size times the
 // scale (cut to a whole size; the nearest size wins, the first on a tie),
 // absolute or scaled to the screen, and loaded at once; without a directory
