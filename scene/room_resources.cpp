@@ -46,6 +46,8 @@ void* LoadRoomResource(qon::ResourceManager* manager, const qon::String* name, q
   if (context != nullptr && room->HasUnusablePicture()) {
     context->ReportFault(name->CStr(), blob::DescribeUnusablePicture(room->GetUnusablePicture()).c_str());
   }
+  // What else the room's own data can tell is lost (the first report stands).
+  if (context != nullptr && !room->GetDataFault().empty()) context->ReportFault(name->CStr(), room->GetDataFault().c_str());
   // Entries of the "room" type hold a RoomFacts: the shell reads them as such.
   return static_cast<RoomFacts*>(room);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -253,6 +254,42 @@ TEST_F(RoomTest, AnEmptyTextureNameCountsAsAPictureThatCannotBeHad) {
     ASSERT_TRUE(world_.Manager().TakeLoadFault(&file, &why)) << "no fault told";
     EXPECT_EQ(file, room);
     EXPECT_EQ(why, "a picture it holds names a texture by an empty name");
+  }
+}
+
+// A plant's variant names a frame list of the room: one the room lacks or
+// that holds no frame (its name or its frames' offset zeroed: the garden's
+// bed grew no plants, untold) is told as the room file's fault.
+TEST_F(RoomTest, APlantVariantNamingNoFramesIsTheRoomsFault) {
+  const struct {
+    const char* variant;
+    const char* why;  // null: nothing told
+  } cases[] = {
+      {"Plant_0", nullptr},
+      {"Gone", "which the room does not hold"},
+      {"Empty", "which holds no frame"},
+  };
+  std::string file, why;
+  world_.Manager().TakeLoadFault(&file, &why);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.variant);
+    const std::string name = "plants" + std::to_string(n++);
+    const qon::ResourceHandle handle =
+        Load(name, std::string("room 1 r\npicture 1822 985\nframes Plant_0\n"
+                               "frame 0 0 picture textures/t64x32.png 0 0 32 16\nframes Empty\n"
+                               "node PlantNode 7 0 0 900.0 930.0 hash:Plant_0 hash:Plant_0 hash:Plant_0 hash:") +
+                       c.variant + " hash:Plant_0 1234 12 900.0 70.0 0.6 1.0 1.7 0.08 1.1 0.01 1.0\n");
+    ASSERT_NE(GetReadyRoom(handle), nullptr) << "the room builds all the same";
+    if (c.why == nullptr) {
+      EXPECT_FALSE(world_.Manager().TakeLoadFault(&file, &why)) << file << ": " << why;
+      continue;
+    }
+    ASSERT_TRUE(world_.Manager().TakeLoadFault(&file, &why)) << "no fault told";
+    EXPECT_EQ(file, "rooms/" + name + ".room");
+    char hash[16];
+    std::snprintf(hash, sizeof(hash), "0x%08x", qon::HashName(c.variant));
+    EXPECT_EQ(why, std::string("plant node 7's variant 3 names frame list ") + hash + ", " + c.why);
   }
 }
 
