@@ -38,6 +38,7 @@
 #include "runtime/hash_name.h"
 #include "runtime/io/packed_archive_format.h"
 #include "tools/packer/packed_archive_writer.h"
+#include "ui/menus/message_box_task.h"
 
 namespace {
 
@@ -849,20 +850,62 @@ std::string MenuBundleName(const ::testing::TestParamInfo<MenuBundleCase>& info)
 INSTANTIATE_TEST_SUITE_P(ProgramStartFailures, MenuBundleMissing, ::testing::ValuesIn(kMenuBundleCases), MenuBundleName);
 
 // The bonus menu's bundle is in the archive, but no file can be opened when
-// the player opens the menu (no file descriptor left): the box says the file
-// could not be read, not that it is damaged, which would send the player to
-// mend a whole file.
-TEST_F(ProgramStartFailures, AMenuBundleThatCannotBeOpenedIsToldAsNotRead) {
+// the player opens the menu (no file descriptor left): nothing is damaged, so
+// the program does not end (a game in progress would be lost). The menu stays
+// closed, the title comes back under a box that says why, and once files open
+// again and the box is answered the title takes the player's keys.
+TEST_F(ProgramStartFailures, AMenuWhoseBundleCannotBeOpenedStaysClosedAndABoxSaysWhy) {
   CopyTheDemo();
-  std::unique_ptr<FileOpensFail> noDescriptors;
-  auto press = PressOnceWhen(TitleMenuWaits, {SDLK_RIGHT, SDLK_RETURN});
-  const Outcome outcome = RunUntilTheFatalBox(Answer::kReturn, [&](ScriptedRun& game) {
-    if (noDescriptors == nullptr && TitleMenuWaits()) noDescriptors = std::make_unique<FileOpensFail>();
-    return press(game);
-  });
-  noDescriptors.reset();
-  ExpectTheFatalBox(outcome, "quorb.ant", "the file could not be read",
-                    "ui/bonusmenu.bundle: the menu's bundle BonusMenu could not be read");
+  ASSERT_EQ(chdir(folder_.c_str()), 0);
+  bool boxed = false, backOnTitle = false;
+  std::string fatal, boxKey;
+  bool titleUnder = false;
+  uint8_t result = 1;
+  testing::internal::CaptureStderr();
+  {
+    ProgramSetup setup = wiring_.MakeSetup();
+    ScriptedRun run(std::move(setup.subsystems), [&](ScriptedRun& game) {
+      if (!game.PlayUntil(TitleMenuWaits)) return;
+      auto noDescriptors = std::make_unique<FileOpensFail>();
+      // The test's own keys only: the title's Return would answer the box.
+      auto press = PressOnceWhen([] { return true; }, {SDLK_RIGHT, SDLK_RETURN});
+      game.route = [&press](ScriptedRun& g) {
+        press(g);
+        return true;
+      };
+      const auto boxOnTop = [&game] {
+        TaskStack* menus = game.GetTaskRoot()->GetMenuStack();
+        Task* top = menus != nullptr ? menus->GetTop() : nullptr;
+        return top != nullptr && top->GetName().GetHash() == qon::HashName("Message Box");
+      };
+      boxed = game.PlayUntil([&] { return game.GetFatalText()[0] != 0 || boxOnTop(); });
+      fatal = game.GetFatalText();
+      TaskStack* menus = game.GetTaskRoot()->GetMenuStack();
+      if (const auto* box = boxed ? dynamic_cast<const UI::MessageBoxTask*>(menus->GetTop()) : nullptr) {
+        boxKey = box->GetTextKey();
+        titleUnder = menus->GetCount() >= 2 &&
+                     menus->GetAt(menus->GetCount() - 2) == static_cast<const Task*>(UI::MainMenuTask::GetActive());
+      }
+      noDescriptors.reset();
+      auto answer = PressOnceWhen([&game] { return game.GetTaskRoot()->IsMessageBoxOpen(); }, {SDLK_RETURN});
+      game.route = [&answer](ScriptedRun& g) {
+        answer(g);
+        return true;
+      };
+      backOnTitle = game.PlayUntil([&] { return !boxOnTop() && TitleMenuWaits(); }, 300);
+    });
+    RunGame(run, result);
+  }
+  const std::string errors = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(boxed) << "no box came; stderr:\n" << errors;
+  EXPECT_EQ(fatal, "") << "the program ends over a whole file";
+  EXPECT_EQ(boxKey, "MENU_SCREEN_UNREADABLE");
+  EXPECT_TRUE(titleUnder) << "the title is not under the box";
+  EXPECT_TRUE(backOnTitle) << "the title does not take the player's keys again";
+  EXPECT_NE(errors.find("zembrolia: ui/bonusmenu.bundle: the menu's bundle BonusMenu could not be read now; "
+                        "the menu is not opened\n"),
+            std::string::npos)
+      << errors;
 }
 
 // The demo has tables for every language the program picks: a German user's

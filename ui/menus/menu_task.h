@@ -82,7 +82,10 @@ class MenuTask : public ::MenuTask {
   // --- Task ---
   int32_t Update(uint32_t ms) override;  // language check, context, pad navigation, last focus; 0
   int32_t Render(uint32_t ms) override;  // backdrop, then the context's tree; 0
-  int32_t Start() override;              // context, root (not attached), display hook; a failed bundle told; 0
+  // Context, root (not attached), display hook; 0. A failed bundle is told;
+  // one whose file cannot be opened now refuses the start (1) with a box,
+  // having undone it: the stack then wakes the menu under it.
+  int32_t Start() override;
   void Stop() override;                  // unhooks, releases the next task, destroys the tree
 
   // --- Menu ---
@@ -155,7 +158,10 @@ class MenuTask : public ::MenuTask {
  private:
   void OnFadeDone(const TwoDee::UI::ComponentEventArgs& args);
   void WaitForBundleLoad();  // at once, pumping the loads until it is there or cannot be
-  void ReportFailedBundle();
+  // False when the bundle's file is there but cannot be opened now: the menu
+  // is then not to be opened (a box says why); true when the data's fault
+  // was reported (the program ends with its box).
+  bool ReportFailedBundle();
   void StartFade(TwoDee::UI::Control* control, float target, float secondsPerUnit, bool in);
   void UpdatePadNavigation();
   void UpdateScale();

@@ -15,6 +15,7 @@
 #include "twodee/ui/control.h"
 #include "twodee/ui/fade.h"
 #include "twodee/ui/navigation.h"
+#include "game/saves/no_descriptors_left_for_tests.h"
 #include "game/text/localization.h"
 #include "scene/credits_test_support.h"
 #include "scene/font_directory.h"
@@ -22,6 +23,7 @@
 #include "twodee/twodee_resources.h"
 #include "ui/menus/menu_bundles_for_tests.h"
 #include "ui/menus/menus_test_world_for_tests.h"
+#include "ui/menus/message_box_task.h"
 
 namespace {
 
@@ -318,6 +320,38 @@ TEST(MenuTaskBundle, AFailedBundleIsToldAgainstTheFileOfTheNameTried) {
     world.Menus()->Pop();
   }
   localization->SetTextLanguage(0);
+}
+
+// A menu whose bundle is whole but cannot be opened now (no file descriptor
+// left) is no fault of the data: the menu is not opened, the one under it is
+// woken again, the program goes on, and a box says why (stderr names the
+// file). The game in progress is not lost to a data-fault box.
+TEST(MenuTaskBundle, AMenuWhoseBundleCannotBeOpenedNowStaysClosedWithABox) {
+  menus_testing::MenuBundles bundles;
+  bundles.Add("Probe", {"background 30 30"});
+  bundles.Mount();
+  MenuWorld world;
+  auto* opener = new ProbeMenu();
+  opener->AddRef();
+  ASSERT_EQ(world.Menus()->Push(opener), 0);
+  testing::internal::CaptureStderr();
+  {
+    FileOpensFail noDescriptors;
+    auto* menu = new UI::MenuTask("Probe Menu", "Probe", nullptr, nullptr, false);
+    EXPECT_TRUE(menu->HasBundleFailed());
+    EXPECT_GT(world.Menus()->Push(menu), 0) << "the menu was opened without its bundle";
+    menu->Release();  // refused: still ours
+  }
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(world.host.log, std::vector<std::string>{}) << "a data fault was told";
+  EXPECT_EQ(errors, "zembrolia: ui/bundle0.bundle: the menu's bundle Probe could not be read now; the menu is not opened\n");
+  EXPECT_EQ(world.Menus()->GetTop(), opener);
+  world.Frames(16, 2);
+  auto* box = dynamic_cast<UI::MessageBoxTask*>(world.Menus()->GetTop());
+  ASSERT_NE(box, nullptr) << "no box says why";
+  EXPECT_STREQ(box->GetTextKey(), "MENU_SCREEN_UNREADABLE");
+  while (!world.Menus()->IsEmpty()) world.Menus()->Pop();
+  opener->Release();
 }
 
 // A FontSpec is looked up in the font directory at its size times the
