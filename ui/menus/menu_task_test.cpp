@@ -290,12 +290,14 @@ TEST(MenuTaskBundle, ALanguageChangeReloadsTheLanguagesVariant) {
 
 // A menu whose bundle fails is told against the file that was tried: the
 // language's variant when the index names one (a French player without the
-// French bundle is not sent to mend the English one), else the plain name's.
+// French bundle is not sent to mend the English one), else the plain name's;
+// missing or damaged as it is.
 TEST(MenuTaskBundle, AFailedBundleIsToldAgainstTheFileOfTheNameTried) {
   menus_testing::MenuBundles bundles;
   bundles.Add("Probe", {"background 30 30"});
   const std::string french = bundles.AddMissing("fr.Probe");
   const std::string plain = bundles.AddMissing("Lone");
+  const std::string damaged = bundles.AddDamaged("Cut");
   bundles.Mount();
   MenuWorld world;
   Localization* localization = GetLocalization();
@@ -309,6 +311,7 @@ TEST(MenuTaskBundle, AFailedBundleIsToldAgainstTheFileOfTheNameTried) {
       {0, "Probe", ""},
       {3, "Probe", ""},
       {3, "Lone", "fail MENU_DATA_FAIL " + plain + ": the menu's bundle Lone is missing"},
+      {0, "Cut", "fail MENU_DATA_FAIL " + damaged + ": the menu's bundle Cut is damaged"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.language) + " " + c.bundle);
@@ -320,6 +323,28 @@ TEST(MenuTaskBundle, AFailedBundleIsToldAgainstTheFileOfTheNameTried) {
     world.Menus()->Pop();
   }
   localization->SetTextLanguage(0);
+}
+
+// An opener waits for its next menu's bundle; one that failed will never be
+// ready, and the opener would stay faded out for good: it is pushed all the
+// same, and its start tells the player which file is at fault.
+TEST(MenuTaskBundle, ANextMenuWhoseBundleFailedIsPushedAndTold) {
+  menus_testing::MenuBundles bundles;
+  const std::string gone = bundles.AddMissing("Gone");
+  bundles.Mount();
+  MenuWorld world;
+  auto* opener = new ProbeMenu();
+  opener->AddRef();
+  ASSERT_EQ(world.Menus()->Push(opener), 0);
+  opener->SetNextTask(new UI::MenuTask("Next Menu", "Gone", nullptr, nullptr, true));
+  bundles.Pump();
+  EXPECT_TRUE(opener->IsNextTaskReady());
+  opener->PushNextTask();
+  world.Frames(16, 1);
+  EXPECT_EQ(world.host.log,
+            std::vector<std::string>{"fail MENU_DATA_FAIL " + gone + ": the menu's bundle Gone is missing"});
+  while (!world.Menus()->IsEmpty()) world.Menus()->Pop();
+  opener->Release();
 }
 
 // A menu whose bundle is whole but cannot be opened now (no file descriptor
