@@ -111,6 +111,10 @@ Bundle* Bundle::Build(const uint8_t* data, uint32_t size) {
       part.texture = record.TextOr(room_data::kPartTexture, "");
       picture.parts.push_back(std::move(part));
     }
+    if (picture.hash == 0 && picture.width == 0 && picture.height == 0 && partCount == 0 &&
+        bundle->zeroedEntry_.empty()) {
+      bundle->zeroedEntry_ = "picture entry " + std::to_string(i) + " is all zero bytes";
+    }
     bundle->pictures_.push_back(std::move(picture));
   }
   const uint32_t spriteCount = header.Count(kSprites);
@@ -125,6 +129,10 @@ Bundle* Bundle::Build(const uint8_t* data, uint32_t size) {
     sprite.y = entry.I32(kSpriteY);
     sprite.width = entry.I32(kSpriteWidth);
     sprite.height = entry.I32(kSpriteHeight);
+    if (sprite.hash == 0 && !sprite.named && sprite.x == 0 && sprite.y == 0 && sprite.width == 0 &&
+        sprite.height == 0 && bundle->zeroedEntry_.empty()) {
+      bundle->zeroedEntry_ = "sprite entry " + std::to_string(i) + " is all zero bytes";
+    }
     bundle->sprites_.push_back(std::move(sprite));
   }
   KeepLastOfEachHash(&bundle->pictures_);
@@ -187,6 +195,11 @@ void* LoadBundleResource(qon::ResourceManager*, const qon::String* name, qon::Re
   // itself, first (the first fault stands).
   if (context != nullptr && bundle->HasUnusablePicture()) {
     context->ReportFault(name->CStr(), blob::DescribeUnusablePicture(bundle->GetUnusablePicture()).c_str());
+  }
+  // Entries zeroed whole lose their pictures with nothing left pointing at
+  // nothing: what the file can still tell.
+  if (context != nullptr && !bundle->GetZeroedEntry().empty()) {
+    context->ReportFault(name->CStr(), bundle->GetZeroedEntry().c_str());
   }
   return bundle;
 }

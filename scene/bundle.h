@@ -58,6 +58,10 @@ class Bundle {
   // flag says whether there was one (an empty name counts).
   bool HasUnusablePicture() const { return hasUnusablePicture_; }
   const std::string& GetUnusablePicture() const { return unusablePicture_; }
+  // An entry whose every byte is zero (no writer makes one: its name would
+  // hash to 0 and it would name nothing), as damage that zeroed the table
+  // leaves it; empty when there is none. The first such entry is told.
+  const std::string& GetZeroedEntry() const { return zeroedEntry_; }
 
   // The sprite of that hash when its image is ready, else the picture of that
   // hash when its image is ready, else the empty handle.
@@ -74,6 +78,7 @@ class Bundle {
   std::vector<BundleSprite> sprites_;    // ascending hashes, one entry each
   std::string unusablePicture_;
   bool hasUnusablePicture_ = false;
+  std::string zeroedEntry_;
 };
 
 // The "bundle" resource type's callbacks: the whole file read and validated,
