@@ -163,6 +163,7 @@ class Game : public GameTaskHost, public GameRenderingHost {
   const char* GetFailedFile() const { return failedFile_.c_str(); }  // the first failure's
   const char* GetFailedReason() const { return failedWhy_.c_str(); }  // and why it failed
   FileFault GetFailedFault() const { return failedFault_; }             // in a player's words
+  const char* GetFailedMember() const { return failedMember_.c_str(); }  // kMemberMissing: the member the archive lacks
   const char* GetFatalText() const { return fatalText_; }  // the fatal box's text; empty before one shows
   // The interface texts again, in this language (the settings' text language):
   // a language whose tables fail is a start-up failure.
@@ -346,6 +347,7 @@ class Game : public GameTaskHost, public GameRenderingHost {
   std::string failedFile_;
   std::string failedWhy_;
   FileFault failedFault_ = FileFault::kNone;
+  std::string failedMember_;
   bool archiveMounted_ = false;
   char fatalText_[513] = {};  // the host fills it when the fatal box shows
 

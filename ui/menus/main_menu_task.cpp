@@ -99,8 +99,8 @@ TwoDee::UI::RotatedButton* MainMenuTask::GetObject(int32_t action) const {
 // --- Start and stop ---
 
 int32_t MainMenuTask::Start() {
+  if (const int32_t refused = MenuTask::Start(); refused > 0) return refused;
   g_active = this;
-  MenuTask::Start();
   AttachRoot(0.0f);
   background_ = MakeFullScreenBackground();
 
