@@ -23,6 +23,8 @@ bool BonusMenuWaits(Task* task);
 // The task is the concept-art viewer waiting: whether it shows real art, and
 // whether its picture has an image.
 bool ViewerWaits(Task* task, bool* unlocked, bool* picture);
+// The viewer's page counter as it reads, "page / total"; "" for another task.
+std::string ViewerCounter(Task* task);
 // A choice of the title or pause menu (by its action) or of the bonus menu
 // (by its action) in window pixels {x, y, width, height}, and whether it has
 // the focus; false when the task has no such choice.

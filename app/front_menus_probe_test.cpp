@@ -65,6 +65,12 @@ bool ViewerWaits(Task* task, bool* unlocked, bool* picture) {
   return true;
 }
 
+std::string ViewerCounter(Task* task) {
+  auto* viewer = dynamic_cast<UI::ConceptArtMenuTask*>(task);
+  if (viewer == nullptr || viewer->GetPageCaption() == nullptr || viewer->GetTotalCaption() == nullptr) return "";
+  return std::string(viewer->GetPageCaption()->GetText().CStr()) + " / " + viewer->GetTotalCaption()->GetText().CStr();
+}
+
 // A choice of the title or pause menu (by its action) or of the bonus menu
 // (by its action: concept art, sticky note, back) as the window shows it:
 // its rectangle in window pixels {x, y, width, height} and whether it has

@@ -46,6 +46,11 @@ bool FocusedButtonEdge(const UI::MessageBoxTask* box, int i, int* x, int* y) {
 
 namespace {
 
+// The answers the boxes of these tests were given.
+std::string g_answers;
+void AnsweredYes() { g_answers += "yes "; }
+void AnsweredNo() { g_answers += "no "; }
+
 // The title menu in the demo's pictures: when the room has faded in the
 // new-game door has the focus and its glow lights it (the door's leaf alone is
 // a darker brown, red below 150); the wall beside it keeps the room's dark blue.
@@ -68,8 +73,9 @@ TEST_F(ProgramWindow, TheTitleMenuShowsItsRoomWithTheFocusedDoorGlowing) {
 
 // A message box over the title menu in the demo's pictures: its background
 // is the bundle's flat parchment picture, the focused first button a blue box
-// around its caption, and the room outside the box darkened by half.
-TEST_F(ProgramWindow, AMessageBoxDrawsItsPictureOverTheDarkenedTitleRoom) {
+// around its caption, and the room outside the box darkened by half. Escape
+// answers it as "No" does, though "Yes" has the focus.
+TEST_F(ProgramWindow, AMessageBoxDrawsItsPictureOverTheDarkenedTitleRoomAndEscapeAnswersNo) {
   ASSERT_TRUE(StartAtTheTitleMenu());
   const UI::MainMenuTask* menu = UI::MainMenuTask::GetActive();
   const float s = std::min(menu->GetScaleX(), menu->GetScaleY());
@@ -82,7 +88,7 @@ TEST_F(ProgramWindow, AMessageBoxDrawsItsPictureOverTheDarkenedTitleRoom) {
   const Rgb wallBefore = PixelAt(pixels, kWidth, kHeight, wallAt);
 
   auto* box = dynamic_cast<UI::MessageBoxTask*>(
-      UI::MessageBoxTask::ShowStandard("MENU_QUIT_CONFIRM", 0.0f, 2, nullptr, nullptr, nullptr, 0));
+      UI::MessageBoxTask::ShowStandard("MENU_QUIT_CONFIRM", 0.0f, 2, &AnsweredYes, &AnsweredNo, nullptr, 0));
   ASSERT_NE(box, nullptr);
   ASSERT_TRUE(PlayUntil([box] { return box->IsInputEnabled(); }, 300));
   ASSERT_FALSE(box->IsPlain()) << "the box found no picture or no font";
@@ -99,14 +105,31 @@ TEST_F(ProgramWindow, AMessageBoxDrawsItsPictureOverTheDarkenedTitleRoom) {
   ASSERT_TRUE(message_box_probe::FocusedButtonEdge(box, 0, &yesAt.x, &yesAt.y)) << "yes has no focus";
   const Rgb blue = PixelAt(pixels, kWidth, kHeight, yesAt);
   EXPECT_TRUE(blue.b >= 180 && blue.g >= 80 && blue.g <= 160 && blue.r <= 60) << "yes " << Colour(blue);
+
+  g_answers.clear();
+  Press(SDLK_ESCAPE);
+  TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
+  ASSERT_TRUE(PlayUntil([&] { return !menus->HasTaskNamed("Message Box"); }, 100)) << "Escape left the box up";
+  EXPECT_EQ(g_answers, "no ");
+}
+
+// A verb key pressed on the title is the title's, not the game's: the new
+// game opens in the hall with walk to in force (verb 11), not talk to (10,
+// key t), so that the first click walks.
+TEST_F(ProgramWindow, AVerbKeyPressedOnTheTitleIsNotChosenInTheGame) {
+  ASSERT_TRUE(StartAtTheTitleMenu());
+  Press('t');
+  chooseNewGame_ = true;  // Return: new game, then "No" to the commentary
+  PlayIntoTheHall();
+  EXPECT_EQ(vrask::readVariable(139), 11) << "the verb chosen on the title is in force in the hall";
 }
 
 // The title's computer opens the load menu and its bonus door the bonus
 // menu, by the keyboard, in the demo's pictures: the terminal is dark green
 // with the first row (the autosave, empty and saying so) lit half green;
 // Return on the bonus menu's concept art opens the viewer, which shows the
-// lock (nothing is unlocked in a new profile). Escape leaves each, back to
-// the title.
+// lock (nothing is unlocked in a new profile) as page 1 of the demo's five.
+// Escape leaves each, back to the title.
 TEST_F(ProgramWindow, TheTitleOpensTheLoadAndBonusMenusByKeyboard) {
   ASSERT_TRUE(StartAtTheTitleMenu());
   TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
@@ -138,6 +161,7 @@ TEST_F(ProgramWindow, TheTitleOpensTheLoadAndBonusMenusByKeyboard) {
   ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::ViewerWaits(menus->GetTop(), &unlocked, &picture); }, 300));
   EXPECT_FALSE(unlocked);
   EXPECT_TRUE(picture) << "no lock picture";
+  EXPECT_EQ(front_menus_probe::ViewerCounter(menus->GetTop()), "001 / 005");
   Press(SDLK_ESCAPE);
   ASSERT_TRUE(PlayUntil([&] { return front_menus_probe::BonusMenuWaits(menus->GetTop()); }, 300));
   Press(SDLK_ESCAPE);

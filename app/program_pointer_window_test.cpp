@@ -30,6 +30,7 @@
 #include "render/render_device.h"
 #include "twodee/ui/button.h"
 #include "ui/overlay/classic_verb_bar.h"
+#include "ui/overlay/inventory_widget.h"
 #include "ui/overlay/vrask_overlay.h"
 
 // What the tests read of the verb bar.
@@ -151,15 +152,17 @@ TEST_P(ProgramKeyClick, AClickWhereTheKeyIsDrawnPicksItUp) {
 // walks to it (he stands at x 150 when the player clicks, the key's approach
 // point is x 104), then it is no longer drawn on the floor, and in the classic
 // look the classic inventory beside its arrows shows the key's item picture
-// (brass, at classic (192, 152), 16 x 8). His line on taking it has a voice:
-// with the subtitles off its text does not show.
+// (brass, at classic (192, 152), 16 x 8). His line on taking it shows over
+// him with the first start's settings (subtitles off): white letters where
+// the line begins, which were not there before he spoke.
 TEST_P(ProgramKeyClick, APickedUpKeyLeavesTheFloorForTheInventory) {
   const KeyClickCase& look = GetParam();
   int width = 0, height = 0;
   IntoTheHallInTheLook(look, &width, &height);
   if (IsSkipped() || HasFatalFailure()) return;
   const SDL_Point corner = WindowPointOver(0, 0);
-  ASSERT_GT(DrawnKey(PlayAndRead(width, height), width, height, look.classicLook).w, 0) << "no key on the floor";
+  const std::vector<uint8_t> before = PlayAndRead(width, height);
+  ASSERT_GT(DrawnKey(before, width, height, look.classicLook).w, 0) << "no key on the floor";
 
   Press('p');
   const SDL_Point key = WindowPointOver(104, 116);
@@ -168,10 +171,29 @@ TEST_P(ProgramKeyClick, APickedUpKeyLeavesTheFloorForTheInventory) {
   ClickAt(key);
   ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(80) == 1; }, 300)) << Variables({4, 80, 139, 140});
   EXPECT_NEAR(EgoX(), 104, 4) << "the ego took the key from where he stood";
-  // His voiced line plays; with the subtitles off (the first start's setting) it shows no text.
-  Play(2);
-  EXPECT_EQ(Variables({25, 60}), "v25=1 v60=0") << "the ego speaks in the voice-only mode";
-  EXPECT_EQ(vrask::ClassicFrameSnapshot::Latest().TalkTextCount(), 0);
+  const auto line = [] {
+    vrask::ClassicFrameSnapshot& latest = vrask::ClassicFrameSnapshot::Latest();
+    return latest.TalkTextCount() > 0 ? std::string(latest.TalkText(0).text) : std::string();
+  };
+  ASSERT_TRUE(PlayUntil([&] { return line() == "A brass key!"; }, 60))
+      << "the ego says nothing: " << Variables({25, 60}) << " \"" << line() << "\"";
+  const vrask::ClassicTalkText& said = vrask::ClassicFrameSnapshot::Latest().TalkText(0);
+  // The band the line's first row takes, 40 classic columns each side of its anchor.
+  const SDL_Point from = WindowPointOver(said.x - 40, said.y), to = WindowPointOver(said.x + 40, said.y + 8);
+  const auto white = [&](const std::vector<uint8_t>& pixels) {
+    int count = 0;
+    for (int y = std::max(from.y, 0); y <= std::min(to.y, height - 1); ++y) {
+      for (int x = std::max(from.x, 0); x <= std::min(to.x, width - 1); ++x) {
+        const Rgb c = ::PixelAt(pixels, width, height, x, y);
+        if (c.r >= 220 && c.g >= 220 && c.b >= 220) ++count;
+      }
+    }
+    return count;
+  };
+  const int shown = white(PlayAndRead(width, height)), earlier = white(before);
+  EXPECT_GT(shown, earlier + (to.x - from.x) / 4)
+      << "no letters drawn from " << Text(from) << " to " << Text(to) << ": " << shown << " white pixels, "
+      << earlier << " before the line";
   MovePointer(key, corner, 5);
   Play(10);
   const std::vector<uint8_t> pixels = PlayAndRead(width, height);
@@ -220,7 +242,9 @@ SDL_Point WheelIcon(UI::VraskOverlay* overlay, int slot) {
 // tip where the cursor acts and its body below and to the right (orange over
 // a hotspot, yellow elsewhere), a right click on the key opens the verb wheel with the
 // objects table's verbs, and a click on "pick up" takes the key, which then
-// fills the inventory's first entry by its item picture (700).
+// fills the inventory's first entry by its item picture (700). In the open
+// inventory the wheel on the key holds the verbs that fit it, use and look at,
+// "use" first, and a click on it waits for the object to use the key with.
 TEST_F(ProgramWindow, TheVerbWheelPicksUpTheKeyUnderTheDrawnCrosshair) {
   ASSERT_TRUE(StartProgram());
   const int width = static_cast<int>(Renderer::GetViewportWidth());
@@ -288,6 +312,27 @@ TEST_F(ProgramWindow, TheVerbWheelPicksUpTheKeyUnderTheDrawnCrosshair) {
   ASSERT_TRUE(PlayUntil([&] { return overlay->GetInventoryEntries().Count() == 1; }, 30));
   EXPECT_EQ(overlay->GetInventoryEntries()[0].object, 100);
   EXPECT_EQ(overlay->GetInventoryEntries()[0].itemKey, 700);
+
+  ASSERT_TRUE(PlayUntil([&] { return overlay->IsInteractionAllowed(); }, 300));
+  UI::InventoryUIWidget* panel = overlay->GetInventoryWidget();
+  ASSERT_NE(panel, nullptr);
+  Press('i');
+  ASSERT_TRUE(PlayUntil([&] { return overlay->IsInventoryOpen() && !panel->IsOpenTimerRunning(); }, 30));
+  const TwoDee::Rect slot = panel->GetSlot(0)->GetAbsoluteRect();
+  const SDL_Point item{static_cast<int>(slot.x + slot.width / 2), static_cast<int>(slot.y + slot.height / 2)};
+  MovePointer(pickUp, item, 5);
+  ASSERT_TRUE(PlayUntil([&] { return panel->GetHoveredItemIndex() == 0; }, 30));
+  ClickAt(item, SDL_BUTTON_RIGHT);
+  Play(2);
+  ASSERT_TRUE(overlay->IsWheelOpen()) << "no wheel on the key in the inventory";
+  EXPECT_EQ(overlay->GetWheelObject(), 700);
+  EXPECT_EQ(overlay->GetWheelSlotMask(), (1u << 5) | (1u << 6)) << "use (slot 5) and look at (slot 6)";
+  EXPECT_EQ(overlay->GetWheelHighlight(), 5) << "use first";
+  Play(15);
+  overlay->GetCursorPosition(&x, &y);
+  ClickAt({static_cast<int>(x), static_cast<int>(y)});  // the pointer stands on the first verb
+  EXPECT_TRUE(PlayUntil([] { return vrask::readVariable(139) == 7 && vrask::readVariable(142) == 29; }, 30))
+      << "no \"use key with\": " << Variables({139, 140, 142});
 }
 
 // The same by pad, on SDL's virtual game controller plugged in while the

@@ -6,6 +6,7 @@
 // app/program_window_suite_for_tests.h. ctest gives every test its own
 // process.
 #include <SDL2/SDL.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -50,8 +51,28 @@ std::string NextMessageBoxWords(TaskStack* menus, const std::function<void()>& p
   return words;
 }
 
-// Escape in the game opens the pause menu over it; Escape again resumes.
-TEST_F(ProgramWindow, EscapeOpensThePauseMenuAndEscapeAgainResumes) {
+// On a disk that takes nothing the settings, written before every save, are
+// not kept either: that is told once a session too.
+constexpr const char* kSettingsNotKept =
+    "The settings could not be saved.\nThe changes made in this session will not be kept.";
+
+// The words of the next `count` boxes, each answered with Return.
+std::vector<std::string> NextBoxesWords(TaskStack* menus, const std::function<void()>& play,
+                                        const std::function<void()>& answer, int count) {
+  std::vector<std::string> told;
+  for (int i = 0; i < count; ++i) {
+    const std::string words = NextMessageBoxWords(menus, play);
+    if (words.empty()) break;
+    told.push_back(words);
+    answer();
+  }
+  return told;
+}
+
+// Escape in the game opens the pause menu over it; Escape again resumes,
+// also when pressed while the room still fades in: that key is not lost, it
+// acts once the room takes input.
+TEST_F(ProgramWindow, EscapeOpensThePauseMenuAndEscapeAgainResumesEvenAsItFadesIn) {
   ASSERT_TRUE(StartProgram());
   PlayIntoTheHall();
   TaskStack* menus = game_->GetTaskRootRef().GetMenuStack();
@@ -62,6 +83,13 @@ TEST_F(ProgramWindow, EscapeOpensThePauseMenuAndEscapeAgainResumes) {
   ASSERT_TRUE(PlayUntil([] { return UI::MainMenuTask::GetActive() == nullptr; }, 100));
   ASSERT_NE(menus->GetTop(), nullptr);
   EXPECT_STREQ(menus->GetTop()->GetName().CStr(), "VraskGameTask");
+
+  Press(SDLK_ESCAPE);
+  ASSERT_NE(UI::MainMenuTask::GetActive(), nullptr);
+  ASSERT_FALSE(PauseMenuWaits()) << "the room has faded in already";
+  Press(SDLK_ESCAPE);
+  EXPECT_TRUE(PlayUntil([] { return UI::MainMenuTask::GetActive() == nullptr; }, 100))
+      << "the Escape pressed as the room faded in was lost";
 }
 
 // A click on a pause-menu choice acts where it happens, whether or not the
@@ -111,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(BothLooks, PauseMenuClick, ::testing::Bool(),
 // computer, Return; the save menu starts at slot "a", Return saves there. The
 // menu stays open, the slot file is written by the save worker, and the shell
 // refreshes the row, which then names the hall. A first try on a disk that
-// takes nothing says so in a box; the row and the folder stay as they were.
+// takes nothing says so in a box (and another says the settings were not
+// kept); the row and the folder stay as they were.
 TEST_F(ProgramWindow, APauseMenuSaveShowsTheHallInItsRow) {
   ASSERT_TRUE(StartProgram());
   PlayIntoTheHall();
@@ -122,16 +151,15 @@ TEST_F(ProgramWindow, APauseMenuSaveShowsTheHallInItsRow) {
   EXPECT_EQ(seen.firstLine, "a:\\> [Empty]");
   const std::string slotFile = userRoot_ + "/Fallowmere/Zembrolia/savegame.001";
 
-  std::string words;
+  std::vector<std::string> told;
   {
     const platform::ScopedAtomicWriteFaultForTesting refusing(platform::AtomicWriteStep::kWrite);
     Press(SDLK_RETURN);
-    words = NextMessageBoxWords(game_->GetTaskRootRef().GetMenuStack(), [&] { Play(); });
+    told = NextBoxesWords(game_->GetTaskRootRef().GetMenuStack(), [&] { Play(); }, [&] { Press(SDLK_RETURN); }, 2);
   }
-  ASSERT_FALSE(words.empty()) << "the failed save said nothing";
-  EXPECT_EQ(words, "The game could not be saved.\nThis slot was left as it was.");
+  EXPECT_THAT(told, ::testing::UnorderedElementsAre("The game could not be saved.\nThis slot was left as it was.",
+                                                    kSettingsNotKept));
   EXPECT_FALSE(std::filesystem::exists(slotFile));
-  Press(SDLK_RETURN);  // OK
   ASSERT_TRUE(PlayUntil([&] { return SlotMenuWaits(&seen); }, 300)) << "no save menu after the box";
   EXPECT_EQ(seen.firstLine, "a:\\> [Empty]");
 
@@ -146,20 +174,22 @@ TEST_F(ProgramWindow, APauseMenuSaveShowsTheHallInItsRow) {
 
 // The autosave that entering the garden asks for, on a disk that takes
 // nothing: the first autosave of the session that fails says so in a box, in
-// the words of its own, and there is no autosave file after it.
+// the words of its own (the settings written before it are told apart), and
+// there is no autosave file after it.
 TEST_F(ProgramWindow, AnAutosaveTheDiskRefusesSaysSo) {
   ASSERT_TRUE(StartProgram());
   PlayIntoTheHall();
-  std::string words;
+  std::vector<std::string> told;
   {
     const platform::ScopedAtomicWriteFaultForTesting refusing(platform::AtomicWriteStep::kWrite);
     ASSERT_TRUE(TakeTheHallsKey());
     GoThroughTheHallsDoor();
     ASSERT_TRUE(PlayUntil([] { return vrask::readVariable(4) == 2; }, 600)) << "not in the garden";
-    words = NextMessageBoxWords(game_->GetTaskRootRef().GetMenuStack(), [&] { Play(); });
+    told = NextBoxesWords(game_->GetTaskRootRef().GetMenuStack(), [&] { Play(); }, [&] { Press(SDLK_RETURN); }, 2);
   }
-  ASSERT_FALSE(words.empty()) << "the failed autosave said nothing";
-  EXPECT_EQ(words, "The game could not be saved automatically.\nThe autosave slot was left as it was.");
+  EXPECT_THAT(told, ::testing::UnorderedElementsAre(
+                        "The game could not be saved automatically.\nThe autosave slot was left as it was.",
+                        kSettingsNotKept));
   EXPECT_FALSE(std::filesystem::exists(userRoot_ + "/Fallowmere/Zembrolia/savegame.000"));
 }
 

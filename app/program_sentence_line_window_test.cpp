@@ -97,10 +97,14 @@ TEST_F(ProgramSentenceLine, TheCaptionUnderThePointerIsLit) {
   struct Counts {
     int white = 0, lit = 0;
   };
+  // The engine's crosshair draws its middle row and column white through
+  // the pointer's point: those pixels are the pointer's, not the caption's.
+  SDL_Point pointer{-1, -1};
   const auto count = [&](const std::vector<uint8_t>& pixels) {
     Counts c;
     for (int y = box.y; y < box.y + box.h; ++y) {
       for (int x = box.x; x < box.x + box.w; ++x) {
+        if (x == pointer.x || y == pointer.y) continue;
         const Rgb p = PixelAt(pixels, kWidth, kHeight, WindowPointOver(x, y));
         if (p.r >= 200 && p.g >= 200 && p.b >= 200) ++c.white;
         else if (p.r + p.g + p.b > 60) ++c.lit;
@@ -115,7 +119,8 @@ TEST_F(ProgramSentenceLine, TheCaptionUnderThePointerIsLit) {
   EXPECT_EQ(unlit.lit, 0);
 
   // The pointer on the caption's right end: the cursor hides little of it.
-  MoveMouseTo(WindowPointOver(box.x + box.w - 2, box.y + box.h / 2));
+  pointer = {box.x + box.w - 2, box.y + box.h / 2};
+  MoveMouseTo(WindowPointOver(pointer.x, pointer.y));
   Play(3);  // the engine lights it at its next pass, the window shows it a frame or two later
   const Counts lit = count(PlayAndRead(kWidth, kHeight));
   const vrask::HostState& engine = vrask::vraskState().host;

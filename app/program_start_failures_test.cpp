@@ -38,6 +38,7 @@
 #include "runtime/hash_name.h"
 #include "runtime/io/packed_archive_format.h"
 #include "tools/packer/packed_archive_writer.h"
+#include "ui/menus/message_box_task.h"
 
 namespace {
 
@@ -461,10 +462,11 @@ TEST_F(ProgramStartFailures, ALanguageWithoutTablesShowsTheFatalBoxInBuiltInEngl
   unsetenv("LC_ALL");
   unsetenv("LC_MESSAGES");
   const Outcome outcome = RunUntilTheFatalBox();
-  ExpectTheFatalBox(outcome, "quorb.ant", "the file is damaged", "localization/de.uitext.info: the file is missing");
+  // The archive is whole: it lacks the table, and the box says so as stderr does.
+  ExpectTheFatalBox(outcome, "quorb.ant: localization/de.uitext.info", "the file is missing", "the file is missing");
   EXPECT_EQ(outcome.boxText,
             "Zembrolia cannot run on this computer.\nReason: A game data file is missing or damaged.\n"
-            "(quorb.ant: the file is damaged)\nThe program will now close.");
+            "(quorb.ant: localization/de.uitext.info: the file is missing)\nThe program will now close.");
   EXPECT_EQ(outcome.errors.rfind("zembrolia: quorb.ant: localization/de.uitext.info: the file is missing\n", 0), 0u)
       << outcome.errors;
 }
@@ -535,7 +537,8 @@ TEST_P(InterfaceBundleMissing, ShowsTheFatalBox) {
   CopyTheDemo();
   RepackTheArchiveWithout({member});
   const Outcome outcome = RunUntilTheFatalBox();
-  ExpectTheFatalBox(outcome, "quorb.ant", "the file is damaged", (member + ": the game interface's bundle " + bundle).c_str());
+  ExpectTheFatalBox(outcome, ("quorb.ant: " + member).c_str(), "the file is missing",
+                    ("the game interface's bundle " + bundle).c_str());
   EXPECT_FALSE(outcome.titleSeen) << "the title showed before the box";
 }
 
@@ -686,6 +689,17 @@ const DamagedDataCase kDamagedDataCases[] = {
        });
      },
      "quorb.ant", "the file is damaged", "rooms/hall.room: the picture \\x8b\\x9axtures/rooms/glow.dxt it names is missing"},
+    // The title menu's bundle with its second quarter zeroed: the title was
+    // white, untold. What its reader can see is a texture name zeroed to nothing.
+    {"TitleMenuBundleQuarterZeroed",
+     [](ProgramStartFailures& t) {
+       t.RepackTheArchive([](const std::string& members) {
+         const std::string bundle = members + "/ui/mainmenu.bundle";
+         const size_t size = fs::file_size(bundle);
+         Overwrite(bundle, static_cast<long>(size / 4), size / 4, 0);
+       });
+     },
+     "quorb.ant", "the file is damaged", "ui/mainmenu.bundle: a picture it holds names a texture by an empty name"},
     // The message box's own bundle cut short, found while the splash shows:
     // the box comes in its plain form, and the game does not go on under it.
     {"MessageBoxBundleCutShort",
@@ -754,10 +768,11 @@ INSTANTIATE_TEST_SUITE_P(ProgramStartFailures, DamagedData, ::testing::ValuesIn(
 struct MenuBundleCase {
   const char* name;
   const char* member;  // left out of the archive
-  const char* bundle;
+  const char* bundle;  // the name the menu tried: its language's variant where the index has one
   std::vector<SDL_Keycode> titleKeys;  // on the title menu, once it waits (none: a new game)
   std::vector<SDL_Keycode> pauseKeys;  // on the pause menu, once it waits
   bool pause = false;                  // Escape in the game, once it can save
+  const char* language = nullptr;      // LANG, when not the test's own
 };
 
 void PrintTo(const MenuBundleCase& c, std::ostream* out) { *out << c.name; }
@@ -781,6 +796,11 @@ TEST_P(MenuBundleMissing, ShowsTheFatalBoxNamingIt) {
   const MenuBundleCase& c = GetParam();
   CopyTheDemo();
   RepackTheArchiveWithout({c.member});
+  if (c.language != nullptr) {
+    setenv("LANG", c.language, 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+  }
   std::vector<std::function<bool(ScriptedRun&)>> steps;
   if (!c.titleKeys.empty()) steps.push_back(PressOnceWhen(TitleMenuWaits, c.titleKeys));
   if (c.pause) {
@@ -799,8 +819,19 @@ TEST_P(MenuBundleMissing, ShowsTheFatalBoxNamingIt) {
     return pressed;
   };
   const Outcome outcome = RunUntilTheFatalBox(Answer::kReturn, route);
-  const std::string why = std::string(c.member) + ": the menu's bundle " + c.bundle + " is missing or damaged";
-  ExpectTheFatalBox(outcome, "quorb.ant", "the file is damaged", why.c_str());
+  // The archive lacks the member: the box names both and says it is missing.
+  const std::string file = std::string("quorb.ant: ") + c.member;
+  const std::string why = std::string("the menu's bundle ") + c.bundle + " is missing";
+  if (c.language == nullptr) {
+    ExpectTheFatalBox(outcome, file.c_str(), "the file is missing", why.c_str());
+    return;
+  }
+  // In the player's language (French here): the box in its words, stderr as ever.
+  ASSERT_TRUE(outcome.boxShown) << "no fatal box; stderr:\n" << outcome.errors;
+  EXPECT_NE(outcome.boxText.find("(" + file + ": le fichier est absent)\n"), std::string::npos) << outcome.boxText;
+  EXPECT_EQ(outcome.errors.find("zembrolia: " + file + ": " + why), outcome.errors.find("zembrolia: "))
+      << outcome.errors;
+  EXPECT_TRUE(outcome.quitOnAccept) << "accepting the box did not end the program";
 }
 
 const MenuBundleCase kMenuBundleCases[] = {
@@ -809,6 +840,9 @@ const MenuBundleCase kMenuBundleCases[] = {
     {"LoadMenu", "ui/saveloadmenu.bundle", "SaveLoadMenu", {SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_RETURN}, {}, false},
     {"PauseMenu", "ui/pausemenu.bundle", "PauseMenu", {}, {}, true},
     {"SaveMenu", "ui/saveloadmenu.bundle", "SaveLoadMenu", {}, {SDLK_RIGHT, SDLK_RIGHT, SDLK_RETURN}, true},
+    // A French player without the French title: the French file is named,
+    // not the English one the program never tried.
+    {"TitleMenuInFrench", "ui/fr.mainmenu.bundle", "fr.MainMenu", {}, {}, false, "fr_FR.UTF-8"},
 };
 
 std::string MenuBundleName(const ::testing::TestParamInfo<MenuBundleCase>& info) { return info.param.name; }
@@ -816,20 +850,62 @@ std::string MenuBundleName(const ::testing::TestParamInfo<MenuBundleCase>& info)
 INSTANTIATE_TEST_SUITE_P(ProgramStartFailures, MenuBundleMissing, ::testing::ValuesIn(kMenuBundleCases), MenuBundleName);
 
 // The bonus menu's bundle is in the archive, but no file can be opened when
-// the player opens the menu (no file descriptor left): the box says the file
-// could not be read, not that it is damaged, which would send the player to
-// mend a whole file.
-TEST_F(ProgramStartFailures, AMenuBundleThatCannotBeOpenedIsToldAsNotRead) {
+// the player opens the menu (no file descriptor left): nothing is damaged, so
+// the program does not end (a game in progress would be lost). The menu stays
+// closed, the title comes back under a box that says why, and once files open
+// again and the box is answered the title takes the player's keys.
+TEST_F(ProgramStartFailures, AMenuWhoseBundleCannotBeOpenedStaysClosedAndABoxSaysWhy) {
   CopyTheDemo();
-  std::unique_ptr<FileOpensFail> noDescriptors;
-  auto press = PressOnceWhen(TitleMenuWaits, {SDLK_RIGHT, SDLK_RETURN});
-  const Outcome outcome = RunUntilTheFatalBox(Answer::kReturn, [&](ScriptedRun& game) {
-    if (noDescriptors == nullptr && TitleMenuWaits()) noDescriptors = std::make_unique<FileOpensFail>();
-    return press(game);
-  });
-  noDescriptors.reset();
-  ExpectTheFatalBox(outcome, "quorb.ant", "the file could not be read",
-                    "ui/bonusmenu.bundle: the menu's bundle BonusMenu could not be read");
+  ASSERT_EQ(chdir(folder_.c_str()), 0);
+  bool boxed = false, backOnTitle = false;
+  std::string fatal, boxKey;
+  bool titleUnder = false;
+  uint8_t result = 1;
+  testing::internal::CaptureStderr();
+  {
+    ProgramSetup setup = wiring_.MakeSetup();
+    ScriptedRun run(std::move(setup.subsystems), [&](ScriptedRun& game) {
+      if (!game.PlayUntil(TitleMenuWaits)) return;
+      auto noDescriptors = std::make_unique<FileOpensFail>();
+      // The test's own keys only: the title's Return would answer the box.
+      auto press = PressOnceWhen([] { return true; }, {SDLK_RIGHT, SDLK_RETURN});
+      game.route = [&press](ScriptedRun& g) {
+        press(g);
+        return true;
+      };
+      const auto boxOnTop = [&game] {
+        TaskStack* menus = game.GetTaskRoot()->GetMenuStack();
+        Task* top = menus != nullptr ? menus->GetTop() : nullptr;
+        return top != nullptr && top->GetName().GetHash() == qon::HashName("Message Box");
+      };
+      boxed = game.PlayUntil([&] { return game.GetFatalText()[0] != 0 || boxOnTop(); });
+      fatal = game.GetFatalText();
+      TaskStack* menus = game.GetTaskRoot()->GetMenuStack();
+      if (const auto* box = boxed ? dynamic_cast<const UI::MessageBoxTask*>(menus->GetTop()) : nullptr) {
+        boxKey = box->GetTextKey();
+        titleUnder = menus->GetCount() >= 2 &&
+                     menus->GetAt(menus->GetCount() - 2) == static_cast<const Task*>(UI::MainMenuTask::GetActive());
+      }
+      noDescriptors.reset();
+      auto answer = PressOnceWhen([&game] { return game.GetTaskRoot()->IsMessageBoxOpen(); }, {SDLK_RETURN});
+      game.route = [&answer](ScriptedRun& g) {
+        answer(g);
+        return true;
+      };
+      backOnTitle = game.PlayUntil([&] { return !boxOnTop() && TitleMenuWaits(); }, 300);
+    });
+    RunGame(run, result);
+  }
+  const std::string errors = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(boxed) << "no box came; stderr:\n" << errors;
+  EXPECT_EQ(fatal, "") << "the program ends over a whole file";
+  EXPECT_EQ(boxKey, "MENU_SCREEN_UNREADABLE");
+  EXPECT_TRUE(titleUnder) << "the title is not under the box";
+  EXPECT_TRUE(backOnTitle) << "the title does not take the player's keys again";
+  EXPECT_NE(errors.find("zembrolia: ui/bonusmenu.bundle: the menu's bundle BonusMenu could not be read now; "
+                        "the menu is not opened\n"),
+            std::string::npos)
+      << errors;
 }
 
 // The demo has tables for every language the program picks: a German user's

@@ -35,9 +35,11 @@ class RecordingFactory : public StandInTaskFactory {
   using StandInTaskFactory::StandInTaskFactory;
   Task* CreateMessageBox(const MessageBoxRequest& request, TwoDee::SpriteBuffer* buffer) override {
     texts.push_back(request.text);
+    defaultButtons.push_back(request.defaultButton);
     return StandInTaskFactory::CreateMessageBox(request, buffer);
   }
   std::vector<std::string> texts;
+  std::vector<int32_t> defaultButtons;
 };
 
 uint32_t InterpreterFrames() { return zindle::zs().host.frames; }
@@ -230,6 +232,13 @@ TEST_F(ZindleDemoGame, SaveLoadAndTheAutosaveGoThroughTheInterpreter) {
   ASSERT_TRUE(PlayUntil([] { return Variable(250) == 3; }, 600, "the load did not report 3"));
   EXPECT_EQ(Variable(4), 2);
   EXPECT_EQ(Variable(200), tourAtSave);
+
+  // Saving into slot a again asks first, with "No" focused: its yes loses the saved game.
+  const size_t asked = factory_->texts.size();
+  EXPECT_TRUE(saves->ConfirmOverwrite(1));
+  ASSERT_EQ(factory_->texts.size(), asked + 1);
+  EXPECT_EQ(factory_->texts.back(), "MENU_SAVESLOT_OVERWRITE");
+  EXPECT_EQ(factory_->defaultButtons.back(), 1);
 }
 
 // While the interpreter holds a save back (its cut-scene), the player's save

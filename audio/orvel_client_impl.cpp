@@ -23,6 +23,13 @@ uint64_t limitKey(uint64_t kind, uint32_t id) { return kind << 32 | id; }
 constexpr const char* kSyncPointName = "VEXOSE_INSTANTIATION_DELAY";
 constexpr const char* kSoundGroupNames[] = {"UI_Highlight_Poster", "UI_Highlight_Door"};
 
+// A bank's file as the data names it, for the lines that tell the player.
+std::string DataName(const char* bank) {
+  std::string name = bank;
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
 }  // namespace
 
 // ---- construction and start-up
@@ -50,6 +57,13 @@ void OrvelClientImpl::FillNameMap(const char* bank, NameMap* map) {
   const mixer::Result read = system_.ReadBankEntries(bank, &entries);
   TellUnopenedBank(bank, read);
   if (read != mixer::Result::kOk) return;
+  // The music bank is opened per cue, later: its table says now which of its
+  // sounds cannot play (the other banks are told once they are opened).
+  if (std::strcmp(bank, kMusicBank) == 0) {
+    int lost = 0;
+    for (const mixer::BankEntry& entry : entries) lost += entry.usable ? 0 : 1;
+    TellLostSounds(bank, lost, static_cast<int>(entries.size()));
+  }
   for (size_t i = 0; i < entries.size(); ++i) {
     if (!entries[i].nameValid || entries[i].name.empty()) continue;
     map->Insert(qon::HashName(entries[i].name.c_str()), static_cast<uint32_t>(i));  // the first of a hash keeps it
@@ -93,7 +107,9 @@ bool OrvelClientImpl::Init() {
   groupTable_ = {classic, hq, voiceInGame, commentary, sfxInGame, sfxInMenu};
 
   system_.CreateSound(kVoiceBank, mixer::kCreateStream | mixer::kMode2D | mixer::kLoopOff, &voiceBank_);
+  TellUnplayableSounds(kVoiceBank, voiceBank_);
   system_.CreateSound(kEffectsBank, mixer::kMode2D | mixer::kLoopOff, &effectsBank_);
+  TellUnplayableSounds(kEffectsBank, effectsBank_);
 
   // Interface sounds that may not overlap themselves: each may start again
   // once its first instance has played for its delay. 263 has no limit.
@@ -109,6 +125,7 @@ bool OrvelClientImpl::Init() {
 
   system_.CreateSound(kCommentaryBank, mixer::kCreateStream | mixer::kAccurateTime | mixer::kMode2D | mixer::kLoopOff,
                       &commentaryBank_);
+  TellUnplayableSounds(kCommentaryBank, commentaryBank_);
   commentaryPaused_ = 0;
   return true;
 }
@@ -118,12 +135,31 @@ bool OrvelClientImpl::Init() {
 // switch, as for any missing or damaged data file.
 void OrvelClientImpl::TellUnopenedBank(const char* bank, mixer::Result result) {
   if (result == mixer::Result::kOk) return;
-  std::string name = bank;
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));  // its data name
+  const std::string name = DataName(bank);
   const char* why = result == mixer::Result::kFileNotFound ? "the file is missing"
                     : result == mixer::Result::kFormat     ? "the file is damaged"
                                                            : "the file cannot be read";
   std::fprintf(stderr, "zembrolia: %s: %s; its sounds will not play\n", name.c_str(), why);
+}
+
+// A bank that opens but whose sounds' data is cut off or does not decode (a
+// bank cut short keeps its table whole) plays those sounds silent: the player
+// is told which file it is, as for a bank that does not open.
+void OrvelClientImpl::TellUnplayableSounds(const char* bank, const mixer::Sound* sounds) {
+  if (sounds == nullptr) return;  // not opened: told with its table
+  const int count = sounds->GetNumSubSounds();
+  int lost = 0;
+  for (int i = 0; i < count; ++i) {
+    const mixer::Sound* sound = sounds->GetSubSound(i);
+    if (sound != nullptr && !sound->IsPlayable()) ++lost;
+  }
+  TellLostSounds(bank, lost, count);
+}
+
+void OrvelClientImpl::TellLostSounds(const char* bank, int lost, int count) {
+  if (lost == 0) return;
+  std::fprintf(stderr, "zembrolia: %s: the file is damaged; %d of its %d sounds will not play\n", DataName(bank).c_str(),
+               lost, count);
 }
 
 void OrvelClientImpl::AddEffectLimit(int index, int limit, uint32_t delayMs) {

@@ -139,6 +139,8 @@ class OrvelClientImpl : public OrvelClient {
 
  private:
   static void TellUnopenedBank(const char* bank, mixer::Result result);  // a line on stderr when it failed
+  static void TellUnplayableSounds(const char* bank, const mixer::Sound* sounds);  // a line when some cannot play
+  static void TellLostSounds(const char* bank, int lost, int count);  // a line when lost is above 0
   using NameMap = qon::SortedMap<uint32_t, uint32_t>;
   struct LimitRecord {
     int32_t kind = 0;   // 0 one sub-sound, 1 a sound group

@@ -216,6 +216,28 @@ TEST_F(ClientTest, AMissingBankIsNamedOnStderrAndTheOtherBanksPlay) {
   EXPECT_EQ(Playing("Voice/InGame"), std::vector<std::string>{"EN_HRO_1_hall_1_1"});
 }
 
+// A bank cut short keeps its table whole, so it opens; the sounds whose data
+// is gone do not play, and the player is told which file it is (the effects
+// all went silent without a word).
+TEST_F(ClientTest, ABankCutShortIsNamedOnStderr) {
+  client_.reset();
+  for (const char* bank : {"/audio/orvelclient_sfx.fsb", "/audio/orvelclient_music.fsb"}) {
+    const std::string path = folder_.Path() + bank;
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+  }
+  testing::internal::CaptureStderr();
+  client_ = std::make_unique<OrvelClientImpl>(mixer::OutputMode::kManual);
+  EXPECT_TRUE(client_->Start());
+  const std::string errors = testing::internal::GetCapturedStderr();
+  for (const char* bank : {"audio/orvelclient_sfx.fsb", "audio/orvelclient_music.fsb"}) {
+    const std::string line = std::string("zembrolia: ") + bank + ": the file is damaged; ";
+    const size_t at = errors.find(line);
+    ASSERT_NE(at, std::string::npos) << errors;
+    EXPECT_NE(errors.find(" sounds will not play\n", at), std::string::npos) << errors;
+  }
+  EXPECT_EQ(errors.find("orvelclient_voice"), std::string::npos) << "a whole bank is not told: " << errors;
+}
+
 TEST(AudioMapping, RecordsEmptySlotsAndReplacements) {
   auto record = [](uint32_t number, const char* name, uint32_t flag) {
     std::vector<uint8_t> r(audiomap::kRecordSize, 0);

@@ -669,8 +669,10 @@ not_cabinet:
   push 6
   push 0
   start_script    ; the inventory shows it
-  push 1          ; a two-part line, voiced as sound 1
-  talk "\xFF\x0A\x01\x00\xFF\x0A\x00\x00\xFF\x0A\x00\x00\xFF\x0A\x00\x00A brass key!\xFF\x03It might open that door."
+  push 1          ; a two-part line, not voiced: the demo's voices are tunes, and
+                  ; with the subtitles off (the first start's setting) a voiced
+                  ; line shows no words
+  talk "A brass key!\xFF\x03It might open that door."
   end_script
 not_pickup:
   push l0

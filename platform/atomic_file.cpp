@@ -129,14 +129,21 @@ int32_t RemoveStaleTemporaryFiles(const char* folder) {
   return removed;
 }
 
+namespace {
+std::string keptName(const char* name, int n) {
+  std::string kept = std::string(name) + ".refused";
+  if (n > 1) kept += "-" + std::to_string(n);
+  return kept;
+}
+}  // namespace
+
 bool KeepFileAside(const char* name, std::string* keptAs) {
   if (name == nullptr || *name == 0) {
     errno = EINVAL;
     return false;
   }
   for (int n = 1; n <= kMaxKeptNames; ++n) {
-    std::string kept = std::string(name) + ".refused";
-    if (n > 1) kept += "-" + std::to_string(n);
+    const std::string kept = keptName(name, n);
     if (!moveWithoutReplacing(name, kept.c_str())) {
       if (errno == EEXIST) continue;  // that name is taken: the next one
       return false;
@@ -147,6 +154,17 @@ bool KeepFileAside(const char* name, std::string* keptAs) {
   }
   errno = EEXIST;
   return false;
+}
+
+std::string NameToKeepAside(const char* name) {
+  if (name == nullptr || *name == 0) return std::string();
+  for (int n = 1; n <= kMaxKeptNames; ++n) {
+    std::string kept = keptName(name, n);
+    struct stat info {};
+    // A dangling link or a folder takes the name as much as a file does.
+    if (::lstat(kept.c_str(), &info) != 0 && errno == ENOENT) return kept;
+  }
+  return std::string();
 }
 
 bool PutKeptFileBack(const char* keptAs, const char* name) {

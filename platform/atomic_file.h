@@ -55,6 +55,11 @@ int32_t RemoveStaleTemporaryFiles(const char* folder);
 // to keptAs. False (errno set) when it could not be moved; nothing changed then.
 bool KeepFileAside(const char* name, std::string* keptAs);
 
+// The name KeepFileAside would give `name` now: the first of those names
+// under which nothing lies ("" when every one is taken). What a question
+// names before the file is moved.
+std::string NameToKeepAside(const char* name);
+
 // Undoes KeepFileAside when the write it made way for did not happen: renames
 // keptAs back to name, never replacing a file. False (errno set) when it could
 // not be moved; the file stays under keptAs then.

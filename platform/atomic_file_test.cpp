@@ -186,6 +186,21 @@ TEST_F(AtomicFileTest, AFileKeptAsideNeverReplacesAnother) {
   EXPECT_EQ(Entries(), 2);
 }
 
+// The name a file would be kept under is told before it moves, and it is the
+// one the move then gives (a dangling link takes a name too).
+TEST_F(AtomicFileTest, TheNameToKeepAsideIsTheOneTheFileGets) {
+  const std::string path = Path("savegame.000");
+  EXPECT_EQ(NameToKeepAside(path.c_str()), path + ".refused");
+  std::ofstream(path + ".refused") << "kept earlier";
+  fs::create_symlink(Path("nowhere"), path + ".refused-2");
+  EXPECT_EQ(NameToKeepAside(path.c_str()), path + ".refused-3");
+  std::ofstream(path) << "damaged";
+  std::string kept;
+  ASSERT_TRUE(KeepFileAside(path.c_str(), &kept));
+  EXPECT_EQ(kept, path + ".refused-3");
+  EXPECT_EQ(NameToKeepAside(""), "");
+}
+
 // A kept file goes back under its name when the write it made way for failed,
 // but never over a file that took the name meanwhile.
 TEST_F(AtomicFileTest, AKeptFileGoesBackOnlyToAFreeName) {

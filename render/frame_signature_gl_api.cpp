@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "runtime/fnv1a.h"
+
 namespace Renderer {
 
 namespace {
@@ -21,8 +23,6 @@ enum CallCode : uint32_t {
 
 uint32_t g_checkedFrames = 0;
 
-constexpr uint64_t kOffsetBasis = 14695981039346656037ull;
-constexpr uint64_t kPrime = 1099511628211ull;  // FNV-1a's, for the bytes past the last whole word
 constexpr uint64_t kWordPrime = 0x9E3779B97F4A7C15ull;
 
 uint64_t MixWord(uint64_t h, uint64_t word) {
@@ -49,7 +49,7 @@ size_t UploadBytes(GLenum format, GLenum type, GLsizei width, GLsizei height) {
 void FrameSignatureGlApi::Begin(bool checkOnly) {
   inner_ = &Gl();
   checkOnly_ = checkOnly;
-  hash_ = kOffsetBasis;
+  hash_ = qon::kFnv1aOffsetBasis;
   SetGlApi(this);
 }
 
@@ -72,7 +72,7 @@ void FrameSignatureGlApi::Mix(const void* bytes, size_t count) {
     std::memcpy(&word, p + i, sizeof(word));
     h = MixWord(h, word);
   }
-  for (; i < count; ++i) h = (h ^ p[i]) * kPrime;
+  h = qon::Fnv1a64(p + i, count - i, h);  // the bytes past the last whole word
   hash_ = MixWord(h, count);
 }
 

@@ -1,11 +1,13 @@
 #include "render/texture_cache.h"
 
 #include <algorithm>
+#include <string>
 
 #include "render/imaging/dxt_reader.h"
 #include "render/render_resources.h"
 #include "runtime/debug_log.h"
 #include "runtime/io/memory_stream.h"
+#include "runtime/resource_manager.h"
 #include "runtime/thread_manager.h"
 
 namespace Renderer {
@@ -162,6 +164,7 @@ void TextureCache::AgeUploaded() {
 }
 
 void TextureCache::Upload(TextureCacheEntry& entry, bool uploadNow) {
+  if (entry.decoder == nullptr) TellUndecoded(*entry.descriptor);
   if (entry.decoder != nullptr && uploadNow) {
     const Imaging::DxtReader& reader = *entry.decoder;
     const uint32_t size = reader.GetDecodedSize();
@@ -178,6 +181,15 @@ void TextureCache::Upload(TextureCacheEntry& entry, bool uploadNow) {
     entry.decoder.reset();
   }
   entry.state.store(TextureCacheEntry::kUploaded, std::memory_order_release);
+}
+
+// Main thread (the manager's fault is read there, each frame).
+void TextureCache::TellUndecoded(const TextureDescriptor& descriptor) {
+  qon::ResourceManager* manager = GetRenderResourceManager();
+  if (descriptor.file == nullptr || manager == nullptr) return;
+  const std::string why = "TextureDescriptor.image at byte " + std::to_string(descriptor.fileAt) +
+                          ": the picture does not decode";
+  manager->ReportFault(descriptor.file, why.c_str());
 }
 
 bool TextureCache::UploadFirstDecoded() {

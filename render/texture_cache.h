@@ -22,6 +22,9 @@
 // - A picture that does not decode becomes an uploaded entry with an empty
 //   surface and size 0: callers get an empty handle, nothing counts against
 //   the budget, and it is not decoded again until its owner releases it.
+//   When its descriptor names its file, the render resource manager is told
+//   the fault (its first one stands), so that the program names the file:
+//   the picture is decoded once, here, and not a second time at its load.
 // - A surface that cannot be created likewise counts 0 bytes.
 // - Pictures keep their decoded byte size (all levels plus the reader's 8
 //   spare bytes) against the budget, compared in 64 bits so a huge picture
@@ -55,6 +58,11 @@ class DxtReader;
 struct TextureDescriptor {
   uint32_t size = 0;
   const uint8_t* bytes = nullptr;
+  // The data file that holds the picture and the byte of its field there
+  // (null: none): a picture that does not decode is told as that file's
+  // fault when it is decoded to be drawn. The text must outlive the record.
+  const char* file = nullptr;
+  uint32_t fileAt = 0;
 };
 
 struct TextureCacheEntry {
@@ -115,6 +123,7 @@ class TextureCache {
   void WorkerLoop();
   static void Decode(TextureCacheEntry& entry);  // fills the decoder, then publishes kDecoded
   void Upload(TextureCacheEntry& entry, bool uploadNow);
+  static void TellUndecoded(const TextureDescriptor& descriptor);  // to the render resource manager
   bool UploadFirstDecoded();
   void Remove(TextureCacheEntry* entry);  // releases the surface, subtracts its size, deletes it
 

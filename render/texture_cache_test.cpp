@@ -256,6 +256,28 @@ TEST_F(TextureCacheTest, CorruptPicturesGiveEmptyHandlesAndCountNothing) {
   EXPECT_EQ(cache.GetEntryCount(), 0u);
 }
 
+// A picture that does not decode is found when it is decoded to be drawn:
+// when its descriptor names the file that holds it, that file is told to the
+// resource manager as the data's fault (its first fault stands), so the
+// program names it; a descriptor without a file tells nothing.
+TEST_F(TextureCacheTest, APictureThatDoesNotDecodeIsToldAgainstItsFile) {
+  std::vector<uint8_t> garbage(64, 0xA5);
+  TextureDescriptor named{static_cast<uint32_t>(garbage.size()), garbage.data(), "costumes/ego.costume", 72};
+  TextureDescriptor anonymous{static_cast<uint32_t>(garbage.size()), garbage.data()};
+  auto good = MakePicture(4);
+  good->descriptor.file = "costumes/good.costume";
+  TextureCache& cache = Cache();
+  std::string file, why;
+  EXPECT_TRUE(cache.GetTexture(&ownerA_, &anonymous).IsNull());
+  EXPECT_TRUE(cache.GetTexture(&ownerA_, &good->descriptor).IsReady());
+  EXPECT_FALSE(manager_.TakeLoadFault(&file, &why)) << file << ": " << why;
+  EXPECT_TRUE(cache.GetTexture(&ownerA_, &named).IsNull());
+  ASSERT_TRUE(manager_.TakeLoadFault(&file, &why));
+  EXPECT_EQ(file, "costumes/ego.costume");
+  EXPECT_EQ(why, "TextureDescriptor.image at byte 72: the picture does not decode");
+  cache.ReleaseOwner(&ownerA_);
+}
+
 TEST_F(TextureCacheTest, DestroyingWithWorkInFlightJoinsTheWorkersAndFreesEverything) {
   std::vector<std::unique_ptr<Picture>> pictures;
   for (uint8_t i = 0; i < 24; ++i) pictures.push_back(MakePicture(i, 128));

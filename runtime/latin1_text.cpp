@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/string.h"
+#include "runtime/utf8.h"
 
 namespace qon {
 namespace {
@@ -48,7 +49,7 @@ uint8_t NextLatin1Character(const char* text, size_t length, size_t& index) {
   uint32_t code = lead & (0x7Fu >> count);
   for (size_t k = 0; k < count - 1; ++k) {
     const uint8_t next = bytes[index + k];
-    if ((next & 0xC0u) != 0x80u) return lead;
+    if (!IsUtf8Continuation(next)) return lead;
     code = (code << 6) | (next & 0x3Fu);
   }
   index += count - 1;

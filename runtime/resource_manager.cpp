@@ -357,6 +357,13 @@ bool ResourceManager::TakeLoadFault(std::string* file, std::string* why) {
   return true;
 }
 
+void ResourceManager::ReportFault(const char* file, const char* why) {
+  ScopedLock guard(lock_);
+  if (file == nullptr || file[0] == 0 || !faultFile_.empty()) return;
+  faultFile_ = file;
+  faultWhy_ = why != nullptr ? why : "";
+}
+
 void ResourceManager::KeepFault(const ResourceLoadContext& context) {
   if (!context.HasFault() || !faultFile_.empty()) return;
   faultFile_ = context.GetFaultFile();

@@ -100,6 +100,10 @@ class ResourceManager {
   // The first fault a loader reported (a file there but unusable) since the
   // last call: the file and why; false when none. Locked.
   bool TakeLoadFault(std::string* file, std::string* why);
+  // A fault of a resource's data found after its load (a picture decoded
+  // when first drawn), kept as a loader's would be: the first one stands
+  // until taken. Locked.
+  void ReportFault(const char* file, const char* why);
 
   CriticalSection& GetLock() { return lock_; }
   uint32_t GetEntryCount() const { return entries_ != nullptr ? entries_->Count() : 0; }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "runtime/utf8.h"
+
 namespace qon {
 namespace {
 
@@ -32,7 +34,7 @@ char32_t DecodeUtf8(const unsigned char*& p) {
     return kReplacement;
   }
   for (int i = 0; i < extra; ++i) {
-    if ((*p & 0xC0) != 0x80) return kReplacement;  // also stops at the NUL
+    if (!IsUtf8Continuation(static_cast<uint8_t>(*p))) return kReplacement;  // also stops at the NUL
     const char32_t next = (code << 6) | (*p & 0x3F);
     // A second byte that can only lead to an overlong form, a surrogate or a
     // value beyond U+10FFFF is not consumed: it is read afresh.

@@ -1,6 +1,8 @@
 #include "scene/blob_load.h"
 
 #include "runtime/debug_log.h"
+#include "runtime/io/file_system.h"
+#include "runtime/io/path.h"
 #include "runtime/resource_blob.h"
 #include "runtime/resource_load_context.h"
 
@@ -27,6 +29,27 @@ qon::ResourceBlob* Load(const char* name, qon::ResourceLoadContext* context, Che
 }
 
 }  // namespace
+
+std::string Printable(const std::string& text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string shown;
+  for (const unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      shown += static_cast<char>(c);
+    } else {
+      shown += "\\x";
+      shown += kHex[c >> 4];
+      shown += kHex[c & 15];
+    }
+  }
+  return shown;
+}
+
+std::string DescribeUnusablePicture(const std::string& texture) {
+  if (texture.empty()) return "a picture it holds names a texture by an empty name";
+  const bool there = qon::FileSystem::Instance().Exists(qon::Path(texture.c_str()));
+  return "the picture " + Printable(texture) + " it names " + (there ? "cannot be decoded" : "is missing");
+}
 
 std::string WithoutFileName(const std::string& error, const char* file) {
   const std::string prefix = std::string(file) + ": ";

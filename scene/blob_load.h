@@ -24,6 +24,15 @@ using Validator = bool (*)(Checker& checker);
 bool ValidateBytes(const uint8_t* data, uint32_t size, const char* file, const RecordSpec& header, std::string* error);
 bool ValidateBytes(const uint8_t* data, uint32_t size, const char* file, Validator validator, std::string* error);
 
+// A name read from a file, as a message may show it: bytes outside printable
+// ASCII (and the backslash) as \xNN, for a name that damage has garbled.
+std::string Printable(const std::string& text);
+
+// Why a file is at fault for a texture it names that could not be had, in
+// the words its load reports: an empty name, a texture that is not there, or
+// one that is there but does not decode.
+std::string DescribeUnusablePicture(const std::string& texture);
+
 // The checker's message without the file's name it begins with, for a
 // message that names the file on its own.
 std::string WithoutFileName(const std::string& error, const char* file);

@@ -1,11 +1,15 @@
 #include "scene/bundle.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "render/render_type_descriptors.h"
+#include "render/rnative_surface.h"
 #include "runtime/hash_name.h"
 #include "runtime/resource_blob.h"
+#include "runtime/resource_load_context.h"
 #include "runtime/resource_manager.h"
 #include "scene/blob_load.h"
 #include "scene/blob_ref.h"
@@ -44,7 +48,22 @@ const T* Lookup(const std::vector<T>& table, uint32_t hash) {
 
 float Sum(int32_t a, int32_t b) { return static_cast<float>(static_cast<int64_t>(a) + b); }
 
-qon::ResourceHandle MakePictureImage(const BundlePicture& picture) {
+// The texture of that name, loaded (decoded) now; empty, and the name told
+// to `unusable`, when it cannot be had.
+qon::ResourceHandle LoadTexture(qon::ResourceManager* manager, const std::string& name,
+                                const std::function<void(const std::string&)>& unusable) {
+  qon::ResourceHandle texture;
+  if (!name.empty()) {
+    texture = manager->GetByClass(Renderer::RNativeSurfaceType().GetName(), qon::String(name.c_str()));
+    if (!texture.IsReady()) manager->EnsureLoaded(texture);
+  }
+  const auto* surface = static_cast<const Renderer::RNativeSurface*>(texture.GetIfReady());
+  if (surface == nullptr || surface->GetWidth() == 0 || surface->GetHeight() == 0) unusable(name);
+  return texture;
+}
+
+qon::ResourceHandle MakePictureImage(const BundlePicture& picture,
+                                     const std::function<void(const std::string&)>& unusable) {
   qon::ResourceManager* manager = TwoDee::GetResourceManager();
   if (manager == nullptr) return {};
   const uint32_t partCount = static_cast<uint32_t>(picture.parts.size());
@@ -53,10 +72,7 @@ qon::ResourceHandle MakePictureImage(const BundlePicture& picture) {
   for (uint32_t i = 0; i < partCount; ++i) {
     const BundlePicturePart& part = picture.parts[i];
     qon::ResourceHandle texture;
-    if (!part.texture.empty()) {
-      texture = manager->GetByClass(Renderer::RNativeSurfaceType().GetName(), qon::String(part.texture.c_str()));
-      if (!texture.IsReady()) manager->EnsureLoaded(texture);
-    }
+    if (part.named) texture = LoadTexture(manager, part.texture, unusable);
     parts->SetPart(i, static_cast<float>(part.sourceX), static_cast<float>(part.sourceY),
                    Sum(part.sourceX, part.width), Sum(part.sourceY, part.height), false, texture);
     surface->SetPartOffset(i, qon::Vector2(static_cast<float>(part.x), static_cast<float>(part.y)));
@@ -91,8 +107,13 @@ Bundle* Bundle::Build(const uint8_t* data, uint32_t size) {
       part.sourceY = record.I32(room_data::kPartSourceY);
       part.width = record.I32(room_data::kPartWidth);
       part.height = record.I32(room_data::kPartHeight);
+      part.named = record.Text(room_data::kPartTexture) != nullptr;
       part.texture = record.TextOr(room_data::kPartTexture, "");
       picture.parts.push_back(std::move(part));
+    }
+    if (picture.hash == 0 && picture.width == 0 && picture.height == 0 && partCount == 0 &&
+        bundle->zeroedEntry_.empty()) {
+      bundle->zeroedEntry_ = "picture entry " + std::to_string(i) + " is all zero bytes";
     }
     bundle->pictures_.push_back(std::move(picture));
   }
@@ -102,11 +123,16 @@ Bundle* Bundle::Build(const uint8_t* data, uint32_t size) {
     const blob::Ref entry = header.Element(kSprites, kSpriteSize, i);
     BundleSprite sprite;
     sprite.hash = entry.U32(kSpriteHash);
+    sprite.named = entry.Text(kSpriteSurface) != nullptr;
     sprite.surface = entry.TextOr(kSpriteSurface, "");
     sprite.x = entry.I32(kSpriteX);
     sprite.y = entry.I32(kSpriteY);
     sprite.width = entry.I32(kSpriteWidth);
     sprite.height = entry.I32(kSpriteHeight);
+    if (sprite.hash == 0 && !sprite.named && sprite.x == 0 && sprite.y == 0 && sprite.width == 0 &&
+        sprite.height == 0 && bundle->zeroedEntry_.empty()) {
+      bundle->zeroedEntry_ = "sprite entry " + std::to_string(i) + " is all zero bytes";
+    }
     bundle->sprites_.push_back(std::move(sprite));
   }
   KeepLastOfEachHash(&bundle->pictures_);
@@ -120,12 +146,22 @@ Bundle* Bundle::FromBytes(const uint8_t* data, uint32_t size, const char* file, 
 }
 
 void Bundle::ResolveImages() {
+  // Textures are decoded as they load, to be drawn: one that cannot be had is
+  // told here, once, rather than drawn as a white or black screen in silence.
+  const auto unusable = [this](const std::string& texture) {
+    if (hasUnusablePicture_) return;
+    hasUnusablePicture_ = true;
+    unusablePicture_ = texture;
+  };
   for (BundlePicture& picture : pictures_) {
-    if (!picture.image.IsReady()) picture.image = MakePictureImage(picture);
+    if (!picture.image.IsReady()) picture.image = MakePictureImage(picture, unusable);
   }
-  if (TwoDee::GetResourceManager() == nullptr) return;
+  qon::ResourceManager* manager = TwoDee::GetResourceManager();
+  if (manager == nullptr) return;
   for (BundleSprite& sprite : sprites_) {
-    if (sprite.image.IsReady() || sprite.surface.empty()) continue;
+    if (sprite.image.IsReady() || !sprite.named) continue;
+    LoadTexture(manager, sprite.surface, unusable);
+    if (sprite.surface.empty()) continue;
     sprite.image = TwoDee::CreateSubSurfaceImage(
         sprite.surface.c_str(), TwoDee::Rect(static_cast<float>(sprite.x), static_cast<float>(sprite.y),
                                              static_cast<float>(sprite.width), static_cast<float>(sprite.height)));
@@ -154,6 +190,17 @@ void* LoadBundleResource(qon::ResourceManager*, const qon::String* name, qon::Re
   if (!file) return nullptr;
   Bundle* bundle = Bundle::Build(file->Data(), file->Size());
   bundle->ResolveImages();
+  // The bundle's file is at fault, the one that was read: a garbled name is
+  // no file anyone has. A texture there that does not decode has said so
+  // itself, first (the first fault stands).
+  if (context != nullptr && bundle->HasUnusablePicture()) {
+    context->ReportFault(name->CStr(), blob::DescribeUnusablePicture(bundle->GetUnusablePicture()).c_str());
+  }
+  // Entries zeroed whole lose their pictures with nothing left pointing at
+  // nothing: what the file can still tell.
+  if (context != nullptr && !bundle->GetZeroedEntry().empty()) {
+    context->ReportFault(name->CStr(), bundle->GetZeroedEntry().c_str());
+  }
   return bundle;
 }
 

@@ -23,7 +23,8 @@ class String;
 struct BundlePicturePart {
   int32_t x = 0, y = 0;                                     // in the picture
   int32_t sourceX = 0, sourceY = 0, width = 0, height = 0;  // texels of its texture
-  std::string texture;                                      // empty: the file named none
+  std::string texture;                                      // empty: the file named none, or an empty name
+  bool named = false;                                       // the file gave a text (which may be empty)
 };
 
 struct BundlePicture {
@@ -35,7 +36,8 @@ struct BundlePicture {
 
 struct BundleSprite {
   uint32_t hash = 0;
-  std::string surface;  // empty: the file named none
+  std::string surface;  // empty: the file named none, or an empty name
+  bool named = false;   // the file gave a text (which may be empty)
   int32_t x = 0, y = 0, width = 0, height = 0;
   qon::ResourceHandle image;  // a sub-surface image once resolved
 };
@@ -49,8 +51,17 @@ class Bundle {
 
   // Makes the image of every picture and sprite whose image is not ready,
   // through the 2D toolkit's manager (textures load now, or the loader job
-  // waits for them).
+  // waits for them). A texture named that cannot be had (missing, not
+  // decoded, an empty name) is noted: its picture draws untextured.
   void ResolveImages();
+  // The first texture the file names that could not be had, as named; the
+  // flag says whether there was one (an empty name counts).
+  bool HasUnusablePicture() const { return hasUnusablePicture_; }
+  const std::string& GetUnusablePicture() const { return unusablePicture_; }
+  // An entry whose every byte is zero (no writer makes one: its name would
+  // hash to 0 and it would name nothing), as damage that zeroed the table
+  // leaves it; empty when there is none. The first such entry is told.
+  const std::string& GetZeroedEntry() const { return zeroedEntry_; }
 
   // The sprite of that hash when its image is ready, else the picture of that
   // hash when its image is ready, else the empty handle.
@@ -65,11 +76,16 @@ class Bundle {
  private:
   std::vector<BundlePicture> pictures_;  // ascending hashes, one entry each
   std::vector<BundleSprite> sprites_;    // ascending hashes, one entry each
+  std::string unusablePicture_;
+  bool hasUnusablePicture_ = false;
+  std::string zeroedEntry_;
 };
 
 // The "bundle" resource type's callbacks: the whole file read and validated,
 // the Bundle built and its images made; the block is freed afterwards. Null
-// when the file is missing, short or malformed.
+// when the file is missing, short or malformed. A texture it names that
+// cannot be had is reported to the load as the bundle file's fault (the
+// bundle still loads: its other pictures draw).
 void* LoadBundleResource(qon::ResourceManager* manager, const qon::String* name, qon::ResourceLoadContext* context);
 void FreeBundleResource(void* bundle);
 

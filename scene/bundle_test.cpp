@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -232,6 +233,66 @@ TEST_F(BundleResourceTest, AMissingOrMalformedFileFailsItsLoad) {
     EXPECT_FALSE(handle.IsReady()) << name;
     EXPECT_EQ(GetReadyBundle(handle), nullptr) << name;
   }
+}
+
+// A texture the bundle names that cannot be had (a garbled name, a texture
+// that does not decode, a name zeroed to nothing), or an entry zeroed whole,
+// would draw its menu white or black in silence: the bundle's load tells it as the data's fault, naming
+// the bundle's file (or, for a texture there that does not decode, that
+// file, which said so first). The bundle still loads.
+TEST_F(BundleResourceTest, ATextureItNamesThatCannotBeHadIsTheBundlesFault) {
+  world_.WriteFile("textures/garbg.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
+  // The whole menu's bundle, with one name changed in its bytes.
+  const auto changed = [](const std::string& from, const std::string& to) {
+    std::vector<uint8_t> bytes = Written(kMenuSource);
+    const auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+    EXPECT_NE(at, bytes.end());
+    std::copy(to.begin(), to.end(), at);
+    return bytes;
+  };
+  // The whole menu's bundle with one sprite entry zeroed.
+  const auto zeroedSprite = [](uint32_t index) {
+    std::vector<uint8_t> bytes = Written(kMenuSource);
+    const uint32_t sprites = 12 + qon::LoadLE32(bytes.data() + 12);
+    std::fill_n(bytes.begin() + sprites + 24 * index, 24, 0);
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* file;  // told at fault
+    const char* why;
+  } cases[] = {
+      {"garbled", changed("textures/sheet.png", std::string("\x8b\x9axtures/sheet.png")), "ui/case0.bundle",
+       "the picture \\x8b\\x9axtures/sheet.png it names is missing"},
+      {"not decoding", changed("textures/sheet.png", "textures/garbg.png"), "textures/garbg.png",
+       "the picture cannot be decoded"},
+      {"emptied", changed("textures/sheet.png", std::string(18, '\0')), "ui/case2.bundle",
+       "a picture it holds names a texture by an empty name"},
+      // The second sprite's entry zeroed whole (the earlier game's save menu
+      // lost its bar so): nothing in it points anywhere, but no writer makes it.
+      {"entry zeroed", zeroedSprite(1), "ui/case3.bundle", "sprite entry 1 is all zero bytes"},
+  };
+  std::string file, why;
+  world_.Manager().TakeLoadFault(&file, &why);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "ui/case" + std::to_string(n++) + ".bundle";
+    world_.WriteFile(name, c.bytes);
+    const Bundle* bundle = GetReadyBundle(LoadBundle(name.c_str()));
+    ASSERT_NE(bundle, nullptr) << "the bundle loads all the same";
+    ASSERT_TRUE(world_.Manager().TakeLoadFault(&file, &why)) << "no fault told";
+    EXPECT_EQ(file, c.file);
+    EXPECT_EQ(why, c.why);
+  }
+  // Every texture there: nothing told.
+  world_.WriteFile("ui/whole.bundle", Written(kMenuSource));
+  const Bundle* whole = GetReadyBundle(LoadBundle("ui/whole.bundle"));
+  ASSERT_NE(whole, nullptr);
+  EXPECT_FALSE(whole->HasUnusablePicture());
+  EXPECT_EQ(whole->GetZeroedEntry(), "");
+  EXPECT_FALSE(world_.Manager().TakeLoadFault(&file, &why)) << file << ": " << why;
 }
 
 TEST_F(BundleResourceTest, IndexFindGivesTheNamedBundleOnceTheRootIndexesAreLoaded) {

@@ -2,6 +2,7 @@
 
 #include "render/render_resources.h"
 #include "runtime/resource_blob.h"
+#include "runtime/resource_entry.h"
 #include "runtime/resource_manager.h"
 #include "runtime/string.h"
 #include "runtime/type_descriptor.h"
@@ -27,7 +28,14 @@ Costume::Costume(const qon::ResourceHandle& data, const qon::ResourceBlob& blob,
     const uint32_t atlasCount = record.Count(kLimbAtlases);
     for (uint32_t a = 0; a < atlasCount; ++a) {
       const blob::Ref atlas = record.Element(kLimbAtlases, kAtlasBytes, a);
-      limb.atlases.push_back({atlas.U32(kAtlasSize), atlas.Target(kAtlasImage)});
+      // The costume's file is told when an atlas does not decode as it is
+      // drawn (its one decode): the entry's name outlives the costume.
+      Renderer::TextureDescriptor descriptor;
+      descriptor.size = atlas.U32(kAtlasSize);
+      descriptor.bytes = atlas.Target(kAtlasImage);
+      descriptor.file = data.IsNull() ? nullptr : data.GetEntry()->key.name.CStr();
+      descriptor.fileAt = atlas.Position() + kAtlasImage;
+      limb.atlases.push_back(descriptor);
     }
     const uint32_t pictureCount = record.Count(kLimbPictures);
     limb.rects.reserve(pictureCount);

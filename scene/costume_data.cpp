@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "render/imaging/dxt_reader.h"
 #include "runtime/resource_blob.h"
 #include "runtime/string.h"
 #include "runtime/type_descriptor.h"
@@ -27,17 +26,16 @@ bool CheckLimbNumber(blob::Checker& c, int64_t at, const char* field) {
 bool CheckLimbRecordNumber(blob::Checker& c, int64_t, int64_t at) { return CheckLimbNumber(c, at, "LimbAnimData.limb"); }
 bool CheckTrackLimb(blob::Checker& c, int64_t, int64_t at) { return CheckLimbNumber(c, at, "CostumeTrackRecord.limb"); }
 
-// An atlas's image: as many bytes as the atlas says it holds, and a picture
-// that decodes. The texture cache decodes it only when it is first drawn, too
-// late to say which file is at fault: the limb would be drawn as a pale
-// rectangle in silence.
+// An atlas's image: as many bytes as the atlas says it holds. Whether it
+// decodes is found where it is decoded, once, to be drawn: the texture cache
+// then tells the costume's file (an extra decode here would double the work).
 bool CheckAtlasImage(blob::Checker& c, int64_t atlas, int64_t at) {
   const uint32_t size = c.U32(atlas + kAtlasSize);
   int64_t image = blob::kNull;
   if (!c.Offset(at, size, "TextureDescriptor.image", &image)) return false;
-  if (image == blob::kNull) return true;
-  Renderer::Imaging::DxtReader reader;
-  if (!reader.Decode(c.Data() + image, size)) return c.Fail("TextureDescriptor.image", at, "the picture does not decode");
+  // An atlas without an image (its offset 0, whatever size it says) is none
+  // the writer makes: its limb's pictures would draw as pale rectangles.
+  if (image == blob::kNull) return c.Fail("TextureDescriptor.image", at, "the atlas has no picture");
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "scene/room.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "render/render_type_descriptors.h"
@@ -92,6 +93,7 @@ Room::Room(qon::ResourceManager* manager, const qon::ResourceHandle& dataHandle)
   BuildBackground(header);
   BuildObjects(header);
   BuildFrameLists(header);
+  CheckPlants();
   BuildNamedPictures(header);
   BuildPrograms(header);
   BuildTransform(header);
@@ -290,6 +292,27 @@ void Room::BuildFrameLists(const blob::Ref& header) {
       frameLists.ValueAt(at) = list;
     } else {
       frameLists.InsertAt(at, hash, list);
+    }
+  }
+}
+
+// A plant's variant is a frame list of the room: one the room does not hold,
+// or that holds no frame, is data lost (a name or an offset zeroed), and the
+// patch would grow without it in silence.
+void Room::CheckPlants() {
+  const uint32_t plantType = RoomNodeTypeId("PlantNode");
+  for (const RoomNode& node : nodes) {
+    if (node.typeId != plantType || !dataFault_.empty()) continue;
+    for (uint32_t i = 0; i < kPlantNodeVariants; ++i) {
+      const int32_t hash = static_cast<int32_t>(qon::LoadLE32(node.payload.get() + kPlantNodeVariantHashes + 4 * i));
+      const SpriteFrameList* list = FindFrameList(hash);
+      if (list != nullptr && list->Count() > 0) continue;
+      char text[160];
+      std::snprintf(text, sizeof(text), "plant node %u's variant %u names frame list 0x%08x, which %s",
+                    node.nodeId, i, static_cast<uint32_t>(hash),
+                    list == nullptr ? "the room does not hold" : "holds no frame");
+      dataFault_ = text;
+      break;
     }
   }
 }

@@ -169,6 +169,10 @@ class Room : public RoomFacts {
   // Whether any texture the room names could not be had: a texture whose
   // name is empty (damage that zeroed its text) counts too.
   bool HasUnusablePicture() const { return hasUnusablePicture_; }
+  // What else the room's own data says is lost (a plant whose variant names
+  // no frame list with a frame: the patch would not grow, untold); empty
+  // when nothing is. The first such fault is kept.
+  const std::string& GetDataFault() const { return dataFault_; }
 
   // Read directly by the renderer and the effect handlers.
   uint32_t number = 0;
@@ -183,6 +187,7 @@ class Room : public RoomFacts {
   void BuildNamedPictures(const blob::Ref& header);
   void BuildPrograms(const blob::Ref& header);
   void BuildTransform(const blob::Ref& header);
+  void CheckPlants();  // after the nodes and frame lists
   void BuildImage(const blob::Ref& record, RoomObjectImage* image);
   void BuildFrame(const blob::Ref& record, SpriteFrame* frame);
   qon::ResourceHandle BuildCompoundSurface(const blob::Ref& record);
@@ -204,6 +209,7 @@ class Room : public RoomFacts {
   qon::ResourceHandle data;
   std::string unusablePicture_;
   bool hasUnusablePicture_ = false;
+  std::string dataFault_;
 };
 
 // The texel-centred corners (u0, v0, u1, v1) of a source rectangle in a

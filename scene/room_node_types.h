@@ -44,3 +44,8 @@ uint32_t RoomNodeTypeId(const char* name);  // HashName of the name
 // ObjectNode payload: {+0 u32 classic object id; +4 u32 visibility mode}.
 inline constexpr uint32_t kObjectNodeObject = 0;
 inline constexpr uint32_t kObjectNodeMode = 4;
+
+// PlantNode payload: the name hashes of its variants' frame lists, five i32
+// from +16 (the rest: plant_handler.cpp).
+inline constexpr uint32_t kPlantNodeVariantHashes = 16;
+inline constexpr uint32_t kPlantNodeVariants = 5;

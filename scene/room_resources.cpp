@@ -24,27 +24,6 @@ qon::TypeDescriptor& RoomType() {
   return descriptor;
 }
 
-namespace {
-
-// A name read from the file as a message may show it: bytes outside printable
-// ASCII as \xNN.
-std::string Printable(const std::string& text) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string shown;
-  for (const unsigned char c : text) {
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      shown += static_cast<char>(c);
-    } else {
-      shown += "\\x";
-      shown += kHex[c >> 4];
-      shown += kHex[c & 15];
-    }
-  }
-  return shown;
-}
-
-}  // namespace
-
 void* LoadRoomDataResource(qon::ResourceManager*, const qon::String* name, qon::ResourceLoadContext* context) {
   return blob::LoadBlob(name->CStr(), context, room_data::ValidateRoomData);
 }
@@ -64,14 +43,11 @@ void* LoadRoomResource(qon::ResourceManager* manager, const qon::String* name, q
   // one's own load has said so already; the first fault stands).
   // The fault names the room's file, the one that was read: a garbled name
   // is no file anyone has (it is shown escaped).
-  const std::string& picture = room->GetUnusablePicture();
   if (context != nullptr && room->HasUnusablePicture()) {
-    const bool there = !picture.empty() && qon::FileSystem::Instance().Exists(qon::Path(picture.c_str()));
-    const std::string why = picture.empty() ? std::string("a picture it holds names a texture by an empty name")
-                                            : "the picture " + Printable(picture) + " it names " +
-                                                  (there ? "cannot be decoded" : "is missing");
-    context->ReportFault(name->CStr(), why.c_str());
+    context->ReportFault(name->CStr(), blob::DescribeUnusablePicture(room->GetUnusablePicture()).c_str());
   }
+  // What else the room's own data can tell is lost (the first report stands).
+  if (context != nullptr && !room->GetDataFault().empty()) context->ReportFault(name->CStr(), room->GetDataFault().c_str());
   // Entries of the "room" type hold a RoomFacts: the shell reads them as such.
   return static_cast<RoomFacts*>(room);
 }

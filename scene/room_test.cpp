@@ -4,6 +4,8 @@
 // (at once and inside a loader job).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -206,6 +208,89 @@ TEST_F(RoomTest, ATextureTheRoomNamesThatCannotBeHadIsTheDataFault) {
                                        "image textures/t64x32.png 0 0 16 16 0 0\n")),
             nullptr);
   EXPECT_FALSE(world_.Manager().TakeLoadFault(&file, &why)) << file << ": " << why;
+}
+
+// Of several pictures that cannot be had, the first the room names is told:
+// the one a player meets first, and the same one at every load.
+TEST_F(RoomTest, TheFirstUnusablePictureIsTheOneTold) {
+  std::string file, why;
+  world_.Manager().TakeLoadFault(&file, &why);
+  const qon::ResourceHandle handle = Load("two", "room 1 r\npicture 1822 985\nbackground 64 32\n"
+                                                 "part 0 0 textures/first.png 0 0 32 32\n"
+                                                 "part 32 0 textures/second.png 0 0 32 32\n"
+                                                 "object 5\nimage textures/third.png 0 0 16 16 0 0\n");
+  const Room* room = GetReadyRoom(handle);
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(room->GetUnusablePicture(), "textures/first.png");
+  ASSERT_TRUE(world_.Manager().TakeLoadFault(&file, &why));
+  EXPECT_EQ(file, "rooms/two.room");
+  EXPECT_EQ(why, "the picture textures/first.png it names is missing");
+}
+
+// A texture name zeroed to nothing (its text there, empty) names no file
+// anyone could have: the room's file is told, as for a missing picture, and
+// not read as "no texture" (the writer gives none by a 0 offset).
+TEST_F(RoomTest, AnEmptyTextureNameCountsAsAPictureThatCannotBeHad) {
+  std::string file, why;
+  world_.Manager().TakeLoadFault(&file, &why);
+  int n = 0;
+  for (const char* lines : {"background 64 32\npart 0 0 textures/t64x32.png 0 0 64 32\n",
+                            "object 5\nimage textures/t64x32.png 0 0 16 16 0 0\n",
+                            "frames f\nframe 0 0 picture textures/t64x32.png 0 0 32 16\n"}) {
+    SCOPED_TRACE(lines);
+    RoomSource source;
+    std::string error;
+    ASSERT_TRUE(ParseRoomSource(std::string("room 1 r\npicture 1822 985\n") + lines, &source, &error)) << error;
+    std::vector<uint8_t> bytes = WriteRoomData(source);
+    const std::string name = "textures/t64x32.png";
+    const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+    ASSERT_NE(at, bytes.end());
+    std::fill(at, at + static_cast<std::ptrdiff_t>(name.size()), 0);
+    const std::string room = "rooms/emptied" + std::to_string(n++) + ".room";
+    WriteFile(room, bytes);
+    qon::ResourceHandle handle = world_.Manager().GetByClass(RoomType().GetName(), qon::String(room.c_str()));
+    world_.Manager().EnsureLoaded(handle);
+    EXPECT_NE(GetReadyRoom(handle), nullptr) << "the room builds all the same";
+    ASSERT_TRUE(world_.Manager().TakeLoadFault(&file, &why)) << "no fault told";
+    EXPECT_EQ(file, room);
+    EXPECT_EQ(why, "a picture it holds names a texture by an empty name");
+  }
+}
+
+// A plant's variant names a frame list of the room: one the room lacks or
+// that holds no frame (its name or its frames' offset zeroed: the garden's
+// bed grew no plants, untold) is told as the room file's fault.
+TEST_F(RoomTest, APlantVariantNamingNoFramesIsTheRoomsFault) {
+  const struct {
+    const char* variant;
+    const char* why;  // null: nothing told
+  } cases[] = {
+      {"Plant_0", nullptr},
+      {"Gone", "which the room does not hold"},
+      {"Empty", "which holds no frame"},
+  };
+  std::string file, why;
+  world_.Manager().TakeLoadFault(&file, &why);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.variant);
+    const std::string name = "plants" + std::to_string(n++);
+    const qon::ResourceHandle handle =
+        Load(name, std::string("room 1 r\npicture 1822 985\nframes Plant_0\n"
+                               "frame 0 0 picture textures/t64x32.png 0 0 32 16\nframes Empty\n"
+                               "node PlantNode 7 0 0 900.0 930.0 hash:Plant_0 hash:Plant_0 hash:Plant_0 hash:") +
+                       c.variant + " hash:Plant_0 1234 12 900.0 70.0 0.6 1.0 1.7 0.08 1.1 0.01 1.0\n");
+    ASSERT_NE(GetReadyRoom(handle), nullptr) << "the room builds all the same";
+    if (c.why == nullptr) {
+      EXPECT_FALSE(world_.Manager().TakeLoadFault(&file, &why)) << file << ": " << why;
+      continue;
+    }
+    ASSERT_TRUE(world_.Manager().TakeLoadFault(&file, &why)) << "no fault told";
+    EXPECT_EQ(file, "rooms/" + name + ".room");
+    char hash[16];
+    std::snprintf(hash, sizeof(hash), "0x%08x", qon::HashName(c.variant));
+    EXPECT_EQ(why, std::string("plant node 7's variant 3 names frame list ") + hash + ", " + c.why);
+  }
 }
 
 TEST_F(RoomTest, FrameListsByHashWithTheLaterOfEqualNamesKept) {

@@ -14,6 +14,7 @@
 #include "zindle/message_printer.h"
 #include "zindle/objects.h"
 #include "zindle/room_view.h"
+#include "zindle/saved_games.h"
 #include "zindle/scripts.h"
 #include "zindle/sentences.h"
 #include "zindle/sound_queue.h"
@@ -68,9 +69,9 @@ void playTalkSounds() {
 void finishSaveAndLoad() {
   HostState& h = zs().host;
   if (h.saveDone) {
-    if (h.saveResult == 0) ++h.savesWritten;
+    if (h.saveResult == kGameSaved) ++h.savesWritten;
     // Only a save that was written asks the host to keep slot 0.
-    if (h.saveLoadSlot == 0 && h.saveResult == 0) ZindleRaiseSaveRequest();
+    if (h.saveLoadSlot == 0 && h.saveResult == kGameSaved) ZindleRaiseSaveRequest();
     h.saveRequested = 0;
     h.saveDone = 0;
   }

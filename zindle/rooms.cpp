@@ -27,7 +27,7 @@ struct ColourWalker {
   const char* what;
 
   uint8_t Next() {
-    if (at >= limit) ZindleDataError("room %d: %s runs past its block", zs().room.loaded, what);
+    if (at >= limit) ZindleDataError("room %d: %s run past its block", zs().room.loaded, what);
     return bytes[at++];
   }
   // Advances one pixel; the run byte that makes it is in colour afterwards.
@@ -58,7 +58,7 @@ struct MaskWalker {
   const char* what;
 
   uint8_t Read(uint32_t offset) {
-    if (offset >= limit) ZindleDataError("room %d: %s runs past its block", zs().room.loaded, what);
+    if (offset >= limit) ZindleDataError("room %d: %s run past its block", zs().room.loaded, what);
     return bytes[offset];
   }
   uint8_t Next() {

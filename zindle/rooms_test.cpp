@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tools/zindle/zindle_test_data.h"
 #include "zindle/camera.h"
@@ -62,6 +63,19 @@ end
   EXPECT_EQ(z.Var(36), 2);
   EXPECT_EQ(z.Var(23), 20);
   EXPECT_EQ(z.Var(24), 60);  // 80 columns - 20
+}
+
+// A room whose background runs point past its record stops on the data,
+// saying which runs ("background colour runs runs past its block" said
+// "runs" twice).
+TEST(ZindleRooms, BackgroundRunsPastTheRoomsBlockStopNamingThem) {
+  zindle_builder::ZindleData data = game("  enter-room 1");
+  std::vector<uint8_t>& room = data.files[1];
+  ASSERT_GT(room.size(), 12u);
+  room[10] = room[11] = 0xFF;  // the colour runs' offset
+  RunningZindle z(data);
+  z.Frames(2);
+  EXPECT_TRUE(zindle_test::AnyDebugLineHas("room 1: background colour runs run past its block"));
 }
 
 TEST(ZindleRooms, TheAliasTableRedirectsARoomNumberWithBit7) {

@@ -17,10 +17,6 @@ namespace zindle {
 
 namespace {
 
-constexpr int kSaved = 0;
-constexpr int kNotSaved = 2;
-constexpr int kLoaded = 3;
-constexpr int kNotLoaded = 5;
 constexpr uint32_t kLongestStream = 0xFFFF;  // the length word's reach
 
 }  // namespace
@@ -29,25 +25,25 @@ int ZindleSaveGame(int slot) {
   ZindleState& s = zs();
   const std::vector<uint8_t> image = ZindleBuildSaveImage();
   const int handle = ZindleOpenFile(ZindleSaveStreamName(slot), "w");
-  if (handle == kNoHandle) return kNotSaved;
+  if (handle == kNoHandle) return kGameNotSaved;
   const uint32_t capacity = ClassicFileShim::Capacity(s.files.handles[handle]);
   if (image.size() > capacity || image.size() > kLongestStream) {
     ZindleDebug("save %d: the game needs %zu bytes, the stream holds %u; nothing written", slot, image.size(),
                 capacity < kLongestStream ? capacity : kLongestStream);
     ZindleCloseFile(handle);
-    return kNotSaved;
+    return kGameNotSaved;
   }
   s.files.key = fmt::kDataKey;
   s.files.bytesWritten = 0;
   for (uint8_t byte : image) ZindleWriteByte(byte, handle);
   ZindleCloseFile(handle);
-  return kSaved;
+  return kGameSaved;
 }
 
 int ZindleLoadGame(int slot) {
   ZindleState& s = zs();
   const int handle = ZindleOpenFile(ZindleSaveStreamName(slot), "r");
-  if (handle == kNoHandle) return kNotLoaded;
+  if (handle == kNoHandle) return kGameNotLoaded;
   s.files.key = fmt::kDataKey;
   std::vector<uint8_t> bytes(2);
   const uint32_t head = ZindleReadItems(bytes.data(), 1, 2, handle);
@@ -64,7 +60,7 @@ int ZindleLoadGame(int slot) {
   std::string why;
   if (!ZindleReadSaveImage(bytes.data(), head == 2 ? bytes.size() : 0, s.index.roomCount, game.get(), &why)) {
     ZindleDebug("load %d: refused, nothing changed: %s", slot, why.c_str());
-    return kNotLoaded;
+    return kGameNotLoaded;
   }
   ZindleApplySavedGame(*game, bytes.data());
   ZindleStopAllSounds();
@@ -72,7 +68,7 @@ int ZindleLoadGame(int slot) {
   ZindleCloseFile(s.files.cachedHandle);
   s.files.cachedFile = kNoCachedFile;
   s.files.cachedHandle = kNoHandle;
-  return kLoaded;
+  return kGameLoaded;
 }
 
 bool ZindleCheckSavedImage(const uint8_t* image, size_t size, std::string* why) {

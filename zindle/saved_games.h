@@ -11,8 +11,14 @@
 
 namespace zindle {
 
-int ZindleSaveGame(int slot);   // 0 saved, 2 the stream did not open or the game does not fit
-int ZindleLoadGame(int slot);   // 3 loaded, 5 the stream did not open or was refused
+// What a save or a load reports (the save-or-load opcode's result).
+inline constexpr int kGameSaved = 0;
+inline constexpr int kGameNotSaved = 2;   // the stream did not open or the game does not fit
+inline constexpr int kGameLoaded = 3;
+inline constexpr int kGameNotLoaded = 5;  // the stream did not open or was refused
+
+int ZindleSaveGame(int slot);   // kGameSaved or kGameNotSaved
+int ZindleLoadGame(int slot);   // kGameLoaded or kGameNotLoaded
 
 // Checks a slot's scrambled stream image of `size` bytes as a load would,
 // without the data files (any room number counts as one the index holds) and

@@ -279,8 +279,7 @@ class MonkeyGame : public SdlGame {
     const ScreenState state = CurrentScreen();
     if (!loadAsked_ && state.waiting && state.name == "Main Menu") {
       if (SaveManager* saves = SaveManager::Get()) {
-        saves->SetCurrentSlot(run_->saveSlot);
-        saves->QueueLoadCurrentSlot();
+        saves->QueueLoad(run_->saveSlot);
         loadAsked_ = true;
       }
     }

@@ -268,10 +268,10 @@ class Checker {
       return true;
     }
     if (rooms.rooms[room] == 0) return Fail(kIndexFile, Printf("room %" PRIu32 " is in no file", room));
-    char name[40];
-    std::snprintf(name, sizeof(name), "classic/en/quorbant.%03u", static_cast<unsigned>(rooms.rooms[room] % 1000));
-    place->file = name;
-    if (!LoadDisk(place->file)) return false;
+    place->file = DiskFileName(rooms.rooms[room]);
+    if (!LoadDisk(place->file)) {
+      return fault_->kind == DataFileFaultKind::kMissing ? BlameIndexForMissingDisk(room, rooms.rooms[room]) : false;
+    }
     const std::map<uint32_t, uint32_t>& list = diskRooms_[place->file];
     const auto found = list.find(room);
     if (found == list.end() || found->second == format::kRoomOffsetListPosition) {
@@ -281,6 +281,38 @@ class Checker {
     place->offset = found->second;
     place->blocksFrom = format::kBlockHeaderSize;
     return true;
+  }
+
+  // The game's rooms lie in one disk file: a room placed on a disk whose file
+  // is missing while another disk the index names (or, with every disk
+  // number damaged alike, the first disk) is there is the index's fault, a
+  // damaged disk number, not a file that was lost. False with the fault
+  // either way.
+  bool BlameIndexForMissingDisk(uint32_t room, uint32_t disk) {
+    const DirectoryTable& rooms = tables_[format::kTagDROO];
+    std::vector<uint32_t> candidates;
+    for (uint32_t other = 1; other < rooms.rooms.size(); ++other) {
+      if (rooms.rooms[other] != 0 && rooms.offsets[other] != format::kLooseRoomOffset) {
+        candidates.push_back(rooms.rooms[other]);
+      }
+    }
+    candidates.push_back(1);
+    for (const uint32_t found : candidates) {
+      if (found == disk) continue;
+      const std::string there = DiskFileName(found);
+      std::vector<uint8_t> bytes;
+      if (files_.count(there) == 0 && !read_(there.c_str(), &bytes, context_)) continue;
+      return Fail(kIndexFile, Printf("room %" PRIu32 " is placed on disk %" PRIu32 ", whose file %s is missing, while "
+                                     "the disk file %s is there: the disk number is damaged",
+                                     room, disk, DiskFileName(disk).c_str(), there.c_str()));
+    }
+    return false;
+  }
+
+  static std::string DiskFileName(uint32_t disk) {
+    char name[40];
+    std::snprintf(name, sizeof(name), "classic/en/quorbant.%03u", static_cast<unsigned>(disk % 1000));
+    return name;
   }
 
   bool LoadDisk(const std::string& file) {

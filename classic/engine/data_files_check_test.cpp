@@ -131,6 +131,21 @@ TEST(ClassicDataFilesCheck, DamagedFilesAreNamedWithWhy) {
        },
        index, "too many sounds (11)", kDamaged},
       {"no disk file", [&](Files& f) { f.erase(disk); }, disk, "the file is missing", kMissing},
+      // The game's rooms lie in one disk file, which is there: a room placed
+      // on another disk is a damaged byte of the index, not a lost file.
+      {"a room the index places on a disk whose file never was",
+       [&](Files& f) {
+         changeIndexBlock(f, fmt::kTagDROO, [](std::vector<uint8_t>& b, size_t at) { b[at + 8 + 2 + 2] = 255; });
+       },
+       index, "room 2 is placed on disk 255, whose file classic/en/quorbant.255 is missing, while the disk file "
+              "classic/en/quorbant.001 is there", kDamaged},
+      {"every room the index places on a disk whose file never was",
+       [&](Files& f) {
+         changeIndexBlock(f, fmt::kTagDROO, [](std::vector<uint8_t>& b, size_t at) {
+           for (uint32_t room = 1; room < qon::LoadLE16(&b[at + 8]); ++room) b[at + 8 + 2 + room] ^= 0xFE;
+         });
+       },
+       index, "room 1 is placed on disk 255", kDamaged},
       {"disk file cut in half", [&](Files& f) { f[disk].resize(f[disk].size() / 2); }, disk, "cut short", kCutShort},
       {"a room missing from the disk's list",
        [&](Files& f) { Unscrambled(&f[disk], [](std::vector<uint8_t>& b) { b[fmt::kRoomOffsetCountPosition] = 1; }); },

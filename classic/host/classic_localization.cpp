@@ -1,7 +1,11 @@
 #include "classic/host/classic_localization.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "classic/engine/classic_data_format.h"
 #include "classic/engine/vrask_state.h"
@@ -101,18 +105,28 @@ bool validateClassicLocalization(const uint8_t* data, uint32_t size, uint32_t* e
   return true;
 }
 
-bool validateReplacementCharsets(const uint8_t* data, uint32_t size) {
-  if (size < format::kReplacementTableSize) return false;
+bool validateReplacementCharsets(const uint8_t* data, uint32_t size, std::string* why) {
+  const auto refuse = [why](std::string text) {
+    if (why != nullptr) *why = std::move(text);
+    return false;
+  };
+  if (size < format::kReplacementTableSize) {
+    return refuse("the file is shorter than its table of " + std::to_string(format::kReplacementTableSize) + " bytes");
+  }
   for (uint32_t entry = 0; entry < format::kReplacementTableSize; entry += 4) {
     const uint32_t offset = qon::LoadLE32(data + entry);
     if (offset == 0) continue;
-    if (offset < format::kReplacementTableSize || offset > size || size - offset < format::kBlockHeaderSize) return false;
+    const std::string where = "entry " + std::to_string(entry / 4) + " names a block at byte " + std::to_string(offset);
+    if (offset < format::kReplacementTableSize || offset > size || size - offset < format::kBlockHeaderSize) {
+      return refuse(where + ", outside the file's blocks");
+    }
     const uint32_t length = qon::LoadBE32(data + offset + 4);
     // The glyph reader checks each glyph against the block's length; the
     // header and the offset table must be there whole.
-    if (qon::LoadLE32(data + offset) != format::kTagCHAR || length > size - offset ||
-        length < format::kCharsetGlyphTableAt + 4u * format::kCharsetGlyphCount) {
-      return false;
+    if (qon::LoadLE32(data + offset) != format::kTagCHAR) return refuse(where + " without the CHAR tag");
+    if (length > size - offset) return refuse(where + " whose length " + std::to_string(length) + " runs past the end");
+    if (length < format::kCharsetGlyphTableAt + 4u * format::kCharsetGlyphCount) {
+      return refuse(where + " whose length " + std::to_string(length) + " does not hold its glyph table");
     }
   }
   return true;
@@ -120,8 +134,9 @@ bool validateReplacementCharsets(const uint8_t* data, uint32_t size) {
 
 namespace {
 
-// Reads the whole file (at most kMaxLocalizationBytes); false when it is missing or larger.
-bool readWholeFile(const char* name, std::vector<uint8_t>* image) {
+// Reads the whole file (at most kMaxLocalizationBytes); false when it is
+// missing (why left empty) or larger (why says so).
+bool readWholeFile(const char* name, std::vector<uint8_t>* image, std::string* why) {
   ClassicFileHandle* file = ClassicFileShim::Open(name, 0);
   if (!file) return false;
   image->clear();
@@ -129,6 +144,7 @@ bool readWholeFile(const char* name, std::vector<uint8_t>* image) {
   for (;;) {
     const size_t have = image->size();
     if (have > kMaxLocalizationBytes) {
+      *why = "the file is larger than " + std::to_string(kMaxLocalizationBytes) + " bytes";
       ok = false;
       break;
     }
@@ -142,14 +158,24 @@ bool readWholeFile(const char* name, std::vector<uint8_t>* image) {
 }
 
 // The replacement charsets are used only when their whole file is sound:
-// a damaged one leaves every language with the data files' charsets.
+// a damaged one leaves every language with the data files' charsets, and the
+// player is told which file it is (the accented letters are gone), whatever
+// the debug switch, as for any damaged data file.
 void loadReplacementCharsets() {
   ClassicLocalizationState& s = loc();
   if (!s.charsets.empty()) return;
   std::vector<uint8_t> image;
-  if (!readWholeFile(format::kReplacementCharsetsName, &image)) return;
-  if (!validateReplacementCharsets(image.data(), static_cast<uint32_t>(image.size()))) return;
-  s.charsets = std::move(image);
+  std::string why;
+  const bool opened = readWholeFile(format::kReplacementCharsetsName, &image, &why);
+  if (!opened && why.empty()) return;  // no file: the data files' charsets are all there is
+  if (opened && validateReplacementCharsets(image.data(), static_cast<uint32_t>(image.size()), &why)) {
+    s.charsets = std::move(image);
+    return;
+  }
+  std::string name = format::kReplacementCharsetsName;
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));  // its data name
+  std::fprintf(stderr, "zembrolia: %s: %s; the classic look draws the data files' own letters\n", name.c_str(),
+               why.c_str());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // verb texts and verb layouts are program data.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vrask {
@@ -30,7 +31,8 @@ int classicVerbCell(int slot);
 const uint8_t* classicCharsetBlock(int charset);
 // Checks a classicloc image whole: sizes, sort order and every (offset, length) inside the texts.
 bool validateClassicLocalization(const uint8_t* data, uint32_t size, uint32_t* entryCount);
-// Checks a classicchr image whole: the offset table and every "CHAR" block it names inside the file.
-bool validateReplacementCharsets(const uint8_t* data, uint32_t size);
+// Checks a classicchr image whole: the offset table and every "CHAR" block it
+// names inside the file. False with what is wrong in why (when given).
+bool validateReplacementCharsets(const uint8_t* data, uint32_t size, std::string* why = nullptr);
 
 }  // namespace vrask

@@ -218,15 +218,17 @@ TEST_F(ClassicLocalizationTest, AVerbTheBuiltInNamesLackIsLookedUpInTheTable) {
 // "classicchr.bin" by hand: the 24 offsets (language 1-4 by charset 1-6) and
 // one 1057-byte CHAR block (no glyphs) that languages 1 and 3 share for
 // charset 2, with its font height 7 to know it by.
-std::vector<uint8_t> ReplacementFile() {
+// With `gap` zero bytes between the table and the block.
+std::vector<uint8_t> ReplacementFile(uint32_t gap = 0) {
   constexpr uint32_t kTable = 96, kBlock = 1057;
-  std::vector<uint8_t> file(kTable + kBlock, 0);
-  qon::StoreLE32(file.data() + 4 * (0 * 6 + 1), kTable);  // language 1, charset 2
-  qon::StoreLE32(file.data() + 4 * (2 * 6 + 1), kTable);  // language 3, charset 2
-  std::memcpy(file.data() + kTable, "CHAR", 4);
-  qon::StoreBE32(file.data() + kTable + 4, kBlock);
-  file[kTable + 29] = 1;  // depth
-  file[kTable + 30] = 7;  // font height
+  const uint32_t at = kTable + gap;
+  std::vector<uint8_t> file(at + kBlock, 0);
+  qon::StoreLE32(file.data() + 4 * (0 * 6 + 1), at);  // language 1, charset 2
+  qon::StoreLE32(file.data() + 4 * (2 * 6 + 1), at);  // language 3, charset 2
+  std::memcpy(file.data() + at, "CHAR", 4);
+  qon::StoreBE32(file.data() + at + 4, kBlock);
+  file[at + 29] = 1;  // depth
+  file[at + 30] = 7;  // font height
   return file;
 }
 
@@ -277,11 +279,39 @@ TEST_F(ClassicLocalizationTest, ADamagedReplacementCharsetFileIsRefusedWhole) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(validateReplacementCharsets(c.file.data(), static_cast<uint32_t>(c.file.size())));
     folder_.WriteFile("localization/classicchr.bin", c.file);
+    // Refused, the file is named: the classic look's accented letters are gone.
+    ::testing::internal::CaptureStderr();
     loadClassicLocalization();
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("zembrolia: localization/classicchr.bin: "), std::string::npos) << told;
     shell_.localization.languageIndex = 1;
     EXPECT_EQ(classicCharsetBlock(2), nullptr);
     freeClassicLocalization();
   }
+}
+
+// The file is read whole however large it is (it is read in pieces of
+// 64 KiB): a block past the first piece is there, and the file is sound.
+TEST_F(ClassicLocalizationTest, AReplacementCharsetFileOverOnePieceIsReadWhole) {
+  for (const uint32_t gap : {65536u - 96u - 1057u + 1u, 65536u, 200000u}) {
+    SCOPED_TRACE("gap " + std::to_string(gap));
+    folder_.WriteFile("localization/classicchr.bin", ReplacementFile(gap));
+    ::testing::internal::CaptureStderr();
+    loadClassicLocalization();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    shell_.localization.languageIndex = 1;
+    const uint8_t* block = classicCharsetBlock(2);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[30], 7);
+    freeClassicLocalization();
+  }
+}
+
+// Without the file there is nothing to tell: the data files' charsets serve.
+TEST_F(ClassicLocalizationTest, NoReplacementCharsetFileIsNotAFault) {
+  ::testing::internal::CaptureStderr();
+  loadClassicLocalization();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(ClassicLocalizationTest, VerbLayoutAndCells) {

@@ -170,7 +170,7 @@ TEST(DemoTexts, EveryLanguageSaysItsMenusInItsOwnWords) {
   const std::map<std::string, std::set<std::string>> shared = {
       {"fr", {"MENU_OK", "MENU_VOLUME"}},
       {"it", {"MENU_OK", "MENU_NO", "MENU_VOLUME"}},
-      {"de", {"MENU_OK", "MENU_START", "MENU_REMASTERED"}},
+      {"de", {"MENU_OK", "MENU_START"}},
       {"sp", {"MENU_NO"}},
   };
   Tables english(0);
@@ -191,6 +191,26 @@ TEST(DemoTexts, EveryLanguageSaysItsMenusInItsOwnWords) {
       if (found && first == tables.table.Lookup(key)) english_texts += " " + std::string(key) + "=\"" + first + "\"";
     }
     EXPECT_TRUE(english_texts.empty()) << tables.code << " says in English:" << english_texts;
+  }
+}
+
+// Words the save rows and the settings show, where a near word says
+// something else: the progress is how much of the game is complete, not
+// that it is finished.
+TEST(DemoTexts, TheProgressAndTheLookAreSaidInTheLanguagesWords) {
+  const struct {
+    int32_t language;
+    const char* key;
+    const char* text;
+  } cases[] = {
+      {1, "MENU_PERCENT_COMPLETE", "Complété"},     {2, "MENU_PERCENT_COMPLETE", "Completato"},
+      {3, "MENU_PERCENT_COMPLETE", "Abgeschlossen"}, {4, "MENU_PERCENT_COMPLETE", "Completado"},
+      {3, "MENU_REMASTERED", "Überarbeitet"},
+  };
+  for (const auto& c : cases) {
+    Tables tables(c.language);
+    ASSERT_TRUE(tables.loaded) << tables.code;
+    EXPECT_STREQ(tables.table.Lookup(c.key), c.text) << tables.code << ": " << c.key;
   }
 }
 
@@ -437,6 +457,44 @@ TEST_P(DemoFontDrawing, EveryCharacterOfEveryTableLeavesInk) {
   handle.Reset();
 }
 
+// A font drawn at a size between its sheet's pixels samples half a pixel past
+// each glyph's edges: the sheet there must be blank, or a glyph shows a piece
+// of its neighbour (an accent of the glyph below as a dash under the letter).
+TEST(DemoTexts, EveryGlyphOfTheFontSheetHasBlankPixelsAroundIt) {
+  const fs::path folder = fs::path(ZEM_SOURCE_DIR) / "demo" / "twodee";
+  std::vector<std::string> sheet;
+  {
+    std::istringstream lines(ReadFile(folder / "demo_font.art"));
+    std::string line;
+    bool picture = false;
+    while (std::getline(lines, line)) {
+      if (picture && !line.empty()) sheet.push_back(line);
+      if (line == "picture") picture = true;
+    }
+  }
+  ASSERT_GT(sheet.size(), 100u) << "the font's sheet was not read";
+  const auto ink = [&sheet](int x, int y) {
+    if (y < 0 || y >= static_cast<int>(sheet.size()) || x < 0 || x >= static_cast<int>(sheet[y].size())) return false;
+    return sheet[y][x] != '.';
+  };
+  std::istringstream lines(ReadFile(folder / "demo_font.font.txt"));
+  std::string line, touching;
+  int glyphs = 0;
+  const std::regex glyph("^glyph (\\S+) (\\d+) (\\d+) (\\d+) (\\d+) ");
+  while (std::getline(lines, line)) {
+    std::smatch m;
+    if (!std::regex_search(line, m, glyph)) continue;
+    ++glyphs;
+    const int x0 = std::stoi(m[2]), y0 = std::stoi(m[3]), x1 = std::stoi(m[4]), y1 = std::stoi(m[5]);
+    bool touches = false;
+    for (int x = x0 - 1; x <= x1; ++x) touches = touches || ink(x, y0 - 1) || ink(x, y1);
+    for (int y = y0 - 1; y <= y1; ++y) touches = touches || ink(x0 - 1, y) || ink(x1, y);
+    if (touches) touching += " " + m[1].str();
+  }
+  ASSERT_GT(glyphs, 150) << "the font's glyphs were not read";
+  EXPECT_EQ(touching, "") << "glyphs whose sheet rectangle has ink right outside it";
+}
+
 size_t CharacterCount(const std::string& text) {
   size_t count = 0;
   for (size_t at = 0; at < text.size(); ++count) qon::NextLatin1Character(text.data(), text.size(), at);
@@ -525,6 +583,18 @@ TEST(DemoTexts, EveryLanguagesLongestRoomLineAndTheDateStayApart) {
     }
   }
   handle.Reset();
+}
+
+// The earlier game's load screen names the autosave "<its name>:\> AUTO.SAV"
+// and cuts a label longer than 22 letters: in every language the name leaves
+// the file's whole.
+TEST(DemoTexts, TheEarlierGamesAutosaveLineIsWholeInEveryLanguage) {
+  for (int32_t language = 0; language < Localization::kLanguageCount; ++language) {
+    Tables tables(language);
+    ASSERT_TRUE(tables.loaded) << tables.code;
+    const std::string line = std::string(tables.table.Lookup("MENU_AUTOSAVE")) + ":\\> AUTO.SAV";
+    EXPECT_LE(CharacterCount(line), 22u) << tables.code << ": \"" << line << "\"";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySize, DemoFontDrawing,

@@ -82,6 +82,83 @@ TEST_P(MenuPageWords, KeepApartFromEachOtherAndTheRulesInEveryLanguage) {
   }
 }
 
+// On the how-to-play pages a word drawn on a box the page places (the back
+// button, the picture's frame, a key cap) stays inside it, clear of the box's
+// frame, and on the back button clear of its arrow too.
+TEST(HowToPlayPageWords, StayInsideTheBoxTheyAreDrawnOnInEveryLanguage) {
+  constexpr double kFrame = 6;        // a placed box's frame (4) and a margin inside it
+  constexpr double kBackArrow = 86;   // the back button's arrow, from the button's left
+  for (const char* code : {"en", "fr", "it", "de", "sp"}) {
+    for (int page = 0; page < 6; ++page) {
+      SCOPED_TRACE(std::string(code) + " page " + std::to_string(page + 1));
+      const std::string source =
+          std::string(ZEM_MENU_PAGES_DIR) + "/" + code + "/howtoplay_" + std::to_string(page) + ".picture.txt";
+      Assets::ComposedPicture picture;
+      std::string error;
+      ASSERT_TRUE(Assets::ComposePictureFile(source, &picture, &error)) << error;
+      ASSERT_FALSE(picture.placed.empty()) << source << " places nothing";
+      bool back = false;
+      for (const Assets::ComposedBox& word : picture.lettering) {
+        for (const Assets::ComposedBox& placed : picture.placed) {
+          const Box box = Of(placed);
+          if (word.x < box.left || word.x >= box.right || word.y < box.top || word.y >= box.bottom) continue;
+          const bool backButton = placed.text.ends_with("back_box.picture.txt");
+          back = back || backButton;
+          const Box inside{box.left + (backButton ? kBackArrow : kFrame), box.top + kFrame, box.right - kFrame,
+                           box.bottom - kFrame};
+          const Box w = Of(word);
+          EXPECT_TRUE(w.left >= inside.left && w.top >= inside.top && w.right <= inside.right &&
+                      w.bottom <= inside.bottom)
+              << Where(word) << " crosses the edge of " << placed.text << " at " << box.left << "," << box.top;
+        }
+      }
+      EXPECT_TRUE(back) << "no word on the back button";
+    }
+  }
+}
+
+// The bonus desk's way back is a card with an arrow on its left and the word
+// right of it: in every language the word keeps a clear gap from the arrow
+// (which ends at 110 on the 300 x 180 card) and stays inside the card's frame
+// (whose inside ends at 269).
+TEST(BonusDeskBackCard, ItsWordKeepsClearOfTheArrowInEveryLanguage) {
+  constexpr double kArrowEnd = 110, kFrameInside = 269, kGap = 16;
+  for (const char* code : {"en", "fr", "it", "de", "sp"}) {
+    SCOPED_TRACE(code);
+    const std::string source = std::string(ZEM_DESK_PICTURES_DIR) + "/" + code + "/menus/bonus_back.picture.txt";
+    Assets::ComposedPicture picture;
+    std::string error;
+    ASSERT_TRUE(Assets::ComposePictureFile(source, &picture, &error)) << error;
+    ASSERT_EQ(picture.lettering.size(), 1u) << source;
+    const Box word = Of(picture.lettering[0]);
+    EXPECT_GE(word.left, kArrowEnd + kGap) << Where(picture.lettering[0]) << " crowds the arrow";
+    EXPECT_LE(word.right, kFrameInside - kGap / 2) << Where(picture.lettering[0]) << " crowds the frame";
+  }
+}
+
+// The concept-art viewer lies over the bonus desk, which shows through at
+// half opacity around the page. The page is smallest beside the widest Back
+// button of the demo's languages (the Italian one): it then covers 364 to
+// 1554 across and 142 to 934 down. The desk's own words lie under it, so
+// that no piece of them shows beside a page.
+TEST(BonusDeskCard, ItsWordsLieWhereTheViewersPageCoversThemInEveryLanguage) {
+  const Box covered{364 + 10, 142 + 4, 1554 - 10, 934 - 10};
+  for (const char* code : {"en", "fr", "it", "de", "sp"}) {
+    SCOPED_TRACE(code);
+    const std::string source = std::string(ZEM_DESK_PICTURES_DIR) + "/" + code + "/menus/bonus_desk.picture.txt";
+    Assets::ComposedPicture picture;
+    std::string error;
+    ASSERT_TRUE(Assets::ComposePictureFile(source, &picture, &error)) << error;
+    ASSERT_GE(picture.lettering.size(), 2u) << source << ": no title and text on the desk";
+    for (const Assets::ComposedBox& word : picture.lettering) {
+      const Box w = Of(word);
+      EXPECT_TRUE(w.left >= covered.left && w.top >= covered.top && w.right <= covered.right &&
+                  w.bottom <= covered.bottom)
+          << Where(word) << " shows beside the viewer's page";
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(ControlsPages, MenuPageWords,
                          ::testing::Values("controls_keys", "controls_pad", "controls_earlier"));
 

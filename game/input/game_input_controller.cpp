@@ -210,6 +210,9 @@ void GameInputController::EnterTouchMode() {
 
 void GameInputController::OnClassicKey(int32_t key, bool down) {
   if (!down) return;
+  // A key pressed on a menu or a box is that screen's: posted, it would wait
+  // for the game and act there (a verb chosen on the title, in the hall).
+  if (host_->IsMainMenuOpen() || host_->IsPausingMenuOpen() || host_->HasMenuTask("Message Box")) return;
   if (host_->IsZindleGameActive()) {
     host_->PostClassicKey(key);
     return;

@@ -664,18 +664,25 @@ TEST_F(ControllerTest, SelectionKeysAreThrottled) {
   EXPECT_EQ(host_.keys, (std::vector<int32_t>{'3', 'x', '1'}));
 }
 
-TEST_F(ControllerTest, ClassicKeysNeedTheOverlayFreeAndASignedInUser) {
+// Keys pressed on a menu or a box stay there: none waits for the game (or the
+// earlier game) to act on later.
+TEST_F(ControllerTest, ClassicKeysNeedTheOverlayFreeASignedInUserAndNoMenu) {
+  enum Menu { kNoMenu, kTitle, kPausing, kBox };
   struct Case {
     bool zindle, inventory, wheel, overlay;
     int32_t user;
     int32_t key;
+    Menu menu;
     bool posted;
   };
   const Case cases[] = {
-      {false, false, false, true, 0, 'w', true},  {false, true, false, true, 0, 'w', false},
-      {false, false, true, true, 0, 'w', false},  {false, false, false, false, 0, 'w', false},
-      {false, false, false, true, 1, '2', false}, {false, false, false, true, 1, 'w', true},
-      {true, true, false, false, 1, '2', true},   // the earlier game takes every key unchanged
+      {false, false, false, true, 0, 'w', kNoMenu, true},  {false, true, false, true, 0, 'w', kNoMenu, false},
+      {false, false, true, true, 0, 'w', kNoMenu, false},  {false, false, false, false, 0, 'w', kNoMenu, false},
+      {false, false, false, true, 1, '2', kNoMenu, false}, {false, false, false, true, 1, 'w', kNoMenu, true},
+      {true, true, false, false, 1, '2', kNoMenu, true},   // the earlier game takes every key unchanged
+      {false, false, false, true, 0, 't', kTitle, false},  {false, false, false, true, 0, 'u', kPausing, false},
+      {false, false, false, true, 0, '1', kBox, false},    {true, false, false, false, 0, 'o', kPausing, false},
+      {true, false, false, false, 0, 'o', kBox, false},
   };
   for (const Case& c : cases) {
     host_.keys.clear();
@@ -684,9 +691,13 @@ TEST_F(ControllerTest, ClassicKeysNeedTheOverlayFreeAndASignedInUser) {
     overlay_->wheelOpen = c.wheel;
     host_.overlay = c.overlay ? overlay_ : nullptr;
     host_.userState = c.user;
+    host_.mainMenuOpen = c.menu == kTitle;
+    host_.pausingMenuOpen = c.menu == kTitle || c.menu == kPausing;
+    host_.menuTasks.clear();
+    if (c.menu == kBox) host_.menuTasks.push_back("Message Box");
     clock_.Advance(1000);
     input_.OnClassicKey(c.key, true);
-    EXPECT_EQ(host_.keys.size(), c.posted ? 1u : 0u) << static_cast<char>(c.key);
+    EXPECT_EQ(host_.keys.size(), c.posted ? 1u : 0u) << static_cast<char>(c.key) << " menu " << c.menu;
   }
 }
 

@@ -1,15 +1,23 @@
 #include "game/input/window_settings.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "platform/file.h"
 #include "platform/ini_file.h"
 #include "platform/user_folder.h"
 #include "runtime/debug_log.h"
 
 namespace {
+
+// Something lies under the name, whether or not it leads to a file: a link
+// that loops or points nowhere is the user's as much as a file is.
+bool SomethingLiesAt(const char* path) {
+  struct stat info {};
+  return ::lstat(path, &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
 
 struct Key {
   const char* name;
@@ -128,7 +136,7 @@ bool HostWriteSettings(const WindowSettings& settings) {
   const std::string path = SettingsFilePath();
   if (path.empty()) return false;
   platform::IniDocument file;
-  if (!file.Load(path.c_str()) && platform::FileExists(path.c_str())) {
+  if (!file.Load(path.c_str()) && SomethingLiesAt(path.c_str())) {
     // A file we cannot read is the user's: it is not replaced by ours.
     qon::DebugLog("Settings: \"%s\" cannot be read; it is left as it is\n", path.c_str());
     return false;

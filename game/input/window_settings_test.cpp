@@ -182,6 +182,16 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsNotReplaced) {
   EXPECT_TRUE(std::filesystem::is_directory(path_));
 }
 
+// A symbolic link that leads round in a loop is there, though nothing can be
+// read through it: it is left as the user made it.
+TEST_F(SettingsFileTest, ALinkThatLoopsIsNotReplaced) {
+  std::filesystem::create_symlink(path_ + ".other", path_);
+  std::filesystem::create_symlink(path_, path_ + ".other");
+  EXPECT_FALSE(HostWriteSettings(WindowSettings()));
+  EXPECT_TRUE(std::filesystem::is_symlink(path_));
+  EXPECT_EQ(std::filesystem::read_symlink(path_), path_ + ".other");
+}
+
 TEST(SettingsPathTest, WithoutAUserFolderTheBuiltInRecordIsWindowed) {
   const char* data = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");

@@ -44,8 +44,11 @@ class MemorySaveStore : public saves::SaveStore {
     Call call;
     std::string name;
     Fault fault;
+    bool removed = false;  // kReplaced with nothing: the file went away
   };
   std::vector<Fired> fired;  // every planted fault that acted, in order
+  bool busy = false;    // true: the storage takes no call just now
+  bool noPaths = false;  // true: no path can be built (no per-user folder)
 
   void Plant(Call call, const std::string& name, Fault fault, Bytes replacement = {}) {
     planted_.push_back({call, name, fault, std::move(replacement)});
@@ -54,6 +57,7 @@ class MemorySaveStore : public saves::SaveStore {
   bool Has(const std::string& name) const { return files.count(name) != 0; }
 
   bool BuildPath(const char* name, char* path, size_t size) override {
+    if (noPaths) return false;
     return std::snprintf(path, size, "/memory/%s", name) < static_cast<int>(size);
   }
 
@@ -127,7 +131,7 @@ class MemorySaveStore : public saves::SaveStore {
     return saves::kSaveWritten;
   }
 
-  bool IsBusy() const override { return false; }
+  bool IsBusy() const override { return busy; }
   void SetCallbacks(Completion completion, Status status, void* context) override {
     completion_ = completion;
     status_ = status;
@@ -146,6 +150,13 @@ class MemorySaveStore : public saves::SaveStore {
     files.erase(name);
     *keptAs = FolderOf(path) + kept;
     return true;
+  }
+
+  std::string NameToKeepAside(const char* path) override {
+    const std::string name = NameOf(path);
+    std::string kept = name + ".refused";
+    for (int n = 2; Has(kept); ++n) kept = name + ".refused-" + std::to_string(n);
+    return FolderOf(path) + kept;
   }
 
   bool PutBack(const char* keptAs, const char* path) override {
@@ -186,7 +197,7 @@ class MemorySaveStore : public saves::SaveStore {
   bool Take(Call call, const std::string& name, Planted* out) {
     for (auto it = planted_.begin(); it != planted_.end(); ++it) {
       if (it->call == call && it->name == name) {
-        fired.push_back({call, name, it->fault});
+        fired.push_back({call, name, it->fault, it->fault == Fault::kReplaced && it->replacement.empty()});
         *out = *it;
         planted_.erase(it);
         return true;

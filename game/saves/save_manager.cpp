@@ -15,6 +15,7 @@
 #include "platform/thread.h"
 #include "platform/user_folder.h"
 #include "runtime/debug_log.h"
+#include "runtime/fnv1a.h"
 #include "runtime/memory_manager.h"
 
 // Contents: construction / entry points / the save flow / the load flow and
@@ -27,8 +28,7 @@ constexpr float kLoadingBoxSeconds = 9999.0f;
 
 // FNV-1a over an engine image; never 0, which marks "none".
 uint64_t Fingerprint(const uint8_t* bytes, size_t size) {
-  uint64_t hash = 14695981039346656037ull;
-  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  const uint64_t hash = qon::Fnv1a64(bytes, size);
   return hash != 0 ? hash : 1;
 }
 }  // namespace
@@ -237,26 +237,40 @@ void SaveManager::WriteSettings() {
     stagingSettings_ = live_;
     saves::EncodeSettings(stagingSettings_, settingsWrite_);
     saves::StorageWriteRequest request;
-    if (PathOf(saves::kSettingsSlot, request.path, sizeof(request.path)) && KeepRefusedSettingsAside(request.path)) {
+    std::string kept;
+    bool written = false;
+    if (!PathOf(saves::kSettingsSlot, request.path, sizeof(request.path))) {
+      qon::DebugLog("SaveManager::WriteSettings: \"global.gsv\" was not written: there is no per-user folder\n");
+    } else if (KeepRefusedSettingsAside(request.path, &kept)) {
       request.buffer = settingsWrite_;
       request.size = sizeof(settingsWrite_);
       request.slot = saves::kSettingsSlot;
       request.description = "MENU_SETTINGS";
-      StorageCall call(this, kWriteSettings, saves::kSettingsSlot, nullptr);
-      if (store_->Save(&request, true) != saves::kSaveWritten) {
+      {
+        StorageCall call(this, kWriteSettings, saves::kSettingsSlot, nullptr);
+        written = store_->Save(&request, true) == saves::kSaveWritten;
+      }
+      if (!written) {
         qon::DebugLog("SaveManager::WriteSettings: \"global.gsv\" was not written; the old file stays\n");
+        PutRefusedSettingsBack(kept, request.path);
       }
     }
+    if (!written) TellSettingsNotKept();
   }
   saveLock_.Leave();
 }
 
-bool SaveManager::KeepRefusedSettingsAside(const char* path) {
+void SaveManager::TellSettingsNotKept() {
+  if (settingsFailureTold_.exchange(true)) return;
+  PostToMain([this] { host_->OnSettingsNotKept(); });
+}
+
+bool SaveManager::KeepRefusedSettingsAside(const char* path, std::string* kept) {
+  kept->clear();
   if (!settingsRefused_) return true;
-  std::string kept;
-  if (store_->KeepAside(path, &kept)) {
+  if (store_->KeepAside(path, kept)) {
     qon::DebugLog("SaveManager: the refused \"global.gsv\" is kept as \"%s\"; the settings are written anew\n",
-                  kept.c_str());
+                  kept->c_str());
   } else if (errno != ENOENT) {
     // The player's file is not replaced by ours while it cannot be kept.
     qon::DebugLog("SaveManager: the refused \"global.gsv\" could not be kept aside (%s); it is not written over\n",
@@ -265,6 +279,17 @@ bool SaveManager::KeepRefusedSettingsAside(const char* path) {
   }
   settingsRefused_ = false;
   return true;
+}
+
+void SaveManager::PutRefusedSettingsBack(const std::string& kept, const char* path) {
+  if (kept.empty()) return;
+  if (store_->PutBack(kept.c_str(), path)) {
+    qon::DebugLog("SaveManager: the refused \"global.gsv\" is back under its name\n");
+    settingsRefused_ = true;  // kept aside again before the next write
+    return;
+  }
+  qon::DebugLog("SaveManager: the refused \"global.gsv\" could not go back under its name (%s); it stays as \"%s\"\n",
+                std::strerror(errno), kept.c_str());
 }
 
 bool SaveManager::KeepRefusedSlotAside(const char* path, int32_t slot, std::string* kept) {
@@ -302,32 +327,35 @@ void SaveManager::RequestSave(int32_t slot) {
     qon::ScopedLock lock(saveLock_);
     currentSlot_ = slot;
   }
+  BetweenLockTakings();
   BeginSave(slot);
 }
 
 // The slot is the one asked for: a job of the worker may make another slot
 // current before the capture, and the save must not follow it there.
 void SaveManager::BeginSave(int32_t slot) {
-  bool used;
+  bool used, damaged;
   {
     qon::ScopedLock lock(saveLock_);
     if (!slotRead_[slot]) ReadSlotBeforeItsFirstSave(slot);
     if (slot == 0) {
       if (CaptureRunningGame(0)) {
         captured_.push_back({kJobSave, 0, false});
-        capturesWaiting_.store(static_cast<int32_t>(captured_.size()));
+        savesUnwritten_.fetch_add(1);
       } else {
         TellAutosaveFailed(0);
       }
       return;
     }
     used = slots_[slot]->info.valid != 0;
+    damaged = damaged_[slot];
     overwriteSlot_ = slot;
   }
   if (used) {
-    host_->ShowBox("MENU_SAVESLOT_OVERWRITE", 0.0f, true, &OnOverwriteYes, &OnOverwriteNo);
+    host_->ShowBox(damaged ? kOverwriteDamagedText : kOverwriteText, 0.0f, true, &OnOverwriteYes, &OnOverwriteNo);
     return;
   }
+  BetweenLockTakings();
   SaveConfirmed(slot);
 }
 
@@ -339,6 +367,7 @@ void SaveManager::OnOverwriteYes() {
       qon::ScopedLock lock(self->saveLock_);
       slot = self->overwriteSlot_;
     }
+    self->BetweenLockTakings();
     self->SaveConfirmed(slot);
   }
 }
@@ -351,16 +380,16 @@ void SaveManager::OnOverwriteNo() {
 void SaveManager::SaveConfirmed(int32_t slot) {
   qon::ScopedLock lock(saveLock_);
   currentSlot_ = slot;
-  savingBox_ = host_->ShowBox("MENU_INGAME_SAVE_GAMESAVINGSHORT", kSavingBoxSeconds, false, nullptr, nullptr);
+  ShowSavingBox();
   if (CaptureRunningGame(slot)) {
     // The saving floppy shows from here, while the save is on its way to the
     // disk, not while the overwrite question waits.
     host_->RequestSaveIndicator();
     captured_.push_back({kJobSave, slot, true});
-    capturesWaiting_.store(static_cast<int32_t>(captured_.size()));
+    savesUnwritten_.fetch_add(1);
     return;
   }
-  CloseBoxLater(&savingBox_);
+  ReleaseSavingBox();
   TellSaveFailed(slot);
 }
 
@@ -476,6 +505,7 @@ void SaveManager::QueueZindleSave(int32_t zindleSlot, bool playerAsked) {
   host_->RequestSaveIndicator();
   qon::ScopedLock lock(saveLock_);
   jobs_.push_back({kJobSave, saves::kZindleSlotBase + zindleSlot, playerAsked});
+  savesUnwritten_.fetch_add(1);
 }
 
 void SaveManager::SetZindleHooks(ZindleSaveHooks* hooks) { zindleHooks_ = hooks; }
@@ -483,14 +513,16 @@ void SaveManager::SetZindleHooks(ZindleSaveHooks* hooks) { zindleHooks_ = hooks;
 bool SaveManager::ConfirmOverwrite(int32_t zindleSlot) {
   if (zindleSlot < 0 || zindleSlot >= saves::kGameSlotCount) return false;
   pendingZindle_.store(zindleSlot);
-  bool used;
+  bool used, damaged;
   {
     qon::ScopedLock lock(saveLock_);
     LookBeforeZindleSave(zindleSlot);
-    used = zindle_[zindleSlot]->InUse() || zindleDamaged_[zindleSlot];
+    damaged = zindleDamaged_[zindleSlot];
+    used = zindle_[zindleSlot]->InUse() || damaged;
   }
   if (used) {
-    host_->ShowBox("MENU_SAVESLOT_OVERWRITE", 0.0f, true, &OnZindleOverwriteYes, &OnZindleOverwriteNo);
+    host_->ShowBox(damaged ? kOverwriteDamagedText : kOverwriteText, 0.0f, true, &OnZindleOverwriteYes,
+                   &OnZindleOverwriteNo);
     return true;
   }
   SaveZindleConfirmed();
@@ -527,7 +559,7 @@ void SaveManager::SaveZindleConfirmed() {
   CommitZindleCapture(slot);
   {
     qon::ScopedLock lock(saveLock_);
-    savingBox_ = host_->ShowBox("MENU_INGAME_SAVE_GAMESAVINGSHORT", kSavingBoxSeconds, false, nullptr, nullptr);
+    ShowSavingBox();
   }
   QueueZindleSave(slot, true);
 }
@@ -703,8 +735,22 @@ void SaveManager::LoadAllZindleSlots(bool report) {
 
 void SaveManager::QueueLoadCurrentSlot() {
   qon::ScopedLock lock(saveLock_);
+  QueueLoad(currentSlot_);
+}
+
+// One taking of the lock: an autosave cannot come between the choice and the job.
+void SaveManager::QueueLoad(int32_t slot) {
+  qon::ScopedLock lock(saveLock_);
+  currentSlot_ = Clamp(slot);
   jobs_.push_back({kJobLoad, currentSlot_});
   loadingBox_ = host_->ShowBox("MENU_WARNING_LOADING_GAME", kLoadingBoxSeconds, false, nullptr, nullptr);
+}
+
+int32_t SaveManager::TakeSlotToLoad() {
+  qon::ScopedLock lock(saveLock_);
+  const int32_t slot = slotToLoad_ >= 0 ? slotToLoad_ : currentSlot_;
+  slotToLoad_ = -1;
+  return slot;
 }
 
 bool SaveManager::TryLoadSlotIntoEngine(int32_t slot) {
@@ -755,6 +801,18 @@ bool SaveManager::IsSlotFileDamaged(int32_t slot) {
   return damaged_[slot];
 }
 
+bool SaveManager::GetNameToKeepAside(int32_t slot, char* name, size_t size) {
+  if (slot < 0 || slot >= saves::kGameSlotCount || name == nullptr || size == 0) return false;
+  char path[saves::kStoragePathSize];
+  if (!PathOf(slot, path, sizeof(path))) return false;
+  const std::string kept = store_->NameToKeepAside(path);
+  const size_t slash = kept.rfind('/');
+  const std::string shown = slash == std::string::npos ? kept : kept.substr(slash + 1);
+  if (shown.empty() || shown.size() >= size) return false;
+  std::memcpy(name, shown.c_str(), shown.size() + 1);
+  return true;
+}
+
 void SaveManager::MarkSlotDamaged(int32_t slot, const char* why) {
   qon::DebugLog("SaveManager: game slot %d %s; it shows as damaged and the file stays\n", slot, why);
   saves::MarkGameSlotDamaged(slots_[slot].get());
@@ -763,6 +821,9 @@ void SaveManager::MarkSlotDamaged(int32_t slot, const char* why) {
 
 // 1 read, 3 failed or refused, 0 without storage.
 int32_t SaveManager::ReadCurrentSlotFile() {
+  lastReadRefused_ = false;
+  lastReadNotLooked_ = false;
+  lastReadGone_ = false;
   if (store_ == nullptr || store_->IsBusy()) return 0;
   const int32_t slot = currentSlot_;
   // A read passes through the staging copy; a capture that waits for its
@@ -777,14 +838,16 @@ int32_t SaveManager::ReadCurrentSlotFile() {
   } keep{this, slot, CaptureWaits(slot) ? std::make_unique<saves::GameSlotRecord>(*staging_[slot]) : nullptr};
   saves::ResetGameSlot(staging_[slot].get());
   saves::StorageReadRequest request;
-  if (!PathOf(slot, request.path, sizeof(request.path))) return saves::kLoadFailed;
+  if (!PathOf(slot, request.path, sizeof(request.path))) {
+    // No name to look under: nothing is known of the file.
+    lastReadNotLooked_ = true;
+    return saves::kLoadFailed;
+  }
   std::memset(slotBuffer_->file, 0, sizeof(slotBuffer_->file));
   request.buffer = slotBuffer_->file;
   request.size = sizeof(slotBuffer_->file);
   request.slot = slot;
   request.description = "ROOM_NAME_%i";
-  lastReadRefused_ = false;
-  lastReadNotLooked_ = false;
   int32_t result;
   {
     StorageCall call(this, kReadSlot, slot, &request);
@@ -796,7 +859,16 @@ int32_t SaveManager::ReadCurrentSlotFile() {
     lastReadNotLooked_ = true;
     return saves::kLoadFailed;
   }
-  if (request.unreadable) MarkSlotDamaged(slot, "is there but could not be read");
+  if (request.unreadable) {
+    MarkSlotDamaged(slot, "is there but could not be read");
+  } else if (result != saves::kLoadRead) {
+    // Nothing under the name (it went away after the listing or the probe):
+    // the slot shows what the folder holds.
+    qon::DebugLog("SaveManager: the file of game slot %d is gone; the slot holds no game\n", slot);
+    saves::ResetGameSlot(slots_[slot].get());
+    damaged_[slot] = false;
+    lastReadGone_ = true;
+  }
   slotRead_[slot] = true;
   return result == saves::kLoadRead && lastReadRefused_ ? saves::kLoadFailed : result;
 }
@@ -885,6 +957,21 @@ void SaveManager::CloseBoxLater(int32_t* box) {
   const int32_t id = *box;
   *box = 0;
   if (id != 0) PostToMain([this, id] { host_->CloseBox(id); });
+}
+
+// A second save asked for before the first was written adds no box of its
+// own: a box replaced here would never be closed and would stay up for its
+// whole time.
+void SaveManager::ShowSavingBox() {
+  if (savingBoxSaves_++ == 0 || savingBox_ == 0) {
+    CloseBoxLater(&savingBox_);
+    savingBox_ = host_->ShowBox("MENU_INGAME_SAVE_GAMESAVINGSHORT", kSavingBoxSeconds, false, nullptr, nullptr);
+  }
+}
+
+void SaveManager::ReleaseSavingBox() {
+  if (savingBoxSaves_ > 0 && --savingBoxSaves_ > 0) return;
+  CloseBoxLater(&savingBox_);
 }
 
 // --- The worker ---
@@ -1008,6 +1095,7 @@ void SaveManager::RunJob(const Job& job) {
       // A save that finished earlier in this pass still counts as saved before
       // the new job takes its handle.
       FinishSaveJob();
+      if (saveJob_.IsValid()) savesUnwritten_.fetch_sub(1);  // never finished: no longer on its way
       saveJobSlot_ = job.slot;
       saveJobAsked_ = job.playerAsked;
       if (job.slot < saves::kZindleSlotBase) {
@@ -1033,6 +1121,7 @@ int32_t SaveManager::LoadJobBody(void* self) {
   manager->currentSlot_ = manager->loadJobSlot_;
   const int32_t result = manager->ReadCurrentSlotFile();
   manager->loadJobNotLooked_ = manager->lastReadNotLooked_;
+  manager->loadJobGone_ = manager->lastReadGone_;
   return result;
 }
 
@@ -1059,8 +1148,8 @@ void SaveManager::FinishSaveJob() {
   if (!saveJob_.IsValid() || !saveJob_.IsDone()) return;
   const bool written = saveJob_.GetResult() == saves::kSaveWritten;
   if (written && lastStorageSlot_ != 0 && lastStorageSlot_ != saves::kZindleSlotBase) refreshWanted_ = true;
-  // The saving box is the player's save's: an autosave's job leaves it up.
-  if (saveJobAsked_) CloseBoxLater(&savingBox_);
+  // The saving box is the player's saves': an autosave's job leaves it up.
+  if (saveJobAsked_) ReleaseSavingBox();
   if (!written) {
     failedSaves_.fetch_add(1);
     if (saveJobAsked_) {
@@ -1070,6 +1159,7 @@ void SaveManager::FinishSaveJob() {
     }
   }
   saveJob_.Release();
+  savesUnwritten_.fetch_sub(1);
 }
 
 void SaveManager::Tick() {
@@ -1092,17 +1182,21 @@ void SaveManager::Tick() {
   // 6.
   if (loadJob_.IsValid() && loadJob_.IsDone()) {
     const int32_t result = loadJob_.GetResult();
+    const int32_t slot = loadJobSlot_;
     if (result == saves::kLoadRead) {
-      lastStorageSlot_ = loadJobSlot_;
+      lastStorageSlot_ = slot;
+      // The game's start loads this slot, whatever an autosave makes current
+      // before it.
+      slotToLoad_ = slot;
       PostToMain([this] { host_->StartClassicGame(); });
-    } else if (result == saves::kLoadFailed) {
+    } else if (result == saves::kLoadFailed && !loadJobNotLooked_ && !loadJobGone_) {
       refreshWanted_ = true;
-      const int32_t slot = loadJobSlot_;
-      if (loadJobNotLooked_) {
-        PostToMain([this, slot] { host_->OnLoadFailed(slot, false); });
-      } else {
-        PostToMain([this, slot] { host_->OnLoadRefused(slot, false); });
-      }
+      PostToMain([this, slot] { host_->OnLoadRefused(slot, false); });
+    } else {
+      // The file could not be looked at or was gone, or the storage took no
+      // read (none, or busy): nothing shows the saved game is damaged.
+      if (result == saves::kLoadFailed) refreshWanted_ = true;
+      PostToMain([this, slot] { host_->OnLoadFailed(slot, false); });
     }
     currentOp_ = kNone;
     CloseBoxLater(&loadingBox_);
@@ -1145,7 +1239,6 @@ void SaveManager::Tick() {
   // settings when they wait.
   std::deque<Job> captured;
   captured.swap(captured_);
-  capturesWaiting_.store(0);
   for (const Job& save : captured) QueueSave(save);
   const int32_t action = deferred_.exchange(kNoAction);
   if (action == kWriteSettingsNow && store_ != nullptr && !store_->IsBusy()) WriteSettings();

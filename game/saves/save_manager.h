@@ -21,7 +21,9 @@
 // its own, so a player's save and an autosave captured before that pass are
 // both written. A failed engine save or a failed write keeps the old file and
 // record, is counted and logged, and the player hears of a save they asked
-// for, and of the first autosave of the session that failed.
+// for, and of the first autosave of the session that failed. Settings that
+// could not be written are told once a session; a refused "global.gsv" kept
+// aside for a write that then failed goes back under its name.
 //
 // A save file that is there but cannot be read (no read permission, a folder
 // or a named pipe in its place) or checked shows as damaged, never as empty,
@@ -93,6 +95,7 @@ class SaveManager : public SaveManagerService {
   bool AreSavesAllowed() override { return allowA_ != 0 && allowB_ != 0; }
   int32_t GetCurrentSlot() override;
   void LoadSlotIntoEngine(int32_t slot) override { TryLoadSlotIntoEngine(slot); }
+  int32_t TakeSlotToLoad() override;
   void ResetCurrentSlot() override;
 
   // --- Worker ---
@@ -114,7 +117,10 @@ class SaveManager : public SaveManagerService {
   void QueueWriteSettings() override;       // job 1
   void WriteSettings();                     // any thread: now, or pending when the lock is busy
   void SetCurrentSlot(int32_t slot);
-  void QueueLoadCurrentSlot() override;     // job 2 and the loading box
+  void QueueLoadCurrentSlot() override;     // QueueLoad of the current slot (the settings block's)
+  // The load menu: the slot becomes current, and job 2, which carries it to
+  // the engine's load whatever is made current meanwhile, and the loading box.
+  void QueueLoad(int32_t slot);
   // False, changing nothing, unless the slot holds a loadable game; when the
   // engine cannot be asked for a sound one the host hears it on the next frame.
   bool TryLoadSlotIntoEngine(int32_t slot);
@@ -132,6 +138,10 @@ class SaveManager : public SaveManagerService {
   bool ReadGameSlotFile(int32_t slot, saves::SaveSlotInfo* dest) override;
   bool ReadZindleSlotFile(int32_t slot);
   bool IsSlotFileDamaged(int32_t slot) override;  // main thread
+  // Main thread: the name (no folder) the slot's damaged file would be kept under now.
+  bool GetNameToKeepAside(int32_t slot, char* name, size_t size) override;
+  // Any thread: settings were not written; the host hears of the session's first.
+  void TellSettingsNotKept() override;
   void LoadAllZindleSlots(bool report) override;
   // Job 3 for slot 100 + n; playerAsked: the player hears if it fails.
   void QueueZindleSave(int32_t zindleSlot, bool playerAsked = false);
@@ -147,7 +157,8 @@ class SaveManager : public SaveManagerService {
   bool GetZindleSlotState(int32_t zindleSlot, int64_t* saveTime) override;  // under the save lock
   bool IsZindleSlotDamaged(int32_t zindleSlot) override;                   // under the save lock
   int32_t GetPendingZindleSlot() const { return pendingZindle_.load(); }
-  bool IsActionPending() const override { return deferred_.load() != kNoAction || capturesWaiting_.load() > 0; }
+  // Until the last save asked for has been written (or has failed), not only until its job is queued.
+  bool IsActionPending() const override { return deferred_.load() != kNoAction || savesUnwritten_.load() > 0; }
 
   // --- Reading the records (tests, menus) ---
   const saves::GameSlotRecord& GetSlot(int32_t slot) const { return *slots_[Clamp(slot)]; }
@@ -157,6 +168,12 @@ class SaveManager : public SaveManagerService {
   void ChangeLiveSettings(const std::function<void(saves::SaveSettingsBlock&)>& change) override;  // under the save lock
   saves::SaveSlotInfo* GetRunningSlotInfo() override { return &running_; }
   uint32_t GetFailedSaveCount() const { return failedSaves_.load(); }
+
+ protected:
+  // The main thread's flows let the save lock go here and take it again: any
+  // other thread may act in between (an autosave). Nothing; a test's subclass
+  // acts here.
+  virtual void BetweenLockTakings() {}
 
  private:
   struct Job {
@@ -181,8 +198,12 @@ class SaveManager : public SaveManagerService {
   void RemoveInterruptedWrites();  // stale temporary files of dead writers in the per-user folder
   // A "global.gsv" the last read refused goes aside under a name of its own
   // before the first write replaces it; false when it could not be moved (the
-  // write must not happen then). Under the save lock.
-  bool KeepRefusedSettingsAside(const char* path);
+  // write must not happen then). kept gets the name it went to (empty when
+  // none). Under the save lock.
+  bool KeepRefusedSettingsAside(const char* path, std::string* kept);
+  // The write it made way for failed: the refused file goes back under its
+  // name, to be kept aside again before the next write.
+  void PutRefusedSettingsBack(const std::string& kept, const char* path);
   // The same for a slot file the program refused (damaged): false when it is
   // still there and could not be moved. kept gets the name it went to (empty
   // when there was nothing to move).
@@ -255,6 +276,8 @@ class SaveManager : public SaveManagerService {
   void OnGameSlotRead();
   void OnZindleSlotRead();
   void CloseBoxLater(int32_t* box);
+  void ShowSavingBox();     // one box for every player's save on its way; under the lock
+  void ReleaseSavingBox();  // a player's save is done: the box closes after the last
   bool PathOf(int32_t slot, char* path, size_t size) const;
 
   std::unique_ptr<SaveManagerHost> ownedHost_;
@@ -309,17 +332,20 @@ class SaveManager : public SaveManagerService {
   int32_t captureSlot_ = -1;  // the slot whose capture the engine's save stream fills
   int32_t loadingBox_ = 0;
   int32_t savingBox_ = 0;
+  int32_t savingBoxSaves_ = 0;  // the player's saves the saving box waits for
   std::atomic<int32_t> pendingZindle_{0};
   ZindleSaveHooks* zindleHooks_ = nullptr;  // main thread only
   bool refreshWanted_ = false;
   bool oldSave_ = false;
   bool lastReadRefused_ = false;
   bool lastReadNotLooked_ = false;  // the last slot read could not look at its file
+  bool lastReadGone_ = false;       // the last slot read found no file: the slot holds no game
   bool autosaveFailureTold_ = false;  // the session's first failed autosave was told
+  std::atomic<bool> settingsFailureTold_{false};  // the session's first unwritten settings were told
   bool settingsRefused_ = false;  // the last read of "global.gsv" refused it; it still lies there
   std::deque<Job> jobs_;
   std::deque<Job> captured_;  // saves captured for the worker's next pass, in order
-  std::atomic<int32_t> capturesWaiting_{0};
+  std::atomic<int32_t> savesUnwritten_{0};  // saves captured or queued whose job has not finished
   qon::FiberManager fibers_;  // the worker's: made, driven and shut down on it
   WorkerJob loadJob_, saveJob_;
   int32_t loadJobSlot_ = 0, saveJobSlot_ = 0;  // the slots the job bodies work on
@@ -327,6 +353,8 @@ class SaveManager : public SaveManagerService {
   bool lastWriteLeftKept_ = false;  // the last slot write failed and its kept damaged file could not go back
   bool saveJobLeftKept_ = false;    // the same, for the save job
   bool loadJobNotLooked_ = false;               // the load job could not look at its file
+  bool loadJobGone_ = false;                    // the load job found no file
+  int32_t slotToLoad_ = -1;  // the slot whose load read finished, for the engine's load (-1: none)
   int32_t overwriteSlot_ = 0;                   // the slot the overwrite question asks about
   std::atomic<uint32_t> failedSaves_{0};
 

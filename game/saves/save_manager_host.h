@@ -24,6 +24,11 @@ inline constexpr const char* kSaveFailedKeptText = "MENU_SAVESLOT_SAVE_FAILED_KE
 inline constexpr const char* kAutosaveFailedKeptText = "MENU_AUTOSAVE_FAILED_KEPT";
 // The words of the box a load of a sound saved game that did not happen shows.
 inline constexpr const char* kLoadFailedText = "MENU_SAVESLOT_LOAD_FAILED";
+// The words of the box the first settings of a session that were not written show.
+inline constexpr const char* kSettingsNotKeptText = "MENU_SETTINGS_SAVE_FAILED";
+// The overwrite question over a damaged slot: its file is kept aside, not lost.
+inline constexpr const char* kOverwriteText = "MENU_SAVESLOT_OVERWRITE";
+inline constexpr const char* kOverwriteDamagedText = "MENU_SAVESLOT_OVERWRITE_DAMAGED";
 
 class SaveManagerHost {
  public:
@@ -72,6 +77,10 @@ class SaveManagerHost {
   // above). The player is told so, once a session; the later ones fail
   // without a word.
   virtual void OnAutosaveFailed(int32_t slot, bool keptAside) = 0;
+  // The first time in the session that settings the player changed were not
+  // written ("global.gsv", or the window's placement): the player is told
+  // they will not be kept. The later ones fail without a word.
+  virtual void OnSettingsNotKept() = 0;
   // Whether the interface texts name classic room `room` (a slot's row shows
   // that name). Main thread: the texts change there.
   virtual bool NamesRoom(int32_t room) = 0;

@@ -78,8 +78,14 @@ class SequenceHost : public SaveManagerHost {
     return true;
   }
   int32_t CurrentRoom() override { return 29; }
-  bool StartEngineLoad(int32_t) override { return true; }
-  void StartClassicGame() override { told.push_back({kStarted, -1}); }
+  bool StartEngineLoad(int32_t engineSlot) override {
+    engineLoads.push_back(saves::GameSlotOfEngineSlot(engineSlot));
+    return true;
+  }
+  void StartClassicGame() override {
+    told.push_back({kStarted, -1});
+    startWanted = true;
+  }
   bool IsSaveLoadMenuOpen() override { return menuOpen; }
   void OnSlotsChanged() override {}
   void ApplySettings(const saves::SaveSettingsBlock&) override {}
@@ -92,6 +98,7 @@ class SequenceHost : public SaveManagerHost {
   void OnLoadFailed(int32_t slot, bool) override { told.push_back({kLoadFailed, slot}); }
   void OnSaveFailed(int32_t slot, bool keptAside) override { told.push_back({kSaveFailed, slot, keptAside}); }
   void OnAutosaveFailed(int32_t slot, bool keptAside) override { told.push_back({kAutosaveFailed, slot, keptAside}); }
+  void OnSettingsNotKept() override { ++settingsNotKept; }
   bool NamesRoom(int32_t room) override { return room != kNamelessRoom; }
 
   static constexpr uint8_t kBadImage = 0xBD;
@@ -99,9 +106,12 @@ class SequenceHost : public SaveManagerHost {
   std::map<int32_t, Box> open;
   std::vector<int32_t> closed;
   std::vector<Told> told;
+  int settingsNotKept = 0;
   int32_t lastBox = 0;
   uint16_t marks = 0;
   std::map<int32_t, uint16_t> captured;  // game slot -> the mark of its last capture
+  std::vector<int32_t> engineLoads;      // the game slots the engine was asked to load
+  bool startWanted = false;              // the Game starts the classic game on its next frame
   bool engineFailsNext = false;
   bool menuOpen = false;
 };
@@ -164,20 +174,22 @@ class SequenceZindle : public ZindleSaveHooks {
 };
 
 // Another thread may act between any two takings of the save lock: an
-// autosave (from any thread) comes in while the save manager is asked for its
-// current slot.
+// autosave (from any thread) comes in at the next place where the save
+// manager's flows let the lock go and take it again.
 class GappedSaveManager : public SaveManager {
  public:
   using SaveManager::SaveManager;
-  int32_t GetCurrentSlot() override {
-    if (inGap) {
-      std::function<void()> act = std::move(inGap);
-      inGap = nullptr;
-      act();
-    }
-    return SaveManager::GetCurrentSlot();
-  }
   std::function<void()> inGap;
+  int32_t gapsOpened = 0;
+
+ protected:
+  void BetweenLockTakings() override {
+    if (!inGap) return;
+    std::function<void()> act = std::move(inGap);
+    inGap = nullptr;
+    ++gapsOpened;
+    act();
+  }
 };
 
 std::string SlotName(int32_t slot) {
@@ -262,6 +274,14 @@ struct Rig {
   void Pass() {
     manager->StepWorker();
     manager->UpdateMainThread();
+  }
+  // The Game's frame after the start was asked for: the classic game starts
+  // and loads the slot the save manager gives it. False when none was asked.
+  bool StartGame() {
+    if (!host.startWanted) return false;
+    host.startWanted = false;
+    manager->LoadSlotIntoEngine(manager->TakeSlotToLoad());
+    return true;
   }
   bool Told(SequenceHost::What what, int32_t slot) const {
     for (const auto& told : host.told) {
@@ -404,16 +424,77 @@ TEST_F(SaveManagerSequences, AnAutosaveDuringThePlayersSaveLeavesItItsSlot) {
       rig.manager->inGap = [&] { rig.manager->Autosave(); };
       yes();
     }
+    EXPECT_EQ(rig.manager->gapsOpened, used ? 2 : 1) << "the autosave never came";
     ASSERT_EQ(rig.host.open.size(), 1u) << "no saving box";
     EXPECT_EQ(rig.host.open.begin()->second.key, "MENU_INGAME_SAVE_GAMESAVINGSHORT");
     for (int i = 0; i < 3; ++i) rig.Pass();
     EXPECT_TRUE(rig.host.open.empty()) << "the saving box stayed";
     EXPECT_NE(rig.host.captured[5], 0);
     EXPECT_EQ(rig.CaptureIn(5), rig.host.captured[5]) << "the player's save went elsewhere";
+    EXPECT_NE(rig.host.captured[0], 0);
+    EXPECT_EQ(rig.CaptureIn(0), rig.host.captured[0]) << "the autosave was not written";
     EXPECT_TRUE(rig.host.told.empty());
   }
 }
 
+// A load the storage took no read for (it was busy, or no path could be
+// built for the file) did not happen, and nothing shows its saved game is
+// damaged: the loading box closes, the player is told the game could not be
+// loaded, and the slot still offers its game. The read before it looked at
+// its file, which says nothing of this one.
+TEST_F(SaveManagerSequences, ALoadTheStorageTookNoReadForIsToldAsNotDone) {
+  for (const bool busy : {true, false}) {
+    SCOPED_TRACE(busy ? "the storage is busy" : "no path can be built");
+    Rig rig;
+    rig.store.files["savegame.003"] = {true, SlotFile(40, 0xE0, 3)};
+    rig.Start();
+    rig.manager->RescanSlots();
+    ASSERT_EQ(rig.manager->GetSlot(3).info.valid, 1);
+    rig.store.busy = busy;
+    rig.store.noPaths = !busy;
+    rig.manager->QueueLoad(3);
+    ASSERT_EQ(rig.host.open.size(), 1u) << "no loading box";
+    rig.Pass();
+    EXPECT_TRUE(rig.host.open.empty()) << "the loading box stayed";
+    ASSERT_EQ(rig.host.told.size(), 1u) << "the player heard nothing";
+    EXPECT_EQ(rig.host.told[0].what, SequenceHost::kLoadFailed);
+    EXPECT_EQ(rig.host.told[0].slot, 3);
+    EXPECT_FALSE(rig.StartGame());
+    EXPECT_EQ(rig.manager->GetSlot(3).info.valid, 1);
+    EXPECT_FALSE(rig.manager->IsSlotDamaged(3));
+  }
+}
+
+// An earlier-game slot whose file could not be looked at (no descriptor left
+// for its probe or its read) holds what nobody knows: a newer game, a
+// damaged one. Neither the player's save into it (the slot shows no game, so
+// nothing is asked) nor the interpreter's own autosave is written over it;
+// the player hears the save failed.
+TEST_F(SaveManagerSequences, AnEarlierGameFileNeverLookedAtIsNotReplacedUnasked) {
+  for (const Call look : {Call::kProbe, Call::kLoad}) {
+    for (const bool autosave : {false, true}) {
+      SCOPED_TRACE(std::string(look == Call::kProbe ? "the probe" : "the read") + " could not look, " +
+                   (autosave ? "the interpreter's autosave" : "the player's save"));
+      const int32_t slot = autosave ? 0 : 4;
+      const std::string name = SlotName(saves::kZindleSlotBase + slot);
+      Rig rig;
+      rig.store.files[name] = {true, ZindleFile(0x11, 8)};
+      const uint64_t before = rig.store.files[name].id;
+      rig.Start();
+      rig.store.Plant(look, name, Fault::kCannotLook);
+      if (autosave) {
+        rig.zindle.Autosave();
+      } else {
+        rig.manager->ConfirmOverwrite(slot);
+      }
+      for (int i = 0; i < 3; ++i) rig.Pass();
+      ASSERT_TRUE(rig.store.Has(name));
+      EXPECT_EQ(rig.store.files[name].id, before) << "the file nobody looked at was replaced";
+      EXPECT_TRUE(rig.Told(autosave ? SequenceHost::kAutosaveFailed : SequenceHost::kSaveFailed,
+                           saves::kZindleSlotBase + slot));
+    }
+  }
+}
 
 // --- The walk ---
 
@@ -439,7 +520,8 @@ struct Random {
 //   capture, or it failed, was told once and the file is as it was (or, when
 //   the kept file could not go back, kept aside); no failure is told that did
 //   not happen;
-// - a load the player asked for is answered once, by what happened to its read.
+// - a load the player asked for is answered once, by what happened to its read,
+//   and a started one has the engine load the slot the player chose.
 class Walk {
  public:
   explicit Walk(uint64_t seed) : random_{seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull} {}
@@ -468,6 +550,7 @@ class Walk {
     }
     if (failure_.empty() && save_.active) failure_ = "the player's save never finished";
     if (failure_.empty() && load_.active) failure_ = "the player's load never finished";
+    if (failure_.empty() && startSlot_ >= 0) failure_ = "the started game never loaded";
     return failure_;
   }
   const std::vector<std::string>& Log() const { return log_; }
@@ -566,7 +649,7 @@ class Walk {
   // --- Steps ---
   void RandomStep() {
     const int32_t roll = random_.Below(100);
-    const bool modal = question_ != 0 || save_.active || load_.active;
+    const bool modal = question_ != 0 || save_.active || load_.active || startSlot_ >= 0;
     if (roll < 15) {
       Step("worker pass", [&] { WorkerPass(); });
     } else if (roll < 30) {
@@ -575,10 +658,12 @@ class Walk {
       if (question_ != 0) {
         const bool yes = random_.Chance(70);
         Step(yes ? "answer yes" : "answer no", [&] { Answer(yes); });
+        NoteGap();
       } else if (!modal) {
         const int32_t slot = 1 + random_.Below(10);
         if (random_.Chance(30)) rig_.manager->inGap = [this] { rig_.manager->Autosave(); };
         Step("player save " + std::to_string(slot), [&] { AskSave(false, slot); });
+        NoteGap();
       }
     } else if (roll < 44) {
       if (!modal) {
@@ -640,6 +725,16 @@ class Walk {
     });
   }
 
+  // An armed gap that opened during the last step; one still armed is kept for
+  // the overwrite answer and dropped once the save no longer asks.
+  void NoteGap() {
+    if (rig_.manager->gapsOpened > gapsSeen_) {
+      gapsSeen_ = rig_.manager->gapsOpened;
+      log_.back() += " (an autosave came in its gap)";
+    }
+    if (question_ == 0) rig_.manager->inGap = nullptr;
+  }
+
   void AskSave(bool zindle, int32_t slot) {
     const std::string name = SlotName(zindle ? saves::kZindleSlotBase + slot : slot);
     save_ = PlayerSave{};
@@ -661,7 +756,7 @@ class Walk {
   void NoteBoxes(int32_t boxesBefore) {
     for (const auto& [id, box] : rig_.host.open) {
       if (id <= boxesBefore) continue;
-      if (box.key == "MENU_SAVESLOT_OVERWRITE") question_ = id;
+      if (box.key == kOverwriteText || box.key == kOverwriteDamagedText) question_ = id;
       if (box.key == "MENU_INGAME_SAVE_GAMESAVINGSHORT" && save_.active && save_.box == 0) save_.box = id;
     }
     // A box that closed in the same call (none do: closes go through the frame).
@@ -695,8 +790,7 @@ class Walk {
       load_.slot = slot;
       load_.firedAtStart = rig_.store.fired.size();
       const int32_t boxes = rig_.host.lastBox;
-      rig_.manager->SetCurrentSlot(slot);
-      rig_.manager->QueueLoadCurrentSlot();
+      rig_.manager->QueueLoad(slot);
       load_.box = boxes < rig_.host.lastBox ? rig_.host.lastBox : 0;
     });
   }
@@ -709,8 +803,22 @@ class Walk {
     for (size_t i = from; i < rig_.store.fired.size(); ++i) firedOnWorker_.insert(i);
   }
 
-  // The main thread's frame, then what it told and closed.
+  // The main thread's frame (the classic game's start an earlier frame asked
+  // for first, as the Game's tick runs it), then what it told and closed.
   void Frame() {
+    const size_t engineLoads = rig_.host.engineLoads.size();
+    if (rig_.StartGame()) {
+      const int32_t slot = startSlot_;
+      startSlot_ = -1;
+      if (rig_.host.engineLoads.size() > engineLoads) {
+        if (rig_.host.engineLoads.back() != slot) {
+          return Fail("the engine loads slot " + std::to_string(rig_.host.engineLoads.back()) + ", not the chosen " +
+                      std::to_string(slot));
+        }
+      } else if (rig_.manager->GetSlot(slot).info.valid != 0 && !rig_.manager->IsSlotDamaged(slot)) {
+        return Fail("the game started without loading the chosen slot");
+      }
+    }
     rig_.manager->UpdateMainThread();
     bool saveClosed = false, loadClosed = false;
     for (; closedSeen_ < rig_.host.closed.size(); ++closedSeen_) {
@@ -801,20 +909,46 @@ class Walk {
     const bool couldNotLook = FiredSince(load_.firedAtStart, name, {Fault::kCannotLook}, true);
     const bool badRead =
         FiredSince(load_.firedAtStart, name, {Fault::kNotReadable, Fault::kShortRead, Fault::kReplaced}, true);
+    // The file went away since the load was asked for, in its read or before it.
+    const bool gone = RemovedSince(load_.firedAtStart, name);
+    const bool damagedRead = FiredSince(load_.firedAtStart, name, {Fault::kNotReadable, Fault::kShortRead}, true) ||
+                             ReplacedByAFileSince(load_.firedAtStart, name);
     switch (load_.outcome) {
       case SequenceHost::kStarted:
         if (couldNotLook || FiredSince(load_.firedAtStart, name, {Fault::kNotReadable, Fault::kShortRead}, true)) {
           Fail("a load whose read failed started the game");
         }
+        startSlot_ = load_.slot;
         break;
       case SequenceHost::kLoadFailed:
-        if (!couldNotLook) Fail("a load told as not done whose file could be looked at");
+        if (!couldNotLook && !gone) Fail("a load told as not done whose file could be looked at");
+        if (gone && rig_.manager->GetSlot(load_.slot).info.valid != 0 && !rig_.store.Has(name)) {
+          Fail("the slot whose file went away still offers its game");
+        }
         break;
       default:
         if (!badRead && !couldNotLook && rig_.CaptureIn(load_.slot) != 0) Fail("a sound saved game refused");
         if (couldNotLook && !badRead) Fail("a load that could not look told as a damaged game");
+        if (gone && !damagedRead) Fail("a load whose file went away told as a damaged game");
         break;
     }
+  }
+
+  bool RemovedSince(size_t from, const std::string& name) const {
+    for (size_t i = from; i < rig_.store.fired.size(); ++i) {
+      if (rig_.store.fired[i].name == name && rig_.store.fired[i].removed) return true;
+    }
+    return false;
+  }
+  // A read on the worker found another file in place of what was listed.
+  bool ReplacedByAFileSince(size_t from, const std::string& name) const {
+    for (size_t i = from; i < rig_.store.fired.size(); ++i) {
+      const auto& fired = rig_.store.fired[i];
+      if (fired.name == name && fired.fault == Fault::kReplaced && !fired.removed && firedOnWorker_.count(i) != 0) {
+        return true;
+      }
+    }
+    return false;
   }
 
   // An earlier-game file holds the part of the old game slot file of its number.
@@ -919,6 +1053,8 @@ class Walk {
   PlayerSave save_;
   PlayerLoad load_;
   int32_t question_ = 0;
+  int32_t startSlot_ = -1;  // the slot a started load has the engine load on the Game's next frame
+  int32_t gapsSeen_ = 0;
   size_t closedSeen_ = 0, toldSeen_ = 0;
   int32_t autosavesTold_ = 0;
   std::set<size_t> firedOnWorker_;  // the planted faults met in worker passes, by their place in the store's list

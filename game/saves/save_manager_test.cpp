@@ -87,6 +87,7 @@ class RecordingHost : public SaveManagerHost {
   void OnAutosaveFailed(int32_t slot, bool keptAside) override {
     calls.push_back("autosave failed " + std::to_string(slot) + (keptAside ? " kept aside" : ""));
   }
+  void OnSettingsNotKept() override { calls.push_back("settings not kept"); }
   bool NamesRoom(int32_t room) override { return room != kNamelessRoom; }
   static constexpr uint8_t kBadImage = 0xBD;
   static constexpr int32_t kNamelessRoom = 9;  // the texts name every other room
@@ -321,6 +322,59 @@ TEST_F(SaveManagerTest, ARefusedSettingsFileIsKeptAsideBeforeTheFirstWrite) {
   EXPECT_FALSE(fs::exists(File("global.gsv.refused-3")));
 }
 
+// The write a refused settings file made way for failed: the file goes back
+// under its name, as a damaged slot's does, and is kept aside again before
+// the next write. The player hears once a session that the settings were not
+// kept, whichever settings file failed.
+TEST_F(SaveManagerTest, ARefusedSettingsFileWhoseReplacementFailsGoesBackAndThePlayerIsToldOnce) {
+  Bytes newer(saves::kSettingsBlockSize, 0);
+  qon::StoreLE32(newer.data(), 9);
+  Write("global.gsv", newer);
+  Make();
+  manager_->ReadSettings();
+  {
+    platform::ScopedAtomicWriteFaultForTesting fault(platform::AtomicWriteStep::kRename);
+    manager_->QueueWriteSettings();
+    Pass();
+    EXPECT_EQ(Read("global.gsv"), newer) << "not back under its name";
+    EXPECT_FALSE(fs::exists(File("global.gsv.refused")));
+    EXPECT_EQ(std::count(host_.calls.begin(), host_.calls.end(), "settings not kept"), 1);
+    manager_->QueueWriteSettings();
+    Pass();
+    manager_->TellSettingsNotKept();  // the window's placement, say
+    Pass();
+    EXPECT_EQ(Read("global.gsv"), newer);
+  }
+  EXPECT_EQ(std::count(host_.calls.begin(), host_.calls.end(), "settings not kept"), 1) << "told more than once";
+  manager_->QueueWriteSettings();
+  Pass();
+  EXPECT_EQ(Read("global.gsv.refused"), newer);
+  const Bytes written = Read("global.gsv");
+  ASSERT_EQ(written.size(), saves::kSettingsBlockSize);
+  EXPECT_EQ(written[0], 7);
+}
+
+// A refused settings file that cannot be moved aside (every name it could be
+// kept under is taken) is never written over; the player hears the settings
+// were not kept.
+TEST_F(SaveManagerTest, ARefusedSettingsFileThatCannotBeKeptAsideIsNotWrittenOver) {
+  Bytes newer(saves::kSettingsBlockSize, 0);
+  qon::StoreLE32(newer.data(), 9);
+  Write("global.gsv", newer);
+  fs::create_directories(File("global.gsv.refused"));
+  for (int n = 2; n <= 1000; ++n) fs::create_directories(File(("global.gsv.refused-" + std::to_string(n)).c_str()));
+  Make();
+  manager_->ReadSettings();
+  manager_->QueueWriteSettings();
+  Pass();
+  manager_->RequestSave(2);  // a save writes the settings first
+  Pass();
+  Pass();
+  EXPECT_EQ(Read("global.gsv"), newer);
+  EXPECT_TRUE(fs::exists(File("savegame.002")));
+  EXPECT_EQ(std::count(host_.calls.begin(), host_.calls.end(), "settings not kept"), 1);
+}
+
 TEST_F(SaveManagerTest, SavingToAFreeSlotWritesSettingsThenTheSlotAndClosesTheBox) {
   Make();
   manager_->GetRunningSlotInfo()->playSeconds = 42.0f;
@@ -345,6 +399,36 @@ TEST_F(SaveManagerTest, SavingToAFreeSlotWritesSettingsThenTheSlotAndClosesTheBo
   EXPECT_TRUE(HasCall("slots changed"));
   EXPECT_EQ(manager_->GetSlot(3).info.valid, 1);
   EXPECT_FALSE(manager_->IsActionPending());
+}
+
+// The saving floppy and whoever waits for the file go by IsActionPending: it
+// holds until the save's file is written, not only until its job is queued.
+TEST_F(SaveManagerTest, ASaveIsPendingUntilItsFileIsWritten) {
+  Make();
+  manager_->RequestSave(3);
+  Pass();  // the job is queued
+  EXPECT_FALSE(fs::exists(File("savegame.003")));
+  EXPECT_TRUE(manager_->IsActionPending()) << "pending no longer, and the file not written";
+  Pass();  // the job writes the file
+  EXPECT_TRUE(fs::exists(File("savegame.003")));
+  EXPECT_FALSE(manager_->IsActionPending());
+}
+
+// Two saves the player asked for before the worker's next pass share one
+// saving box, which closes once both were written: none stays up for its
+// whole time.
+TEST_F(SaveManagerTest, TwoSavesBeforeOnePassLeaveNoSavingBoxOpen) {
+  Make();
+  manager_->RequestSave(3);
+  manager_->RequestSave(5);
+  EXPECT_EQ(host_.boxes, 1);
+  Pass();
+  Pass();
+  EXPECT_TRUE(fs::exists(File("savegame.003")));
+  EXPECT_TRUE(fs::exists(File("savegame.005")));
+  for (int32_t box = 1; box <= host_.boxes; ++box) {
+    EXPECT_TRUE(HasCall("close " + std::to_string(box))) << "box " << box << " left open";
+  }
 }
 
 // What the classic game task keeps every frame (the play time, the look) and
@@ -611,6 +695,56 @@ TEST_F(SaveManagerTest, LoadingAValidSlotStartsTheGameAndTheEngineLoad) {
   (void)buffer, (void)size;
 }
 
+// The slot the player chose travels with the load to the engine: an autosave
+// (which makes slot 0 current) that comes between the choice and the Game's
+// start of the classic game does not turn the load into one of slot 0. The
+// first: an autosave that found the lock held, handed to the main thread by
+// the same pass that finished the load's read, just before its start.
+TEST_F(SaveManagerTest, ALoadReachesTheEngineWithTheSlotThePlayerChose) {
+  for (const bool pending : {true, false}) {
+    SCOPED_TRACE(pending ? "an autosave the read's pass carries out" : "an autosave before the Game's frame");
+    Write("savegame.000", SlotFile(0x20, 41));
+    Write("savegame.005", SlotFile(0x25, 40));
+    host_ = RecordingHost();
+    Make();
+    manager_->RescanSlots();
+    manager_->QueueLoad(5);
+    if (pending) WhileAnotherThreadHoldsTheLock([&] { manager_->Autosave(); });
+    Pass();
+    ASSERT_TRUE(HasCall("start game"));
+    if (!pending) manager_->Autosave();
+    EXPECT_TRUE(HasCall("engine save 1 User Save 0")) << "no autosave came";
+    // The Game's next frame.
+    manager_->LoadSlotIntoEngine(manager_->TakeSlotToLoad());
+    EXPECT_TRUE(HasCall("engine load 6"));
+    EXPECT_FALSE(HasCall("engine load 1")) << "the autosave's slot was loaded";
+    EXPECT_EQ(manager_->GetRunningSlotInfo()->room, 40);
+    EXPECT_EQ(manager_->GetCurrentSlot(), 5);
+    manager_.reset();
+  }
+}
+
+// A slot whose file went away after the listing: its load did not happen,
+// and nothing shows its saved game is damaged. The player is told so, not
+// that the game is damaged, and the slot shows what the folder holds: no game.
+TEST_F(SaveManagerTest, ALoadWhoseFileWentAwayIsToldNotDoneAndTheSlotShowsNoGame) {
+  Write("savegame.004", SlotFile(0x24, 40));
+  host_.menuOpen = false;
+  Make();
+  manager_->RescanSlots();
+  ASSERT_EQ(manager_->GetSlot(4).info.valid, 1);
+  fs::remove(File("savegame.004"));
+  manager_->QueueLoad(4);
+  Pass();
+  EXPECT_TRUE(HasCall("load failed 4"));
+  EXPECT_FALSE(HasCall("load refused 4")) << "told as a damaged game";
+  EXPECT_FALSE(HasCall("start game"));
+  EXPECT_TRUE(HasCall("close 1")) << "the loading box";
+  EXPECT_EQ(manager_->GetSlot(4).info.valid, 0) << "the slot still offers the game";
+  EXPECT_FALSE(manager_->IsSlotDamaged(4));
+  EXPECT_FALSE(manager_->TryLoadSlotIntoEngine(4));
+}
+
 TEST_F(SaveManagerTest, ADamagedOrEmptySlotCannotBeLoaded) {
   Bytes bad = SlotFile(0x31, 40);
   qon::StoreLE32(bad.data(), 9);
@@ -692,7 +826,7 @@ TEST_F(SaveManagerTest, ALoadTheEngineRefusedLeavesTheRunningGameAndTheSlotDamag
 
   host_.menuOpen = false;
   manager_->RequestSave(4);
-  ASSERT_TRUE(HasCall("box MENU_SAVESLOT_OVERWRITE 0"));
+  ASSERT_TRUE(HasCall("box MENU_SAVESLOT_OVERWRITE_DAMAGED 0"));
   host_.lastYes();
   Pass();
   Pass();
@@ -758,7 +892,7 @@ TEST_F(SaveManagerTest, ASaveFileThatCannotBeReadOrCheckedIsDamagedAndKeptAside)
       EXPECT_FALSE(manager_->TryLoadSlotIntoEngine(3));
       manager_->RequestSave(3);
     }
-    ASSERT_TRUE(HasCall("box MENU_SAVESLOT_OVERWRITE 0")) << "no question before writing over it";
+    ASSERT_TRUE(HasCall("box MENU_SAVESLOT_OVERWRITE_DAMAGED 0")) << "no question that says the file is kept aside";
     host_.lastYes();
     Pass();
     Pass();
@@ -1070,6 +1204,24 @@ TEST_F(SaveManagerTest, WhenTheFilesCannotBeLookedAtTheSlotsShowAsTheyDid) {
   EXPECT_TRUE(HasCall("autosave failed 0"));
 }
 
+// The name a damaged autosave would be kept under, which the new-game
+// question shows, is the one it then gets, also when the first is taken.
+TEST_F(SaveManagerTest, TheNameToKeepADamagedFileAsideIsTheOneItGets) {
+  Bytes bad = SlotFile(0x31, 40);
+  qon::StoreLE32(bad.data(), 9);
+  Write("savegame.000", bad);
+  Write("savegame.000.refused", Bytes(5, 1));
+  Make();
+  char name[64] = {};
+  ASSERT_TRUE(manager_->IsSlotFileDamaged(0));
+  ASSERT_TRUE(manager_->GetNameToKeepAside(0, name, sizeof(name)));
+  EXPECT_STREQ(name, "savegame.000.refused-2");
+  EXPECT_FALSE(manager_->GetNameToKeepAside(0, name, 10)) << "a name cut short";
+  manager_->Autosave();
+  for (int i = 0; i < 3; ++i) Pass();
+  EXPECT_EQ(Read("savegame.000.refused-2"), bad);
+}
+
 // A damaged save file that cannot be moved aside (every name it could be kept
 // under is taken) is never written over, a game slot's nor the earlier
 // game's: the save fails, counts as failed and is said to have failed; the
@@ -1143,7 +1295,7 @@ TEST_F(SaveManagerTest, ADamagedSlotSavedOverBecomesLoadable) {
   ASSERT_FALSE(manager_->TryLoadSlotIntoEngine(7));
   host_.menuOpen = false;  // no rescan after the save: the write itself must mend the slot
   manager_->RequestSave(7);
-  ASSERT_TRUE(HasCall("box MENU_SAVESLOT_OVERWRITE 0"));
+  ASSERT_TRUE(HasCall("box MENU_SAVESLOT_OVERWRITE_DAMAGED 0"));
   host_.lastYes();
   Pass();
   Pass();
@@ -1596,7 +1748,7 @@ TEST_F(SaveManagerTest, AZindleSlotTheCheckRefusesIsDamagedAndNotLoaded) {
   EXPECT_EQ(zindle.calls, (Calls{"request load 7"}));
 
   manager_->ConfirmOverwrite(5);
-  ASSERT_TRUE(HasCall("box MENU_SAVESLOT_OVERWRITE 0"));
+  ASSERT_TRUE(HasCall("box MENU_SAVESLOT_OVERWRITE_DAMAGED 0"));
   host_.lastYes();
   Pass();
   EXPECT_EQ(Read("savegame.105.refused"), refused);

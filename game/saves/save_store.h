@@ -32,6 +32,8 @@ class SaveStore {
   virtual void SetCallbacks(Completion completion, Status status, void* context) = 0;  // null: none
   virtual bool KeepAside(const char* path, std::string* keptAs) = 0;
   virtual bool PutBack(const char* keptAs, const char* path) = 0;
+  // The full path KeepAside would give path's file now ("" when none is free).
+  virtual std::string NameToKeepAside(const char* path) = 0;
 };
 
 // The block's storage service (which has no virtual calls: the block lays it
@@ -54,6 +56,7 @@ class BlockSaveStore final : public SaveStore {
   }
   bool KeepAside(const char* path, std::string* keptAs) override { return platform::KeepFileAside(path, keptAs); }
   bool PutBack(const char* keptAs, const char* path) override { return platform::PutKeptFileBack(keptAs, path); }
+  std::string NameToKeepAside(const char* path) override { return platform::NameToKeepAside(path); }
 
  private:
   SaveStorage* storage_;

@@ -223,6 +223,7 @@ void GameTask::DestroyTaskTree() {
 // --- Frame ---
 
 void GameTask::Update(uint32_t ms) {
+  ++updates_;
   // A request while the icon still pulses does not start it over.
   if (TakeSaveIndicatorRequest() && !indicator_.IsAnimating()) indicator_.Restart();
   CheckControlsTutorial();

@@ -74,6 +74,7 @@ class GameTask {
   void DestroyTaskTree();
 
   void Update(uint32_t ms);  // every running frame
+  uint32_t GetUpdateCount() const { return updates_; }  // Updates so far (wraps): tells one frame from the next
 
   TaskStack* GetGameStack() const { return gameStack_; }
   TaskStack* GetMenuStack() const { return menuStack_; }
@@ -191,6 +192,7 @@ class GameTask {
 
   qon::CriticalSection saveIndicatorLock_;
   bool saveIndicatorRequested_ = false;
+  uint32_t updates_ = 0;
 
   qon::Stopwatch autosaveTimer_{qon::Stopwatch::kManual};
   AutosaveIndicator indicator_;

@@ -28,7 +28,9 @@ struct ClassicSnapshotFacts {
 // which.
 // kUnreadableInData: a piece of the data by its data name, there but not
 // readable now (no file descriptor left, an I/O error): not called damaged.
-enum class FileFault { kNone, kMissing, kCutShort, kDamaged, kInData, kUnreadable, kUnreadableInData };
+// kMemberMissing: the archive lacks a member the data names (the box names
+// the archive and the member, and says it is missing, as stderr does).
+enum class FileFault { kNone, kMissing, kCutShort, kDamaged, kInData, kUnreadable, kUnreadableInData, kMemberMissing };
 
 // Menu presses of this frame, for the stand-in menus and message boxes.
 struct MenuButtons {

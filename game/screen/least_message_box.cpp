@@ -6,6 +6,7 @@
 #include "game/screen/game_task_host.h"
 #include "render/render_device.h"
 #include "runtime/resource_handle.h"
+#include "runtime/utf8.h"
 #include "twodee/sprite_buffer.h"
 #include "twodee/text/sprite_font.h"
 #include "twodee/text/text_layout.h"
@@ -25,7 +26,7 @@ bool IsBreakBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\
 // The byte after the character that starts at p (UTF-8 continuation bytes belong to it).
 const char* NextCharacter(const char* p) {
   ++p;
-  while ((static_cast<uint8_t>(*p) & 0xC0) == 0x80) ++p;
+  while (qon::IsUtf8Continuation(static_cast<uint8_t>(*p))) ++p;
   return p;
 }
 

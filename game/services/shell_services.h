@@ -10,6 +10,7 @@
 //
 // Everything here is called on the main thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -87,6 +88,9 @@ class SaveManagerService {
   virtual bool AreSavesAllowed() = 0;      // the two flag bytes beside the enabled byte
   virtual int32_t GetCurrentSlot() = 0;
   virtual void LoadSlotIntoEngine(int32_t slot) = 0;  // only when the slot holds a saved game
+  // The slot the classic game's start loads into the engine: the one whose
+  // load read finished, taken once, else the current slot.
+  virtual int32_t TakeSlotToLoad() { return GetCurrentSlot(); }
   virtual void ResetCurrentSlot() = 0;
   // The rest have least versions: a shell without saves keeps nothing.
   virtual void ReadSettings() {}          // the settings file into the live block (the title screen's start)
@@ -110,6 +114,12 @@ class SaveManagerService {
   // or there but unreadable), read now as a listing reads it unless one did.
   // Such a file is kept aside, never written over, when the slot is saved.
   virtual bool IsSlotFileDamaged(int32_t /*slot*/) { return false; }
+  // The name, within the save folder, under which the slot's damaged file
+  // would be kept aside now; false when there is none to give.
+  virtual bool GetNameToKeepAside(int32_t /*slot*/, char* /*name*/, size_t /*size*/) { return false; }
+  // Any thread: settings the player changed could not be written (the
+  // window's placement, say); the player hears of it once a session.
+  virtual void TellSettingsNotKept() {}
   // The earlier game's eleven slots (0 its autosave), as its menus use them.
   virtual void LoadAllZindleSlots(bool /*report*/) {}   // every slot file there is, read now
   virtual bool ConfirmOverwrite(int32_t /*zindleSlot*/) { return false; }  // asks when used, then saves

@@ -333,6 +333,7 @@ void Game::FailStartup(const char* key, const char* file, const char* why, FileF
     failedFile_ = shown;
     failedWhy_ = detail;
     failedFault_ = fault;
+    failedMember_ = fault == FileFault::kMemberMissing && file != nullptr ? file : "";
   }
   startupFailed_ = true;
   ShowFatalStartupError(key);
@@ -340,8 +341,9 @@ void Game::FailStartup(const char* key, const char* file, const char* why, FileF
 
 // A piece of the data by its data name: the box names the file the player
 // can find. A loose file that serves the name is damaged; a member of the
-// archive, or a name missing from it, makes the archive damaged (stderr keeps
-// the member); a name served by neither is missing, from the loose folder it
+// archive makes the archive damaged (stderr keeps the member), and a name
+// missing from it is a member missing (the box names the member too, as
+// stderr does); a name served by neither is missing, from the loose folder it
 // belongs in (one the data folder has, as "fonts/") or, without an archive,
 // from the data folder.
 void Game::NameTheFilePlayersHave(std::string* shown, std::string* detail, FileFault* fault) const {
@@ -355,10 +357,11 @@ void Game::NameTheFilePlayersHave(std::string* shown, std::string* detail, FileF
   std::error_code ignored;
   const bool looseFolder = slash != std::string::npos && slash > 0 &&
                            std::filesystem::is_directory(shown->substr(0, slash), ignored);
-  if (archiveMounted_ && (files.IsArchiveMember(path) || !looseFolder)) {
+  const bool held = !shown->empty() && files.IsArchiveMember(path);
+  if (archiveMounted_ && (held || !looseFolder)) {
+    *fault = held || shown->empty() ? FileFault::kDamaged : FileFault::kMemberMissing;
     *detail = *shown + ": " + *detail;
     *shown = kArchiveName;
-    *fault = FileFault::kDamaged;
     return;
   }
   *fault = FileFault::kMissing;

@@ -163,6 +163,7 @@ class Game : public GameTaskHost, public GameRenderingHost {
   const char* GetFailedFile() const { return failedFile_.c_str(); }  // the first failure's
   const char* GetFailedReason() const { return failedWhy_.c_str(); }  // and why it failed
   FileFault GetFailedFault() const { return failedFault_; }             // in a player's words
+  const char* GetFailedMember() const { return failedMember_.c_str(); }  // kMemberMissing: the member the archive lacks
   const char* GetFatalText() const { return fatalText_; }  // the fatal box's text; empty before one shows
   // The interface texts again, in this language (the settings' text language):
   // a language whose tables fail is a start-up failure.
@@ -177,9 +178,10 @@ class Game : public GameTaskHost, public GameRenderingHost {
   void UpdateFrame();
   uint32_t GetFrameMilliseconds() const { return frameMs_; }
   // What the task tree is advanced by this frame: the frame milliseconds while
-  // a game runs (classic or Zindle); before one runs, the real time of the
-  // frame, so that the splash and the title keep their seconds on a machine
-  // that draws fewer than 30 frames a second.
+  // a game runs (classic or Zindle); before one runs, and while a pausing menu
+  // holds it, the real time of the frame, so that the splash, the title and
+  // the menus' fades keep their seconds on a machine that draws fewer than 30
+  // frames a second.
   uint32_t GetTaskMilliseconds();
   bool IsGamePlaying();  // the classic or the Zindle game runs
   float GetFrameSeconds() const { return frameSeconds_; }
@@ -345,6 +347,7 @@ class Game : public GameTaskHost, public GameRenderingHost {
   std::string failedFile_;
   std::string failedWhy_;
   FileFault failedFault_ = FileFault::kNone;
+  std::string failedMember_;
   bool archiveMounted_ = false;
   char fatalText_[513] = {};  // the host fills it when the fatal box shows
 

@@ -186,7 +186,7 @@ void Game::StartClassicGameFrame() {
   if (menus != nullptr && task != nullptr) menus->QueuePopTo(task);
   classic_snapshot::ClearTalkTexts();
   ApplyArtMode();
-  subsystems_.saves->LoadSlotIntoEngine(subsystems_.saves->GetCurrentSlot());
+  subsystems_.saves->LoadSlotIntoEngine(subsystems_.saves->TakeSlotToLoad());
   state_ = kGameRunning;
 }
 
@@ -212,7 +212,12 @@ void Game::MeasureFrameTime() {
 
 bool Game::IsGamePlaying() { return classicRunning_ || IsZindleGameActive(); }
 
-uint32_t Game::GetTaskMilliseconds() { return IsGamePlaying() ? frameMs_ : menuMs_; }
+// A game held under a pausing menu (the pause menu, the earlier game's menus
+// and their screens and boxes) needs no capped step: the menus' fades follow
+// their seconds, not the frame rate.
+uint32_t Game::GetTaskMilliseconds() {
+  return IsGamePlaying() && !taskRoot_.IsPausingMenuOpen() ? frameMs_ : menuMs_;
+}
 
 void Game::UseManualClock() {
   for (qon::Stopwatch* watch : {&frameWatch_, &jobWatch_, &loadingWatch_}) {

@@ -21,6 +21,7 @@
 #include "game/screen/game_task.h"
 #include "game/shell/game_test_support.h"
 #include "game/shell/save_manager_game_host.h"
+#include "game/shell/sdl_host.h"
 #include "game/tasks/task_stack.h"
 #include "game/tasks/ui_task_interfaces.h"
 #include "game/text/localization_service.h"
@@ -242,6 +243,25 @@ TEST_F(GameSaves, TheSaveManagerHostClosesABoxStillWaitingToBePushed) {
   ASSERT_TRUE(RunUntil([&] { return menus->HasTaskNamed("Message Box"); }, 100));
   host.CloseBox(shown);
   EXPECT_TRUE(RunUntil([&] { return !menus->HasTaskNamed("Message Box"); }, 100));
+}
+
+// Settings that cannot be kept (here the window's placement, with a folder
+// where "Settings.ini" goes) are told in a box, once a session.
+TEST_F(GameSaves, SettingsThatCannotBeKeptAreToldOnceASession) {
+  ASSERT_TRUE(StartWithSaves());
+  ASSERT_TRUE(RunUntil([&] { return game_->GetState() == kGameMenus; }));
+  TaskStack* menus = game_->GetTaskRoot()->GetMenuStack();
+  ASSERT_NE(menus, nullptr);
+  ASSERT_FALSE(menus->HasTaskNamed("Message Box"));
+  fs::remove(File("Settings.ini"));
+  fs::create_directories(File("Settings.ini"));
+  HostSetFullscreen(false);
+  ASSERT_TRUE(RunUntil([&] { return menus->HasTaskNamed("Message Box"); }, 100)) << "the player was not told";
+  HostSetFullscreen(false);
+  for (int i = 0; i < 10; ++i) Frame();
+  uint32_t boxes = menus->GetQueuedCount();
+  for (uint32_t i = 0; i < menus->GetCount(); ++i) boxes += std::string(menus->GetAt(i)->GetName().CStr()) == "Message Box" ? 1 : 0;
+  EXPECT_EQ(boxes, 1u) << "told more than once";
 }
 
 }  // namespace

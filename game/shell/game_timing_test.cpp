@@ -4,8 +4,10 @@
 #include <ostream>
 #include <vector>
 
+#include "game/screen/stand_in_tasks.h"
 #include "game/shell/game_test_support.h"
 #include "game/shell/least_shell_services.h"
+#include "game/tasks/task_stack.h"
 
 namespace {
 
@@ -56,29 +58,49 @@ class ScriptedZindle : public LeastZindle {
 // Before a game runs the task tree (the splash, the title, the menus) is
 // advanced by the frame's real time, up to a second, so that a
 // machine drawing ten frames a second still shows the splash for its five
-// seconds; while a game runs it gets the capped frame time like everything else.
-TEST(FrameTiming, MenusBeforeAGameFollowTheRealTimeAndAGameKeepsTheCap) {
+// seconds; while a game runs it gets the capped frame time like everything
+// else, except while a pausing menu holds the game (the earlier game's menu
+// here): the menus' fades then keep their seconds too.
+TEST(FrameTiming, MenusBeforeAGameOrOverAHeldOneFollowTheRealTimeAndAGameKeepsTheCap) {
   bool zindleRunning = false;
   ShellSubsystems subsystems;
   subsystems.zindle = std::make_unique<ScriptedZindle>(&zindleRunning);
   TestGame game(std::move(subsystems));
   game.UseManualClock();
+  game.CompleteSubsystems();
+  StandInTaskFactory tasks(&game, &game.GetTaskRootRef());
+  game.GetTaskRootRef().BuildTaskTree(&game, &tasks, nullptr);
+  TaskStack* menus = game.GetTaskRootRef().GetMenuStack();
+  ASSERT_NE(menus, nullptr);
+  Task* zindleMenu = nullptr;
   const struct {
     double seconds;
-    bool running;
+    bool running, menu;
     uint32_t taskMs;
   } frames[] = {
-      {0.1, false, 100},   {0.1, false, 100},  {0.0125, false, 12}, {0.0125, false, 13},  // the fraction carried
-      {2.0, false, 1000},                                                                 // a stall
-      {0.1, true, 33},     {0.1, true, 33},    {0.1, true, 34},                            // a game: the cap
+      {0.1, false, false, 100}, {0.1, false, false, 100}, {0.0125, false, false, 12},
+      {0.0125, false, false, 13},                                                      // the fraction carried
+      {2.0, false, false, 1000},                                                       // a stall
+      {0.1, true, false, 33},   {0.1, true, false, 33},   {0.1, true, false, 34},      // a game: the cap
+      {0.1, true, true, 100},   {0.1, true, true, 100},                                // its menu: real time
+      {0.1, true, false, 34},                                                          // the cap again
   };
   for (const auto& frame : frames) {
     zindleRunning = frame.running;
+    if (frame.menu && zindleMenu == nullptr) {
+      zindleMenu = new Task("Zindle Menu");
+      ASSERT_EQ(menus->Push(zindleMenu), 0);
+    } else if (!frame.menu && zindleMenu != nullptr) {
+      menus->Remove(zindleMenu);
+      zindleMenu = nullptr;
+    }
     game.AdvanceClock(frame.seconds);
     game.MeasureFrameTime();
-    EXPECT_EQ(game.GetTaskMilliseconds(), frame.taskMs) << frame.seconds << (frame.running ? " in a game" : "");
+    EXPECT_EQ(game.GetTaskMilliseconds(), frame.taskMs)
+        << frame.seconds << (frame.running ? " in a game" : "") << (frame.menu ? " under its menu" : "");
     EXPECT_LE(game.GetFrameMilliseconds(), 34u) << "the frame time keeps its cap";
   }
+  game.GetTaskRootRef().DestroyTaskTree();
 }
 
 TEST(FrameTiming, ThreeFramesOfAThirtiethMakeExactlyOneHundredMillisecondsAndTwentyFourTicks) {

@@ -58,6 +58,10 @@ int32_t GameSaveManagerHost::ShowBox(const char* key, float seconds, bool yesNo,
   request.kind = yesNo ? MessageBoxRequest::kYesNo : MessageBoxRequest::kNoButtons;
   request.first = yes;
   request.second = no;
+  // The save manager's one question is whether to write over a saved game:
+  // its yes loses that game, so "No" is focused first, as on every question
+  // whose yes loses something.
+  request.defaultButton = yesNo ? 1 : 0;
   Task* box = root->ShowMessageBox(request);
   if (box == nullptr) return 0;
   box->AddRef();
@@ -155,6 +159,8 @@ void GameSaveManagerHost::OnSaveFailed(int32_t /*slot*/, bool keptAside) {
 void GameSaveManagerHost::OnAutosaveFailed(int32_t /*slot*/, bool keptAside) {
   ShowOkBox(keptAside ? kAutosaveFailedKeptText : kAutosaveFailedText);
 }
+
+void GameSaveManagerHost::OnSettingsNotKept() { ShowOkBox(kSettingsNotKeptText); }
 
 void GameSaveManagerHost::ShowOkBox(const char* text) {
   GameTask* root = Root();

@@ -36,6 +36,7 @@ class GameSaveManagerHost : public SaveManagerHost {
   void OnLoadFailed(int32_t slot, bool gameStarted) override;
   void OnSaveFailed(int32_t slot, bool keptAside) override;      // a box with words and OK over whatever shows
   void OnAutosaveFailed(int32_t slot, bool keptAside) override;  // the same, with the autosave's words
+  void OnSettingsNotKept() override;                             // the same, with the settings' words
   bool NamesRoom(int32_t room) override;
 
  private:

@@ -266,10 +266,18 @@ void SdlGame::ShowFatalStartupError(const char* key) {
       case FileFault::kUnreadableInData:
         words = LookupText("MENU_FILE_UNREADABLE");
         break;
+      case FileFault::kMemberMissing:
+        words = LookupText("MENU_FILE_MISSING");
+        break;
       case FileFault::kNone:
         break;
     }
-    file = std::string("(") + GetFailedFile() + (words != nullptr ? ": " : "") + (words != nullptr ? words : "") + ")\n";
+    // A member the archive lacks is named with it: the archive is whole.
+    const std::string member = GetFailedFault() == FileFault::kMemberMissing && GetFailedMember()[0] != 0
+                                   ? std::string(": ") + GetFailedMember()
+                                   : std::string();
+    file = std::string("(") + GetFailedFile() + member + (words != nullptr ? ": " : "") + (words != nullptr ? words : "") +
+           ")\n";
   }
   qon::Format(text, "{0}\n{1} {2}\n{3}{4}", LookupText("MENU_FAIL_MIN_REQ"), LookupText("MENU_ERR_CODE"),
               LookupText(key), file.c_str(), LookupText("MENU_APP_EXIT_NOW"));

@@ -123,6 +123,14 @@ void OnMouseWheel(const SDL_MouseWheelEvent& event) {
   if (GameplayOverlay* overlay = root != nullptr ? root->GetOverlay() : nullptr) overlay->OnMouseWheel(event.y);
 }
 
+// The window's placement into "Settings.ini"; when it could not be kept the
+// player hears of it, once a session, as of the other settings.
+void KeepWindowSettings(const WindowSettings& settings) {
+  if (HostWriteSettings(settings)) return;
+  Game* game = Game::Get();
+  if (SaveManagerService* saves = game != nullptr ? game->GetSaveManager() : nullptr) saves->TellSettingsNotKept();
+}
+
 void OnWindowEvent(const SDL_WindowEvent& event) {
   HostState& host = Host();
   Game* game = Game::Get();
@@ -131,7 +139,7 @@ void OnWindowEvent(const SDL_WindowEvent& event) {
       if (!HostIsFullscreen()) {
         host.settings.x = event.data1;
         host.settings.y = event.data2;
-        HostWriteSettings(host.settings);
+        KeepWindowSettings(host.settings);
       }
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -141,7 +149,7 @@ void OnWindowEvent(const SDL_WindowEvent& event) {
       } else {
         host.settings.width = event.data1;
         host.settings.height = event.data2;
-        HostWriteSettings(host.settings);
+        KeepWindowSettings(host.settings);
         Renderer::SetWindowedViewport(ViewportOf(event.data1, event.data2, Renderer::GetWindowedViewport()));
       }
       game->NotifyDisplayChanged();
@@ -149,11 +157,11 @@ void OnWindowEvent(const SDL_WindowEvent& event) {
       break;
     case SDL_WINDOWEVENT_MAXIMIZED:
       host.settings.maximized = 1;
-      HostWriteSettings(host.settings);
+      KeepWindowSettings(host.settings);
       break;
     case SDL_WINDOWEVENT_RESTORED:
       host.settings.maximized = 0;
-      HostWriteSettings(host.settings);
+      KeepWindowSettings(host.settings);
       break;
     case SDL_WINDOWEVENT_EXPOSED:
       // The window system lost what the window showed: it is drawn again
@@ -345,7 +353,7 @@ void HostSetFullscreen(bool fullscreen) {
     Renderer::SetWindowedViewport(
         ViewportOf(host.settings.width, host.settings.height, Renderer::GetWindowedViewport()));
   }
-  HostWriteSettings(host.settings);
+  KeepWindowSettings(host.settings);
 }
 
 bool HostIsFullscreen() {

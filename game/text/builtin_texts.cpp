@@ -23,6 +23,8 @@ constexpr BuiltIn kTexts[] = {
     {"MENU_FILE_CUT_SHORT", "the file is cut short"},
     {"MENU_FILE_DAMAGED", "the file is damaged"},
     {"MENU_FILE_UNREADABLE", "the file could not be read"},
+    {"MENU_SCREEN_UNREADABLE",
+     "This screen cannot be opened now:\na game file could not be read.\nClose other programs and try again."},
 };
 
 }  // namespace

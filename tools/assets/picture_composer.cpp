@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 
+#include "runtime/utf8.h"
 #include "tools/assets/art_picture.h"
 #include "tools/assets/compose_canvas.h"
 #include "tools/assets/png_file.h"
@@ -108,7 +109,7 @@ bool DecodeUtf8(const std::string& text, std::vector<uint32_t>* codes) {
     if (extra > 0 && i + extra >= text.size()) return false;
     for (int k = 1; k <= extra; ++k) {
       const auto c = static_cast<uint8_t>(text[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
+      if (!qon::IsUtf8Continuation(c)) return false;
       code = (code << 6) | (c & 0x3F);
     }
     codes->push_back(code);
@@ -534,6 +535,7 @@ bool Composer::RunPlace(FileState& file, const Command& c, std::string* error) {
   const ComposeCanvas* picture = nullptr;
   if (!LoadPicture(Beside(file.path, c[1]), &picture, error)) return false;
   if (w < 0) w = picture->Width(), h = picture->Height();
+  if (IsOutermost()) out_->placed.push_back({x, y, w, h, c[1]});
   file.canvas.Place(*picture, x, y, w, h, degrees, smooth);
   return true;
 }
@@ -546,6 +548,7 @@ bool ComposePicture(const std::string& path, const ComposerFileReader& read, Com
   out->lettering.clear();
   out->rects.clear();
   out->lines.clear();
+  out->placed.clear();
   Composer composer(read, out);
   ComposeCanvas canvas;
   const std::string start = std::filesystem::path(path).lexically_normal().string();

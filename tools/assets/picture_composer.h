@@ -53,6 +53,7 @@ struct ComposedPicture {
   std::vector<ComposedBox> lettering;  // one box per line of text and textbox, a line step high
   std::vector<ComposedBox> rects;      // the rect commands
   std::vector<ComposedLine> lines;     // the line commands
+  std::vector<ComposedBox> placed;     // the place commands' boxes (unturned), text = the picture's name
 };
 
 // Composes the picture of the source at `path`. False with a message naming

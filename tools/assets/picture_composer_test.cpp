@@ -212,6 +212,10 @@ TEST(PictureComposer, ReportsWhereItsOwnLinesOfWordsAndRulesLie) {
   EXPECT_EQ(picture.rects[0].height, 2);
   ASSERT_EQ(picture.lines.size(), 1u);
   EXPECT_EQ(picture.lines[0].x2, 5);
+  ASSERT_EQ(picture.placed.size(), 1u);
+  EXPECT_EQ(picture.placed[0].y, 15);
+  EXPECT_EQ(picture.placed[0].width, 6);
+  EXPECT_EQ(picture.placed[0].text, "inner.picture.txt");
 }
 
 // Placed pictures: composed sources, art pictures, grown sharp, and turned

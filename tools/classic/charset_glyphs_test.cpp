@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/byte_order.h"
@@ -210,6 +211,48 @@ TEST(CharsetGlyphs, DemoGlyphFileBuildsEveryFont) {
     ASSERT_TRUE(BuildCharset(text.str(), font, &contents, &error)) << font << ": " << error;
     for (int c : {int{'A'}, int{'z'}, int{'0'}, int{' '}, 0x0B, 0x0C, 0x18, 0x19, int{'_'}}) {
       EXPECT_NE(qon::LoadLE32(&contents[33 + 4 * c - 8]), 0u) << font << " lacks " << c;
+    }
+  }
+}
+
+// The demo's letters with a descender (g, p, q, y) stand on the x-height as
+// the other small letters do and reach below their line: drawn level with
+// the capitals, a p reads as a P and a g as a 9.
+TEST(CharsetGlyphs, TheDemosDescendersHangBelowTheOtherSmallLetters) {
+  std::ifstream file(std::string(ZEM_DEMO_DIR) + "/demo.glyphs");
+  std::ostringstream text;
+  text << file.rdbuf();
+  for (const char* font : {"plain", "shadow", "verbs"}) {
+    SCOPED_TRACE(font);
+    std::vector<uint8_t> contents;
+    std::string error;
+    ASSERT_TRUE(BuildCharset(text.str(), font, &contents, &error)) << error;
+    // Contents start at block offset 8; glyph offsets count from block offset 29.
+    const int depth = contents[29 - 8];
+    // The first and last rows of a glyph's text-colour pixels, its y offset added.
+    const auto inkRows = [&](uint8_t c) {
+      std::pair<int, int> rows{1000, -1000};
+      const uint32_t at = qon::LoadLE32(&contents[33 + 4 * c - 8]);
+      if (at == 0) return rows;
+      const uint8_t* glyph = &contents[29 - 8 + at];
+      const int width = glyph[0], height = glyph[1], top = static_cast<int8_t>(glyph[3]);
+      for (int i = 0; i < width * height; ++i) {
+        int value = 0;
+        for (int bit = i * depth; bit < (i + 1) * depth; ++bit) {
+          value = value << 1 | ((glyph[4 + bit / 8] >> (7 - bit % 8)) & 1);
+        }
+        if (value != 1) continue;
+        rows.first = std::min(rows.first, top + i / width);
+        rows.second = std::max(rows.second, top + i / width);
+      }
+      return rows;
+    };
+    const auto small = inkRows('o');
+    ASSERT_LT(small.first, small.second) << "no o";
+    for (char c : {'g', 'p', 'q', 'y'}) {
+      const auto rows = inkRows(static_cast<uint8_t>(c));
+      EXPECT_EQ(rows.first, small.first) << c << " does not start at the x-height";
+      EXPECT_GT(rows.second, small.second) << c << " does not reach below the line";
     }
   }
 }

@@ -1,5 +1,7 @@
 #include "tools/classic/classic_text_encoding.h"
 
+#include "runtime/utf8.h"
+
 namespace classic_builder {
 
 namespace {
@@ -26,7 +28,7 @@ constexpr Letter kLetters[] = {
 };
 
 bool continuation(const std::string& text, size_t at) {
-  return at < text.size() && (static_cast<uint8_t>(text[at]) & 0xC0) == 0x80;
+  return at < text.size() && qon::IsUtf8Continuation(static_cast<uint8_t>(text[at]));
 }
 
 // The code point of a well-formed UTF-8 sequence of two to four bytes at

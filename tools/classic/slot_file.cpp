@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "platform/atomic_file.h"
@@ -38,11 +39,21 @@ RunnerSlots::RunnerSlots(std::string folder, int firstFileNumber, size_t slotByt
   while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();  // "saves/" names its files as "saves" does
 }
 
+void RunnerSlots::MakeFolder() const {
+  std::error_code failed;
+  if (InFiles()) std::filesystem::create_directories(folder_, failed);
+}
+
 std::vector<char>& RunnerSlots::Buffer(int slot) {
   Slot& kept = slots_[slot];
   if (kept.bytes.empty()) {
     kept.bytes.assign(slotBytes_, 0);
-    if (InFiles()) ReadSlotFile(File(slot), &kept.bytes, &kept.unread);
+    std::error_code failed;
+    if (InFiles() && ReadSlotFile(File(slot), &kept.bytes, &kept.unread)) {
+      kept.fileSize = std::filesystem::file_size(File(slot), failed);
+      if (failed) kept.fileSize = 0;
+      kept.programForm = programForm_.matches != nullptr && programForm_.matches(kept.fileSize, kept.bytes);
+    }
   }
   return kept.bytes;
 }
@@ -59,6 +70,11 @@ std::string RunnerSlots::Place(int slot) const {
 
 bool RunnerSlots::Write(int slot, size_t length, std::string* failure) {
   const std::vector<char>& bytes = Buffer(slot);
+  if (slots_[slot].programForm) {
+    *failure = File(slot) + ": the saved game cannot be written: " + ProgramFormLine(slots_[slot]) +
+               ", which the runner does not write over";
+    return false;
+  }
   errno = 0;
   if (length <= bytes.size() && platform::WriteFileAtomically(File(slot).c_str(), bytes.data(), length)) return true;
   *failure = File(slot) + ": the saved game cannot be written: " +
@@ -73,12 +89,14 @@ std::string RunnerSlots::NotSaved(int slot, const std::string& why) const { retu
 std::string RunnerSlots::NotLoaded(int slot, const std::string& refused) const {
   const auto kept = slots_.find(slot);
   const std::string unread = kept != slots_.end() ? kept->second.unread : std::string();
-  return Place(slot) + ": the saved game cannot be loaded: " + (unread.empty() ? refused : unread);
+  const bool program = kept != slots_.end() && kept->second.programForm;
+  return Place(slot) + ": the saved game cannot be loaded: " +
+         (!unread.empty() ? unread : program ? ProgramFormLine(kept->second) : refused);
 }
 
-bool RunnerSlots::ReadWhole(int slot) const {
-  const auto kept = slots_.find(slot);
-  return kept == slots_.end() || kept->second.unread.empty();
+std::string RunnerSlots::ProgramFormLine(const Slot& kept) const {
+  return "it is a slot file of the program's own form (" + std::to_string(kept.fileSize) + " bytes: " +
+         programForm_.layout + "), not the runner's (" + programForm_.runnerForm + ")";
 }
 
 }  // namespace slot_file

@@ -310,9 +310,8 @@ TEST_F(CostumeTest, RefusesCorruptFiles) {
       {"limb record above 15", at.limb0 + kLimbNumber, 16, "limb 16 is above 15"},
       {"track limb above 15", at.track0 + kTrackLimb, 99, "limb 99 is above 15"},
       {"image past the end", at.atlas0 + kAtlasSize, 0x7FFFFFF0, "TextureDescriptor.image"},
-      // All its bytes are there, but the picture's blocks are garbled: found
-      // at the load, not drawn as a pale limb.
-      {"image blocks damaged", at.imageMiddle, 0xA55AA55A, "the picture does not decode"},
+      // No image at all: the offset 0 with the size kept.
+      {"atlas without its image", at.atlas0 + kAtlasImage, 0, "the atlas has no picture"},
       {"frame count overflow", at.track0 + kTrackFrames, 0x40000000, "CostumeTrackRecord.frames"},
       {"pair list without its -1", at.pairs0, 0, "does not meet its -1"},
       {"groups past the end", kHeaderGroups + 4, 0x100000, "CostumeData.groups"},

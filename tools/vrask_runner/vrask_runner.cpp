@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "classic/engine/main_loop.h"
+#include "classic/engine/options_screen.h"
 #include "classic/engine/savegame_format.h"
 #include "classic/engine/script_state.h"
 #include "classic/engine/variables.h"
@@ -20,6 +21,7 @@
 #include "classic/host/classic_message_ring.h"
 #include "classic/host/host_hooks.h"
 #include "classic/host/vrask_job_driver.h"
+#include "game/saves/save_records.h"
 #include "runtime/byte_order.h"
 #include "tools/classic/option_numbers.h"
 #include "tools/classic/slot_file.h"
@@ -40,6 +42,24 @@ struct Printer {
   int frame;
 };
 
+// A text in quotes, every byte outside printable ASCII (and the quote and
+// the backslash) as \xNN, a line break as \n.
+void printQuoted(std::ostream& out, const char* text) {
+  out << "\"";
+  for (const char* c = text; *c; ++c) {
+    const unsigned char u = static_cast<unsigned char>(*c);
+    if (u >= 32 && u < 127 && u != '"' && u != '\\') {
+      out << *c;
+    } else if (u == '\n') {
+      out << "\\n";
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      out << "\\x" << kHex[u >> 4] << kHex[u & 15];
+    }
+  }
+  out << "\"";
+}
+
 void printMessage(int type, const uint8_t* payload, void* context) {
   Printer& p = *static_cast<Printer*>(context);
   std::ostream& out = *p.out;
@@ -48,17 +68,8 @@ void printMessage(int type, const uint8_t* payload, void* context) {
     case vrask::kMsgTalkText: {
       char text[vrask::kMessagePayloadBytes] = {};
       std::memcpy(text, payload + 4, vrask::kMessagePayloadBytes - 5);
-      out << " actor " << static_cast<int>(payload[0]) << " kind " << static_cast<int>(payload[1]) << " \"";
-      for (const char* c = text; *c; ++c) {
-        const unsigned char u = static_cast<unsigned char>(*c);
-        if (u >= 32 && u < 127 && u != '"' && u != '\\') {
-          out << *c;
-        } else {
-          static const char kHex[] = "0123456789abcdef";
-          out << "\\x" << kHex[u >> 4] << kHex[u & 15];
-        }
-      }
-      out << "\"";
+      out << " actor " << static_cast<int>(payload[0]) << " kind " << static_cast<int>(payload[1]) << " ";
+      printQuoted(out, text);
       break;
     }
     case vrask::kMsgScriptStarted:
@@ -84,6 +95,7 @@ struct SaveFiles {
   std::ostream* out = nullptr;
   int frame = 0;
   std::string failure;  // a save or load the run asked for that failed: the file and why; ends the run
+  std::vector<Injection> waiting;  // save and load commands asked for whose callback has not run
 };
 
 SaveFiles& saveFiles() {
@@ -99,40 +111,39 @@ bool slotBuffer(int slot, char** buffer, uint32_t* size) {
   return true;
 }
 
+// Whether a slot's file is one of the program's game slot files (its version
+// word, then the game's description and its save), of any size the program
+// writes or reads, rather than the classic game's save alone, which begins
+// with the tag "SAVE".
+bool programSlotFile(uint64_t size, const std::vector<char>& bytes) {
+  return (size == saves::kGameSlotSize || size == saves::kGameSlotV4Size || size == saves::kGameSlotV6Size) &&
+         std::memcmp(bytes.data(), "SAVE", 4) != 0;
+}
+
 // A save or load command's callback: a save's bytes go to the slot's file; a
 // save or load that failed ends the run, naming the file and why.
 void commandDone(int code, int value) {
   SaveFiles& files = saveFiles();
+  for (auto asked = files.waiting.begin(); asked != files.waiting.end(); ++asked) {
+    if (asked->a == code && asked->b == value) {
+      files.waiting.erase(asked);
+      break;
+    }
+  }
   const int result = vrask::readVariable(71);
   *files.out << "frame " << files.frame << " command " << code << " " << value;
   if (code == vrask::kCmdSaveGame || code == vrask::kCmdLoadGame) *files.out << " result " << result;
-  if (code == vrask::kCmdSaveGame && result == 201 && files.slots.InFiles()) {
+  if (code == vrask::kCmdSaveGame && result == vrask::kResultSaved && files.slots.InFiles()) {
     const std::vector<char>& bytes = files.slots.Buffer(value);
     const uint32_t length = qon::LoadBE32(reinterpret_cast<const uint8_t*>(bytes.data()) + 4);
     const bool written = files.slots.Write(value, length, &files.failure);
     *files.out << (written ? " written " : " NOT written ") << files.slots.File(value);
-  } else if (code == vrask::kCmdSaveGame && result != 201) {
+  } else if (code == vrask::kCmdSaveGame && result != vrask::kResultSaved) {
     files.failure = files.slots.NotSaved(value, "the classic game did not save (result " + std::to_string(result) + ")");
-  } else if (code == vrask::kCmdLoadGame && result != 203) {
+  } else if (code == vrask::kCmdLoadGame && result != vrask::kResultLoaded) {
     files.failure = files.slots.NotLoaded(value, "the classic game refused it (damaged, or no saved game)");
   }
   *files.out << "\n";
-}
-
-void printQuoted(std::ostream& out, const char* text) {
-  out << "\"";
-  for (const char* c = text; *c; ++c) {
-    const unsigned char u = static_cast<unsigned char>(*c);
-    if (u >= 32 && u < 127 && u != '"' && u != '\\') {
-      out << *c;
-    } else if (u == '\n') {
-      out << "\\n";
-    } else {
-      static const char kHex[] = "0123456789abcdef";
-      out << "\\x" << kHex[u >> 4] << kHex[u & 15];
-    }
-  }
-  out << "\"";
 }
 
 // What the presentation reads of the pass just ended.
@@ -166,6 +177,26 @@ void printSnapshot(std::ostream& out, int frame) {
 }
 
 }  // namespace
+
+const char* RunnerUsage() {
+  return "usage: vrask_runner <data folder> [--frames N] [--ticks N] [--heap KB] [--vars a,b,..]\n"
+         "                    [--key F:CODE] [--click F:X,Y[,BUTTONS]] [--gate F:G]\n"
+         "                    [--command F:CODE,VALUE] [--saves FOLDER]\n"
+         "Runs the classic game in the data folder headless for N frames (60) and prints what each pass\n"
+         "published:\n"
+         "  --frames N               frames to run\n"
+         "  --ticks N                240 Hz timer ticks a frame (4)\n"
+         "  --heap KB                the engine's heap\n"
+         "  --vars a,b,..            variables to print after every pass\n"
+         "  --key F:CODE             a key pressed before frame F\n"
+         "  --click F:X,Y[,BUTTONS]  a click before frame F (buttons 1 left, 2 right)\n"
+         "  --gate F:G               the run gate set before frame F\n"
+         "  --command F:CODE,VALUE   a host command (0 save, 1 load, ... 12) posted before frame F\n"
+         "  --saves FOLDER           keep the save slots as files savegame.000-010 in FOLDER (made when\n"
+         "                           missing)\n"
+         "Ends with 0; 1 when the data files fail their check or the game stops on them, or a save or\n"
+         "load command fails; 2 for bad arguments.\n";
+}
 
 bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* options, std::string* error) {
   bool haveFolder = false;
@@ -218,6 +249,9 @@ bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* opti
       if (values.size() > 1) injection.b = values[1];
       if (values.size() > 2) injection.c = values[2];
       options->injections.push_back(injection);
+    } else if (arg == "--help" || arg == "-h") {
+      options->help = true;
+      return true;
     } else if (!arg.empty() && arg[0] != '-' && !haveFolder) {
       options->dataFolder = arg;
       haveFolder = true;
@@ -254,13 +288,12 @@ int RunVrask(const RunnerOptions& options, std::ostream& out) {
   SaveFiles& files = saveFiles();
   files = SaveFiles{};
   files.out = &out;
-  if (!options.savesFolder.empty()) {
-    const std::string folder = std::filesystem::absolute(std::filesystem::path(previous) / options.savesFolder).string();
-    std::filesystem::create_directories(folder, failed);
-    files.slots = slot_file::RunnerSlots(folder, 0, kSlotBytes);
-  } else {
-    files.slots = slot_file::RunnerSlots("", 0, kSlotBytes);
-  }
+  files.slots = slot_file::RunnerSlots(
+      options.savesFolder.empty() ? "" : std::filesystem::absolute(previous / options.savesFolder).string(), 0,
+      kSlotBytes);
+  files.slots.MakeFolder();
+  files.slots.SetProgramForm({&programSlotFile, "a version and the game's description before its save",
+                              "the classic game's save alone"});
   vrask::ClassicFrameSnapshot::Create();
   ClassicFileShim::SetSaveStreamCallbacks(slotBuffer, nullptr);
   // The shell's timer and the audio client, headless: the sound timer is
@@ -270,6 +303,10 @@ int RunVrask(const RunnerOptions& options, std::ostream& out) {
   SetClassicHostServices({&shell, nullptr, &audio});
   SoundTimerPump soundTimer(&shell);
   std::vector<int> soundStatus;
+  for (const Injection& injection : options.injections) {
+    const bool saveOrLoad = injection.a == vrask::kCmdSaveGame || injection.a == vrask::kCmdLoadGame;
+    if (injection.kind == Injection::kCommand && saveOrLoad) files.waiting.push_back(injection);
+  }
   int result = 0;
   {
     vrask::VraskJobDriver driver;
@@ -315,7 +352,18 @@ int RunVrask(const RunnerOptions& options, std::ostream& out) {
     const bool stopped = driver.Finished() ? vrask::lastEngineExit().fatal : vrask::vraskState().dialogs.showingError;
     std::string file, why;
     if (stopped) DescribeClassicDataStop(&file, &why);
+    const bool ended = driver.Finished();
     if (!driver.Finished()) driver.Stop();
+    // A save or load asked for and never run is a failure of the run too.
+    if (files.failure.empty() && !files.waiting.empty()) {
+      const Injection& asked = files.waiting.front();
+      files.failure = files.slots.Place(asked.b) + ": the " + (asked.a == vrask::kCmdSaveGame ? "save" : "load") +
+                      " command asked for at frame " + std::to_string(asked.frame) + " was never run: " +
+                      (ended                      ? std::string("the classic game ended first")
+                       : asked.frame > files.frame ? "the run ended at frame " + std::to_string(files.frame) + " first"
+                                                   : "the engine had not run it when the run ended at frame " +
+                                                         std::to_string(files.frame));
+    }
     if (stopped) {
       out << file << ": " << why << "\n";
       result = 1;

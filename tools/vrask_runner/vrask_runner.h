@@ -27,15 +27,19 @@ struct RunnerOptions {
   std::vector<int> variables;
   std::vector<Injection> injections;
   std::string savesFolder;   // empty: save slots live in memory for the run only
+  bool help = false;         // --help or -h: print the usage and run nothing
 };
+
+// The usage text, for --help and bad arguments.
+const char* RunnerUsage();
 
 // Parses "<data folder> [--frames N] [--ticks N] [--heap KB] [--vars a,b,..]
 // [--key F:CODE] [--click F:X,Y[,BUTTONS]] [--gate F:G] [--command F:CODE,VALUE]
-// [--saves FOLDER]"; false with a message.
+// [--saves FOLDER] | --help | -h"; false with a message.
 //
 // --command posts a host command (0 save, 1 load, ... 12) at frame F and
 // prints its result when its callback runs. --saves keeps the save slots as
-// files "savegame.NNN" in FOLDER: each read as the program reads a save (a
+// files "savegame.NNN" in FOLDER (made when missing): each read as the program reads a save (a
 // regular file only, never waited on) when the engine first opens its slot,
 // and each written (in one step) once a save command's callback reports the
 // save done.
@@ -43,7 +47,8 @@ bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* opti
 // Checks the data files as the program does, runs and writes the report;
 // returns the process exit code: 0, or 1 when the data files fail the check,
 // the engine stops on them, or a save or load command fails (the run ends
-// there); the report's last line then names the file and why.
+// there) or was never run by the run's end; the report's last line then names
+// the file and why.
 int RunVrask(const RunnerOptions& options, std::ostream& out);
 
 }  // namespace vrask_runner

@@ -12,12 +12,12 @@ int main(int argc, char** argv) {
   vrask_runner::RunnerOptions options;
   std::string error;
   if (!vrask_runner::ParseRunnerArguments(argc, argv, &options, &error)) {
-    std::fprintf(stderr,
-                 "vrask_runner: %s\nusage: vrask_runner <data folder> [--frames N] [--ticks N] [--heap KB] "
-                 "[--vars a,b,..] [--key F:CODE] [--click F:X,Y[,BUTTONS]] [--gate F:G] "
-                 "[--command F:CODE,VALUE] [--saves FOLDER]\n",
-                 error.c_str());
+    std::fprintf(stderr, "vrask_runner: %s\n%s", error.c_str(), vrask_runner::RunnerUsage());
     return 2;
+  }
+  if (options.help) {
+    std::fputs(vrask_runner::RunnerUsage(), stdout);
+    return 0;
   }
   return vrask_runner::RunVrask(options, std::cout);
 }

@@ -308,6 +308,20 @@ TEST(VraskRunner, ASaveOrLoadThatFailsEndsTheRunNamingTheFile) {
        saves + "/savegame.003: the saved game cannot be loaded: the classic game refused it (damaged, or no saved game)"},
       {"missing", [&] { std::filesystem::remove_all(saves + "/savegame.003"); }, {"--command", "3:1,3", "--saves", saves},
        saves + "/savegame.003: the saved game cannot be loaded: the file is missing"},
+      {"the program's own slot file",
+       [&] {
+         std::string record(82272, '\0');
+         record[0] = 7;  // its version word
+         put(record);
+       },
+       {"--command", "3:1,3", "--saves", saves},
+       saves + "/savegame.003: the saved game cannot be loaded: it is a slot file of the program's own form (82272 "
+               "bytes: a version and the game's description before its save), not the runner's (the classic game's "
+               "save alone)"},
+      {"a save over the program's own slot file", [] {}, {"--command", "5:0,3", "--saves", saves},
+       saves + "/savegame.003: the saved game cannot be written: it is a slot file of the program's own form (82272 "
+               "bytes: a version and the game's description before its save), not the runner's (the classic game's "
+               "save alone), which the runner does not write over"},
       {"kept in memory, never saved", [] {}, {"--command", "3:1,3"},
        "slot 3 (kept in memory): the saved game cannot be loaded: the classic game refused it (damaged, or no saved game)"},
       {"a saves folder that is a file", [] {}, {"--command", "5:0,3", "--saves", notAFolder},
@@ -327,7 +341,18 @@ TEST(VraskRunner, ASaveOrLoadThatFailsEndsTheRunNamingTheFile) {
     const size_t last = result.report.rfind('\n', result.report.size() - 2);
     EXPECT_EQ(result.report.substr(last == std::string::npos ? 0 : last + 1), c.line + "\n") << result.report;
   }
+  EXPECT_EQ(std::filesystem::file_size(saves + "/savegame.003"), 82272u) << "the program's slot file is kept";
   std::filesystem::remove_all(saves);
+}
+
+// A run that ends with status 1, its report's last line `line`.
+void expectFailureLine(const std::string& folder, const std::vector<std::string>& args, const std::string& line) {
+  const RunnerOptions options = optionsFor(folder, args);
+  std::ostringstream out;
+  EXPECT_EQ(RunVrask(options, out), 1) << out.str();
+  const std::string report = out.str();
+  const size_t last = report.rfind('\n', report.size() - 2);
+  EXPECT_EQ(report.substr(last == std::string::npos ? 0 : last + 1), line + "\n") << report;
 }
 
 // A save the engine itself does not make (no room entered yet: it answers
@@ -349,15 +374,32 @@ TEST(VraskRunner, ASaveTheEngineDoesNotMakeEndsTheRunNamingTheSlot) {
     SCOPED_TRACE(c.line);
     std::vector<std::string> args = {"--frames", "8", "--command", "3:0,3"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const RunnerOptions options = optionsFor(data.path(), args);
-    std::ostringstream out;
-    EXPECT_EQ(RunVrask(options, out), 1) << out.str();
-    const std::string report = out.str();
-    const size_t last = report.rfind('\n', report.size() - 2);
-    EXPECT_EQ(report.substr(last == std::string::npos ? 0 : last + 1), c.line + "\n") << report;
+    expectFailureLine(data.path(), args, c.line);
   }
   EXPECT_FALSE(std::filesystem::exists(saves + "/savegame.003"));
   std::filesystem::remove_all(saves);
+}
+
+// A save or load command asked for and never run (the run ended first) ends
+// the run with status 1 naming the slot (it ended with 0, saying nothing).
+TEST(VraskRunner, ASaveOrLoadCommandNeverRunEndsTheRunNamingTheSlot) {
+  classic_builder::ScopedDataFolder data;
+  data.Write(classic_asm::BuildScriptData(kCountingScript));
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"--command", "41:0,3"}, "slot 3 (kept in memory): the save command asked for at frame 41 was never run: the "
+                                "run ended at frame 6 first"},
+      {{"--command", "2:0,2", "--command", "9:1,2"}, "slot 2 (kept in memory): the load command asked for at frame 9 "
+                                                     "was never run: the run ended at frame 6 first"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> args = {"--frames", "6"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    expectFailureLine(data.path(), args, c.line);
+  }
 }
 
 TEST(VraskRunner, RefusesBadArguments) {
@@ -382,6 +424,19 @@ TEST(VraskRunner, RefusesBadArguments) {
     EXPECT_FALSE(ParseRunnerArguments(static_cast<int>(c.argv.size()), c.argv.data(), &options, &error));
     EXPECT_EQ(error, c.message);
   }
+}
+
+// --help and -h ask for the usage, before or after a data folder (both were
+// "unknown argument").
+TEST(VraskRunner, HelpAsksForTheUsage) {
+  const std::vector<const char*> cases[] = {{"r", "--help"}, {"r", "-h"}, {"r", "d", "--help"}};
+  for (const std::vector<const char*>& argv : cases) {
+    RunnerOptions options;
+    std::string error;
+    EXPECT_TRUE(ParseRunnerArguments(static_cast<int>(argv.size()), argv.data(), &options, &error)) << error;
+    EXPECT_TRUE(options.help) << argv.back();
+  }
+  EXPECT_NE(std::string(RunnerUsage()).find("--saves FOLDER"), std::string::npos);
 }
 
 }  // namespace

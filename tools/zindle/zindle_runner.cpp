@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "classic/host/classic_file_shim.h"
 #include "classic/host/classic_message_ring.h"
 #include "classic/host/host_hooks.h"
+#include "game/saves/save_records.h"
 #include "platform/atomic_file.h"
 #include "runtime/byte_order.h"
 #include "tools/classic/option_numbers.h"
@@ -28,7 +30,6 @@ namespace {
 constexpr int kTicksPerSecond = 240;
 constexpr int kSlotBytes = 8192;  // a Zindle save slot's buffer
 constexpr uint32_t kToneRate = 48000;  // the tone stream's samples a second
-constexpr uint16_t kLoaded = 3;        // what a load that took reports
 
 // Save slots: one buffer each, kept as savegame.(100 + n) in the saves folder.
 slot_file::RunnerSlots& slots() {
@@ -61,22 +62,27 @@ void printDebug(const char* text) {
   if (std::strncmp(text, "ERROR #", 7) != 0) printer().lastDebug = text;
 }
 
-// The length word at the head of a slot's scrambled game.
+// The length word at the head of a slot's scrambled game; 0 for an empty slot
+// (a game's first byte is never 0: a length whose low byte is the key is made
+// one longer).
 int gameLength(const std::vector<char>& bytes) {
-  return bytes.size() >= 2 ? ((static_cast<uint8_t>(bytes[0]) ^ zindle::fmt::kDataKey) |
-                              ((static_cast<uint8_t>(bytes[1]) ^ zindle::fmt::kDataKey) << 8))
-                           : 0;
+  if (bytes.size() < 2 || bytes[0] == 0) return 0;
+  return (static_cast<uint8_t>(bytes[0]) ^ zindle::fmt::kDataKey) |
+         ((static_cast<uint8_t>(bytes[1]) ^ zindle::fmt::kDataKey) << 8);
 }
 
-// A save or load the run asked for, once the interpreter has run it: a save's
-// game goes to its file; one that failed is the line that ends the run.
-std::string finishSaveOrLoad(const Injection& asked, std::ostream& out, int frame) {
+// A save or load the run asked for, once the interpreter is done with it
+// (`made`: the save was written, or the load took): a save's game goes to its
+// file; one that was not made is the line that ends the run.
+std::string finishSaveOrLoad(const Injection& asked, bool made, std::ostream& out, int frame) {
   const zindle::HostState& host = zindle::zs().host;
   std::vector<char>& bytes = slots().Buffer(asked.a);
   std::string failure;
   if (asked.kind == Injection::kSave) {
-    if (host.saveResult != 0) {
-      return slots().NotSaved(asked.a, "the earlier game did not save (result " + std::to_string(host.saveResult) + ")");
+    if (!made) {
+      const std::string& said = printer().lastDebug;
+      return slots().NotSaved(asked.a, "the earlier game did not save (result " + std::to_string(host.saveResult) + ")" +
+                                           (said.rfind("save ", 0) == 0 ? ": " + said : ""));
     }
     out << "frame " << frame << " save into slot " << asked.a << ": its game is " << gameLength(bytes) << " bytes";
     if (slots().InFiles()) {
@@ -86,7 +92,7 @@ std::string finishSaveOrLoad(const Injection& asked, std::ostream& out, int fram
     out << "\n";
     return failure;
   }
-  if (host.loadResult != kLoaded) {
+  if (!made) {
     std::string why;
     if (zindle::ZindleCheckSavedImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &why)) {
       why = "damaged, or no saved game";
@@ -97,11 +103,52 @@ std::string finishSaveOrLoad(const Injection& asked, std::ostream& out, int fram
   return failure;
 }
 
+// A save or load asked for that the run ended before the interpreter made.
+std::string notMade(const Injection& asked, bool handed, bool ended, int lastFrame) {
+  const bool save = asked.kind == Injection::kSave;
+  std::string why = std::string(save ? "the save" : "the load") + " asked for at frame " + std::to_string(asked.frame) +
+                    " was never made: ";
+  if (ended) {
+    why += "the earlier game ended first";
+  } else if (asked.frame > lastFrame) {
+    why += "the run ended at frame " + std::to_string(lastFrame) + " first";
+  } else if (!handed) {
+    why += "the run ended at frame " + std::to_string(lastFrame) + " while an earlier save or load ran";
+  } else if (save && zindle::zs().host.inCutscene != 0) {
+    why += "the game held it back in a cut-scene until the run ended at frame " + std::to_string(lastFrame);
+  } else {
+    why += "the game had not run it when the run ended at frame " + std::to_string(lastFrame);
+  }
+  return slots().Place(asked.a) + ": " + why;
+}
+
 // The data file at fault when the interpreter stopped on its data or waits to
-// read a damaged record again, named as it lies in the data folder.
-std::string faultFile() {
-  const int file = zindle::zs().files.readingFile;
-  return file >= 0 ? zindle_builder::ZindleFileName(file) : std::string();
+// read a damaged record again, named as it lies in the data folder: the one
+// being read, else the one that holds what the interpreter's message names (a
+// room is its own file; a costume, a sound or a global script lies where the
+// index puts it; a room's script in the room loaded; a room the index has no
+// entry for is the index's fault). Empty when the message names no data file.
+std::string faultFile(const std::string& said) {
+  const zindle::ZindleState& s = zindle::zs();
+  const auto name = [](int file) { return zindle_builder::ZindleFileName(file); };
+  if (s.files.readingFile >= 0) return name(s.files.readingFile);
+  const char* text = said.c_str();
+  int number = -1, kind = -1;
+  if (said.rfind("index ", 0) == 0 || said.find(": no index entry") != std::string::npos) return name(0);
+  if (std::sscanf(text, "room %d:", &number) == 1) {
+    return number >= 1 && number <= zindle::fmt::kMaxRoom ? name(number) : "";
+  }
+  if (std::sscanf(text, "costume %d:", &number) == 1) {
+    return number >= 0 && number < zindle::fmt::kCostumeEntries ? name(s.index.costumeFile[number]) : "";
+  }
+  if (std::sscanf(text, "sound %d:", &number) == 1) {
+    return number >= 0 && number < zindle::fmt::kSoundEntries ? name(s.index.soundFile[number]) : "";
+  }
+  if (std::sscanf(text, "script slot %*d (kind %d, number %d)", &kind, &number) == 2 && kind == zindle::kGlobalScript) {
+    return number >= 0 && number < zindle::fmt::kScriptEntries ? name(s.index.scriptFile[number]) : "";
+  }
+  if (kind == zindle::kRoomCode) return s.room.loaded != 0 ? name(s.room.loaded) : "";
+  return "";
 }
 
 void printMessage(int type, const uint8_t* payload, void* context) {
@@ -156,6 +203,25 @@ bool writeWav(const std::string& path, const std::vector<int8_t>& samples) {
 }
 
 }  // namespace
+
+const char* RunnerUsage() {
+  return "usage: zindle_runner <data folder> [--frames N] [--vars a,b,..] [--key F:CODE] [--click F:X,Y]\n"
+         "                     [--screenshot F:FILE.png] [--save F:SLOT] [--load F:SLOT] [--saves FOLDER]\n"
+         "                     [--wav FILE]\n"
+         "Runs the earlier game in the data folder headless for N frames (60) and prints each frame:\n"
+         "  --frames N             frames to run\n"
+         "  --vars a,b,..          variables to print whenever they change\n"
+         "  --key F:CODE           a key pressed before frame F\n"
+         "  --click F:X,Y          a click at X,Y (the game's 320 x 200 screen) before frame F\n"
+         "  --screenshot F:FILE    the screen after frame F, as a PNG file\n"
+         "  --save F:SLOT          a save into slot 0-10 asked for before frame F\n"
+         "  --load F:SLOT          a load from slot 0-10 asked for before frame F\n"
+         "  --saves FOLDER         keep the slots as files savegame.100-110 in FOLDER (made when missing)\n"
+         "  --wav FILE             the tone output, as a WAV file\n"
+         "Saves and loads run one at a time, in the order asked for. Ends with 0; 1 when the game\n"
+         "stops on an error or damaged data, or a save or load asked for fails or is never made;\n"
+         "2 for bad arguments.\n";
+}
 
 bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* options, std::string* error) {
   for (int i = 1; i < argc; ++i) {
@@ -224,7 +290,10 @@ bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* opti
         }
       }
       options->injections.push_back(injection);
-    } else if (arg.rfind("--", 0) == 0) {
+    } else if (arg == "--help" || arg == "-h") {
+      options->help = true;
+      return true;
+    } else if (arg.rfind("-", 0) == 0) {
       *error = "unknown switch " + arg;
       return false;
     } else if (options->dataFolder.empty()) {
@@ -235,8 +304,7 @@ bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* opti
     }
   }
   if (options->dataFolder.empty()) {
-    *error = "usage: zindle_runner <data folder> [--frames N] [--vars a,b] [--key F:CODE] [--click F:X,Y] "
-             "[--screenshot F:FILE.png] [--save F:SLOT] [--load F:SLOT] [--saves FOLDER] [--wav FILE]";
+    *error = "no data folder given";
     return false;
   }
   return true;
@@ -257,6 +325,10 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
   }
   slots() = slot_file::RunnerSlots(options.savesFolder.empty() ? "" : fromStart(options.savesFolder).string(), 100,
                                    kSlotBytes);
+  slots().MakeFolder();
+  // The program's own slot file holds a save time before the game.
+  slots().SetProgramForm({[](uint64_t size, const std::vector<char>&) { return size == saves::kZindleSlotSize; },
+                          "a save time before the game", "the earlier game's save alone"});
   printer() = Printer{&out, 0, ""};
   vrask::ClassicMessageRing::CreateAll();
   ClassicFileShim::SetSaveStreamCallbacks(nullptr, &slotBuffer);
@@ -270,11 +342,18 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
   std::vector<int8_t> tone;
   bool gameOver = false;
   double pendingSamples = 0;
-  std::vector<Injection> waiting;  // saves and loads asked for that the interpreter has not run yet
+  // Saves and loads asked for, in order. The interpreter holds one request at
+  // a time, so only the first is handed to it; the next once it is over.
+  std::deque<Injection> waiting;
+  bool handed = false;         // the first waiting one is with the interpreter
+  uint32_t savesBefore = 0;    // the interpreter's count of saves written when it was handed
+  bool ended = false;          // the interpreter's job is over
+  int lastFrame = 0;
   std::string failure;             // the file and why a save, a load or the data failed; ends the run
   zindle::ZindleResetTone(kToneRate);
   for (int frame = 1; frame <= options.frames; ++frame) {
     printer().frame = frame;
+    lastFrame = frame;
     for (const Injection& injection : options.injections) {
       if (injection.frame != frame) continue;
       if (injection.kind == Injection::kKey) {
@@ -282,13 +361,19 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
       } else if (injection.kind == Injection::kClick) {
         vrask::hostSetMousePos(injection.a, injection.b);
         vrask::vraskState().host.latchedButtons |= 1;
-      } else if (injection.kind == Injection::kSave) {
-        zindle::ZindleRequestSave(injection.a);
-        waiting.push_back(injection);
-      } else if (injection.kind == Injection::kLoad) {
-        zindle::ZindleRequestLoad(injection.a);
+      } else if (injection.kind == Injection::kSave || injection.kind == Injection::kLoad) {
         waiting.push_back(injection);
       }
+    }
+    if (!handed && !waiting.empty()) {
+      const Injection& next = waiting.front();
+      if (next.kind == Injection::kSave) {
+        zindle::ZindleRequestSave(next.a);
+      } else {
+        zindle::ZindleRequestLoad(next.a);
+      }
+      handed = true;
+      savesBefore = zindle::ZindleSavesWritten();
     }
     // The shell's burst: one interpreter frame's worth of 240 Hz ticks.
     const zindle::ZindleTimerHooks hooks = zindle::ZindleGetTimerHooks();
@@ -319,7 +404,18 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
       out << "frame " << frame << " line \"" << line << "\"\n";
       shownLine = line;
     }
-    if (zindle::ZindleHasSaveRequest()) {
+    // The one handed over is over once the interpreter says so: a save by its
+    // count of saves written (made) or by its request cleared (refused), a
+    // load by its request cleared.
+    const zindle::HostState& host = zindle::zs().host;
+    const bool saveMade =
+        handed && waiting.front().kind == Injection::kSave && zindle::ZindleSavesWritten() != savesBefore;
+    const bool over = handed && (waiting.front().kind == Injection::kSave ? saveMade || host.saveRequested == 0
+                                                                          : host.loadRequested == 0);
+    // A save into slot 0 the run asked for raises the autosave request too: it is told once, as the save asked for.
+    if (zindle::ZindleHasSaveRequest() && saveMade && waiting.front().a == 0) {
+      zindle::ZindleClearSaveRequest();
+    } else if (zindle::ZindleHasSaveRequest()) {
       out << "frame " << frame << " autosave requested";
       if (slots().InFiles()) {
         const bool written = slots().Write(0, kSlotBytes, &failure);
@@ -328,18 +424,15 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
       out << "\n";
       zindle::ZindleClearSaveRequest();
     }
-    for (auto asked = waiting.begin(); asked != waiting.end() && failure.empty();) {
-      const zindle::HostState& host = zindle::zs().host;
-      if (asked->kind == Injection::kSave ? host.saveRequested != 0 : host.loadRequested != 0) {
-        ++asked;
-        continue;
-      }
-      failure = finishSaveOrLoad(*asked, out, frame);
-      asked = waiting.erase(asked);
+    if (over && failure.empty()) {
+      const bool made = waiting.front().kind == Injection::kSave ? saveMade : host.loadResult == zindle::kGameLoaded;
+      failure = finishSaveOrLoad(waiting.front(), made, out, frame);
+      waiting.pop_front();
+      handed = false;
     }
     if (failure.empty() && zindle::zs().files.retrying) {
-      failure = faultFile() + ": a record in it is damaged (the game shows \"ERROR READING FILE\" and waits to read it "
-                "again)";
+      failure = faultFile(printer().lastDebug) +
+                ": a record in it is damaged (the game shows \"ERROR READING FILE\" and waits to read it again)";
     }
     if (zindle::ZindleIsGameOver() && !gameOver) {
       out << "frame " << frame << " game over\n";
@@ -352,12 +445,14 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
           << "\n";
     }
     if (!unfinished) {
+      ended = true;
       const int error = zindle::zs().host.lastError;
       out << "frame " << frame << " the interpreter ended";
       if (error != 0) out << " with ERROR #" << error;
       out << "\n";
-      const std::string file = faultFile();
-      if (error != 0 && failure.empty() && !file.empty() && !std::filesystem::exists(file, failed)) {
+      const bool reading = zindle::zs().files.readingFile >= 0;
+      const std::string file = faultFile(printer().lastDebug);
+      if (error != 0 && failure.empty() && reading && !std::filesystem::exists(file, failed)) {
         failure = file + ": the file is missing";
       } else if (error != 0 && failure.empty()) {
         failure = (file.empty() ? options.dataFolder : file) + ": the earlier game stopped with ERROR #" +
@@ -367,6 +462,13 @@ int RunZindle(const RunnerOptions& options, std::ostream& out) {
     }
     if (!failure.empty()) break;
   }
+  // A save or load asked for and never made is a failure of the run too.
+  for (const Injection& injection : options.injections) {
+    if ((injection.kind == Injection::kSave || injection.kind == Injection::kLoad) && injection.frame > lastFrame) {
+      waiting.push_back(injection);
+    }
+  }
+  if (failure.empty() && !waiting.empty()) failure = notMade(waiting.front(), handed, ended, lastFrame);
   zindle::ZindleStop();
   vrask::ClassicMessageRing::Drain(printMessage, &out);
   ClassicFileShim::SetSaveStreamCallbacks(nullptr, nullptr);

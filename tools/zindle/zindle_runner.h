@@ -29,21 +29,27 @@ struct RunnerOptions {
   std::vector<Injection> injections;
   std::string savesFolder;   // empty: slots live in memory for the run only
   std::string wavPath;       // the tone output, pulled as the stream pulls it; empty: none
+  bool help = false;         // --help or -h: print the usage and run nothing
 };
+
+// The usage text, for --help and bad arguments.
+const char* RunnerUsage();
 
 // "<data folder> [--frames N] [--vars a,b,..] [--key F:CODE] [--click F:X,Y]
 // [--screenshot F:FILE.png] [--save F:SLOT] [--load F:SLOT] [--saves FOLDER]
-// [--wav FILE]";
+// [--wav FILE] | --help | -h";
 // a save or load is asked for before frame F, as the shell's menu asks for
-// one. --saves keeps the slots as files "savegame.1NN" in FOLDER: each read as
-// the program reads a save (a regular file only, never waited on) when the
+// one; the interpreter holds one such request at a time, so they are handed
+// to it one after the other, each once the one before is over. --saves keeps
+// the slots as files "savegame.1NN" in FOLDER (made when missing): each read
+// as the program reads a save (a regular file only, never waited on) when the
 // game first opens its slot, and each written in one step once a save (or
 // the game's autosave) is made. False with a message.
 bool ParseRunnerArguments(int argc, const char* const* argv, RunnerOptions* options, std::string* error);
 // Runs and writes the report; returns the process exit code: 0, or 1 when the
 // interpreter stops on an error, waits to read a damaged record again, or a
-// save or load fails (the run ends there); the report's last line then names
-// the file and why.
+// save or load fails (the run ends there) or was never made by the run's end;
+// the report's last line then names the file and why.
 int RunZindle(const RunnerOptions& options, std::ostream& out);
 
 }  // namespace zindle_runner

@@ -9,8 +9,12 @@ int main(int argc, char** argv) {
   zindle_runner::RunnerOptions options;
   std::string error;
   if (!zindle_runner::ParseRunnerArguments(argc, argv, &options, &error)) {
-    std::fprintf(stderr, "zindle_runner: %s\n", error.c_str());
+    std::fprintf(stderr, "zindle_runner: %s\n%s", error.c_str(), zindle_runner::RunnerUsage());
     return 2;
+  }
+  if (options.help) {
+    std::fputs(zindle_runner::RunnerUsage(), stdout);
+    return 0;
   }
   return zindle_runner::RunZindle(options, std::cout);
 }

@@ -68,7 +68,14 @@ TEST(ZindleRunner, ParsesItsSwitches) {
   EXPECT_EQ(withSaves.injections[1].kind, zindle_runner::Injection::kLoad);
   EXPECT_EQ(withSaves.injections[1].a, 2);
   EXPECT_EQ(withSaves.wavPath, "t.wav");
-  for (const char* bad : {"--frames", "--key", "--bogus", "--save", "--load"}) {
+  for (const char* help : {"--help", "-h"}) {
+    const char* args[] = {"zindle_runner", help};
+    zindle_runner::RunnerOptions o;
+    EXPECT_TRUE(zindle_runner::ParseRunnerArguments(2, args, &o, &error)) << help << ": " << error;
+    EXPECT_TRUE(o.help) << help;
+    EXPECT_TRUE(o.dataFolder.empty()) << help << " is no data folder";
+  }
+  for (const char* bad : {"--frames", "--key", "--bogus", "--save", "--load", "-x"}) {
     const char* args[] = {"zindle_runner", "data", bad, "x"};
     zindle_runner::RunnerOptions o;
     EXPECT_FALSE(zindle_runner::ParseRunnerArguments(4, args, &o, &error)) << bad;
@@ -215,6 +222,8 @@ TEST(ZindleRunner, ASaveOrLoadThatFailsEndsTheRunNamingTheFile) {
       {"random", [&] { put(random); }, refused},
       {"empty", [&] { put(""); }, refused},
       {"missing", [&] { std::filesystem::remove_all(slot); }, slot + ": the saved game cannot be loaded: the file is missing"},
+      {"the program's own slot file", [&] { put(std::string(21, '\x01') + good + std::string(3, '\0')); },
+       slot + ": the saved game cannot be loaded: it is a slot file of the program's own form (8216 bytes"},
       {"a named pipe", [&] { std::filesystem::remove_all(slot); mkfifo(slot.c_str(), 0600); }, notAFile},
       {"a folder", [&] { std::filesystem::remove_all(slot); std::filesystem::create_directory(slot); }, notAFile},
   };
@@ -228,6 +237,19 @@ TEST(ZindleRunner, ASaveOrLoadThatFailsEndsTheRunNamingTheFile) {
     EXPECT_EQ(result.report.find("its game is 23130"), std::string::npos) << "an empty slot told as a game\n"
                                                                           << result.report;
   }
+
+  // A save into a slot whose file is the program's own leaves that file alone.
+  const std::string programs = std::string(21, '\x01') + good + std::string(3, '\0');
+  put(programs);
+  zindle_runner::RunnerOptions overProgram = options;
+  overProgram.injections = {{zindle_runner::Injection::kSave, 2, 2, 0, ""}};
+  std::ostringstream notOver;
+  EXPECT_EQ(zindle_runner::RunZindle(overProgram, notOver), 1) << notOver.str();
+  EXPECT_EQ(lastLine(notOver.str()).rfind(slot + ": the saved game cannot be written: it is a slot file of the "
+                                                 "program's own form (8216 bytes", 0),
+            0u)
+      << notOver.str();
+  EXPECT_EQ(readFile(slot), programs);
 
   // Kept in memory, a slot never saved holds no game.
   zindle_runner::RunnerOptions inMemory = options;
@@ -250,19 +272,117 @@ TEST(ZindleRunner, ASaveOrLoadThatFailsEndsTheRunNamingTheFile) {
   EXPECT_NE(line.find(": the saved game cannot be written: Not a directory"), std::string::npos) << notWritten.str();
 }
 
+// The interpreter holds one save or load request at a time: two asked for
+// in one frame are made one after the other, each into its own slot, and a
+// load asked for with a save loads the game just saved (the second save took
+// the first's place, both were told as written and slot 1's file held zeros;
+// the load found no file). A missing saves folder is made.
+TEST(ZindleRunner, SavesAndLoadsAskedForInOneFrameAreMadeOneAfterTheOther) {
+  zindle_test::ScopedFolder data;
+  data.Write(OneRoomGameThatSaves());
+  zindle_test::ScopedFolder started;
+  using zindle_runner::Injection;
+  zindle_runner::RunnerOptions options;
+  options.dataFolder = data.Path("");
+  options.savesFolder = started.Path("made/here");
+  options.frames = 6;
+  options.variables = {250};
+  options.injections = {{Injection::kSave, 2, 1, 0, ""}, {Injection::kSave, 2, 2, 0, ""}, {Injection::kLoad, 2, 1, 0, ""}};
+  std::ostringstream out;
+  ASSERT_EQ(zindle_runner::RunZindle(options, out), 0) << out.str();
+  const std::string report = out.str();
+  EXPECT_NE(report.find("frame 2 save into slot 1: its game is"), std::string::npos) << report;
+  EXPECT_NE(report.find("frame 3 save into slot 2: its game is"), std::string::npos) << report;
+  EXPECT_NE(report.find("frame 4 load from slot 1: its game is"), std::string::npos) << report;
+  EXPECT_EQ(report.find("its game is 0 bytes"), std::string::npos) << report;
+  for (const char* file : {"made/here/savegame.101", "made/here/savegame.102"}) {
+    const std::string bytes = readFile(started.Path(file));
+    ASSERT_EQ(bytes.size(), 8192u) << file;
+    EXPECT_NE(bytes[0], 0) << file << " holds a game";
+  }
+}
+
+// A save or load asked for that the run ends before the game made it ends
+// the run with status 1 naming the slot (it ended with 0, saying nothing).
+TEST(ZindleRunner, ASaveOrLoadNeverMadeEndsTheRunNamingTheSlot) {
+  zindle_test::ScopedFolder data;
+  data.Write(OneRoomGameThatSaves());
+  using zindle_runner::Injection;
+  const struct {
+    const char* what;
+    std::vector<Injection> asked;
+    std::string line;
+  } cases[] = {
+      {"a save past the last frame", {{Injection::kSave, 41, 1, 0, ""}},
+       "slot 1 (kept in memory): the save asked for at frame 41 was never made: the run ended at frame 3 first"},
+      {"a load past the last frame", {{Injection::kSave, 2, 4, 0, ""}, {Injection::kLoad, 9, 4, 0, ""}},
+       "slot 4 (kept in memory): the load asked for at frame 9 was never made: the run ended at frame 3 first"},
+      {"a save behind one on the last frame", {{Injection::kSave, 3, 1, 0, ""}, {Injection::kSave, 3, 2, 0, ""}},
+       "slot 2 (kept in memory): the save asked for at frame 3 was never made: the run ended at frame 3 while an "
+       "earlier save or load ran"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    zindle_runner::RunnerOptions options;
+    options.dataFolder = data.Path("");
+    options.frames = 3;
+    options.injections = c.asked;
+    std::ostringstream out;
+    EXPECT_EQ(zindle_runner::RunZindle(options, out), 1) << out.str();
+    EXPECT_EQ(lastLine(out.str()), c.line + "\n") << out.str();
+  }
+}
+
+// A save the interpreter refuses (a game too large for its slot) ends the run
+// with status 1 naming the slot and why, and writes nothing.
+TEST(ZindleRunner, ASaveTheGameRefusesEndsTheRunNamingTheSlot) {
+  std::string names;
+  for (int actor = 1; actor < 29; ++actor) names += "  actor-name " + std::to_string(actor) + ", \"" + std::string(250, 'n') + "\"\n";
+  zindle_test::ScopedFolder data;
+  data.Write(zindle_test::BuildGame(zindle_test::kOneRoomSource, std::string(zindle_test::kSaveScripts) + R"(
+script 1 file=1
+  set v25, 0
+)" + names + R"(  enter-room 1
+loop:
+  yield
+  jump @loop
+end
+)"));
+  zindle_test::ScopedFolder saves;
+  zindle_runner::RunnerOptions options;
+  options.dataFolder = data.Path("");
+  options.frames = 3;
+  options.injections = {{zindle_runner::Injection::kSave, 2, 1, 0, ""}};
+  for (const std::string& folder : {saves.Path(""), std::string()}) {
+    SCOPED_TRACE(folder);
+    options.savesFolder = folder;
+    std::ostringstream out;
+    EXPECT_EQ(zindle_runner::RunZindle(options, out), 1) << out.str();
+    const std::string place = folder.empty() ? "slot 1 (kept in memory)" : saves.Path("savegame.101");
+    EXPECT_EQ(lastLine(out.str()).rfind(place + ": the earlier game did not save (result 2): save 1: the game needs ", 0), 0u)
+        << out.str();
+    EXPECT_EQ(out.str().find("save into slot 1"), std::string::npos) << out.str();
+  }
+  EXPECT_FALSE(std::filesystem::exists(saves.Path("savegame.101")));
+}
+
 // Data files the game cannot read end the run with status 1, its last line
 // naming the file (it waited on "ERROR READING FILE" and ended 0; a missing
-// file was told as "file 01").
+// file was told as "file 01"; a room whose record was read but whose bytes
+// are wrong was told as the data folder).
 TEST(ZindleRunner, ADataFileTheGameCannotReadEndsTheRunNamingIt) {
+  enum Damage { kZeroed, kRemoved, kSixteenFlipped, kSixteenZeroed };
   const struct {
     const char* what;
     int file;
-    bool zeroed;  // else removed
+    Damage damage;
     std::string line;
   } cases[] = {
-      {"zeroed", 2, true, "zindle/02.lfl: a record in it is damaged (the game shows \"ERROR READING FILE\""},
-      {"missing", 1, false, "zindle/01.lfl: the file is missing"},
-      {"the index missing", 0, false, "zindle/00.lfl: the file is missing"},
+      {"zeroed", 2, kZeroed, "zindle/02.lfl: a record in it is damaged (the game shows \"ERROR READING FILE\""},
+      {"missing", 1, kRemoved, "zindle/01.lfl: the file is missing"},
+      {"the index missing", 0, kRemoved, "zindle/00.lfl: the file is missing"},
+      {"room 1's lists flipped", 1, kSixteenFlipped, "zindle/01.lfl: the earlier game stopped with ERROR #14: room 1: "},
+      {"room 2's objects zeroed", 2, kSixteenZeroed, "zindle/02.lfl: the earlier game stopped with ERROR #14: room 2: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -270,11 +390,13 @@ TEST(ZindleRunner, ADataFileTheGameCannotReadEndsTheRunNamingIt) {
     folder.Write(demoData());
     const std::string path = folder.Path(zindle_builder::ZindleFileName(c.file));
     ASSERT_TRUE(std::filesystem::exists(path));
-    if (c.zeroed) {
-      const std::string zeros(std::filesystem::file_size(path), '\0');
-      std::ofstream(path, std::ios::binary | std::ios::trunc) << zeros;
-    } else {
+    if (c.damage == kRemoved) {
       std::filesystem::remove(path);
+    } else {
+      std::string bytes = readFile(path);
+      const size_t from = c.damage == kZeroed ? 0 : 16, to = c.damage == kZeroed ? bytes.size() : 32;
+      for (size_t i = from; i < to; ++i) bytes[i] = c.damage == kSixteenFlipped ? static_cast<char>(~bytes[i]) : '\0';
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     }
     zindle_runner::RunnerOptions options;
     options.dataFolder = folder.Path("");

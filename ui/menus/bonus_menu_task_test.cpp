@@ -218,7 +218,7 @@ TEST_F(BonusMenuTest, TheViewerWithNothingUnlockedShowsTheLock) {
   EXPECT_EQ(viewer->GetCurrentPage(), 0);
   EXPECT_FALSE(viewer->IsShowingUnlocked());
   EXPECT_EQ(Caption(viewer->GetPageCaption()), "001");
-  EXPECT_EQ(Caption(viewer->GetTotalCaption()), "156");
+  EXPECT_EQ(Caption(viewer->GetTotalCaption()), "151") << "the last page the index names is 150";
   EXPECT_FALSE(viewer->GetLeftArrow()->IsVisible());
   EXPECT_FALSE(viewer->GetRightArrow()->IsVisible());
   const TwoDee::Rect& r = viewer->GetPicture()->GetRect();
@@ -229,6 +229,23 @@ TEST_F(BonusMenuTest, TheViewerWithNothingUnlockedShowsTheLock) {
   Press(1u << 1);
   Press(1u << 12);
   EXPECT_EQ(viewer->GetCurrentPage(), 0);
+}
+
+// The counter's total is the last page there is, not the 156 the viewer
+// could hold: the index names pages 7, 9 and 150, so the total reads 151 on
+// every page; with the index naming no page (no art at all) the lock is page
+// 001 of 001.
+TEST_F(BonusMenuTest, TheCountersTotalIsTheLastPageThereIs) {
+  host_.trackers.unlocked = {7, 9};
+  UI::ConceptArtMenuTask* viewer = Open(new UI::ConceptArtMenuTask(nullptr));
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(Caption(viewer->GetPageCaption()) + " / " + Caption(viewer->GetTotalCaption()), "008 / 151");
+  Press(1u << 1);
+  EXPECT_EQ(Caption(viewer->GetPageCaption()) + " / " + Caption(viewer->GetTotalCaption()), "010 / 151");
+  EXPECT_EQ(UI::ConceptArtMenuTask::LastPage(), 150);
+  DestroyRootIndexList();
+  EXPECT_EQ(UI::ConceptArtMenuTask::LastPage(), 0);
+  EXPECT_EQ(std::string(UI::ConceptArtMenuTask::PageLabel(UI::ConceptArtMenuTask::LastPage()).CStr()), "001");
 }
 
 // With only page 7 unlocked the viewer opens on it (008), its wide art scaled

@@ -32,7 +32,8 @@ GameTaskHost* Host() { return GetMenuEnvironment().host; }
 
 bool IsPadActive() { return (GetMenuEnvironment().GetInputMode() & GameInputController::kPadMode) != 0; }
 
-bool WasPressed(uint32_t action) { return ((GetMenuEnvironment().GetPressedButtons() >> action) & 1u) != 0; }
+// The commentary key is no menu's: it is read as the frame has it.
+bool WasPressed(uint32_t action) { return ((GetMenuEnvironment().GetFramePressedButtons() >> action) & 1u) != 0; }
 
 bool IsCommentaryOn() {
   GameTaskHost* host = Host();

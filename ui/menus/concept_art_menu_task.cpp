@@ -7,8 +7,12 @@
 #include "game/services/shell_audio.h"
 #include "game/services/shell_services.h"
 #include "game/tasks/task_stack.h"
+#include "game/text/localization.h"
 #include "runtime/format.h"
+#include "runtime/hash_name.h"
 #include "scene/bundle.h"
+#include "scene/index.h"
+#include "scene/presentation_index.h"
 #include "twodee/image.h"
 #include "twodee/twodee_resources.h"
 #include "twodee/ui/button.h"
@@ -75,6 +79,22 @@ qon::FixedString<16> ConceptArtMenuTask::PageLabel(int32_t page) {
   return label;
 }
 
+int32_t ConceptArtMenuTask::LastPage() {
+  const RootIndexList* indexes = GetRootIndexList();
+  if (indexes == nullptr) return 0;
+  const Localization* localization = GetLocalization();
+  for (int32_t page = kPageCount - 1; page > 0; --page) {
+    qon::FixedString<50> name;
+    qon::Format(name, "ConceptArt{0}", page);
+    if (!indexes->FindBundleName(qon::HashName(name.CStr())).IsEmpty()) return page;
+    if (localization == nullptr) continue;
+    qon::String variant;
+    localization->LocalizeName(variant, name.CStr());
+    if (!indexes->FindBundleName(qon::HashName(variant.CStr())).IsEmpty()) return page;
+  }
+  return 0;
+}
+
 void ConceptArtMenuTask::ShowPage(int32_t page) {
   currentPage_ = page;
   if (pageCaption_ != nullptr) pageCaption_->SetText(PageLabel(page));
@@ -130,9 +150,8 @@ int32_t ConceptArtMenuTask::Start() {
   AddLayout(LayoutRecord::Of(bar_));
   pageCaption_ = MakeCaption(GetRoot(), 1735, 940, PageLabel(currentPage_).CStr(), true, kCounterWidth);
   AddLayout(LayoutRecord::CaptionOf(pageCaption_));
-  qon::FixedString<16> total;
-  qon::Format(total, "{0}", kPageCount);
-  totalCaption_ = MakeCaption(GetRoot(), 1735, 1011, total.CStr(), true, kCounterWidth);
+  // The total is the pages there are, not the pages the viewer could hold.
+  totalCaption_ = MakeCaption(GetRoot(), 1735, 1011, PageLabel(LastPage()).CStr(), true, kCounterWidth);
   AddLayout(LayoutRecord::CaptionOf(totalCaption_));
 
   InitContainer(&left_);

@@ -1,10 +1,11 @@
 #pragma once
 // UI::ConceptArtMenuTask ("Concept Art Menu"): the concept-art viewer the bonus
 // menu opens over itself on its own context. One page of the 156 at a time,
-// scaled between a left and a right arrow, with a page counter; only pages
-// the progress tracker has unlocked can be reached (paging wraps round), and
-// with none unlocked a lock picture stands in at its own size, without
-// arrows. Opening it clears the new-art badge. Main thread only.
+// scaled between a left and a right arrow, with a page counter (the page and
+// the last page whose art the data holds); only pages the progress tracker
+// has unlocked can be reached (paging wraps round), and with none unlocked a
+// lock picture stands in at its own size, without arrows. Opening it clears
+// the new-art badge. Main thread only.
 
 #include <cstdint>
 
@@ -47,6 +48,10 @@ class ConceptArtMenuTask : public MenuTask {
   static int32_t PreviousUnlockedPage(int32_t from);
   // page + 1 in three digits: page 0 is "001", page 155 "156".
   static qon::FixedString<16> PageLabel(int32_t page);
+  // The last page whose art bundle the presentation index names (in the text
+  // language or not); 0 when it names none, so the lock counts as one page.
+  // Asks the index only: nothing is loaded.
+  static int32_t LastPage();
   void RunAction(int32_t action);  // 3: back; ignored while an action is set
   void ShowPreviousPage();  // nothing when no other page is unlocked
   void ShowNextPage();

@@ -1,6 +1,7 @@
 #include "ui/menus/main_menu_task.h"
 
 #include <cmath>
+#include <string>
 
 #include "game/saves/game_options.h"
 #include "game/saves/save_records.h"
@@ -26,6 +27,31 @@ namespace UI {
 namespace {
 
 MainMenuTask* g_active = nullptr;
+
+// The new-game question over a damaged autosave names the file the autosave
+// will be kept as ("{0}" in its words), which is not always the first such
+// name. The words live as long as the box: one question is asked at a time.
+const char* KeptAutosaveQuestion(SaveManagerService* saves) {
+  static std::string words;
+  constexpr const char* kKey = "MENU_NEW_GAME_AUTOSAVE_KEPT_CONFIRM";
+  words = MenuTask::Translate(kKey);
+  const size_t at = words.find("{0}");
+  if (at == std::string::npos) return kKey;
+  char name[256];
+  if (saves->GetNameToKeepAside(0, name, sizeof(name))) {
+    words.replace(at, 3, name);
+  } else {
+    // No name is free: the autosave will not replace it, and no name is shown.
+    const size_t open = words.rfind(" (", at);
+    const size_t end = words.find(')', at);
+    if (open != std::string::npos && end != std::string::npos && open + 2 == at) {
+      words.erase(open, end + 1 - open);
+    } else {
+      words.erase(at, 3);
+    }
+  }
+  return words.c_str();
+}
 
 constexpr float kTvShortest = 0.05f, kTvLongest = 2.0f;  // seconds between two TV light changes
 constexpr float kTvDarkest = 0.15f;
@@ -73,8 +99,8 @@ TwoDee::UI::RotatedButton* MainMenuTask::GetObject(int32_t action) const {
 // --- Start and stop ---
 
 int32_t MainMenuTask::Start() {
+  if (const int32_t refused = MenuTask::Start(); refused > 0) return refused;
   g_active = this;
-  MenuTask::Start();
   AttachRoot(0.0f);
   background_ = MakeFullScreenBackground();
 
@@ -292,8 +318,7 @@ void MainMenuTask::OnAction(int32_t action) {
                saves != nullptr && saves->ReadGameSlotFile(0, nullptr)) {
       // A damaged autosave is not overwritten: the new game's first autosave
       // keeps it aside first, and the question says so.
-      question = saves->IsSlotFileDamaged(0) ? "MENU_NEW_GAME_AUTOSAVE_KEPT_CONFIRM"
-                                             : "MENU_NEW_GAME_AUTOSAVE_OVERWRITE_CONFIRM";
+      question = saves->IsSlotFileDamaged(0) ? KeptAutosaveQuestion(saves) : "MENU_NEW_GAME_AUTOSAVE_OVERWRITE_CONFIRM";
     }
     if (question != nullptr) {
       MessageBoxTask::ShowStandard(question, 0.0f, 2, &MainMenuTask::AskCommentary, nullptr, nullptr, 1);

@@ -22,13 +22,23 @@ class FakeSaves : public menus_testing::SettingsSaves {
   saves::SaveSlotInfo* GetRunningSlotInfo() override { return &running; }
   bool ReadGameSlotFile(int32_t slot, saves::SaveSlotInfo*) override { return slot == 0 && autosave; }
   bool IsSlotFileDamaged(int32_t slot) override { return slot == 0 && damagedAutosave; }
+  bool GetNameToKeepAside(int32_t slot, char* name, size_t size) override {
+    if (slot != 0 || keptName.empty() || keptName.size() >= size) return false;
+    std::copy(keptName.c_str(), keptName.c_str() + keptName.size() + 1, name);
+    return true;
+  }
 
   saves::SaveSlotInfo running;
+  std::string keptName = "savegame.000.refused-2";  // the first kept name is taken
   bool autosave = false;
   bool damagedAutosave = false;
 };
 
 struct MenuHost : FakeGameHost {
+  // The one text with a name in it; every other key stands for itself.
+  const char* LookupText(const char* key) override {
+    return std::string(key) == "MENU_NEW_GAME_AUTOSAVE_KEPT_CONFIRM" ? "Kept aside as ({0})." : key;
+  }
   GameOptions* GetWritableOptions() override { return &options; }
   SaveManagerService* GetSaveManager() override { return &saves; }
   FakeSaves saves;
@@ -91,7 +101,8 @@ TEST(MainMenu, NewGameGoesThroughTheQuestionsAndStartsAGame) {
       {"nothing to lose, commentary on", false, false, false, true, 1, "MENU_USE_COMMENTARY_QUESTION_BODY"},
       {"nothing to lose, commentary off", false, false, false, false, 1, "MENU_USE_COMMENTARY_QUESTION_BODY"},
       {"the autosave would go", false, true, false, true, 2, "MENU_NEW_GAME_AUTOSAVE_OVERWRITE_CONFIRM"},
-      {"a damaged autosave is kept aside", false, true, true, true, 2, "MENU_NEW_GAME_AUTOSAVE_KEPT_CONFIRM"},
+      {"a damaged autosave is kept aside, named as it will be", false, true, true, true, 2,
+       "Kept aside as (savegame.000.refused-2)."},
       {"a game runs", true, true, false, false, 2, "MENU_NEW_GAME_CONFIRM"},
   };
   for (const auto& c : cases) {
@@ -181,6 +192,21 @@ TEST(MainMenu, ThePauseMenuResumesOnBackOrStart) {
       EXPECT_EQ(world.Menus()->HasTaskNamed("Main Menu"), pause == 0);
     }
   }
+}
+
+// Back pressed while the pause room still fades in (as a player presses
+// Escape again at once) is not lost: the room resumes once it takes input.
+TEST(MainMenu, BackPressedWhileThePauseRoomFadesInResumesOnceItTakesInput) {
+  MainMenuWorld world;
+  auto* menu = new UI::MainMenuTask(nullptr, 1);
+  ASSERT_EQ(world.Menus()->Push(menu), 0);
+  world.Frames(5);
+  ASSERT_FALSE(menu->IsInputEnabled()) << "the room has faded in already";
+  world.input.pressed = 1u << 5;
+  world.Frames(1);
+  world.input.Clear();
+  world.Frames(80);
+  EXPECT_FALSE(world.Menus()->HasTaskNamed("Main Menu")) << "the pause room lost the back pressed as it opened";
 }
 
 }  // namespace

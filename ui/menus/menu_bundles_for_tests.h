@@ -54,6 +54,21 @@ class MenuBundles {
     index_ += "bundle " + bundle + " " + file + "\n";
   }
 
+  // A bundle the index names whose file is not there; its file's name.
+  std::string AddMissing(const std::string& bundle) {
+    const std::string file = "ui/bundle" + std::to_string(count_++) + ".bundle";
+    index_ += "bundle " + bundle + " " + file + "\n";
+    return file;
+  }
+
+  // A bundle the index names whose file is there but no bundle (cut to 12
+  // bytes); its file's name.
+  std::string AddDamaged(const std::string& bundle) {
+    const std::string file = AddMissing(bundle);
+    world_.WriteFile(file, std::vector<uint8_t>(12, 0));
+    return file;
+  }
+
   // The sheet and the index written; the menus find their bundles from now on.
   void Mount() {
     std::vector<uint8_t> png;

@@ -1,6 +1,7 @@
 #include "ui/menus/menu_task.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "game/screen/game_task.h"
@@ -28,6 +29,7 @@
 #include "twodee/ui/root_control.h"
 #include "ui/menus/menu_button_makers.h"
 #include "ui/menus/menu_environment.h"
+#include "ui/menus/message_box_task.h"
 
 namespace UI {
 namespace {
@@ -38,6 +40,7 @@ constexpr int32_t kBlockAllDirections = TwoDee::UI::kBlockLeft | TwoDee::UI::kBl
 constexpr uint32_t kBackAction = 5;
 constexpr uint32_t kStartAction = 8;
 constexpr float kCaptionWidthSlack = 0.01f;  // keeps a caption that exactly fits from wrapping
+constexpr const char* kUnopenedKey = "MENU_SCREEN_UNREADABLE";  // a menu whose file cannot be opened now
 
 int32_t CurrentLanguage() {
   const Localization* localization = GetLocalization();
@@ -133,7 +136,13 @@ int32_t MenuTask::Start() {
     // from the start): it is had now, as a menu built from nothing is a blank
     // screen that answers no key.
     if (!IsBundleReady() && !HasBundleFailed()) WaitForBundleLoad();
-    if (HasBundleFailed()) ReportFailedBundle();
+    if (HasBundleFailed() && !ReportFailedBundle()) {
+      // Not opened: the stack drops it and wakes the menu under it, and the
+      // player stays where they were, told why. (Its own start is undone:
+      // nothing of the concrete menu was made yet.)
+      MenuTask::Stop();
+      return 1;
+    }
   }
   return 0;
 }
@@ -149,11 +158,17 @@ void MenuTask::WaitForBundleLoad() {
 }
 
 // A menu built without its bundle is a black or white screen that answers
-// nothing: the player is told which file is at fault and the program ends.
-void MenuTask::ReportFailedBundle() {
+// nothing. A bundle that is missing or damaged is the data's fault: the player
+// is told which file it is and the program ends. One that is whole but cannot
+// be opened now (no file descriptor left, an I/O error) is no fault of the
+// data: the menu is not opened, the game goes on, and a box says why.
+bool MenuTask::ReportFailedBundle() {
   GameTaskHost* host = GetMenuEnvironment().host;
-  if (host == nullptr) return;
-  const qon::String file = FindBundleFile(bundleName_);
+  if (host == nullptr) return true;
+  // The file of the name that was tried: a language's variant that failed
+  // is not the English file's fault.
+  const char* tried = GetBundleName();
+  const qon::String file = FindBundleFile(tried);
   // A member that is there but could not be had (no file descriptor left,
   // say) is not called missing.
   const bool there = !file.IsEmpty() && qon::FileSystem::Instance().Exists(qon::Path(file.CStr()));
@@ -162,11 +177,16 @@ void MenuTask::ReportFailedBundle() {
   qon::FileStream probe;
   const bool opens = there && probe.Open(qon::Path(file.CStr()), qon::OpenExisting, qon::AccessRead);
   if (opens) probe.Close();
-  const bool unreadable = there && !opens;
-  const std::string why = std::string("the menu's bundle ") + bundleName_ +
-                          (unreadable ? " could not be read" : " is missing or damaged");
-  host->FailStartup("MENU_DATA_FAIL", file.CStr(), why.c_str(),
-                    unreadable ? FileFault::kUnreadableInData : FileFault::kInData);
+  if (there && !opens) {
+    std::fprintf(stderr, "zembrolia: %s: the menu's bundle %s could not be read now; the menu is not opened\n",
+                 file.CStr(), tried);
+    // Its text is one of the program's own (built in too): it needs no file.
+    MessageBoxTask::ShowStandard(kUnopenedKey, 0.0f, MessageBoxRequest::kOk, nullptr, nullptr, nullptr, 0);
+    return false;
+  }
+  const std::string why = std::string("the menu's bundle ") + tried + (there ? " is damaged" : " is missing");
+  host->FailStartup("MENU_DATA_FAIL", file.CStr(), why.c_str(), FileFault::kInData);
+  return true;
 }
 
 void MenuTask::Stop() {
@@ -267,21 +287,30 @@ int32_t MenuTask::Render(uint32_t) {
 
 // --- Bundle ---
 
-qon::ResourceHandle MenuTask::FindLanguageBundle(const char* name, bool queue) {
+qon::ResourceHandle MenuTask::FindLanguageBundle(const char* name, bool queue, qon::String* foundBy) {
   if (name == nullptr) return {};
   qon::ResourceHandle found;
   if (const Localization* localization = GetLocalization()) {
     qon::String variant;
     localization->LocalizeName(variant, name);
     found = Index::Find(variant.CStr(), queue);
+    if (!found.IsNull() && foundBy != nullptr) *foundBy = variant;
   }
-  if (found.IsNull()) found = Index::Find(name, queue);
+  if (found.IsNull()) {
+    found = Index::Find(name, queue);
+    if (foundBy != nullptr) *foundBy = name;
+  }
   return found;
 }
 
 void MenuTask::LoadBundle(bool queue) {
   if (bundleName_ == nullptr) return;
-  bundle_ = FindLanguageBundle(bundleName_, queue);
+  bundle_ = FindLanguageBundle(bundleName_, queue, &bundleFound_);
+}
+
+const char* MenuTask::GetBundleName() {
+  if (bundleName_ == nullptr) return "";
+  return bundleFound_.IsEmpty() ? bundleName_ : bundleFound_.CStr();
 }
 
 bool MenuTask::IsBundleReady() { return bundleName_ == nullptr || GetReadyBundle(bundle_) != nullptr; }

@@ -18,6 +18,7 @@
 #include "runtime/array.h"
 #include "runtime/resource_handle.h"
 #include "runtime/sorted_map.h"
+#include "runtime/string.h"
 #include "twodee/ui/event_args.h"
 
 namespace TwoDee {
@@ -81,13 +82,18 @@ class MenuTask : public ::MenuTask {
   // --- Task ---
   int32_t Update(uint32_t ms) override;  // language check, context, pad navigation, last focus; 0
   int32_t Render(uint32_t ms) override;  // backdrop, then the context's tree; 0
-  int32_t Start() override;              // context, root (not attached), display hook; a failed bundle told; 0
+  // Context, root (not attached), display hook; 0. A failed bundle is told;
+  // one whose file cannot be opened now refuses the start (1) with a box,
+  // having undone it: the stack then wakes the menu under it.
+  int32_t Start() override;
   void Stop() override;                  // unhooks, releases the next task, destroys the tree
 
   // --- Menu ---
   bool IsBundleReady() override;         // true without a bundle name
   bool HasBundleFailed() override;       // named, and its lookup found nothing or its load failed
-  const char* GetBundleName() override { return bundleName_ != nullptr ? bundleName_ : ""; }
+  // The name whose lookup gave the bundle: the language's variant when the
+  // index holds one, else the plain name. A failed variant is its own file's.
+  const char* GetBundleName() override;
   virtual void ReloadBundle();           // at once, in the current language
   virtual void Relayout();               // every record, then the root centred in the display
   virtual void OnFadeInDone(const TwoDee::UI::ComponentEventArgs& args);
@@ -101,7 +107,8 @@ class MenuTask : public ::MenuTask {
   void LoadBundle(bool queue);           // the language's variant, else the plain name
   // A sprite bundle of the index by name, the text language's variant first
   // (its pictures carry that language's words), else the plain name.
-  static qon::ResourceHandle FindLanguageBundle(const char* name, bool queue);
+  // found: the name that gave the handle (or the plain name when none did).
+  static qon::ResourceHandle FindLanguageBundle(const char* name, bool queue, qon::String* found = nullptr);
   static const char* Translate(const char* key);  // the key itself when no text is found
   void AddLayout(const LayoutRecord& record);
   void AddLayouts(const qon::Array<LayoutRecord>& records);
@@ -147,11 +154,14 @@ class MenuTask : public ::MenuTask {
   // under the root, where the screens the options screen opens stand their
   // panel (230, 65 in the reference frame): the settings screen, the controls pages.
   TwoDee::UI::Button* MakePanel(const char* sprite);
+  void WaitForBundleLoad();  // at once, pumping the loads until it is there or cannot be
 
  private:
   void OnFadeDone(const TwoDee::UI::ComponentEventArgs& args);
-  void WaitForBundleLoad();  // at once, pumping the loads until it is there or cannot be
-  void ReportFailedBundle();
+  // False when the bundle's file is there but cannot be opened now: the menu
+  // is then not to be opened (a box says why); true when the data's fault
+  // was reported (the program ends with its box).
+  bool ReportFailedBundle();
   void StartFade(TwoDee::UI::Control* control, float target, float secondsPerUnit, bool in);
   void UpdatePadNavigation();
   void UpdateScale();
@@ -175,6 +185,7 @@ class MenuTask : public ::MenuTask {
   float fadeFrom_ = 0.0f;  // the running fade's start and target opacity
   float fadeTo_ = 0.0f;
   const char* bundleName_;
+  qon::String bundleFound_;  // the name LoadBundle's lookup last went by
 };
 
 }  // namespace UI

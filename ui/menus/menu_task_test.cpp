@@ -15,6 +15,7 @@
 #include "twodee/ui/control.h"
 #include "twodee/ui/fade.h"
 #include "twodee/ui/navigation.h"
+#include "game/saves/no_descriptors_left_for_tests.h"
 #include "game/text/localization.h"
 #include "scene/credits_test_support.h"
 #include "scene/font_directory.h"
@@ -22,6 +23,7 @@
 #include "twodee/twodee_resources.h"
 #include "ui/menus/menu_bundles_for_tests.h"
 #include "ui/menus/menus_test_world_for_tests.h"
+#include "ui/menus/message_box_task.h"
 
 namespace {
 
@@ -284,6 +286,97 @@ TEST(MenuTaskBundle, ALanguageChangeReloadsTheLanguagesVariant) {
     EXPECT_EQ(menu->GetBundle().GetEntry(), Index::Find(c.bundle, false).GetEntry()) << c.language;
   }
   localization->SetTextLanguage(0);
+}
+
+// A menu whose bundle fails is told against the file that was tried: the
+// language's variant when the index names one (a French player without the
+// French bundle is not sent to mend the English one), else the plain name's;
+// missing or damaged as it is.
+TEST(MenuTaskBundle, AFailedBundleIsToldAgainstTheFileOfTheNameTried) {
+  menus_testing::MenuBundles bundles;
+  bundles.Add("Probe", {"background 30 30"});
+  const std::string french = bundles.AddMissing("fr.Probe");
+  const std::string plain = bundles.AddMissing("Lone");
+  const std::string damaged = bundles.AddDamaged("Cut");
+  bundles.Mount();
+  MenuWorld world;
+  Localization* localization = GetLocalization();
+  ASSERT_NE(localization, nullptr);
+  const struct {
+    int32_t language;
+    const char* bundle;
+    std::string told;  // empty: the menu opens
+  } cases[] = {
+      {1, "Probe", "fail MENU_DATA_FAIL " + french + ": the menu's bundle fr.Probe is missing"},
+      {0, "Probe", ""},
+      {3, "Probe", ""},
+      {3, "Lone", "fail MENU_DATA_FAIL " + plain + ": the menu's bundle Lone is missing"},
+      {0, "Cut", "fail MENU_DATA_FAIL " + damaged + ": the menu's bundle Cut is damaged"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.language) + " " + c.bundle);
+    localization->SetTextLanguage(c.language);
+    world.host.log.clear();
+    auto* menu = new UI::MenuTask("Probe Menu", c.bundle, nullptr, nullptr, false);
+    ASSERT_EQ(world.Menus()->Push(menu), 0);
+    EXPECT_EQ(world.host.log, c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told});
+    world.Menus()->Pop();
+  }
+  localization->SetTextLanguage(0);
+}
+
+// An opener waits for its next menu's bundle; one that failed will never be
+// ready, and the opener would stay faded out for good: it is pushed all the
+// same, and its start tells the player which file is at fault.
+TEST(MenuTaskBundle, ANextMenuWhoseBundleFailedIsPushedAndTold) {
+  menus_testing::MenuBundles bundles;
+  const std::string gone = bundles.AddMissing("Gone");
+  bundles.Mount();
+  MenuWorld world;
+  auto* opener = new ProbeMenu();
+  opener->AddRef();
+  ASSERT_EQ(world.Menus()->Push(opener), 0);
+  opener->SetNextTask(new UI::MenuTask("Next Menu", "Gone", nullptr, nullptr, true));
+  bundles.Pump();
+  EXPECT_TRUE(opener->IsNextTaskReady());
+  opener->PushNextTask();
+  world.Frames(16, 1);
+  EXPECT_EQ(world.host.log,
+            std::vector<std::string>{"fail MENU_DATA_FAIL " + gone + ": the menu's bundle Gone is missing"});
+  while (!world.Menus()->IsEmpty()) world.Menus()->Pop();
+  opener->Release();
+}
+
+// A menu whose bundle is whole but cannot be opened now (no file descriptor
+// left) is no fault of the data: the menu is not opened, the one under it is
+// woken again, the program goes on, and a box says why (stderr names the
+// file). The game in progress is not lost to a data-fault box.
+TEST(MenuTaskBundle, AMenuWhoseBundleCannotBeOpenedNowStaysClosedWithABox) {
+  menus_testing::MenuBundles bundles;
+  bundles.Add("Probe", {"background 30 30"});
+  bundles.Mount();
+  MenuWorld world;
+  auto* opener = new ProbeMenu();
+  opener->AddRef();
+  ASSERT_EQ(world.Menus()->Push(opener), 0);
+  testing::internal::CaptureStderr();
+  {
+    FileOpensFail noDescriptors;
+    auto* menu = new UI::MenuTask("Probe Menu", "Probe", nullptr, nullptr, false);
+    EXPECT_TRUE(menu->HasBundleFailed());
+    EXPECT_GT(world.Menus()->Push(menu), 0) << "the menu was opened without its bundle";
+    menu->Release();  // refused: still ours
+  }
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(world.host.log, std::vector<std::string>{}) << "a data fault was told";
+  EXPECT_EQ(errors, "zembrolia: ui/bundle0.bundle: the menu's bundle Probe could not be read now; the menu is not opened\n");
+  EXPECT_EQ(world.Menus()->GetTop(), opener);
+  world.Frames(16, 2);
+  auto* box = dynamic_cast<UI::MessageBoxTask*>(world.Menus()->GetTop());
+  ASSERT_NE(box, nullptr) << "no box says why";
+  EXPECT_STREQ(box->GetTextKey(), "MENU_SCREEN_UNREADABLE");
+  while (!world.Menus()->IsEmpty()) world.Menus()->Pop();
+  opener->Release();
 }
 
 // A FontSpec is looked up in the font directory at its size times the

@@ -6,9 +6,7 @@
 #include "game/screen/game_task_host.h"
 #include "game/screen/least_message_box.h"
 #include "game/services/shell_audio.h"
-#include "platform/thread.h"
 #include "render/render_device.h"
-#include "runtime/resource_manager.h"
 #include "twodee/sprite_buffer.h"
 #include "twodee/text/sprite_font.h"
 #include "twodee/twodee_resources.h"
@@ -95,14 +93,7 @@ MessageBoxTask::MessageBoxTask(TwoDee::SpriteBuffer* buffer, const MessageBoxReq
 }
 
 bool MessageBoxTask::WaitForBundle() {
-  LoadBundle(false);
-  // Pumps the loads until the bundle is there or nothing is left to load.
-  while (!IsBundleReady() && !HasBundleFailed()) {
-    qon::ResourceManager* manager = GetBundle().GetManager();
-    if (manager == nullptr || !manager->IsLoading()) break;
-    manager->Update();
-    platform::YieldThread();
-  }
+  WaitForBundleLoad();
   return IsBundleReady();
 }
 
@@ -261,15 +252,25 @@ int32_t MessageBoxTask::Update(uint32_t ms) {
     if (seconds_ < 0.0f && !IsFadingOut()) Close(-1);
   }
   if (closeRequested_ != 0 && !IsFadingOut()) Close(-1);
+  if (buttonCount_ == 0 || !IsInputEnabled() || IsFadingOut()) return 0;
   // A box with one answer takes Escape and a click anywhere as that answer
   // (its controls may not even be drawn: the fatal box of a folder without shaders).
-  if (anyAnswer_ && buttonCount_ > 0 && IsInputEnabled() && !IsFadingOut()) {
+  if (anyAnswer_) {
     const MenuButtons buttons = GetMenuEnvironment().host != nullptr ? GetMenuEnvironment().host->GetMenuButtons()
                                                                       : MenuButtons();
     if (buttons.back || buttons.click) {
       Close(0);
       GetMenuEnvironment().GetAudio()->PlaySfx("UI_Select_Default");
     }
+    return 0;
+  }
+  // Back answers with the last button, as the least box does: "No" on a
+  // question, "OK" on a notice. Back goes back in every menu; a box it could
+  // not answer would leave only Return, which on a question opened again by
+  // Return loops.
+  if (IsBackPressed()) {
+    Close(buttonCount_ - 1);
+    GetMenuEnvironment().GetAudio()->PlaySfx("UI_Select_Default");
   }
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "ui/menus/menu_button_makers.h"
 #include "ui/menus/menu_environment.h"
 #include "ui/menus/message_box_task.h"
+#include "ui/menus/text_cut.h"
 
 // Contents: row texts / life / building the screen / rows and scrolling /
 // choices / frame.
@@ -46,10 +47,6 @@ bool IsGameRunning() {
   return menus != nullptr && menus->HasTaskNamed("VraskGameTask");
 }
 
-// The texts are UTF-8: lengths and cuts count characters, never bytes, so a
-// cut never splits one.
-bool IsContinuationByte(char c) { return (static_cast<uint8_t>(c) & 0xC0u) == 0x80u; }
-
 // The room line as wide as the row leaves it beside the date and a blank:
 // whole when it fits, else the longest start of it that fits with "...",
 // blanks before the dots dropped. Cut by drawn width, never by a count of
@@ -58,20 +55,7 @@ bool IsContinuationByte(char c) { return (static_cast<uint8_t>(c) & 0xC0u) == 0x
 void CutToRoom(qon::FixedString<100>* line, const char* date, const SaveLoadMenuTask::TextWidth& width) {
   if (!width) return;
   const float room = SaveLoadMenuTask::kRowWidth - width(date) - (date[0] != 0 ? width(" ") : 0.0f);
-  if (width(line->CStr()) <= room) return;
-  const std::string whole = line->CStr();
-  std::string kept;
-  for (size_t at = 0; at < whole.size();) {
-    size_t next = at + 1;
-    while (next < whole.size() && IsContinuationByte(whole[next])) ++next;
-    std::string longer = whole.substr(0, next);
-    while (!longer.empty() && longer.back() == ' ') longer.pop_back();
-    if (width((longer + "...").c_str()) > room) break;
-    kept = longer;
-    at = next;
-  }
-  kept += "...";
-  *line = kept.c_str();
+  *line = CutWithDots(line->CStr(), [&](const std::string& text) { return width(text.c_str()) <= room; }).c_str();
 }
 
 // A finite value in [0, most]; NaN is 0.
@@ -411,10 +395,7 @@ void SaveLoadMenuTask::OnFadeOutDone(const TwoDee::UI::ComponentEventArgs& args)
   MenuTask::OnFadeOutDone(args);
   fadedOut_ = 1;
   if (pendingSlot_ < firstSlot_) return;
-  if (SaveManager* saves = SaveManager::Get()) {
-    saves->SetCurrentSlot(pendingSlot_);
-    saves->QueueLoadCurrentSlot();
-  }
+  if (SaveManager* saves = SaveManager::Get()) saves->QueueLoad(pendingSlot_);
   action_ = kNone;
 }
 

@@ -108,6 +108,7 @@ class StackSaveHost : public SaveManagerHost {
   void OnLoadFailed(int32_t slot, bool) override { calls.push_back("load failed " + std::to_string(slot)); }
   void OnSaveFailed(int32_t slot, bool) override { calls.push_back("save failed " + std::to_string(slot)); }
   void OnAutosaveFailed(int32_t slot, bool) override { calls.push_back("autosave failed " + std::to_string(slot)); }
+  void OnSettingsNotKept() override { calls.push_back("settings not kept"); }
   bool NamesRoom(int32_t) override { return true; }  // the rows show the keys of rooms without a text
   ~StackSaveHost() override {
     for (auto& box : boxes_) box.second->Release();

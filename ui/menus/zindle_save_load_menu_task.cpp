@@ -17,6 +17,7 @@
 #include "ui/menus/menu_button_makers.h"
 #include "ui/menus/menu_environment.h"
 #include "ui/menus/message_box_task.h"
+#include "ui/menus/text_cut.h"
 #include "ui/menus/zindle_menu_task.h"
 
 namespace UI {
@@ -25,8 +26,7 @@ namespace {
 constexpr int32_t kMargin = 15;
 constexpr float kLineWidth = 610.0f;
 constexpr float kFirstLineY = 311.0f, kLineStep = 105.0f;
-constexpr size_t kLabelLimit = 22;   // a longer label shows its first 19 characters and "..."
-constexpr size_t kLabelKept = 19;
+constexpr size_t kLabelLimit = 22;   // characters: a longer label shows its first 19 and "..."
 // The longest drive, file and label texts kept: localized texts beyond them are cut.
 constexpr size_t kDriveLimit = 49, kTextLimit = 99;
 constexpr const char* kSelectSound = "UI_Highlight_LoadGame_Select";
@@ -91,7 +91,7 @@ ZindleSaveLoadMenuTask::SlotLine ZindleSaveLoadMenuTask::FormatSlotLine(int32_t 
                                       : std::string("SAVEGAME._") + static_cast<char>('A' + slot - 1) + "_";
     const std::string file = damaged ? std::string(kDamagedFile) : Capped(Translate(key.c_str()), kTextLimit);
     line.label = Capped((drive + ":\\> " + file).c_str(), kTextLimit);
-    if (line.label.size() > kLabelLimit) line.label = line.label.substr(0, kLabelKept) + "...";
+    line.label = CutWithDots(line.label, [](const std::string& text) { return CharacterCount(text) <= kLabelLimit; });
     line.date = damaged ? std::string(kDamagedDate) : FormatDate(saveTime);
   } else if (slot == 0) {
     line.label = drive + ":\\>";

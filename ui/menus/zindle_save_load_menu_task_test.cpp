@@ -70,14 +70,20 @@ std::vector<std::string> Labels(const SaveLoad* menu) {
 
 // Every form of a line: the autosave's drive is the localized name, the
 // others a letter; a used slot shows its file and its date (month first), an
-// empty one "[Empty]"; a label longer than 22 characters is cut to 19 and
-// "...". Localized texts of any length are cut, never written past.
+// empty one "[Empty]"; a label longer than 22 characters (letters, however
+// many bytes each takes) is cut to 19 and "...". Localized texts of any
+// length are cut, never written past.
 TEST(ZindleSaveLoadLines, EveryFormOfALine) {
   UtcClock utc;
   ZindleWorld world;
   world.host.texts["MENU_AUTOSAVE"] = "Autosave";
   world.host.texts["MENU_EMPTY"] = "Empty";
   const std::string longText(300, 'W');
+  const auto accented = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "\xc3\xa9";  // e acute
+    return text;
+  };
   const struct {
     const char* name;
     int32_t slot;
@@ -97,8 +103,14 @@ TEST(ZindleSaveLoadLines, EveryFormOfALine) {
       {"a 23-character label is cut", 2, true, {{"SAVEGAME._B_", "ABCDEFGHIJKLMNOPQR"}}, "b:\\> ABCDEFGHIJKLMN...",
        "11/14/2023 22:13"},
       {"a long file name", 4, true, {{"SAVEGAME._D_", longText}}, "d:\\> WWWWWWWWWWWWWW...", "11/14/2023 22:13"},
+      {"an accented letter counts once", 0, true, {{"MENU_AUTOSAVE", "Automática"}}, "Automática:\\> AUTO.SAV",
+       "11/14/2023 22:13"},
+      {"a cut counts accented letters once", 2, true, {{"SAVEGAME._B_", "éééééééééééééééééé"}},
+       "b:\\> éééééééééééééé...", "11/14/2023 22:13"},
       {"a long autosave name, used", 0, true, {{"MENU_AUTOSAVE", longText}}, std::string(19, 'W') + "...",
        "11/14/2023 22:13"},
+      {"a long autosave name of accented letters: characters counted, none split", 0, true,
+       {{"MENU_AUTOSAVE", accented(20)}}, accented(19) + "...", "11/14/2023 22:13"},
       {"a long autosave name, empty", 0, false, {{"MENU_AUTOSAVE", longText}}, std::string(49, 'W') + ":\\>", ""},
       {"a long empty text", 5, false, {{"MENU_EMPTY", longText}}, "e:\\> [" + std::string(93, 'W'), ""},
       {"a damaged slot", 3, false, {}, "c:\\> 0xDEADC0DE", "99/99/9999 99:99", true},
@@ -228,6 +240,45 @@ TEST(ZindleSaveLoadMenu, BackReturnsToTheZindleMenu) {
   EXPECT_TRUE(open.zindle->IsInputEnabled());
   EXPECT_FLOAT_EQ(open.zindle->GetRoot()->GetOpacity(), 1.0f);
   EXPECT_TRUE(world.host.log.empty());
+}
+
+// Keys pressed while the save screen opens (the Zindle menu fading out, the
+// screen fading in) act once screens take input, in the order pressed: back
+// leaves the screen, then down, down and accept act on the Zindle menu it
+// returns to (from resume, where its focus starts again: load). Nothing is
+// saved.
+TEST(ZindleSaveLoadMenu, KeysPressedWhileItOpensActInOrderOnceScreensTakeInput) {
+  ZindleWorld world;
+  world.host.zindleActive = true;
+  UI::ZindleMenuTask* zindle = world.OpenZindleMenu();
+  ASSERT_NE(zindle, nullptr);
+  zindle->AddRef();  // kept for the checks, whatever the stack does with it
+  zindle->GetRowButton(UI::ZindleMenuTask::kSaveRow)->SetFocus(true);
+  world.PressPad(TwoDee::UI::kPadActivate);
+  world.PressPad(5);  // back, as the Zindle menu fades out
+  for (int i = 0; i < 100 && !zindle->IsFadedOut(); ++i) world.Frames(1);
+  auto* next = dynamic_cast<SaveLoad*>(zindle->GetNextTask());
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->GetMode(), SaveLoad::kSaveMode);
+  next->AddRef();  // the stack takes this reference over
+  zindle->SetNextTask(nullptr);
+  ASSERT_EQ(world.Menus()->Push(next), 0);
+  world.Frames(2);
+  ASSERT_FALSE(next->IsInputEnabled()) << "the save screen has faded in already";
+  world.PressPad(TwoDee::UI::kPadDown);
+  world.Frames(2);
+  world.PressPad(TwoDee::UI::kPadDown);
+  world.Frames(2);
+  world.PressPad(TwoDee::UI::kPadActivate);
+  for (int i = 0; i < 200 && !(world.TopName() == "Zindle Menu" && zindle->IsInputEnabled()); ++i) world.Frames(1);
+  ASSERT_TRUE(zindle->GetRowButton(UI::ZindleMenuTask::kResumeRow)->IsFocused()) << "not back on its first row";
+  for (int i = 0; i < 100 && !zindle->IsFadedOut(); ++i) world.Frames(1);
+  EXPECT_EQ(world.TopName(), "Zindle Menu");
+  EXPECT_TRUE(world.host.log.empty()) << world.host.log.front();
+  auto* load = dynamic_cast<SaveLoad*>(zindle->GetNextTask());
+  ASSERT_NE(load, nullptr) << "down and accept did not choose load on the Zindle menu";
+  EXPECT_EQ(load->GetMode(), SaveLoad::kLoadMode);
+  zindle->Release();
 }
 
 // Saving hands the slot to the save manager (which asks before overwriting)

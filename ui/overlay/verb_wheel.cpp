@@ -76,17 +76,22 @@ int32_t VraskOverlay::CurrentWheelObject(int32_t* kind) {
 
 uint32_t VraskOverlay::ComputeVerbMask(int32_t object, int32_t kind) {
   if (kind == kCharacter) return kCharacterVerbs;
-  if (kind == kInventoryItem) return kInventoryVerbs;
   const vrask::ClassicFrameSnapshot* snapshot = Snapshot();
-  if (snapshot == nullptr) return 0;
-  uint32_t mask = 0;
-  int count = 0;
-  const uint32_t* verbs = snapshot->ObjectVerbs(&count);
-  for (int i = 0; i < count; ++i) {
-    if (verbs[i] < 32) mask |= 1u << verbs[i];
+  if (snapshot == nullptr) return kind == kInventoryItem ? kInventoryVerbs : 0;
+  // An item starts from the inventory's verbs; its row in the table takes
+  // away those that do not fit it, but adds none (the hovered object's verb
+  // block is not the item's).
+  uint32_t mask = kind == kInventoryItem ? kInventoryVerbs : 0;
+  const uint32_t allowed = kind == kInventoryItem ? kInventoryVerbs : kWheelVerbs;
+  if (kind != kInventoryItem) {
+    int count = 0;
+    const uint32_t* verbs = snapshot->ObjectVerbs(&count);
+    for (int i = 0; i < count; ++i) {
+      if (verbs[i] < 32) mask |= 1u << verbs[i];
+    }
+    if (snapshot->TestObjectClass(object, kTalkingClass)) mask |= 1u << kTalkToVerb;
   }
-  if (snapshot->TestObjectClass(object, kTalkingClass)) mask |= 1u << kTalkToVerb;
-  // A missing table has no rows: the classic verb block decides alone.
+  // A missing table has no rows: the verb block (or the inventory's verbs) decides alone.
   if (auto* table = static_cast<Table*>(verbTable_.GetIfReady())) {
     const int32_t row = table->FindRow(object);
     for (uint32_t column = 1; row >= 0 && column <= kWheelSlots; ++column) {
@@ -101,7 +106,7 @@ uint32_t VraskOverlay::ComputeVerbMask(int32_t object, int32_t kind) {
       }
     }
   }
-  return mask & kWheelVerbs;
+  return mask & allowed;
 }
 
 // --- Geometry and hit test ---

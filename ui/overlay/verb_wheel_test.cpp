@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "runtime/resource_entry.h"
+#include "runtime/resource_handle.h"
+#include "scene/table.h"
+#include "tools/remaster/table_writer.h"
 #include "ui/overlay/inventory_widget.h"
 #include "ui/overlay/overlay_fakes_for_tests.h"
 
@@ -51,6 +55,40 @@ TEST_F(VerbWheelTest, ACharacterAnItemAndAnObjectOfferTheirVerbs) {
   // Class 13 brings talk to.
   Snap().classBits[100] = 1u << 12;
   EXPECT_EQ(overlay_->ComputeVerbMask(100, 0), (1u << 8) | (1u << 9) | (1u << 10));
+}
+
+// The key's item picture (700) in the objects table: open, give, push and
+// pull do not fit it (false), use and look at do; a true cell for a verb
+// outside the inventory's set (pick up, talk to) adds nothing, an empty one
+// (close) leaves the set as it is. An item without a row keeps the set; on the
+// floor the same row still decides over the object's verb block.
+TEST_F(VerbWheelTest, AnItemsTableRowKeepsOnlyTheInventoryVerbsThatFitIt) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(WriteTableFromCsv(
+      "id,open:condition,close:condition,give:condition,push:condition,pull:condition,use:condition,"
+      "look:condition,pickup:condition,talk:condition,verb\n"
+      "700,not true,,not true,not true,not true,true,true,true,true,7\n",
+      &bytes, &error))
+      << error;
+  std::unique_ptr<Table> table = Table::FromBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), "objects", &error);
+  ASSERT_NE(table, nullptr) << error;
+  qon::ResourceEntry entry;
+  entry.object.store(table.get());
+  overlay_->Stop();
+  host_.table = qon::ResourceHandle(&entry, nullptr);
+  overlay_->Start();
+
+  EXPECT_EQ(overlay_->ComputeVerbMask(700, 1), (1u << 7) | (1u << 8)) << "use and look at";
+  EXPECT_EQ(overlay_->ComputeVerbMask(701, 1), 0x1F4u) << "no row: the inventory's verbs";
+  ObjectVerbs({2, 3});
+  EXPECT_EQ(overlay_->ComputeVerbMask(700, 0), (1u << 7) | (1u << 8) | (1u << 9) | (1u << 10) | (1u << 3))
+      << "a room object: the row over the verb block";
+
+  overlay_->Stop();
+  host_.table.Reset();
+  overlay_->Start();
+  entry.object.store(nullptr);
 }
 
 TEST_F(VerbWheelTest, TheSentencesCharacterWinsEvenWithTheInventoryOpen) {
