@@ -37,7 +37,7 @@ class SaveManagerHost {
   virtual ~SaveManagerHost() = default;
   // A box with no buttons that closes after seconds, or one with yes and no; its id (0: none).
   virtual int32_t ShowBox(const char* key, float seconds, bool yesNo, BoxCallback yes, BoxCallback no) = 0;
-  virtual void CloseBox(int32_t box) = 0;
+  virtual void CloseBox(int32_t box) = 0;  // a box with no buttons; a question closes when answered
   virtual void RequestSaveIndicator() = 0;  // any thread
   virtual int32_t DefaultTextLanguage() = 0;  // any thread
   virtual bool IsSaveAllowed() = 0;

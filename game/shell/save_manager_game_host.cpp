@@ -64,6 +64,10 @@ int32_t GameSaveManagerHost::ShowBox(const char* key, float seconds, bool yesNo,
   request.defaultButton = yesNo ? 1 : 0;
   Task* box = root->ShowMessageBox(request);
   if (box == nullptr) return 0;
+  // A question closes itself when it is answered and the stack owns it: only
+  // a box without buttons, which the save manager closes, is held here (a
+  // question held here was never given back).
+  if (yesNo) return ++nextBox_;
   box->AddRef();
   boxes_[++nextBox_] = box;
   return nextBox_;
