@@ -573,6 +573,12 @@ void Overwrite(const std::string& path, long offset, size_t count, char byte = 0
 
 void CutToHalf(const std::string& path) { fs::resize_file(path, fs::file_size(path) / 2); }
 
+// The file's second quarter zeroed.
+void ZeroSecondQuarter(const std::string& path) {
+  const size_t size = fs::file_size(path);
+  Overwrite(path, static_cast<long>(size / 4), size / 4, 0);
+}
+
 // Every bit of `count` bytes at `offset` turned over.
 void Flip(const std::string& path, long offset, size_t count) {
   FILE* file = std::fopen(path.c_str(), "r+b");
@@ -673,11 +679,7 @@ const DamagedDataCase kDamagedDataCases[] = {
     // reader can see is a texture name zeroed to nothing.
     {"HallRoomQuarterZeroed",
      [](ProgramStartFailures& t) {
-       t.RepackTheArchive([](const std::string& members) {
-         const std::string room = members + "/rooms/hall.room";
-         const size_t size = fs::file_size(room);
-         Overwrite(room, static_cast<long>(size / 4), size / 4, 0);
-       });
+       t.RepackTheArchive([](const std::string& members) { ZeroSecondQuarter(members + "/rooms/hall.room"); });
      },
      "quorb.ant", "the file is damaged", "rooms/hall.room: a picture it holds names a texture by an empty name"},
     // A picture name the hall's data holds, garbled: the member that was read
@@ -693,11 +695,7 @@ const DamagedDataCase kDamagedDataCases[] = {
     // white, untold. What its reader can see is a texture name zeroed to nothing.
     {"TitleMenuBundleQuarterZeroed",
      [](ProgramStartFailures& t) {
-       t.RepackTheArchive([](const std::string& members) {
-         const std::string bundle = members + "/ui/mainmenu.bundle";
-         const size_t size = fs::file_size(bundle);
-         Overwrite(bundle, static_cast<long>(size / 4), size / 4, 0);
-       });
+       t.RepackTheArchive([](const std::string& members) { ZeroSecondQuarter(members + "/ui/mainmenu.bundle"); });
      },
      "quorb.ant", "the file is damaged", "ui/mainmenu.bundle: a picture it holds names a texture by an empty name"},
     // The message box's own bundle cut short, found while the splash shows:
