@@ -121,7 +121,8 @@ class ZindleProgramWindow : public ProgramWindowTest {
 
 // The cabinet, the menu, the cottage on screen as the interpreter drew it, its
 // tones in the mixer, the autosave of its room change; back and out to the
-// hall in the remastered look it had.
+// hall in the remastered look it had. The menu, like the title's, shows the
+// system pointer; the earlier game hides it for the one it draws.
 TEST_F(ZindleProgramWindow, TheCabinetPlaysTheEarlierGameAndLeavesForTheHallInItsLook) {
   ASSERT_TRUE(StartProgram());
   PlayIntoTheHall();
@@ -133,9 +134,12 @@ TEST_F(ZindleProgramWindow, TheCabinetPlaysTheEarlierGameAndLeavesForTheHallInIt
   ASSERT_TRUE(PlayUntil([&] { return zindle_probe::IsWaiting(ZindleMenu()); }, 300)) << "no Zindle menu";
   EXPECT_FALSE(game_->IsZindleGameActive());
   EXPECT_TRUE(zindle_probe::RowFocused(ZindleMenu(), kStartRow));
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << "the menu shows no system pointer";
   Press(SDLK_RETURN);  // start, after the menu's fade-out
   ASSERT_TRUE(PlayUntil([&] { return game_->IsZindleGameActive() && !IsMenuOpen("Zindle Menu"); }, 300));
   EXPECT_TRUE(game_->IsClassicShown()) << "the earlier game shows through the classic picture";
+  // The earlier game draws its own pointer into its picture.
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE) << "the system pointer shows over the earlier game's own";
 
   // The cottage: what the window shows is the interpreter's screen, through
   // its palette, in 5:6:5.
@@ -209,6 +213,7 @@ TEST_F(ZindleProgramWindow, TheCabinetPlaysTheEarlierGameAndLeavesForTheHallInIt
   ASSERT_TRUE(PlayUntil([&] { return zindle_probe::IsWaiting(ZindleMenu()); }, 300)) << "back did not open the Zindle menu";
   EXPECT_TRUE(game_->IsZindleGameActive());
   EXPECT_TRUE(zindle_probe::RowFocused(ZindleMenu(), kResumeRow));
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << "the menu over the running game shows no system pointer";
   const uint32_t frames = zindle::zs().host.frames;
   Play(10);
   EXPECT_EQ(zindle::zs().host.frames, frames) << "the earlier game ran under its menu";
@@ -247,6 +252,7 @@ TEST_F(ZindleProgramWindow, SlotASavesTheCottageAndLoadingItBringsItBack) {
   ASSERT_TRUE(zindle_probe::RowFocused(ZindleMenu(), kSaveRow)) << "the save row is not focusable";
   Press(SDLK_RETURN);
   ASSERT_TRUE(PlayUntil([&] { return zindle_probe::IsWaiting(SaveLoadMenu()); }, 300)) << "no save screen";
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << "the save screen shows no system pointer";
   EXPECT_EQ(zindle_probe::Label(SaveLoadMenu(), 0), "a:\\> [Empty]");
   zindle_probe::FocusLine(SaveLoadMenu(), 0);
   Press(SDLK_RETURN);
