@@ -117,6 +117,39 @@ TEST(HowToPlayPageWords, StayInsideTheBoxTheyAreDrawnOnInEveryLanguage) {
   }
 }
 
+// The how-to-play pictures show the game's screen: a box drawn on it (the
+// verb wheel's label, the cancel square) stays on that screen, and a word on
+// such a box stays inside it, in every language.
+TEST(HowToPlayPictures, BoxesOnTheGamesScreenStayOnItAndHoldTheirWords) {
+  constexpr double kMargin = 4;
+  for (const char* code : {"en", "fr", "it", "de", "sp"}) {
+    for (int page = 0; page < 6; ++page) {
+      SCOPED_TRACE(std::string(code) + " page " + std::to_string(page + 1));
+      const std::string source =
+          std::string(ZEM_MENU_PAGES_DIR) + "/" + code + "/howtoplay_" + std::to_string(page) + ".picture.txt";
+      Assets::ComposedPicture picture;
+      std::string error;
+      ASSERT_TRUE(Assets::ComposePictureFile(source, &picture, &error)) << error;
+      for (const Assets::ComposedBox& placed : picture.placed) {
+        if (!placed.text.ends_with("room.picture.txt")) continue;
+        const Box screen = Of(placed);
+        for (const Assets::ComposedBox& rect : picture.rects) {
+          const Box r = Of(rect);
+          if (r.left < screen.left || r.left >= screen.right || r.top < screen.top || r.top >= screen.bottom) continue;
+          EXPECT_TRUE(r.right <= screen.right && r.bottom <= screen.bottom)
+              << "the box at " << r.left << "," << r.top << " runs off the game's screen";
+          for (const Assets::ComposedBox& word : picture.lettering) {
+            if (!Overlap(Of(word), r)) continue;
+            const Box w = Of(word);
+            EXPECT_TRUE(w.left >= r.left + kMargin && w.right <= r.right - kMargin)
+                << Where(word) << " crosses the edge of the box at " << r.left << "," << r.top;
+          }
+        }
+      }
+    }
+  }
+}
+
 // The bonus desk's way back is a card with an arrow on its left and the word
 // right of it: in every language the word keeps a clear gap from the arrow
 // (which ends at 110 on the 300 x 180 card) and stays inside the card's frame

@@ -456,7 +456,7 @@ bool Composer::Run(FileState& file, const Command& c, std::string* error) {
       if (c[fixed] != "down" && c[fixed] != "across") return *error = shape.usage, false;
       across = c[fixed] == "across";
     }
-    if (IsOutermost() && verb == "rect") out_->rects.push_back({n[0], n[1], n[2], n[3], ""});
+    if (IsOutermost() && (verb == "rect" || verb == "rounded")) out_->rects.push_back({n[0], n[1], n[2], n[3], ""});
     if (IsOutermost() && verb == "line") out_->lines.push_back({n[0], n[1], n[2], n[3], n[4]});
     if (verb == "rect") canvas.FillRect(n[0], n[1], n[2], n[3], colour[0]);
     else if (verb == "rounded") canvas.FillRounded(n[0], n[1], n[2], n[3], n[4], colour[0]);

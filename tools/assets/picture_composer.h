@@ -51,7 +51,7 @@ struct ComposedPicture {
   AssetImage image;
   std::vector<std::string> inputs;  // every file read, the source first: a build's dependencies
   std::vector<ComposedBox> lettering;  // one box per line of text and textbox, a line step high
-  std::vector<ComposedBox> rects;      // the rect commands
+  std::vector<ComposedBox> rects;      // the rect and rounded commands
   std::vector<ComposedLine> lines;     // the line commands
   std::vector<ComposedBox> placed;     // the place commands' boxes (unturned), text = the picture's name
 };
