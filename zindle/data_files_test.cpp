@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "classic/host/host_hooks.h"
 #include "tools/zindle/zindle_test_data.h"
@@ -134,12 +135,14 @@ TEST_F(DataFiles, ADamagedIndexIsFatalError14NamingTheIndex) {
   sounds.sounds.assign(129, {1, 0});
   IndexImage whole;
   whole.scripts = {{1, 0}, {1, 0}};
+  // Told at the byte that is not there, not read from past the index.
+  const std::string lastByte = "cut short at byte " + std::to_string(whole.Bytes().size() - 1);
   const IndexCase cases[] = {
       {"objects above 780", many, 0, "781 objects"},        {"rooms above 64", rooms, 0, "65 room entries"},
       {"costumes above 48", costumes, 0, "49 costume"},     {"scripts above 192", scripts, 0, "193 script"},
       {"sounds above 128", sounds, 0, "129 sound"},         {"cut in the flags", whole, 8, "cut short"},
       {"cut in the script table", whole, 24, "cut short"},  {"empty", whole, 1, "cut short"},
-      {"cut by its last byte", whole, whole.Bytes().size() - 1, "cut short"},
+      {"cut by its last byte", whole, whole.Bytes().size() - 1, lastByte.c_str()},
   };
   for (const IndexCase& c : cases) {
     SCOPED_TRACE(c.name);
