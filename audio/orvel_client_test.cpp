@@ -238,6 +238,23 @@ TEST_F(ClientTest, ABankCutShortIsNamedOnStderr) {
   EXPECT_EQ(errors.find("orvelclient_voice"), std::string::npos) << "a whole bank is not told: " << errors;
 }
 
+// One sound lost is told as well: a bank one byte short loses its last sound.
+TEST_F(ClientTest, ABankThatLosesOneSoundIsNamedWithTheCount) {
+  client_.reset();
+  for (const char* bank : {"/audio/orvelclient_sfx.fsb", "/audio/orvelclient_music.fsb"}) {
+    const std::string path = folder_.Path() + bank;
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1);
+  }
+  testing::internal::CaptureStderr();
+  client_ = std::make_unique<OrvelClientImpl>(mixer::OutputMode::kManual);
+  EXPECT_TRUE(client_->Start());
+  const std::string errors = testing::internal::GetCapturedStderr();
+  for (const char* bank : {"audio/orvelclient_sfx.fsb", "audio/orvelclient_music.fsb"}) {
+    EXPECT_NE(errors.find(std::string("zembrolia: ") + bank + ": the file is damaged; 1 of its "), std::string::npos)
+        << errors;
+  }
+}
+
 TEST(AudioMapping, RecordsEmptySlotsAndReplacements) {
   auto record = [](uint32_t number, const char* name, uint32_t flag) {
     std::vector<uint8_t> r(audiomap::kRecordSize, 0);

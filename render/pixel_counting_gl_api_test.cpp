@@ -25,6 +25,7 @@ class PixelCountingGlApiTest : public ::testing::Test {
   void SetUp() override {
     ZEM_REQUIRE_GL();
     ASSERT_TRUE(gl_.InitExtensions());
+    made_ = true;
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -49,6 +50,7 @@ class PixelCountingGlApiTest : public ::testing::Test {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
   }
   void TearDown() override {
+    if (!made_) return;  // skipped without X, or no GL: there is nothing to delete, nor GL to call
     glDisable(GL_SCISSOR_TEST);
     glUseProgram(0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -67,6 +69,7 @@ class PixelCountingGlApiTest : public ::testing::Test {
   }
 
   GLuint texture_ = 0, framebuffer_ = 0, program_ = 0, vao_ = 0, buffer_ = 0;
+  bool made_ = false;
   PixelCountingGlApi gl_{640, 360};
 };
 

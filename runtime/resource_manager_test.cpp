@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,8 @@
 #include "runtime/io/file_system.h"
 #include "runtime/io/path.h"
 #include "runtime/memory_manager.h"
+#include "runtime/resource_blob.h"
+#include "runtime/resource_load_context.h"
 #include "runtime/thread_manager.h"
 
 namespace qon {
@@ -259,6 +265,23 @@ TEST_F(ResourceManagerTest, KeepsTheFirstFaultALoaderReportsUntilTaken) {
   EXPECT_EQ(file, "later");
 }
 
+// Faults told to the manager itself (a texture that does not decode is found
+// on the main thread, outside any load) keep the first as well, whether it
+// came that way or from a load's context; a name of nothing is no fault.
+TEST_F(ResourceManagerTest, AFaultToldDirectlyKeepsTheFirstAsALoadsDoes) {
+  std::string file, why;
+  manager_.ReportFault("", "no file");
+  EXPECT_FALSE(manager_.TakeLoadFault(&file, &why));
+  manager_.ReportFault("textures/first.dds", "does not decode");
+  manager_.ReportFault("textures/second.dds", "does not decode either");
+  ResourceHandle now = manager_.GetByClass("Damaged", String("now"));
+  EXPECT_FALSE(manager_.EnsureLoaded(now));
+  ASSERT_TRUE(manager_.TakeLoadFault(&file, &why));
+  EXPECT_EQ(file, "textures/first.dds");
+  EXPECT_EQ(why, "does not decode");
+  EXPECT_FALSE(manager_.TakeLoadFault(&file, &why));
+}
+
 TEST_F(ResourceManagerTest, CancelLoadFreesAReferencedObjectButKeepsTheEntry) {
   ResourceHandle handle = manager_.GetByClass("Thing", String("kept"));
   ASSERT_TRUE(manager_.EnsureLoaded(handle));
@@ -433,6 +456,49 @@ TEST(ResourceLoadContext, PriorityAndCancelledReads) {
   EXPECT_FALSE(context.HasFault());
   job.Reset();
   fibers.Shutdown();
+}
+
+// A load that finds several faults tells the first: the one its file shows
+// first, the same at every load.
+TEST(ResourceLoadContext, TheFirstFaultOfALoadStands) {
+  ResourceLoadContext context(0, JobHandle());
+  context.ReportFault(nullptr, "no file");
+  EXPECT_FALSE(context.HasFault());
+  context.ReportFault("rooms/hall.room", "RoomData.layers: outside the file");
+  context.ReportFault("textures/wall.dds", "does not decode");
+  EXPECT_EQ(context.GetFaultFile(), "rooms/hall.room");
+  EXPECT_EQ(context.GetFaultReason(), "RoomData.layers: outside the file");
+}
+
+// A file whose read comes up short (a sysfs file says 4096 bytes and gives a
+// few) is no blob, and the load tells it as that file's fault with the count.
+TEST(ResourceBlob, AShortReadIsNoBlobAndIsTheFilesFault) {
+  const char* kShort = "/sys/devices/system/cpu/online";
+  std::FILE* probe = std::fopen(kShort, "rb");
+  if (probe == nullptr) GTEST_SKIP() << "no " << kShort << " here";
+  char buffer[64];
+  const size_t real = std::fread(buffer, 1, sizeof(buffer), probe);
+  std::fclose(probe);
+  char templ[] = "/tmp/zem_short_XXXXXX";
+  ASSERT_NE(mkdtemp(templ), nullptr);
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
+  ASSERT_EQ(chdir(templ), 0);
+  ASSERT_EQ(symlink(kShort, "short.bin"), 0);
+  FileStream stream;
+  ASSERT_TRUE(stream.Open(Path("short.bin"), OpenExisting, AccessRead));
+  const uint32_t claimed = stream.GetSize();
+  stream.Close();
+  ResourceLoadContext context(0, JobHandle());
+  ResourceBlob* blob = claimed > real ? ReadResourceBlob("short.bin", &context) : nullptr;
+  ASSERT_EQ(chdir(previous), 0);
+  std::system((std::string("rm -rf ") + templ).c_str());
+  if (claimed <= real) GTEST_SKIP() << kShort << " reads whole here";
+  EXPECT_EQ(blob, nullptr);
+  delete blob;
+  EXPECT_EQ(context.GetFaultFile(), "short.bin");
+  EXPECT_EQ(context.GetFaultReason(),
+            "only " + std::to_string(real) + " of its " + std::to_string(claimed) + " bytes could be read");
 }
 
 TEST(ResourceHandle, EmptyHandle) {

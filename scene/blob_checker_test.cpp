@@ -138,6 +138,36 @@ TEST(BlobCheckerTest, RefusesCorruptBlocksNamingFileAndField) {
   }
 }
 
+// The bounds at the block's last bytes: a record, an offset's target, a text
+// and an unread offset each may reach the last byte and not one past it.
+TEST(BlobCheckerTest, EachCheckTakesTheLastByteAndNotOnePast) {
+  Bytes b(24);
+  b.data[23] = 0;  // a text of nothing in the last byte
+  blob::Checker checker(b.data.data(), 24, "edge");
+  EXPECT_TRUE(checker.Fits(20, 4));
+  EXPECT_FALSE(checker.Fits(21, 4));
+  EXPECT_FALSE(checker.Fits(24, 1));
+  EXPECT_TRUE(checker.Fits(24, 0));
+  const struct {
+    const char* name;
+    int32_t offset;  // stored at byte 0, read from there
+    bool (*check)(blob::Checker&);
+    bool valid;
+  } cases[] = {
+      {"record to the end", 20, [](blob::Checker& c) { return c.Record(20, 4, "R"); }, true},
+      {"record one past", 21, [](blob::Checker& c) { return c.Record(21, 4, "R"); }, false},
+      {"text in the last byte", 23, [](blob::Checker& c) { return c.Text(0, "T"); }, true},
+      {"text at the end", 24, [](blob::Checker& c) { return c.Text(0, "T"); }, false},
+      {"unread offset at the last byte", 23, [](blob::Checker& c) { return c.UnreadOffset(0, "U"); }, true},
+      {"unread offset at the end", 24, [](blob::Checker& c) { return c.UnreadOffset(0, "U"); }, false},
+  };
+  for (const auto& c : cases) {
+    b.Put(0, c.offset);
+    blob::Checker fresh(b.data.data(), 24, "edge");
+    EXPECT_EQ(c.check(fresh), c.valid) << c.name << ": " << fresh.Error();
+  }
+}
+
 // Many arrays over the same bytes: each fits, together they are more than the
 // block holds; refused before the walk can turn quadratic.
 TEST(BlobCheckerTest, RefusesArraysThatReuseTheSameBytes) {

@@ -47,9 +47,23 @@ uint32_t Target(const std::vector<uint8_t>& b, uint32_t field) {
   return field + qon::LoadLE32(b.data() + field);
 }
 
+// The array at `field` made `count` zeroed records of `size` bytes, put at the file's end.
+void PointAtZeroedRecords(std::vector<uint8_t>& b, uint32_t field, uint32_t count, uint32_t size) {
+  const uint32_t at = static_cast<uint32_t>(b.size());
+  b.resize(b.size() + static_cast<size_t>(count) * size, 0);
+  qon::StoreLE32(b.data() + field, count);
+  qon::StoreLE32(b.data() + field + 4, at - (field + 4));
+}
+
 TEST(RoomDataFormatTest, AWrittenRoomPasses) {
   std::string error;
   EXPECT_TRUE(Check(Written(), &error)) << error;
+  // The most records the room keeps are whole.
+  for (const uint32_t field : {kObjectGroups, kFrameLists}) {
+    std::vector<uint8_t> most = Written();
+    PointAtZeroedRecords(most, field, 0xFFFF, field == kObjectGroups ? kGroupSize : kFrameListSize);
+    EXPECT_TRUE(Check(most, &error)) << field << ": " << error;
+  }
 }
 
 TEST(RoomDataFormatTest, RefusesDamagedFiles) {
@@ -93,6 +107,14 @@ TEST(RoomDataFormatTest, RefusesDamagedFiles) {
          qon::StoreLE32(b.data() + node + kNodePayload, 4096);
        },
        "RoomNodeEntry.payload"},
+      // Counts the room keeps in 16 bits: one more than those is refused
+      // (the records themselves all whole, zeroed).
+      {"65,536 object groups",
+       [](std::vector<uint8_t>& b) { PointAtZeroedRecords(b, kObjectGroups, 0x10000, kGroupSize); },
+       "more than 65,535 object groups"},
+      {"65,536 frame lists",
+       [](std::vector<uint8_t>& b) { PointAtZeroedRecords(b, kFrameLists, 0x10000, kFrameListSize); },
+       "more than 65,535 frame lists"},
       {"program runs past its count",
        [](std::vector<uint8_t>& b) {
          const uint32_t program = Target(b, kPrograms + 4);

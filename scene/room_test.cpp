@@ -465,11 +465,21 @@ TEST_F(RoomTest, ALoaderJobReadsTheRoomAndItsTexturesWhileYielding) {
 
 TEST_F(RoomTest, AFileThatIsMissingOrMalformedFailsTheLoad) {
   WriteFile("rooms/bad.room", std::vector<uint8_t>(40, 0));  // shorter than the header
+  std::string file, why;
+  world_.Manager().TakeLoadFault(&file, &why);
   for (const char* name : {"rooms/bad.room", "rooms/absent.room"}) {
     qon::ResourceHandle handle = world_.Manager().GetByClass("Room", qon::String(name));
     EXPECT_FALSE(world_.Manager().EnsureLoaded(handle)) << name;
     EXPECT_EQ(GetReadyRoom(handle), nullptr);
   }
+  // The malformed one is told against its file, the field in the why; one
+  // that is not there is told by whoever needed it, as missing.
+  ASSERT_TRUE(world_.Manager().TakeLoadFault(&file, &why)) << "the malformed room was not told";
+  EXPECT_EQ(file, "rooms/bad.room");
+  EXPECT_EQ(why.rfind("RoomData at byte 0", 0), 0u) << why;
+  EXPECT_FALSE(world_.Manager().TakeLoadFault(&file, &why)) << file << ": " << why;
+  EXPECT_TRUE(FindRoomDataFault("rooms/absent.room", &why));
+  EXPECT_EQ(why, "the file is missing");
 }
 
 // A ready handle of another kind of resource (the effect handlers ask for the

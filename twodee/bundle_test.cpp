@@ -228,11 +228,19 @@ TEST_F(BundleLoadTest, EmptyAndBrokenBundles) {
   EXPECT_EQ(empty->GetPageCount(), 0u);
   EXPECT_EQ(empty->GetImageCount(), 0u);
 
+  // A bundle cut short is its file's fault, told against it; one that is not
+  // there is told by whoever needs it (it may be optional).
+  std::string file, why;
+  world_.Manager().TakeLoadFault(&file, &why);
   std::vector<uint8_t> cut = HandWritten();
   cut.resize(100);
   world_.WriteFile("ui/cut.bundle", cut);
   EXPECT_EQ(LoadWritten("ui/cut.bundle"), nullptr);
+  ASSERT_TRUE(world_.Manager().TakeLoadFault(&file, &why)) << "the cut bundle was not told";
+  EXPECT_EQ(file, "ui/cut.bundle");
+  EXPECT_EQ(why, "frame texture key at field 60 is outside the file or not terminated");
   EXPECT_EQ(LoadWritten("ui/absent.bundle"), nullptr);
+  EXPECT_FALSE(world_.Manager().TakeLoadFault(&file, &why)) << file << ": " << why;
 }
 
 }  // namespace

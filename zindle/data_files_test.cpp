@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "classic/host/host_hooks.h"
 #include "tools/zindle/zindle_test_data.h"
@@ -134,11 +135,14 @@ TEST_F(DataFiles, ADamagedIndexIsFatalError14NamingTheIndex) {
   sounds.sounds.assign(129, {1, 0});
   IndexImage whole;
   whole.scripts = {{1, 0}, {1, 0}};
+  // Told at the byte that is not there, not read from past the index.
+  const std::string lastByte = "cut short at byte " + std::to_string(whole.Bytes().size() - 1);
   const IndexCase cases[] = {
       {"objects above 780", many, 0, "781 objects"},        {"rooms above 64", rooms, 0, "65 room entries"},
       {"costumes above 48", costumes, 0, "49 costume"},     {"scripts above 192", scripts, 0, "193 script"},
       {"sounds above 128", sounds, 0, "129 sound"},         {"cut in the flags", whole, 8, "cut short"},
       {"cut in the script table", whole, 24, "cut short"},  {"empty", whole, 1, "cut short"},
+      {"cut by its last byte", whole, whole.Bytes().size() - 1, lastByte.c_str()},
   };
   for (const IndexCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,6 +191,20 @@ TEST_F(DataFiles, ADamagedRecordIsFatalError14NamingTheResource) {
     EXPECT_TRUE(zindle_test::AnyDebugLineHas(c.debug));
     zindle::ZindleResetRecord();
   }
+}
+
+// A record of the largest size a block holds loads whole.
+TEST_F(DataFiles, ARecordOfTheLargestSizeLoads) {
+  IndexImage index;
+  index.scripts = {{1, 0}, {1, 0}, {1, 0}, {1, 0}};
+  folder_.WriteScrambled(0, index.Bytes());
+  folder_.WriteScrambled(1, record(zindle::fmt::kMaxRecordSize, 0,
+                                   std::vector<uint8_t>(zindle::fmt::kMaxRecordSize - zindle::fmt::kRecordHeader, 7)));
+  ASSERT_TRUE(Run([] {
+    zindle::ZindleLoadScript(3);
+    ASSERT_NE(zs().tables.scripts[3], 0u);
+    EXPECT_EQ(zindle::ZindleBlockSize(zs().tables.scripts[3]), static_cast<uint32_t>(zindle::fmt::kMaxRecordSize));
+  }));
 }
 
 TEST_F(DataFiles, AnEntryNamingNoFileLoadsNothingAndItsScriptSlotIsFreed) {

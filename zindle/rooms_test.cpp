@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "runtime/byte_order.h"
 #include "tools/zindle/zindle_test_data.h"
 #include "zindle/camera.h"
+#include "zindle/data_heap.h"
 #include "zindle/objects.h"
 #include "zindle/zindle_state.h"
 
@@ -76,6 +78,93 @@ TEST(ZindleRooms, BackgroundRunsPastTheRoomsBlockStopNamingThem) {
   RunningZindle z(data);
   z.Frames(2);
   EXPECT_TRUE(zindle_test::AnyDebugLineHas("room 1: background colour runs run past its block"));
+}
+
+// Room 3's record (its file holds nothing else) with `runs` put at its end as
+// its colour or mask runs (the u16 offset at `field`), its size grown to match
+// a whole number of the heap's 8-byte units: the runs end on its block's end.
+zindle_builder::ZindleData withRunsAtTheEnd(int field, const std::vector<uint8_t>& runs) {
+  zindle_builder::ZindleData data = game("  enter-room 3");
+  std::vector<uint8_t>& room = data.files[3];
+  const uint32_t size = qon::LoadLE16(room.data());
+  EXPECT_EQ(room.size(), size);
+  room.resize(size + (8 - (size + runs.size()) % 8) % 8, 0);
+  const uint32_t start = static_cast<uint32_t>(room.size());
+  room.insert(room.end(), runs.begin(), runs.end());
+  qon::StoreLE16(room.data(), static_cast<uint16_t>(room.size()));
+  qon::StoreLE16(room.data() + field, static_cast<uint16_t>(start));
+  return data;
+}
+
+// Runs that end on the record's last byte are whole; runs that need one byte
+// more stop on the data, naming them (not read from past the record).
+TEST(ZindleRooms, BackgroundRunsEndingOnTheBlocksLastByteAreWholeAndOneMoreStops) {
+  namespace fmt = zindle::fmt;
+  const int columns = 320 / 8;
+  // Colour runs: 0x80 | n is n pixels; 0x80 alone takes its count from the next byte.
+  std::vector<uint8_t> colour(columns * 8 * fmt::kRoomRows / 127, 0xFF);
+  const int leftOver = columns * 8 * fmt::kRoomRows % 127;
+  // Mask runs: 0x80 | n repeats the next byte n times.
+  std::vector<uint8_t> mask;
+  for (int i = 0; i < columns * fmt::kRoomRows / 127; ++i) mask.insert(mask.end(), {0xFF, 0x00});
+  const int maskLeftOver = columns * fmt::kRoomRows % 127;
+  ASSERT_GT(leftOver, 1);
+  ASSERT_GT(maskLeftOver, 1);
+  const struct {
+    const char* name;
+    int field;
+    std::vector<uint8_t> tail;
+    const char* stop;  // null: the room is entered
+  } cases[] = {
+      {"colour runs whole", fmt::kRoomColourStream, {static_cast<uint8_t>(0x80 | leftOver)}, nullptr},
+      {"colour runs one byte short", fmt::kRoomColourStream,
+       {static_cast<uint8_t>(0x80 | (leftOver - 1)), 0x80}, "room 3: background colour runs run past its block"},
+      {"mask runs whole", fmt::kRoomMaskStream, {static_cast<uint8_t>(0x80 | maskLeftOver), 0x00}, nullptr},
+      {"mask runs one byte short", fmt::kRoomMaskStream,
+       {static_cast<uint8_t>(0x80 | (maskLeftOver - 1)), 0x00, 0x81}, "room 3: background mask runs run past its block"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> runs = c.field == fmt::kRoomColourStream ? colour : mask;
+    runs.insert(runs.end(), c.tail.begin(), c.tail.end());
+    zindle_test::DebugLines().clear();
+    RunningZindle z(withRunsAtTheEnd(c.field, runs));
+    z.Frames(2);
+    if (c.stop != nullptr) {
+      EXPECT_TRUE(zindle_test::AnyDebugLineHas(c.stop));
+    } else {
+      EXPECT_FALSE(zindle_test::AnyDebugLineHas("run past its block"));
+      EXPECT_EQ(zs().room.loaded, 3);
+    }
+  }
+}
+
+// A room's bytes are had up to its block's last byte, not one past it.
+TEST(ZindleRooms, TheRoomsBytesReachItsLastByteAndNotOnePast) {
+  const zindle_builder::ZindleData data = game("");
+  for (const uint32_t past : {0u, 1u}) {
+    SCOPED_TRACE(past);
+    zindle_test::DebugLines().clear();
+    const bool ran = zindle_test::RunOnData(data, [past] {
+      zindle_test::PrepareWithoutScripts();
+      zindle::ZindleEnterRoom(3);
+      const uint32_t size = zindle::ZindleBlockSize(zindle::ZindleRoomBlock());
+      zindle::ZindleRoomBytes(size - 4 + past, 4, "probe");
+    });
+    EXPECT_EQ(ran, past == 0);
+    EXPECT_EQ(zindle_test::AnyDebugLineHas("room 3: probe at"), past != 0);
+  }
+  zindle::ZindleResetRecord();
+}
+
+// A room wider than the view can scroll over stops on the data.
+TEST(ZindleRooms, ARoomOfMoreColumnsThanTheMostStops) {
+  zindle_builder::ZindleData data = game("  enter-room 1");
+  qon::StoreLE16(data.files[1].data() + zindle::fmt::kRoomWidth, (zindle::fmt::kMaxColumns + 1) * 8);
+  zindle_test::DebugLines().clear();
+  RunningZindle z(data);
+  z.Frames(2);
+  EXPECT_TRUE(zindle_test::AnyDebugLineHas("room 1: 161 columns, the view needs 40 to 160"));
 }
 
 TEST(ZindleRooms, TheAliasTableRedirectsARoomNumberWithBit7) {

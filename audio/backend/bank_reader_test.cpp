@@ -88,6 +88,44 @@ TEST(BankReader, CorruptHeadersAndTablesRefuseTheBank) {
   }
 }
 
+// The table may lie anywhere in the file: one that ends on its last byte is
+// whole; one byte more and it is refused.
+TEST(BankReader, ATableEndingOnTheFilesLastByteIsWhole) {
+  for (const uint32_t extra : {0u, 1u}) {
+    std::vector<uint8_t> bytes = validBank();
+    const uint32_t table = static_cast<uint32_t>(bytes.size());
+    bytes.insert(bytes.end(), bytes.begin() + kBankHeaderSize, bytes.begin() + kBankHeaderSize + 3 * kBankEntrySize);
+    qon::StoreLE32(bytes.data() + 12, table + extra);  // one byte later: its last byte past the end
+    MemorySource source(bytes);
+    std::vector<BankEntry> entries;
+    std::string error;
+    EXPECT_EQ(ReadBankTable(source, &entries, &error), extra == 0) << extra << ": " << error;
+    if (extra == 0) {
+      ASSERT_EQ(entries.size(), 3u);
+      EXPECT_EQ(entries[1].name, "second");
+      for (const BankEntry& e : entries) EXPECT_TRUE(e.usable) << e.name;
+    }
+  }
+}
+
+// The most sub-sounds a bank may hold are read (each entry failing alone);
+// one more refuses the bank.
+TEST(BankReader, TheMostSubSoundsAreReadAndOneMoreRefused) {
+  for (const uint32_t count : {kBankMaxEntries, kBankMaxEntries + 1}) {
+    std::vector<uint8_t> bytes(kBankHeaderSize + static_cast<size_t>(count) * kBankEntrySize, 0);
+    const std::vector<uint8_t> header = validBank();
+    std::copy_n(header.begin(), kBankHeaderSize, bytes.begin());
+    qon::StoreLE32(bytes.data() + 8, count);
+    qon::StoreLE32(bytes.data() + 12, kBankHeaderSize);
+    MemorySource source(bytes);
+    std::vector<BankEntry> entries;
+    std::string error;
+    const bool read = ReadBankTable(source, &entries, &error);
+    EXPECT_EQ(read, count == kBankMaxEntries) << count << ": " << error;
+    EXPECT_EQ(entries.size(), read ? count : 0u);
+  }
+}
+
 TEST(BankReader, CorruptEntriesFailAlone) {
   struct Case {
     const char* what;

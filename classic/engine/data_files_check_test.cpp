@@ -110,6 +110,10 @@ TEST(ClassicDataFilesCheck, DamagedFilesAreNamedWithWhy) {
       {"index cut short", [&](Files& f) { f[index].resize(100); }, index, "cut short", kCutShort},
       {"index cut inside its last block",
        [&](Files& f) { f[index].resize(BlockStart(f[index], fmt::kTagAARY) + 10); }, index, "cut short", kCutShort},
+      // Only the last block's records can show where it ends: a directory cut
+      // with nothing after it is cut short, whatever zeros its bytes hold.
+      {"index cut inside a directory",
+       [&](Files& f) { f[index].resize(BlockStart(f[index], fmt::kTagDSCR) + 30); }, index, "cut short", kCutShort},
       {"index of its full size, every byte zero",
        [&](Files& f) { std::fill(f[index].begin(), f[index].end(), 0); }, index, "unknown block", kDamaged},
       {"index of its full size, a block's length too long",
@@ -130,7 +134,28 @@ TEST(ClassicDataFilesCheck, DamagedFilesAreNamedWithWhy) {
          changeIndexBlock(f, fmt::kTagDSOU, [](std::vector<uint8_t>& b, size_t at) { qon::StoreLE16(&b[at + 8], 11); });
        },
        index, "too many sounds (11)", kDamaged},
+      // Two bytes of the sound directory's last offset taken out, its block
+      // still chaining to the next: its count word and entries do not fit.
+      {"a directory two bytes short of its entries",
+       [&](Files& f) {
+         changeIndexBlock(f, fmt::kTagDSOU, [](std::vector<uint8_t>& b, size_t at) {
+           const uint32_t length = qon::LoadBE32(&b[at + 4]);
+           b.erase(b.begin() + static_cast<std::ptrdiff_t>(at + length - 2), b.begin() + static_cast<std::ptrdiff_t>(at + length));
+           qon::StoreBE32(&b[at + 4], length - 2);
+         });
+       },
+       index, "the sound directory is too short", kDamaged},
       {"no disk file", [&](Files& f) { f.erase(disk); }, disk, "the file is missing", kMissing},
+      // Cut inside its room list, the header's length cut to match.
+      {"a disk file whose room list runs one byte past its end",
+       [&](Files& f) {
+         Unscrambled(&f[disk], [](std::vector<uint8_t>& b) {
+           const uint32_t rooms = b[fmt::kRoomOffsetCountPosition];
+           b.resize(fmt::kRoomOffsetCountPosition + 1 + 5 * rooms - 1);  // 5 bytes a room: number, offset
+           qon::StoreBE32(&b[4], static_cast<uint32_t>(b.size()));
+         });
+       },
+       disk, "the room list runs past the end of the file", kDamaged},
       // The game's rooms lie in one disk file, which is there: a room placed
       // on another disk is a damaged byte of the index, not a lost file.
       {"a room the index places on a disk whose file never was",

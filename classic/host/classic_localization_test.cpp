@@ -260,6 +260,7 @@ TEST_F(ClassicLocalizationTest, ADamagedReplacementCharsetFileIsRefusedWhole) {
   struct Case {
     const char* name;
     std::vector<uint8_t> file;
+    const char* why;  // what stderr says is wrong with it
   };
   // A copy of the good file with four bytes at `at` replaced.
   const auto changed = [&](size_t at, uint32_t value, bool bigEndian) {
@@ -268,12 +269,16 @@ TEST_F(ClassicLocalizationTest, ADamagedReplacementCharsetFileIsRefusedWhole) {
     return file;
   };
   const std::vector<Case> cases = {
-      {"shorter than its table", std::vector<uint8_t>(good.begin(), good.begin() + 95)},
-      {"an offset inside the table", changed(8, 40, false)},  // language 1, charset 3
-      {"a block cut in its header", changed(8, static_cast<uint32_t>(good.size()) - 4, false)},
-      {"a block without its tag", changed(96, 0x52414858, false)},  // "XHAR"
-      {"a block longer than the file", changed(100, 1058, true)},
-      {"a block without its whole glyph table", changed(100, 1056, true)},
+      {"shorter than its table", std::vector<uint8_t>(good.begin(), good.begin() + 95),
+       "the file is shorter than its table of 96 bytes"},
+      {"an offset inside the table", changed(8, 40, false),  // language 1, charset 3
+       "entry 2 names a block at byte 40, outside the file's blocks"},
+      {"a block cut in its header", changed(8, static_cast<uint32_t>(good.size()) - 4, false),
+       "outside the file's blocks"},
+      {"a block without its tag", changed(96, 0x52414858, false), "names a block at byte 96 without the CHAR tag"},  // "XHAR"
+      {"a block longer than the file", changed(100, 1058, true), "whose length 1058 runs past the end"},
+      {"a block without its whole glyph table", changed(100, 1056, true),
+       "whose length 1056 does not hold its glyph table"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -284,10 +289,27 @@ TEST_F(ClassicLocalizationTest, ADamagedReplacementCharsetFileIsRefusedWhole) {
     loadClassicLocalization();
     const std::string told = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(told.find("zembrolia: localization/classicchr.bin: "), std::string::npos) << told;
+    EXPECT_NE(told.find(c.why), std::string::npos) << told;
     shell_.localization.languageIndex = 1;
     EXPECT_EQ(classicCharsetBlock(2), nullptr);
     freeClassicLocalization();
   }
+}
+
+// A file larger than any the game has is refused unread past that size, and
+// told: no replacement charsets, the file named.
+TEST_F(ClassicLocalizationTest, AReplacementCharsetFileTooLargeIsRefusedAndTold) {
+  std::vector<uint8_t> huge = ReplacementFile();
+  huge.resize((16u << 20) + (64u << 10) + 1u, 0);
+  folder_.WriteFile("localization/classicchr.bin", huge);
+  ::testing::internal::CaptureStderr();
+  loadClassicLocalization();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "zembrolia: localization/classicchr.bin: the file is larger than 16777216 bytes; the classic look draws "
+            "the data files' own letters\n");
+  shell_.localization.languageIndex = 1;
+  EXPECT_EQ(classicCharsetBlock(2), nullptr);
+  freeClassicLocalization();
 }
 
 // The file is read whole however large it is (it is read in pieces of

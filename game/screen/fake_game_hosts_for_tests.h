@@ -112,8 +112,9 @@ class FakeGameHost : public GameTaskHost, public GameRenderingHost {
   bool IsSaveAllowed() override { return saveAllowed; }
   bool IsSaveActionPending() override { return saveActionPending; }
   void PostAutosaveCommand() override { ++autosaveCommands; }
-  void FailStartup(const char* key, const char* file, const char* why, FileFault) override {
+  void FailStartup(const char* key, const char* file, const char* why, FileFault fault) override {
     log.push_back(std::string("fail ") + key + " " + file + ": " + why);
+    failedFault = fault;
   }
 
   // GameRenderingHost
@@ -185,6 +186,7 @@ class FakeGameHost : public GameTaskHost, public GameRenderingHost {
   MenuButtons buttons;
   RecordingShellAudio audio;
   std::vector<std::string> log;
+  FileFault failedFault = FileFault::kNone;  // the kind the last FailStartup gave
 
   float pictureWeight = 0.0f, secondHalf = 0.0f, artBlend = 0.0f;
   bool classicShown = false;

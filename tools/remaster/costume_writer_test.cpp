@@ -329,6 +329,15 @@ TEST_F(CostumeTest, RefusesCorruptFiles) {
     EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
     EXPECT_NE(error.find("bad.costume"), std::string::npos) << c.name;
   }
+  // Limb 15 is the last there is: a limb record or a track may name it.
+  for (const uint32_t position : {at.limb0 + kLimbNumber, at.track0 + kTrackLimb}) {
+    std::vector<uint8_t> last = *bytes_;
+    qon::StoreLE32(last.data() + position, kMaxLimb);
+    std::string error;
+    EXPECT_TRUE(blob::ValidateBytes(last.data(), static_cast<uint32_t>(last.size()), "last.costume", ValidateCostumeData,
+                                    &error))
+        << position << ": " << error;
+  }
   std::string error;
   EXPECT_FALSE(blob::ValidateBytes(bytes_->data(), 20, "short.costume", ValidateCostumeData, &error));
   EXPECT_TRUE(blob::ValidateBytes(bytes_->data(), static_cast<uint32_t>(bytes_->size()), "ok", ValidateCostumeData, &error))

@@ -288,6 +288,23 @@ TEST(MenuTaskBundle, ALanguageChangeReloadsTheLanguagesVariant) {
   localization->SetTextLanguage(0);
 }
 
+// A menu pushed while its bundle's load is still queued (the pause menu's
+// starts at once) has it by its start: a menu built from nothing is a blank
+// screen that answers no key.
+TEST(MenuTaskBundle, AMenuPushedBeforeItsBundleCameHasItAtItsStart) {
+  menus_testing::MenuBundles bundles;
+  bundles.Add("Probe", {"background 30 30"});
+  bundles.Mount();
+  MenuWorld world;
+  auto* menu = new UI::MenuTask("Probe Menu", "Probe", nullptr, nullptr, true);
+  menu->AddRef();
+  ASSERT_EQ(world.Menus()->Push(menu), 0);
+  EXPECT_TRUE(menu->IsBundleReady());
+  EXPECT_EQ(world.host.log, std::vector<std::string>{});
+  world.Menus()->Pop();
+  menu->Release();
+}
+
 // A menu whose bundle fails is told against the file that was tried: the
 // language's variant when the index names one (a French player without the
 // French bundle is not sent to mend the English one), else the plain name's;
@@ -320,6 +337,11 @@ TEST(MenuTaskBundle, AFailedBundleIsToldAgainstTheFileOfTheNameTried) {
     auto* menu = new UI::MenuTask("Probe Menu", c.bundle, nullptr, nullptr, false);
     ASSERT_EQ(world.Menus()->Push(menu), 0);
     EXPECT_EQ(world.host.log, c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told});
+    // The data's fault: the program names the file a player has (the archive
+    // a member lies in) and words it as missing or damaged itself.
+    if (!c.told.empty()) {
+      EXPECT_EQ(world.host.failedFault, FileFault::kInData);
+    }
     world.Menus()->Pop();
   }
   localization->SetTextLanguage(0);

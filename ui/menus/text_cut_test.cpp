@@ -26,6 +26,10 @@ TEST(TextCut, KeepsTheLongestWholeStartThatFitsWithTheDots) {
       {"ABCDEF", 2, "..."},
   };
   for (const auto& c : cases) EXPECT_EQ(UI::CutWithDots(c.whole, upTo(c.most)), c.cut) << c.whole;
+  // Measured by bytes (as a drawn width may count a lone lead byte), the cut
+  // still ends on a whole letter.
+  const auto bytes = [](size_t most) { return [most](const std::string& text) { return text.size() <= most; }; };
+  EXPECT_EQ(UI::CutWithDots(e + e + e + e, bytes(6)), e + "...");
 }
 
 }  // namespace
