@@ -27,6 +27,7 @@
 #include "game/shell/save_manager_game_host.h"
 #include "game/shell/sdl_host.h"
 #include "game/tasks/message_box.h"
+#include "game/tasks/task.h"
 #include "game/tasks/task_stack.h"
 #include "game/tasks/ui_task_interfaces.h"
 #include "game/text/localization_service.h"
@@ -228,13 +229,30 @@ TEST_F(GameSaves, TheSaveManagerHostRefreshesAnOpenSlotMenu) {
   menus->Remove(other);
 }
 
-// The task factory's boxes, each request recorded.
+// A box without buttons that counts its deletion: it finishes once asked to close.
+class CountedBox : public Task, public MessageBoxTask {
+ public:
+  explicit CountedBox(int* gone) : Task("Message Box"), gone_(gone) {}
+  bool IsSeeThrough() override { return true; }
+  bool IsFinished() override { return closeRequested_; }
+  void RequestClose() override { closeRequested_ = true; }
+
+ private:
+  ~CountedBox() override { ++*gone_; }
+  int* gone_;
+  bool closeRequested_ = false;
+};
+
+// The task factory's boxes, each request recorded; while `gone` is set, a
+// box without buttons is a CountedBox.
 class RecordedBoxes : public StandInTaskFactory {
  public:
   using StandInTaskFactory::StandInTaskFactory;
   std::vector<MessageBoxRequest> shown;
+  int* gone = nullptr;
   Task* CreateMessageBox(const MessageBoxRequest& request, TwoDee::SpriteBuffer* buffer) override {
     shown.push_back(request);
+    if (gone != nullptr && request.kind == MessageBoxRequest::kNoButtons) return new CountedBox(gone);
     return StandInTaskFactory::CreateMessageBox(request, buffer);
   }
 };
@@ -242,8 +260,8 @@ class RecordedBoxes : public StandInTaskFactory {
 void Answer() {}
 
 // A box closed before the frame that pushes it (a write quicker than that
-// frame) closes all the same, and one already on the stack closes too. The
-// overwrite question focuses "No" (its yes loses a saved game), and each
+// frame) closes all the same, and one already on the stack closes too; the
+// host gives each back once it is closed. The overwrite question focuses "No" (its yes loses a saved game), and each
 // failure is told with OK and the words of what failed and whether a damaged
 // file was kept aside.
 TEST_F(GameSaves, TheSaveManagerHostClosesABoxStillWaitingToBePushed) {
@@ -257,6 +275,8 @@ TEST_F(GameSaves, TheSaveManagerHostClosesABoxStillWaitingToBePushed) {
   TaskStack* menus = game_->GetTaskRoot()->GetMenuStack();
   ASSERT_NE(menus, nullptr);
   GameSaveManagerHost host;
+  int gone = 0;
+  boxes->gone = &gone;
   const int32_t queued = host.ShowBox("MENU_INGAME_SAVE_GAMESAVINGSHORT", 60.0f, false, nullptr, nullptr);
   ASSERT_NE(queued, 0);
   ASSERT_FALSE(menus->HasTaskNamed("Message Box")) << "the box is still in the queue";
@@ -269,7 +289,9 @@ TEST_F(GameSaves, TheSaveManagerHostClosesABoxStillWaitingToBePushed) {
   ASSERT_TRUE(RunUntil([&] { return menus->HasTaskNamed("Message Box"); }, 100));
   host.CloseBox(shown);
   EXPECT_TRUE(RunUntil([&] { return !menus->HasTaskNamed("Message Box"); }, 100));
+  EXPECT_EQ(gone, 2) << "a closed box was held on";
 
+  boxes->gone = nullptr;
   boxes->shown.clear();
   EXPECT_NE(host.ShowBox(kOverwriteText, 0.0f, true, &Answer, &Answer), 0);
   host.OnSaveFailed(3, false);
