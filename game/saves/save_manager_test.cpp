@@ -431,6 +431,23 @@ TEST_F(SaveManagerTest, TwoSavesBeforeOnePassLeaveNoSavingBoxOpen) {
   }
 }
 
+// A second save asked for while the first one's job waits for its write
+// shares the first one's saving box: the box stays up until the second is
+// written too.
+TEST_F(SaveManagerTest, ASharedSavingBoxStaysUpUntilTheLastSaveIsWritten) {
+  Make();
+  manager_->RequestSave(3);
+  Pass();  // the first save's job is queued
+  manager_->RequestSave(5);
+  EXPECT_EQ(host_.boxes, 1);
+  Pass();  // the first is written, the second's job queued
+  ASSERT_TRUE(fs::exists(File("savegame.003")));
+  EXPECT_FALSE(HasCall("close 1")) << "closed while the second save waits for its write";
+  Pass();
+  EXPECT_TRUE(fs::exists(File("savegame.005")));
+  EXPECT_TRUE(HasCall("close 1"));
+}
+
 // What the classic game task keeps every frame (the play time, the look) and
 // the percent the progress tracker computed go into the slot; a load hands the
 // play time back to the task, which counts on from it.
@@ -522,6 +539,19 @@ TEST_F(SaveManagerTest, APendingAutosaveWaitsWhileSavingIsNotAllowed) {
   host_.saveAllowed = true;
   Pass();
   EXPECT_TRUE(HasCall("engine save 1 User Save 0"));
+}
+
+// A settings write asked for while another thread holds the save lock is not
+// lost: the next pass writes it.
+TEST_F(SaveManagerTest, ASettingsWriteWhileTheLockIsHeldRunsOnTheNextPass) {
+  Make();
+  manager_->SetTextLanguage(3);
+  WhileAnotherThreadHoldsTheLock([&] { manager_->WriteSettings(); });
+  EXPECT_FALSE(fs::exists(File("global.gsv"))) << "it must not wait for the lock";
+  Pass();
+  const Bytes file = Read("global.gsv");
+  ASSERT_EQ(file.size(), saves::kSettingsBlockSize);
+  EXPECT_EQ(file[24], 3);
 }
 
 TEST_F(SaveManagerTest, AFailedEngineSaveKeepsTheOldFileAndRecord) {
@@ -740,6 +770,7 @@ TEST_F(SaveManagerTest, ALoadWhoseFileWentAwayIsToldNotDoneAndTheSlotShowsNoGame
   EXPECT_FALSE(HasCall("load refused 4")) << "told as a damaged game";
   EXPECT_FALSE(HasCall("start game"));
   EXPECT_TRUE(HasCall("close 1")) << "the loading box";
+  EXPECT_FALSE(fs::exists(File("global.gsv"))) << "a slot's missing file taken for the settings'";
   EXPECT_EQ(manager_->GetSlot(4).info.valid, 0) << "the slot still offers the game";
   EXPECT_FALSE(manager_->IsSlotDamaged(4));
   EXPECT_FALSE(manager_->TryLoadSlotIntoEngine(4));
@@ -1306,6 +1337,22 @@ TEST_F(SaveManagerTest, ADamagedSlotSavedOverBecomesLoadable) {
   EXPECT_TRUE(HasCall("engine load 8"));
 }
 
+// A damaged slot whose file went away holds no game at the next listing, and
+// is no longer told damaged.
+TEST_F(SaveManagerTest, ADamagedSlotWhoseFileWentAwayShowsFreeAtTheNextListing) {
+  Bytes bad = SlotFile(0x31, 40);
+  qon::StoreLE32(bad.data(), 9);
+  Write("savegame.006", bad);
+  Make();
+  manager_->RescanSlots();
+  ASSERT_TRUE(manager_->IsSlotDamaged(6));
+  fs::remove(File("savegame.006"));
+  manager_->RescanSlots();
+  EXPECT_EQ(manager_->GetSlot(6).info.valid, 0);
+  EXPECT_FALSE(manager_->IsSlotDamaged(6));
+  EXPECT_FALSE(manager_->IsSlotFileDamaged(6));
+}
+
 // A written user slot refreshes the open save and load menu; the autosave
 // into slot 0 does not (nor does its rescan run).
 TEST_F(SaveManagerTest, OnlyAUserSaveRefreshesTheOpenMenu) {
@@ -1747,6 +1794,7 @@ TEST_F(SaveManagerTest, AZindleSlotTheCheckRefusesIsDamagedAndNotLoaded) {
   manager_->RequestZindleLoad(7);
   EXPECT_EQ(zindle.calls, (Calls{"request load 7"}));
 
+  host_.menuOpen = false;  // no rescan after the save: the write itself must mend the slot
   manager_->ConfirmOverwrite(5);
   ASSERT_TRUE(HasCall("box MENU_SAVESLOT_OVERWRITE_DAMAGED 0"));
   host_.lastYes();
@@ -1754,6 +1802,22 @@ TEST_F(SaveManagerTest, AZindleSlotTheCheckRefusesIsDamagedAndNotLoaded) {
   EXPECT_EQ(Read("savegame.105.refused"), refused);
   EXPECT_EQ(Read("savegame.105")[saves::kZindleImage], zindle.imageMark);
   EXPECT_FALSE(manager_->IsZindleSlotDamaged(5));
+  manager_->RequestZindleLoad(5);
+  EXPECT_EQ(zindle.calls.back(), "request load 5");
+}
+
+// The look at a Zindle slot's file before its first save leaves the classic
+// game's current slot where the player had it.
+TEST_F(SaveManagerTest, TheLookBeforeAZindleSaveLeavesTheCurrentSlotAlone) {
+  Write("savegame.106", ZindleFile(0x44, 1700000000));
+  Make();
+  RecordingZindle zindle;
+  manager_->SetZindleHooks(&zindle);
+  manager_->SetCurrentSlot(4);
+  manager_->ConfirmOverwrite(6);
+  ASSERT_TRUE(HasCall("box MENU_SAVESLOT_OVERWRITE 0")) << "the file was read: its slot is used";
+  EXPECT_EQ(manager_->GetCurrentSlot(), 4);
+  manager_->SetZindleHooks(nullptr);
 }
 
 TEST_F(SaveManagerTest, TheZindleSlotStateIsTheFilesGameAndTime) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "game/saves/platform_services_block.h"
 #include "game/saves/save_file_reader.h"
 #include "platform/atomic_file.h"
+#include "platform/file.h"
 
 namespace saves {
 namespace {
@@ -194,6 +196,13 @@ TEST_F(SaveStorageTest, ProbeReadsTheFirst344BytesWithoutCallbacks) {
   StorageProbeRequest missing;
   SetPath(&missing, "savegame.005");
   EXPECT_FALSE(storage_.ReadProbe(&missing));
+  // A file shorter than the probe is read whole, not taken for one that cannot be read.
+  WriteFile(Path("savegame.104"), Bytes(file.begin(), file.begin() + 100));
+  StorageProbeRequest shorter;
+  SetPath(&shorter, "savegame.104");
+  ASSERT_TRUE(storage_.ReadProbe(&shorter));
+  EXPECT_FALSE(shorter.unreadable);
+  EXPECT_EQ(shorter.bytes[99], 99);
   EXPECT_TRUE(calls_.empty());
 }
 
@@ -227,6 +236,41 @@ TEST_F(SaveStorageTest, AnEntryThatIsNoFileIsThereButCannotBeRead) {
     EXPECT_EQ(read.unreadable, c.unreadable);
     EXPECT_FALSE(probe.notLooked || read.notLooked);
     EXPECT_EQ(calls_, (Calls{"completion 8", "status 7,0"}));
+  }
+}
+
+// What a failed open says of the name: an error that comes from what lies
+// there (no permission to read it, a link loop) is a file that is there but
+// cannot be read; one that says nothing is there is a missing file; one that
+// says the system could not look tells nothing either way.
+TEST_F(SaveStorageTest, EachOpenErrorTellsWhetherAFileIsThere) {
+  WriteFile(Path("savegame.004"), Bytes(kGameSlotSize, 7));
+  const struct {
+    int error;
+    bool unreadable;
+    bool notLooked;
+  } cases[] = {{EACCES, true, false}, {EPERM, true, false},  {ELOOP, true, false},  {EISDIR, true, false},
+               {ENOENT, false, false}, {ENOTDIR, false, false}, {ENOMEM, false, true}, {EINTR, false, true},
+               {EIO, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::strerror(c.error));
+    StorageProbeRequest probe;
+    SetPath(&probe, "savegame.004");
+    uint8_t buffer[16] = {};
+    StorageReadRequest read;
+    SetPath(&read, "savegame.004");
+    read.buffer = buffer;
+    read.size = sizeof(buffer);
+    platform::SetFileOpenFaultForTesting(c.error);
+    const bool probed = storage_.ReadProbe(&probe);
+    const int32_t loaded = storage_.Load(&read, false);
+    platform::SetFileOpenFaultForTesting(0);
+    EXPECT_FALSE(probed);
+    EXPECT_EQ(loaded, kLoadFailed);
+    EXPECT_EQ(probe.unreadable, c.unreadable);
+    EXPECT_EQ(read.unreadable, c.unreadable);
+    EXPECT_EQ(probe.notLooked, c.notLooked);
+    EXPECT_EQ(read.notLooked, c.notLooked);
   }
 }
 

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,6 +33,12 @@ TEST(UserFiles, UserDataPathLiesInTheCreatedPerUserFolder) {
   char tiny[8];
   EXPECT_FALSE(BuildUserDataPath("Settings.ini", tiny, sizeof(tiny)));
   EXPECT_EQ(tiny[0], 0);
+  // The path and its closing zero fit exactly; one byte less would cut its last letter.
+  std::vector<char> exact(std::strlen(path) + 1), cut(std::strlen(path));
+  EXPECT_TRUE(BuildUserDataPath("Settings.ini", exact.data(), exact.size()));
+  EXPECT_STREQ(exact.data(), path);
+  EXPECT_FALSE(BuildUserDataPath("Settings.ini", cut.data(), cut.size()));
+  EXPECT_EQ(cut[0], 0);
   if (previous != nullptr) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
   std::filesystem::remove_all(home);
 }

@@ -10,18 +10,24 @@
 #include <string>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "game/saves/platform_services_block.h"
+#include "game/saves/save_manager_host.h"
 #include "game/saves/save_records.h"
 #include "game/screen/game_task.h"
+#include "game/screen/stand_in_tasks.h"
 #include "game/shell/game_test_support.h"
 #include "game/shell/save_manager_game_host.h"
 #include "game/shell/sdl_host.h"
+#include "game/tasks/message_box.h"
+#include "game/tasks/task.h"
 #include "game/tasks/task_stack.h"
 #include "game/tasks/ui_task_interfaces.h"
 #include "game/text/localization_service.h"
@@ -66,12 +72,12 @@ class ScopedEnvironment {
 
 class GameSaves : public GameWindowTest {
  protected:
-  ::testing::AssertionResult StartWithSaves() {
+  ::testing::AssertionResult StartWithSaves(const std::function<void(TestGame*)>& beforeInit = nullptr) {
     ShellSubsystems subsystems;
     auto platform = std::make_unique<PlatformServicesBlock>();
     subsystems.saves = MakeGameSaveManager(platform.get());
     subsystems.platform = std::move(platform);
-    return Start(std::move(subsystems));
+    return Start(std::move(subsystems), beforeInit);
   }
   std::string File(const char* name) const { return userRoot_ + "/Fallowmere/Zembrolia/" + name; }
   Bytes Read(const char* name) const {
@@ -223,14 +229,54 @@ TEST_F(GameSaves, TheSaveManagerHostRefreshesAnOpenSlotMenu) {
   menus->Remove(other);
 }
 
+// A box without buttons that counts its deletion: it finishes once asked to close.
+class CountedBox : public Task, public MessageBoxTask {
+ public:
+  explicit CountedBox(int* gone) : Task("Message Box"), gone_(gone) {}
+  bool IsSeeThrough() override { return true; }
+  bool IsFinished() override { return closeRequested_; }
+  void RequestClose() override { closeRequested_ = true; }
+
+ private:
+  ~CountedBox() override { ++*gone_; }
+  int* gone_;
+  bool closeRequested_ = false;
+};
+
+// The task factory's boxes, each request recorded; while `gone` is set, a
+// box without buttons is a CountedBox.
+class RecordedBoxes : public StandInTaskFactory {
+ public:
+  using StandInTaskFactory::StandInTaskFactory;
+  std::vector<MessageBoxRequest> shown;
+  int* gone = nullptr;
+  Task* CreateMessageBox(const MessageBoxRequest& request, TwoDee::SpriteBuffer* buffer) override {
+    shown.push_back(request);
+    if (gone != nullptr && request.kind == MessageBoxRequest::kNoButtons) return new CountedBox(gone);
+    return StandInTaskFactory::CreateMessageBox(request, buffer);
+  }
+};
+
+void Answer() {}
+
 // A box closed before the frame that pushes it (a write quicker than that
-// frame) closes all the same, and one already on the stack closes too.
+// frame) closes all the same, and one already on the stack closes too; the
+// host gives each back once it is closed. The overwrite question focuses "No" (its yes loses a saved game), and each
+// failure is told with OK and the words of what failed and whether a damaged
+// file was kept aside.
 TEST_F(GameSaves, TheSaveManagerHostClosesABoxStillWaitingToBePushed) {
-  ASSERT_TRUE(StartWithSaves());
+  RecordedBoxes* boxes = nullptr;
+  ASSERT_TRUE(StartWithSaves([&boxes](TestGame* game) {
+    auto factory = std::make_unique<RecordedBoxes>(game, &game->GetTaskRootRef());
+    boxes = factory.get();
+    game->Subsystems().tasks = std::move(factory);
+  }));
   ASSERT_TRUE(RunUntil([&] { return game_->GetState() == kGameMenus; }));
   TaskStack* menus = game_->GetTaskRoot()->GetMenuStack();
   ASSERT_NE(menus, nullptr);
   GameSaveManagerHost host;
+  int gone = 0;
+  boxes->gone = &gone;
   const int32_t queued = host.ShowBox("MENU_INGAME_SAVE_GAMESAVINGSHORT", 60.0f, false, nullptr, nullptr);
   ASSERT_NE(queued, 0);
   ASSERT_FALSE(menus->HasTaskNamed("Message Box")) << "the box is still in the queue";
@@ -243,6 +289,31 @@ TEST_F(GameSaves, TheSaveManagerHostClosesABoxStillWaitingToBePushed) {
   ASSERT_TRUE(RunUntil([&] { return menus->HasTaskNamed("Message Box"); }, 100));
   host.CloseBox(shown);
   EXPECT_TRUE(RunUntil([&] { return !menus->HasTaskNamed("Message Box"); }, 100));
+  EXPECT_EQ(gone, 2) << "a closed box was held on";
+
+  boxes->gone = nullptr;
+  boxes->shown.clear();
+  EXPECT_NE(host.ShowBox(kOverwriteText, 0.0f, true, &Answer, &Answer), 0);
+  host.OnSaveFailed(3, false);
+  host.OnSaveFailed(3, true);
+  host.OnAutosaveFailed(0, false);
+  host.OnAutosaveFailed(0, true);
+  const struct {
+    const char* text;
+    int32_t kind;
+    int32_t focused;
+  } expected[] = {
+      {kOverwriteText, MessageBoxRequest::kYesNo, 1},     {kSaveFailedText, MessageBoxRequest::kOk, 0},
+      {kSaveFailedKeptText, MessageBoxRequest::kOk, 0},   {kAutosaveFailedText, MessageBoxRequest::kOk, 0},
+      {kAutosaveFailedKeptText, MessageBoxRequest::kOk, 0},
+  };
+  ASSERT_EQ(boxes->shown.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(expected[i].text);
+    EXPECT_STREQ(boxes->shown[i].text, expected[i].text);
+    EXPECT_EQ(boxes->shown[i].kind, expected[i].kind);
+    EXPECT_EQ(boxes->shown[i].defaultButton, expected[i].focused);
+  }
 }
 
 // Settings that cannot be kept (here the window's placement, with a folder

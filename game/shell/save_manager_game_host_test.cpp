@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <utility>
+
 #include "classic/host/classic_command_ring.h"
 #include "classic/host/classic_frame_snapshot.h"
+#include "game/shell/game_test_support.h"
+#include "game/shell/least_shell_services.h"
 
 namespace {
 
@@ -42,6 +48,25 @@ TEST(GameSaveManagerHost, ALoadTheCommandRingCannotTakeLetsTheFramesGo) {
   }
   vrask::ClassicCommandRing::Destroy();
   vrask::ClassicFrameSnapshot::DestroyAll();
+}
+
+// Texts that name room 1 only.
+class RoomOneTexts : public LeastLocalization {
+ public:
+  const char* Lookup(const char* key) override { return std::strcmp(key, "ROOM_NAME_1") == 0 ? "Hall" : key; }
+};
+
+// A room the texts do not name (their lookup gives the key back) is none the
+// game has: a slot that names it shows as damaged.
+TEST(GameSaveManagerHost, ARoomIsNamedOnlyWhenTheTextsHaveItsName) {
+  ASSERT_TRUE(GlobalMemoryUpForTests());
+  ShellSubsystems subsystems;
+  subsystems.localization = std::make_unique<RoomOneTexts>();
+  TestGame game(std::move(subsystems));
+  game.CompleteSubsystems();
+  GameSaveManagerHost host;
+  EXPECT_TRUE(host.NamesRoom(1));
+  EXPECT_FALSE(host.NamesRoom(2));
 }
 
 }  // namespace

@@ -318,7 +318,33 @@ TEST(VraskRunner, ASaveOrLoadThatFailsEndsTheRunNamingTheFile) {
        saves + "/savegame.003: the saved game cannot be loaded: it is a slot file of the program's own form (82272 "
                "bytes: a version and the game's description before its save), not the runner's (the classic game's "
                "save alone)"},
-      {"a save over the program's own slot file", [] {}, {"--command", "5:0,3", "--saves", saves},
+      {"the program's own slot file of version 6",
+       [&] {
+         std::string record(90464, '\0');
+         record[0] = 6;
+         put(record);
+       },
+       {"--command", "3:1,3", "--saves", saves},
+       saves + "/savegame.003: the saved game cannot be loaded: it is a slot file of the program's own form (90464 "
+               "bytes: a version and the game's description before its save), not the runner's (the classic game's "
+               "save alone)"},
+      {"the program's own slot file of version 4",
+       [&] {
+         std::string record(86368, '\0');
+         record[0] = 4;
+         put(record);
+       },
+       {"--command", "3:1,3", "--saves", saves},
+       saves + "/savegame.003: the saved game cannot be loaded: it is a slot file of the program's own form (86368 "
+               "bytes: a version and the game's description before its save), not the runner's (the classic game's "
+               "save alone)"},
+      {"a save over the program's own slot file",
+       [&] {
+         std::string record(82272, '\0');
+         record[0] = 7;
+         put(record);
+       },
+       {"--command", "5:0,3", "--saves", saves},
        saves + "/savegame.003: the saved game cannot be written: it is a slot file of the program's own form (82272 "
                "bytes: a version and the game's description before its save), not the runner's (the classic game's "
                "save alone), which the runner does not write over"},
@@ -346,13 +372,14 @@ TEST(VraskRunner, ASaveOrLoadThatFailsEndsTheRunNamingTheFile) {
 }
 
 // A run that ends with status 1, its report's last line `line`.
-void expectFailureLine(const std::string& folder, const std::vector<std::string>& args, const std::string& line) {
+std::string expectFailureLine(const std::string& folder, const std::vector<std::string>& args, const std::string& line) {
   const RunnerOptions options = optionsFor(folder, args);
   std::ostringstream out;
   EXPECT_EQ(RunVrask(options, out), 1) << out.str();
   const std::string report = out.str();
   const size_t last = report.rfind('\n', report.size() - 2);
   EXPECT_EQ(report.substr(last == std::string::npos ? 0 : last + 1), line + "\n") << report;
+  return report;
 }
 
 // A save the engine itself does not make (no room entered yet: it answers
@@ -374,7 +401,8 @@ TEST(VraskRunner, ASaveTheEngineDoesNotMakeEndsTheRunNamingTheSlot) {
     SCOPED_TRACE(c.line);
     std::vector<std::string> args = {"--frames", "8", "--command", "3:0,3"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    expectFailureLine(data.path(), args, c.line);
+    const std::string report = expectFailureLine(data.path(), args, c.line);
+    EXPECT_EQ(report.find("frame 4 "), std::string::npos) << "the run went on after the failed save\n" << report;
   }
   EXPECT_FALSE(std::filesystem::exists(saves + "/savegame.003"));
   std::filesystem::remove_all(saves);
@@ -393,6 +421,12 @@ TEST(VraskRunner, ASaveOrLoadCommandNeverRunEndsTheRunNamingTheSlot) {
                                 "run ended at frame 6 first"},
       {{"--command", "2:0,2", "--command", "9:1,2"}, "slot 2 (kept in memory): the load command asked for at frame 9 "
                                                      "was never run: the run ended at frame 6 first"},
+      // The save into slot 2 that ran is not taken for the one asked for earlier on the command line.
+      {{"--command", "41:0,3", "--command", "2:0,2"}, "slot 3 (kept in memory): the save command asked for at frame 41 "
+                                                      "was never run: the run ended at frame 6 first"},
+      // Asked for at the last frame, with the run gate shut so that the engine does not run it.
+      {{"--gate", "1:0", "--command", "6:0,3"}, "slot 3 (kept in memory): the save command asked for at frame 6 was "
+                                                "never run: the engine had not run it when the run ended at frame 6"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -414,6 +448,7 @@ TEST(VraskRunner, RefusesBadArguments) {
       {{"r", "d", "--key", "27"}, "--key needs FRAME:VALUES, not '27'"},
       {{"r", "d", "--click", "3:1"}, "--click has the wrong number of values in '3:1'"},
       {{"r", "d", "--bogus"}, "unknown argument '--bogus'"},
+      {{"r", "d", "e"}, "unknown argument 'e'"},  // one data folder only
       {{"r", "d", "--command", "3:1"}, "--command has the wrong number of values in '3:1'"},
       {{"r", "d", "--command", "3:0,1,2"}, "--command has the wrong number of values in '3:0,1,2'"},
       {{"r", "d", "--saves"}, "--saves needs a value"},

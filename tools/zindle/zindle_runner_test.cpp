@@ -80,6 +80,16 @@ TEST(ZindleRunner, ParsesItsSwitches) {
     zindle_runner::RunnerOptions o;
     EXPECT_FALSE(zindle_runner::ParseRunnerArguments(4, args, &o, &error)) << bad;
   }
+  // The slots are 0-10.
+  const struct {
+    const char* value;
+    bool taken;
+  } slots[] = {{"9:0", true}, {"9:10", true}, {"9:11", false}, {"9:-1", false}};
+  for (const auto& c : slots) {
+    const char* args[] = {"zindle_runner", "data", "--save", c.value};
+    zindle_runner::RunnerOptions o;
+    EXPECT_EQ(zindle_runner::ParseRunnerArguments(4, args, &o, &error), c.taken) << c.value;
+  }
 }
 
 TEST(ZindleRunner, PlaysTheDemoFromTheCottageIntoTheMeadow) {
@@ -287,15 +297,15 @@ TEST(ZindleRunner, SavesAndLoadsAskedForInOneFrameAreMadeOneAfterTheOther) {
   options.savesFolder = started.Path("made/here");
   options.frames = 6;
   options.variables = {250};
-  options.injections = {{Injection::kSave, 2, 1, 0, ""}, {Injection::kSave, 2, 2, 0, ""}, {Injection::kLoad, 2, 1, 0, ""}};
+  options.injections = {{Injection::kSave, 2, 1, 0, ""}, {Injection::kSave, 2, 10, 0, ""}, {Injection::kLoad, 2, 1, 0, ""}};
   std::ostringstream out;
   ASSERT_EQ(zindle_runner::RunZindle(options, out), 0) << out.str();
   const std::string report = out.str();
   EXPECT_NE(report.find("frame 2 save into slot 1: its game is"), std::string::npos) << report;
-  EXPECT_NE(report.find("frame 3 save into slot 2: its game is"), std::string::npos) << report;
+  EXPECT_NE(report.find("frame 3 save into slot 10: its game is"), std::string::npos) << report;
   EXPECT_NE(report.find("frame 4 load from slot 1: its game is"), std::string::npos) << report;
   EXPECT_EQ(report.find("its game is 0 bytes"), std::string::npos) << report;
-  for (const char* file : {"made/here/savegame.101", "made/here/savegame.102"}) {
+  for (const char* file : {"made/here/savegame.101", "made/here/savegame.110"}) {
     const std::string bytes = readFile(started.Path(file));
     ASSERT_EQ(bytes.size(), 8192u) << file;
     EXPECT_NE(bytes[0], 0) << file << " holds a game";
