@@ -169,6 +169,29 @@ TEST(BonusDeskBackCard, ItsWordKeepsClearOfTheArrowInEveryLanguage) {
   }
 }
 
+// A concept-art page's words (titles and notes) stay inside its paper's ruled
+// border (30 to 1170 across, 30 to 770 down) in every language.
+TEST(ConceptArtPages, TheirWordsStayInsideThePapersBorderInEveryLanguage) {
+  constexpr Box kInside{30, 30, 1170, 770};
+  for (const char* code : {"en", "fr", "it", "de", "sp"}) {
+    for (const char* page : {"hall", "butler", "cabinet", "garden", "gate"}) {
+      SCOPED_TRACE(std::string(code) + " " + page);
+      const std::string source =
+          std::string(ZEM_DESK_PICTURES_DIR) + "/" + code + "/conceptart/" + page + "_page.picture.txt";
+      Assets::ComposedPicture picture;
+      std::string error;
+      ASSERT_TRUE(Assets::ComposePictureFile(source, &picture, &error)) << error;
+      ASSERT_FALSE(picture.lettering.empty()) << source << " has no words";
+      for (const Assets::ComposedBox& word : picture.lettering) {
+        const Box w = Of(word);
+        EXPECT_TRUE(w.left >= kInside.left && w.top >= kInside.top && w.right <= kInside.right &&
+                    w.bottom <= kInside.bottom)
+            << Where(word) << " crosses the paper's border";
+      }
+    }
+  }
+}
+
 // The concept-art viewer lies over the bonus desk, which shows through at
 // half opacity around the page. The page is smallest beside the widest Back
 // button of the demo's languages (the Italian one): it then covers 364 to
