@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,40 @@ namespace platform {
 namespace {
 
 std::atomic<int> g_openFault{0};
+
+// The names of the last opens refused for want of descriptors, oldest first.
+// Only refusals write here; the lookups come from failure reports.
+constexpr size_t kRefusalsKept = 32;
+std::mutex g_refusalLock;
+std::string g_refusals[kRefusalsKept];
+size_t g_refusalCount = 0;  // names held
+size_t g_refusalNext = 0;   // the slot the next new name takes
+
+void RememberRefusal(const char* name, int error) {
+  if (!IsDescriptorShortage(error)) return;
+  const int saved = errno;  // the caller still reads the open's own
+  std::lock_guard<std::mutex> lock(g_refusalLock);
+  for (size_t i = 0; i < g_refusalCount; ++i) {
+    if (g_refusals[i] == name) {
+      errno = saved;
+      return;
+    }
+  }
+  g_refusals[g_refusalNext] = name;
+  errno = saved;
+  g_refusalNext = (g_refusalNext + 1) % kRefusalsKept;
+  if (g_refusalCount < kRefusalsKept) ++g_refusalCount;
+}
+
+// Whether `opened` is `name`, or ends in "/" + name (a leading "./" of name is
+// no part of it).
+bool NamesTheSameFile(const std::string& opened, const char* name) {
+  while (name[0] == '.' && name[1] == '/') name += 2;
+  const size_t length = std::strlen(name);
+  if (length == 0 || opened.size() < length) return false;
+  if (opened.compare(opened.size() - length, length, name) != 0) return false;
+  return opened.size() == length || opened[opened.size() - length - 1] == '/';
+}
 
 // pread/pwrite take a signed offset; larger offsets cannot be addressed.
 constexpr uint64_t kMaxOffset = static_cast<uint64_t>(INT64_MAX);
@@ -44,6 +79,7 @@ bool File::Open(const char* name, bool read, bool write, FileCreation creation) 
     return false;
   }
   if (const int fault = g_openFault.load(std::memory_order_relaxed); fault != 0) {
+    RememberRefusal(name, fault);
     errno = fault;
     return false;
   }
@@ -54,6 +90,7 @@ bool File::Open(const char* name, bool read, bool write, FileCreation creation) 
     fd = ::open(name, flags | O_NONBLOCK, 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
+    RememberRefusal(name, errno);
     // A write-only open of a named pipe no one reads, a device with no driver
     // or a socket: something is there, but it is no file.
     if (errno == ENXIO) errno = EINVAL;
@@ -186,6 +223,26 @@ bool CreateDirectories(const char* name, uint32_t mode) {
   }
   return CreateDirectory(partial.c_str(), mode);
 }
+
+bool IsDescriptorShortage(int error) { return error == EMFILE || error == ENFILE; }
+
+bool WasOpenRefusedForWantOfDescriptors(const char* name) {
+  if (name == nullptr || name[0] == '\0') return false;
+  std::lock_guard<std::mutex> lock(g_refusalLock);
+  for (size_t i = 0; i < g_refusalCount; ++i) {
+    if (NamesTheSameFile(g_refusals[i], name)) return true;
+  }
+  return false;
+}
+
+void ForgetDescriptorRefusalsForTesting() {
+  std::lock_guard<std::mutex> lock(g_refusalLock);
+  for (std::string& name : g_refusals) name.clear();
+  g_refusalCount = 0;
+  g_refusalNext = 0;
+}
+
+int GetFileOpenFaultForTesting() { return g_openFault.load(std::memory_order_relaxed); }
 
 void SetFileOpenFaultForTesting(int error) { g_openFault.store(error, std::memory_order_relaxed); }
 

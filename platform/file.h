@@ -49,10 +49,26 @@ bool FileExists(const char* name);                        // any kind of entry u
 bool CreateDirectory(const char* name, uint32_t mode);    // true when created or already a folder
 bool CreateDirectories(const char* name, uint32_t mode);  // every missing folder along the name
 
+// An open the system refused for want of file descriptors (the process's
+// EMFILE or the system's ENFILE): the file may be whole, and opens again once
+// other files are closed.
+bool IsDescriptorShortage(int error);
+// The words a player is told for such a refusal, after the file's name.
+inline constexpr const char* kNoDescriptorsWords = "the file could not be opened: too many files are open";
+// Whether an open of `name` was refused for want of file descriptors since the
+// program started. The name matches the one opened whole or as its last parts
+// ("fonts/a.ftx" matches "/data/fonts/a.ftx"), so a data name finds the file
+// it was read from. A later open that succeeds does not clear it: a reader's
+// failure is often reported after other opens of the same file went well.
+// The last few such names are kept.
+bool WasOpenRefusedForWantOfDescriptors(const char* name);
+void ForgetDescriptorRefusalsForTesting();
+
 // Every later File::Open fails with this errno until 0 is set again. For tests
 // of what a caller does when the system cannot open anything (EMFILE): taking
 // the process's real descriptors away also starves the test's other threads
 // and the sanitizers' own checks.
 void SetFileOpenFaultForTesting(int error);
+int GetFileOpenFaultForTesting();  // the errno set above; 0 when none (other openers honour it too)
 
 }  // namespace platform
