@@ -19,6 +19,7 @@ std::atomic<int> g_openFault{0};
 // Only refusals write here; the lookups come from failure reports.
 constexpr size_t kRefusalsKept = 32;
 std::mutex g_refusalLock;
+std::atomic<size_t> g_refusalsHeld{0};  // read without the lock: opens skip the forget while none is held
 std::string g_refusals[kRefusalsKept];
 size_t g_refusalCount = 0;  // names held
 size_t g_refusalNext = 0;   // the slot the next new name takes
@@ -37,6 +38,19 @@ void RememberRefusal(const char* name, int error) {
   errno = saved;
   g_refusalNext = (g_refusalNext + 1) % kRefusalsKept;
   if (g_refusalCount < kRefusalsKept) ++g_refusalCount;
+  g_refusalsHeld.store(g_refusalCount);
+}
+
+// A name that opened: a refusal it had is over. The slot is emptied, not
+// taken out, so the order of the others stays.
+void ForgetRefusal(const char* name) {
+  if (g_refusalsHeld.load() == 0) return;
+  const int saved = errno;
+  std::lock_guard<std::mutex> lock(g_refusalLock);
+  for (size_t i = 0; i < g_refusalCount; ++i) {
+    if (g_refusals[i] == name) g_refusals[i].clear();
+  }
+  errno = saved;
 }
 
 // Whether `opened` is `name`, or ends in "/" + name (a leading "./" of name is
@@ -107,6 +121,7 @@ bool File::Open(const char* name, bool read, bool write, FileCreation creation) 
   if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   descriptor_ = fd;
   sizeAtOpen_ = static_cast<uint64_t>(info.st_size);
+  ForgetRefusal(name);
   return true;
 }
 
@@ -235,7 +250,16 @@ bool WasOpenRefusedForWantOfDescriptors(const char* name) {
   return false;
 }
 
+void RememberOpenRefusedForWantOfDescriptors(const char* name) {
+  if (name != nullptr && name[0] != '\0') RememberRefusal(name, EMFILE);
+}
+
+void ForgetOpenRefusal(const char* name) {
+  if (name != nullptr) ForgetRefusal(name);
+}
+
 void ForgetDescriptorRefusalsForTesting() {
+  g_refusalsHeld.store(0);
   std::lock_guard<std::mutex> lock(g_refusalLock);
   for (std::string& name : g_refusals) name.clear();
   g_refusalCount = 0;

@@ -55,13 +55,17 @@ bool CreateDirectories(const char* name, uint32_t mode);  // every missing folde
 bool IsDescriptorShortage(int error);
 // The words a player is told for such a refusal, after the file's name.
 inline constexpr const char* kNoDescriptorsWords = "the file could not be opened: too many files are open";
-// Whether an open of `name` was refused for want of file descriptors since the
-// program started. The name matches the one opened whole or as its last parts
-// ("fonts/a.ftx" matches "/data/fonts/a.ftx"), so a data name finds the file
-// it was read from. A later open that succeeds does not clear it: a reader's
-// failure is often reported after other opens of the same file went well.
-// The last few such names are kept.
+// Whether the last open of `name` was refused for want of file descriptors.
+// The name matches the one opened whole or as its last parts ("fonts/a.ftx"
+// matches "/data/fonts/a.ftx"), so a data name finds the file it was read
+// from. A later open of the same name that succeeds clears it, so a file
+// refused once and damaged later is called damaged. The last few are kept.
 bool WasOpenRefusedForWantOfDescriptors(const char* name);
+// For an opener that opens on behalf of another name (an archive's member
+// read through a file of its own): the member's open was refused so, or went
+// well.
+void RememberOpenRefusedForWantOfDescriptors(const char* name);
+void ForgetOpenRefusal(const char* name);
 void ForgetDescriptorRefusalsForTesting();
 
 // Every later File::Open fails with this errno until 0 is set again. For tests

@@ -158,17 +158,35 @@ TEST_F(FileTest, AnOpenRefusedForWantOfDescriptorsIsRememberedByName) {
     if (file.Open(missing.c_str(), true, false, FileCreation::kOpenExisting)) return 1;
     const rlimit few{64, 64};
     if (setrlimit(RLIMIT_NOFILE, &few) != 0) return 2;
-    while (dup(0) >= 0) {
-    }
+    int last = -1;
+    for (int taken = dup(0); taken >= 0; taken = dup(0)) last = taken;
     if (file.Open(whole.c_str(), true, false, FileCreation::kOpenExisting)) return 3;
     report << (errno == EMFILE ? "EMFILE" : std::strerror(errno)) << "\n";
     report << WasOpenRefusedForWantOfDescriptors(whole.c_str()) << WasOpenRefusedForWantOfDescriptors("fonts_a.ftx")
            << WasOpenRefusedForWantOfDescriptors("./fonts_a.ftx") << WasOpenRefusedForWantOfDescriptors("s_a.ftx")
            << WasOpenRefusedForWantOfDescriptors(missing.c_str()) << WasOpenRefusedForWantOfDescriptors("") << "\n";
+    // Once a descriptor is free again, the file opens: the refusal is over.
+    if (last < 0 || close(last) != 0) return 5;
+    if (!file.Open(whole.c_str(), true, false, FileCreation::kOpenExisting)) return 4;
+    report << WasOpenRefusedForWantOfDescriptors("fonts_a.ftx") << "\n";
     return 0;
   });
   ASSERT_EQ(run.status, 0) << run.report;
-  EXPECT_EQ(run.report, "EMFILE\n111000\n") << "whole name, last part, ./ form; not a part of a name, not the missing file";
+  EXPECT_EQ(run.report, "EMFILE\n111000\n0\n")
+      << "whole name, last part, ./ form; not a part of a name, not the missing file; forgotten once opened";
+}
+
+// An opener on behalf of another name (an archive's member) says so itself.
+TEST(FileDescriptorShortage, AMemberRefusedIsRememberedUntilItOpens) {
+  ForgetDescriptorRefusalsForTesting();
+  RememberOpenRefusedForWantOfDescriptors("rooms/hall.room");
+  EXPECT_TRUE(WasOpenRefusedForWantOfDescriptors("rooms/hall.room"));
+  EXPECT_FALSE(WasOpenRefusedForWantOfDescriptors("rooms/garden.room"));
+  ForgetOpenRefusal("rooms/hall.room");
+  EXPECT_FALSE(WasOpenRefusedForWantOfDescriptors("rooms/hall.room"));
+  RememberOpenRefusedForWantOfDescriptors("rooms/hall.room");
+  EXPECT_TRUE(WasOpenRefusedForWantOfDescriptors("rooms/hall.room")) << "a forgotten name is remembered again";
+  ForgetDescriptorRefusalsForTesting();
 }
 
 TEST(FileDescriptorShortage, OnlyTheProcesssAndTheSystemsLimitsCount) {
