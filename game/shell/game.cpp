@@ -339,6 +339,12 @@ void Game::FailStartup(const char* key, const char* file, const char* why, FileF
   // A member of the archive: the archive's own open may be the one refused.
   const bool member = given && shown != file;
   if (given && !unopened && member) unopened = platform::WasOpenRefusedForWantOfDescriptors(shown.c_str());
+  // A file that is not there at all is missing, whatever opens of its name
+  // were refused before.
+  if (unopened && (fault == FileFault::kMemberMissing || fault == FileFault::kMissing)) {
+    const bool held = archiveMounted_ && qon::FileSystem::Instance().IsArchiveMember(qon::Path(file));
+    unopened = held || access(file, F_OK) == 0;
+  }
   if (unopened && fault != FileFault::kNone) {
     detail = member ? std::string(file) + ": " + platform::kNoDescriptorsWords : platform::kNoDescriptorsWords;
     fault = FileFault::kNoDescriptors;

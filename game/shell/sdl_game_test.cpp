@@ -43,19 +43,25 @@ TEST(SdlGame, InitRefusesEveryStateButPreInitialised) {
 // ("cannot be decoded"), and the box's words say so: the file is not called
 // damaged or missing. A file opened without trouble keeps the reader's words.
 TEST(SdlGame, AFileRefusedForWantOfDescriptorsIsToldSoNotDamaged) {
+  // A file that is there, by a name the test can give whole.
+  static constexpr const char* kThere = "/proc/self/status";
   struct Case {
     const char* file;
     FileFault given;
     bool refused;
-    const char* line;
+    std::string line;
     FileFault told;
   } const cases[] = {
       {"fonts/probe_50.ftx", FileFault::kDamaged, true,
        "zembrolia: fonts/probe_50.ftx: the file could not be opened: too many files are open\n",
        FileFault::kNoDescriptors},
-      {"shaders/probe.fx.gl", FileFault::kMissing, true,
-       "zembrolia: shaders/probe.fx.gl: the file could not be opened: too many files are open\n",
+      // Called missing by a reader whose open was refused: it is there.
+      {kThere, FileFault::kMissing, true,
+       "zembrolia: " + std::string(kThere) + ": the file could not be opened: too many files are open\n",
        FileFault::kNoDescriptors},
+      // Not there at all: missing, whatever opens of its name were refused.
+      {"shaders/gone.fx.gl", FileFault::kMissing, true, "zembrolia: shaders/gone.fx.gl: the picture cannot be decoded\n",
+       FileFault::kMissing},
       {"fonts/probe_50.ftx", FileFault::kDamaged, false, "zembrolia: fonts/probe_50.ftx: the picture cannot be decoded\n",
        FileFault::kDamaged},
   };
@@ -65,7 +71,8 @@ TEST(SdlGame, AFileRefusedForWantOfDescriptorsIsToldSoNotDamaged) {
     if (c.refused) {
       FileOpensFail noDescriptors;
       platform::File file;
-      EXPECT_FALSE(file.Open((std::string("/data/") + c.file).c_str(), true, false, platform::FileCreation::kOpenExisting));
+      const std::string opened = c.file[0] == '/' ? c.file : std::string("/data/") + c.file;
+      EXPECT_FALSE(file.Open(opened.c_str(), true, false, platform::FileCreation::kOpenExisting));
     }
     TestGame game;
     game.CompleteSubsystems();  // no texts loaded: the box waits for them
