@@ -15,8 +15,9 @@ namespace {
 
 std::atomic<int> g_openFault{0};
 
-// The names of the last opens refused for want of descriptors, oldest first.
-// Only refusals write here; the lookups come from failure reports.
+// The names of the last opens refused for want of descriptors; a name that
+// opens again is emptied out. Failure reports look here, so a refusal that is
+// told later (from another thread, after other opens) still finds its cause.
 constexpr size_t kRefusalsKept = 32;
 std::mutex g_refusalLock;
 std::atomic<size_t> g_refusalsHeld{0};  // read without the lock: opens skip the forget while none is held
