@@ -897,11 +897,13 @@ TEST_F(ProgramStartFailures, AMenuWhoseBundleCannotBeOpenedStaysClosedAndABoxSay
   const std::string errors = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(boxed) << "no box came; stderr:\n" << errors;
   EXPECT_EQ(fatal, "") << "the program ends over a whole file";
-  EXPECT_EQ(boxKey, "MENU_SCREEN_UNREADABLE");
+  EXPECT_EQ(boxKey,
+            "This screen cannot be opened now:\na game file could not be read (ui/bonusmenu.bundle).\n"
+            "Close other programs and try again.");
   EXPECT_TRUE(titleUnder) << "the title is not under the box";
   EXPECT_TRUE(backOnTitle) << "the title does not take the player's keys again";
-  EXPECT_NE(errors.find("zembrolia: ui/bonusmenu.bundle: the menu's bundle BonusMenu could not be read now; "
-                        "the menu is not opened\n"),
+  EXPECT_NE(errors.find("zembrolia: ui/bonusmenu.bundle: the menu's bundle BonusMenu: the file could not be opened: "
+                        "too many files are open; the menu is not opened\n"),
             std::string::npos)
       << errors;
 }

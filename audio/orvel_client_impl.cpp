@@ -6,6 +6,7 @@
 #include <string>
 
 #include "audio/audio_file_callbacks.h"
+#include "platform/file.h"
 #include "runtime/hash_name.h"
 #include "runtime/random.h"
 
@@ -136,7 +137,9 @@ bool OrvelClientImpl::Init() {
 void OrvelClientImpl::TellUnopenedBank(const char* bank, mixer::Result result) {
   if (result == mixer::Result::kOk) return;
   const std::string name = DataName(bank);
-  const char* why = result == mixer::Result::kFileNotFound ? "the file is missing"
+  // One the system would not open for want of descriptors is neither.
+  const char* why = platform::WasOpenRefusedForWantOfDescriptors(name.c_str()) ? platform::kNoDescriptorsWords
+                    : result == mixer::Result::kFileNotFound                    ? "the file is missing"
                     : result == mixer::Result::kFormat     ? "the file is damaged"
                                                            : "the file cannot be read";
   std::fprintf(stderr, "zembrolia: %s: %s; its sounds will not play\n", name.c_str(), why);

@@ -1,6 +1,7 @@
 // Start-up, classic sounds, effect limits, room substitutions and the audio mapping.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -9,6 +10,7 @@
 #include "audio/classic_audio_services.h"
 #include "audio/format_text.h"
 #include "audio/orvel_client_test_support.h"
+#include "platform/file.h"
 #include "runtime/byte_order.h"
 #include "runtime/hash_name.h"
 
@@ -214,6 +216,25 @@ TEST_F(ClientTest, AMissingBankIsNamedOnStderrAndTheOtherBanksPlay) {
   EXPECT_FALSE(client_->StartSound(3, 0));  // an effect
   EXPECT_FALSE(client_->StartSound(1, 0));  // a voice line: starts, but says false as voice lines do
   EXPECT_EQ(Playing("Voice/InGame"), std::vector<std::string>{"EN_HRO_1_hall_1_1"});
+}
+
+// A bank the system would not open for want of file descriptors is whole:
+// it is named with that cause, not called missing or unreadable.
+TEST_F(ClientTest, ABankNotOpenedForWantOfDescriptorsIsNamedWithThatCause) {
+  client_.reset();
+  platform::ForgetDescriptorRefusalsForTesting();
+  testing::internal::CaptureStderr();
+  client_ = std::make_unique<OrvelClientImpl>(mixer::OutputMode::kManual);
+  platform::SetFileOpenFaultForTesting(EMFILE);
+  client_->Start();
+  platform::SetFileOpenFaultForTesting(0);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("zembrolia: audio/orvelclient_sfx.fsb: the file could not be opened: too many files are open; "
+                        "its sounds will not play\n"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(errors.find("missing"), std::string::npos) << errors;
+  platform::ForgetDescriptorRefusalsForTesting();
 }
 
 // A bank cut short keeps its table whole, so it opens; the sounds whose data

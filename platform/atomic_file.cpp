@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/file.h"
+
 namespace platform {
 
 namespace {
@@ -191,6 +193,11 @@ bool WriteFileAtomically(const char* name, const void* data, uint64_t size) {
   // In the same folder: a rename only replaces atomically within one file system.
   const std::string temporary = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   if (injected(AtomicWriteStep::kCreateTemporary)) return false;
+  // A test that takes every open away takes this one too.
+  if (const int fault = GetFileOpenFaultForTesting(); fault != 0) {
+    errno = fault;
+    return false;
+  }
   const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (descriptor < 0) return false;
   bool ok = writeAll(descriptor, static_cast<const uint8_t*>(data), size) && !injected(AtomicWriteStep::kFlush) &&

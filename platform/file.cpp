@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,55 @@ namespace platform {
 namespace {
 
 std::atomic<int> g_openFault{0};
+
+// The names of the last opens refused for want of descriptors; a name that
+// opens again is emptied out. Failure reports look here, so a refusal that is
+// told later (from another thread, after other opens) still finds its cause.
+constexpr size_t kRefusalsKept = 32;
+std::mutex g_refusalLock;
+std::atomic<size_t> g_refusalsHeld{0};  // read without the lock: opens skip the forget while none is held
+std::string g_refusals[kRefusalsKept];
+size_t g_refusalCount = 0;  // names held
+size_t g_refusalNext = 0;   // the slot the next new name takes
+
+void RememberRefusal(const char* name, int error) {
+  if (!IsDescriptorShortage(error)) return;
+  const int saved = errno;  // the caller still reads the open's own
+  std::lock_guard<std::mutex> lock(g_refusalLock);
+  for (size_t i = 0; i < g_refusalCount; ++i) {
+    if (g_refusals[i] == name) {
+      errno = saved;
+      return;
+    }
+  }
+  g_refusals[g_refusalNext] = name;
+  errno = saved;
+  g_refusalNext = (g_refusalNext + 1) % kRefusalsKept;
+  if (g_refusalCount < kRefusalsKept) ++g_refusalCount;
+  g_refusalsHeld.store(g_refusalCount);
+}
+
+// A name that opened: a refusal it had is over. The slot is emptied, not
+// taken out, so the order of the others stays.
+void ForgetRefusal(const char* name) {
+  if (g_refusalsHeld.load() == 0) return;
+  const int saved = errno;
+  std::lock_guard<std::mutex> lock(g_refusalLock);
+  for (size_t i = 0; i < g_refusalCount; ++i) {
+    if (g_refusals[i] == name) g_refusals[i].clear();
+  }
+  errno = saved;
+}
+
+// Whether `opened` is `name`, or ends in "/" + name (a leading "./" of name is
+// no part of it).
+bool NamesTheSameFile(const std::string& opened, const char* name) {
+  while (name[0] == '.' && name[1] == '/') name += 2;
+  const size_t length = std::strlen(name);
+  if (length == 0 || opened.size() < length) return false;
+  if (opened.compare(opened.size() - length, length, name) != 0) return false;
+  return opened.size() == length || opened[opened.size() - length - 1] == '/';
+}
 
 // pread/pwrite take a signed offset; larger offsets cannot be addressed.
 constexpr uint64_t kMaxOffset = static_cast<uint64_t>(INT64_MAX);
@@ -44,6 +94,7 @@ bool File::Open(const char* name, bool read, bool write, FileCreation creation) 
     return false;
   }
   if (const int fault = g_openFault.load(std::memory_order_relaxed); fault != 0) {
+    RememberRefusal(name, fault);
     errno = fault;
     return false;
   }
@@ -54,6 +105,7 @@ bool File::Open(const char* name, bool read, bool write, FileCreation creation) 
     fd = ::open(name, flags | O_NONBLOCK, 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
+    RememberRefusal(name, errno);
     // A write-only open of a named pipe no one reads, a device with no driver
     // or a socket: something is there, but it is no file.
     if (errno == ENXIO) errno = EINVAL;
@@ -70,6 +122,7 @@ bool File::Open(const char* name, bool read, bool write, FileCreation creation) 
   if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   descriptor_ = fd;
   sizeAtOpen_ = static_cast<uint64_t>(info.st_size);
+  ForgetRefusal(name);
   return true;
 }
 
@@ -186,6 +239,35 @@ bool CreateDirectories(const char* name, uint32_t mode) {
   }
   return CreateDirectory(partial.c_str(), mode);
 }
+
+bool IsDescriptorShortage(int error) { return error == EMFILE || error == ENFILE; }
+
+bool WasOpenRefusedForWantOfDescriptors(const char* name) {
+  if (name == nullptr || name[0] == '\0') return false;
+  std::lock_guard<std::mutex> lock(g_refusalLock);
+  for (size_t i = 0; i < g_refusalCount; ++i) {
+    if (NamesTheSameFile(g_refusals[i], name)) return true;
+  }
+  return false;
+}
+
+void RememberOpenRefusedForWantOfDescriptors(const char* name) {
+  if (name != nullptr && name[0] != '\0') RememberRefusal(name, EMFILE);
+}
+
+void ForgetOpenRefusal(const char* name) {
+  if (name != nullptr) ForgetRefusal(name);
+}
+
+void ForgetDescriptorRefusalsForTesting() {
+  g_refusalsHeld.store(0);
+  std::lock_guard<std::mutex> lock(g_refusalLock);
+  for (std::string& name : g_refusals) name.clear();
+  g_refusalCount = 0;
+  g_refusalNext = 0;
+}
+
+int GetFileOpenFaultForTesting() { return g_openFault.load(std::memory_order_relaxed); }
 
 void SetFileOpenFaultForTesting(int error) { g_openFault.store(error, std::memory_order_relaxed); }
 

@@ -49,10 +49,30 @@ bool FileExists(const char* name);                        // any kind of entry u
 bool CreateDirectory(const char* name, uint32_t mode);    // true when created or already a folder
 bool CreateDirectories(const char* name, uint32_t mode);  // every missing folder along the name
 
+// An open the system refused for want of file descriptors (the process's
+// EMFILE or the system's ENFILE): the file may be whole, and opens again once
+// other files are closed.
+bool IsDescriptorShortage(int error);
+// The words a player is told for such a refusal, after the file's name.
+inline constexpr const char* kNoDescriptorsWords = "the file could not be opened: too many files are open";
+// Whether the last open of `name` was refused for want of file descriptors.
+// The name matches the one opened whole or as its last parts ("fonts/a.ftx"
+// matches "/data/fonts/a.ftx"), so a data name finds the file it was read
+// from. A later open of the same name that succeeds clears it, so a file
+// refused once and damaged later is called damaged. The last few are kept.
+bool WasOpenRefusedForWantOfDescriptors(const char* name);
+// For an opener that opens on behalf of another name (an archive's member
+// read through a file of its own): the member's open was refused so, or went
+// well.
+void RememberOpenRefusedForWantOfDescriptors(const char* name);
+void ForgetOpenRefusal(const char* name);
+void ForgetDescriptorRefusalsForTesting();
+
 // Every later File::Open fails with this errno until 0 is set again. For tests
 // of what a caller does when the system cannot open anything (EMFILE): taking
 // the process's real descriptors away also starves the test's other threads
 // and the sanitizers' own checks.
 void SetFileOpenFaultForTesting(int error);
+int GetFileOpenFaultForTesting();  // the errno set above; 0 when none (other openers honour it too)
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,6 +140,59 @@ TEST_F(FileTest, CreateDirectoriesMakesEveryMissingLevel) {
   File file;
   ASSERT_TRUE(file.Open(Name("plain").c_str(), false, true, FileCreation::kCreateAlways));
   EXPECT_FALSE(CreateDirectory(Name("plain").c_str(), 0700));  // a file is in the way
+}
+
+// An open refused for want of descriptors is remembered by the file's name, so
+// that a failure reported later can say why; one refused for another reason
+// (a missing file) is not, and a data name finds the absolute name opened.
+// Run in a child: it takes every descriptor the process may have.
+TEST_F(FileTest, AnOpenRefusedForWantOfDescriptorsIsRememberedByName) {
+  File made;
+  ASSERT_TRUE(made.Open(Name("fonts_a.ftx").c_str(), false, true, FileCreation::kCreateAlways));
+  made.Close();
+  const std::string whole = Name("fonts_a.ftx");
+  const std::string missing = Name("gone.bundle");
+  const child_run::ChildRun run = child_run::RunInChild([&](std::ostream& report) {
+    ForgetDescriptorRefusalsForTesting();
+    File file;
+    if (file.Open(missing.c_str(), true, false, FileCreation::kOpenExisting)) return 1;
+    const rlimit few{64, 64};
+    if (setrlimit(RLIMIT_NOFILE, &few) != 0) return 2;
+    int last = -1;
+    for (int taken = dup(0); taken >= 0; taken = dup(0)) last = taken;
+    if (file.Open(whole.c_str(), true, false, FileCreation::kOpenExisting)) return 3;
+    report << (errno == EMFILE ? "EMFILE" : std::strerror(errno)) << "\n";
+    report << WasOpenRefusedForWantOfDescriptors(whole.c_str()) << WasOpenRefusedForWantOfDescriptors("fonts_a.ftx")
+           << WasOpenRefusedForWantOfDescriptors("./fonts_a.ftx") << WasOpenRefusedForWantOfDescriptors("s_a.ftx")
+           << WasOpenRefusedForWantOfDescriptors(missing.c_str()) << WasOpenRefusedForWantOfDescriptors("") << "\n";
+    // Once a descriptor is free again, the file opens: the refusal is over.
+    if (last < 0 || close(last) != 0) return 5;
+    if (!file.Open(whole.c_str(), true, false, FileCreation::kOpenExisting)) return 4;
+    report << WasOpenRefusedForWantOfDescriptors("fonts_a.ftx") << "\n";
+    return 0;
+  });
+  ASSERT_EQ(run.status, 0) << run.report;
+  EXPECT_EQ(run.report, "EMFILE\n111000\n0\n")
+      << "whole name, last part, ./ form; not a part of a name, not the missing file; forgotten once opened";
+}
+
+// An opener on behalf of another name (an archive's member) says so itself.
+TEST(FileDescriptorShortage, AMemberRefusedIsRememberedUntilItOpens) {
+  ForgetDescriptorRefusalsForTesting();
+  RememberOpenRefusedForWantOfDescriptors("rooms/hall.room");
+  EXPECT_TRUE(WasOpenRefusedForWantOfDescriptors("rooms/hall.room"));
+  EXPECT_FALSE(WasOpenRefusedForWantOfDescriptors("rooms/garden.room"));
+  ForgetOpenRefusal("rooms/hall.room");
+  EXPECT_FALSE(WasOpenRefusedForWantOfDescriptors("rooms/hall.room"));
+  RememberOpenRefusedForWantOfDescriptors("rooms/hall.room");
+  EXPECT_TRUE(WasOpenRefusedForWantOfDescriptors("rooms/hall.room")) << "a forgotten name is remembered again";
+  ForgetDescriptorRefusalsForTesting();
+}
+
+TEST(FileDescriptorShortage, OnlyTheProcesssAndTheSystemsLimitsCount) {
+  EXPECT_TRUE(IsDescriptorShortage(EMFILE));
+  EXPECT_TRUE(IsDescriptorShortage(ENFILE));
+  for (const int other : {0, ENOENT, EACCES, EIO, ENOMEM, EISDIR}) EXPECT_FALSE(IsDescriptorShortage(other)) << other;
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "render/render_resources.h"
 
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/file.h"
 #include "render/gl_api.h"
 #include "render/imaging/image_reader.h"
 #include "render/render_device.h"
@@ -43,9 +47,18 @@ void* LoadSurface(qon::ResourceManager*, const qon::String* name, qon::ResourceL
   // The surface counts as loaded even when its file does not decode: it then
   // draws untextured. A file that is there but does not decode is the data's
   // fault, and reported as one.
+  // One that could not even be opened for want of file descriptors is no
+  // fault of the data, and the game goes on with the surface untextured (a
+  // font without its sheet is not made): the player is told on stderr, not
+  // in a box that ends the program.
   auto* surface = new RNativeSurface();
-  if (!surface->GetTextureRecord()->LoadFromFile(name->CStr(), context) && context != nullptr &&
-      qon::FileSystem::Instance().Exists(qon::Path(name->CStr()))) {
+  errno = 0;
+  if (surface->GetTextureRecord()->LoadFromFile(name->CStr(), context)) return surface;
+  const int why = errno;
+  if (platform::IsDescriptorShortage(why) || platform::WasOpenRefusedForWantOfDescriptors(name->CStr())) {
+    std::fprintf(stderr, "zembrolia: %s: %s; the game goes on without it\n", name->CStr(),
+                 platform::kNoDescriptorsWords);
+  } else if (context != nullptr && qon::FileSystem::Instance().Exists(qon::Path(name->CStr()))) {
     context->ReportFault(name->CStr(), "the picture cannot be decoded");
   }
   return surface;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "platform/file.h"
 #include "render/pixel_format.h"
 #include "render/recording_gl_scope.h"
 #include "render/render_type_descriptors.h"
@@ -133,6 +135,26 @@ TEST_F(RenderResourcesTest, MissingPictureStillMakesALoadedEmptySurface) {
   qon::ResourceHandle missing = GetSurface("textures/missing.png");
   ASSERT_TRUE(manager_.EnsureLoaded(missing));
   EXPECT_EQ(static_cast<RNativeSurface*>(missing.Get())->GetTextureRecord()->glName, 0u);
+}
+
+// A picture that could not be opened for want of file descriptors is no
+// fault of the data: it is named on stderr with that cause, and no fault is
+// kept for the program to end on; the surface is loaded, untextured.
+TEST_F(RenderResourcesTest, APictureNotOpenedForWantOfDescriptorsIsNoDataFault) {
+  platform::ForgetDescriptorRefusalsForTesting();
+  qon::ResourceHandle white = GetSurface("textures/white4x4.png");
+  testing::internal::CaptureStderr();
+  platform::SetFileOpenFaultForTesting(EMFILE);
+  const bool loaded = manager_.EnsureLoaded(white);
+  platform::SetFileOpenFaultForTesting(0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zembrolia: textures/white4x4.png: the file could not be opened: too many files are open; the game goes "
+            "on without it\n");
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(static_cast<RNativeSurface*>(white.Get())->GetTextureRecord()->glName, 0u);
+  std::string file, why;
+  EXPECT_FALSE(manager_.TakeLoadFault(&file, &why)) << file << ": " << why;
+  platform::ForgetDescriptorRefusalsForTesting();
 }
 
 TEST_F(RenderResourcesTest, CodeOnlyTypesRefuseLoadRequests) {

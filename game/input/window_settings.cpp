@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/file.h"
 #include "platform/ini_file.h"
 #include "platform/user_folder.h"
 #include "runtime/debug_log.h"
@@ -136,9 +137,13 @@ bool HostWriteSettings(const WindowSettings& settings) {
   const std::string path = SettingsFilePath();
   if (path.empty()) return false;
   platform::IniDocument file;
-  if (!file.Load(path.c_str()) && SomethingLiesAt(path.c_str())) {
+  const bool loaded = file.Load(path.c_str());
+  const int why = errno;
+  if (!loaded && SomethingLiesAt(path.c_str())) {
     // A file we cannot read is the user's: it is not replaced by ours.
-    qon::DebugLog("Settings: \"%s\" cannot be read; it is left as it is\n", path.c_str());
+    qon::DebugLog("Settings: \"%s\" %s; it is left as it is\n", path.c_str(),
+                  platform::IsDescriptorShortage(why) ? platform::kNoDescriptorsWords : "cannot be read");
+    errno = why;  // the caller tells the player why
     return false;
   }
   WriteWindowSettings(settings, &file);

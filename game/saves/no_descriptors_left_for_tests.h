@@ -12,7 +12,12 @@
 
 class FileOpensFail {
  public:
-  FileOpensFail() { platform::SetFileOpenFaultForTesting(EMFILE); }
+  // The refusals an earlier test left are forgotten: what is told of them is
+  // this test's own.
+  FileOpensFail() {
+    platform::ForgetDescriptorRefusalsForTesting();
+    platform::SetFileOpenFaultForTesting(EMFILE);
+  }
   ~FileOpensFail() { platform::SetFileOpenFaultForTesting(0); }
   FileOpensFail(const FileOpensFail&) = delete;
   FileOpensFail& operator=(const FileOpensFail&) = delete;

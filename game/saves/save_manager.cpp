@@ -1,5 +1,6 @@
 #include "game/saves/save_manager.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "game/saves/user_files.h"
 #include "game/saves/zindle_save_hooks.h"
 #include "platform/atomic_file.h"
+#include "platform/file.h"
 #include "platform/thread.h"
 #include "platform/user_folder.h"
 #include "runtime/debug_log.h"
@@ -239,6 +241,7 @@ void SaveManager::WriteSettings() {
     saves::StorageWriteRequest request;
     std::string kept;
     bool written = false;
+    int why = 0;
     if (!PathOf(saves::kSettingsSlot, request.path, sizeof(request.path))) {
       qon::DebugLog("SaveManager::WriteSettings: \"global.gsv\" was not written: there is no per-user folder\n");
     } else if (KeepRefusedSettingsAside(request.path, &kept)) {
@@ -249,18 +252,33 @@ void SaveManager::WriteSettings() {
       {
         StorageCall call(this, kWriteSettings, saves::kSettingsSlot, nullptr);
         written = store_->Save(&request, true) == saves::kSaveWritten;
+        why = written ? 0 : errno;
       }
       if (!written) {
         qon::DebugLog("SaveManager::WriteSettings: \"global.gsv\" was not written; the old file stays\n");
         PutRefusedSettingsBack(kept, request.path);
       }
     }
-    if (!written) TellSettingsNotKept();
+    if (!written) TellSettingsNotKept(request.path[0] != 0 ? request.path : "global.gsv", why);
   }
   saveLock_.Leave();
 }
 
-void SaveManager::TellSettingsNotKept() {
+void SaveManager::TellSettingsNotKept(const char* file, int error) {
+  // A failure the player must know of has its line whether or not a box can
+  // be had; one per file, as the box is one per session.
+  const std::string name = file != nullptr && file[0] != 0 ? file : "the settings";
+  {
+    std::lock_guard<std::mutex> lock(settingsFilesToldLock_);
+    if (std::find(settingsFilesTold_.begin(), settingsFilesTold_.end(), name) == settingsFilesTold_.end()) {
+      settingsFilesTold_.push_back(name);
+      const std::string cause = platform::IsDescriptorShortage(error) ? "too many files are open"
+                                : error != 0                         ? std::strerror(error)
+                                                                     : "";
+      std::fprintf(stderr, "zembrolia: %s: the settings could not be saved%s%s; the changes made in this session "
+                   "will not be kept\n", name.c_str(), cause.empty() ? "" : ": ", cause.c_str());
+    }
+  }
   if (settingsFailureTold_.exchange(true)) return;
   PostToMain([this] { host_->OnSettingsNotKept(); });
 }

@@ -141,7 +141,7 @@ class SaveManager : public SaveManagerService {
   // Main thread: the name (no folder) the slot's damaged file would be kept under now.
   bool GetNameToKeepAside(int32_t slot, char* name, size_t size) override;
   // Any thread: settings were not written; the host hears of the session's first.
-  void TellSettingsNotKept() override;
+  void TellSettingsNotKept(const char* file, int error) override;
   void LoadAllZindleSlots(bool report) override;
   // Job 3 for slot 100 + n; playerAsked: the player hears if it fails.
   void QueueZindleSave(int32_t zindleSlot, bool playerAsked = false);
@@ -342,6 +342,8 @@ class SaveManager : public SaveManagerService {
   bool lastReadGone_ = false;       // the last slot read found no file: the slot holds no game
   bool autosaveFailureTold_ = false;  // the session's first failed autosave was told
   std::atomic<bool> settingsFailureTold_{false};  // the session's first unwritten settings were told
+  std::mutex settingsFilesToldLock_;
+  std::vector<std::string> settingsFilesTold_;  // the files whose failed write stderr named
   bool settingsRefused_ = false;  // the last read of "global.gsv" refused it; it still lies there
   std::deque<Job> jobs_;
   std::deque<Job> captured_;  // saves captured for the worker's next pass, in order

@@ -341,7 +341,7 @@ TEST_F(SaveManagerTest, ARefusedSettingsFileWhoseReplacementFailsGoesBackAndTheP
     EXPECT_EQ(std::count(host_.calls.begin(), host_.calls.end(), "settings not kept"), 1);
     manager_->QueueWriteSettings();
     Pass();
-    manager_->TellSettingsNotKept();  // the window's placement, say
+    manager_->TellSettingsNotKept("Settings.ini", 0);  // the window's placement, say
     Pass();
     EXPECT_EQ(Read("global.gsv"), newer);
   }
@@ -352,6 +352,31 @@ TEST_F(SaveManagerTest, ARefusedSettingsFileWhoseReplacementFailsGoesBackAndTheP
   const Bytes written = Read("global.gsv");
   ASSERT_EQ(written.size(), saves::kSettingsBlockSize);
   EXPECT_EQ(written[0], 7);
+}
+
+// Settings that could not be written for want of descriptors, or to a
+// read-only folder, are told on stderr with the file and the cause, once per
+// file, whether or not a box can be had; the box comes once a session.
+TEST_F(SaveManagerTest, SettingsNotWrittenAreToldOnStderrWithTheFileAndTheCause) {
+  Make();
+  testing::internal::CaptureStderr();
+  {
+    FileOpensFail noDescriptors;
+    manager_->QueueWriteSettings();
+    Pass();
+    manager_->QueueWriteSettings();
+    Pass();
+  }
+  manager_->TellSettingsNotKept(File("Settings.ini").c_str(), EROFS);  // the window's placement
+  Pass();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(fs::exists(File("global.gsv")));
+  EXPECT_EQ(errors, "zembrolia: " + File("global.gsv") +
+                        ": the settings could not be saved: too many files are open; the changes made in this "
+                        "session will not be kept\n"
+                        "zembrolia: " + File("Settings.ini") + ": the settings could not be saved: " +
+                        std::strerror(EROFS) + "; the changes made in this session will not be kept\n");
+  EXPECT_EQ(std::count(host_.calls.begin(), host_.calls.end(), "settings not kept"), 1);
 }
 
 // A refused settings file that cannot be moved aside (every name it could be

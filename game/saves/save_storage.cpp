@@ -116,9 +116,11 @@ int32_t SaveStorage::Load(StorageReadRequest* request, bool /*report*/) {
 int32_t SaveStorage::Save(const StorageWriteRequest* request, bool /*report*/) {
   if (request == nullptr || request->buffer == nullptr || request->size == 0) return kSaveFailed;
   if (!platform::WriteFileAtomically(request->path, request->buffer, request->size)) {
+    const int why = errno;
     qon::DebugLog("SaveStorage::Save: writing \"%s\" failed (%s); the old file stays\n", request->path,
-                     std::strerror(errno));
+                     std::strerror(why));
     Complete(kCompletionFailed);
+    errno = why;  // the caller tells the player why
     return kSaveFailed;
   }
   Complete(kCompletionDone);

@@ -30,7 +30,19 @@ struct ClassicSnapshotFacts {
 // readable now (no file descriptor left, an I/O error): not called damaged.
 // kMemberMissing: the archive lacks a member the data names (the box names
 // the archive and the member, and says it is missing, as stderr does).
-enum class FileFault { kNone, kMissing, kCutShort, kDamaged, kInData, kUnreadable, kUnreadableInData, kMemberMissing };
+// kNoDescriptors: set by the report itself, never given: the file could not be
+// opened for want of file descriptors; it may well be whole.
+enum class FileFault {
+  kNone,
+  kMissing,
+  kCutShort,
+  kDamaged,
+  kInData,
+  kUnreadable,
+  kUnreadableInData,
+  kMemberMissing,
+  kNoDescriptors
+};
 
 // Menu presses of this frame, for the stand-in menus and message boxes.
 struct MenuButtons {

@@ -14,6 +14,8 @@
 namespace {
 
 constexpr float kReferenceHeight = 540.0f;  // the box's words grow with the viewport above this height
+constexpr float kFitShare = 0.95f;          // of the viewport's height the box may take before its words shrink
+constexpr float kLeastScale = 0.25f;        // the words shrink no further
 constexpr float kPanelShare = 0.6f;         // of the viewport's width
 // The buttons' colours, those of the box drawn with its own pictures.
 constexpr float kFocusedBox[3] = {0.0f, 120.0f / 255.0f, 240.0f / 255.0f};
@@ -83,20 +85,30 @@ void DrawLeastMessageBox(GameTaskHost* host, TwoDee::SpriteBuffer* buffer, const
 
   const TwoDee::Text::SpriteFont* font = host->GetInterfaceFont();
   if (font == nullptr) return;
-  const float scale = std::clamp(height / kReferenceHeight, 1.0f, 4.0f);
-  const float line = font->GetLineHeight() * scale;
-  const float margin = line;
   const float panelWidth = width * kPanelShare;
-
+  const char* looked = host->LookupText(text != nullptr ? text : "");
+  // The words grow with the screen, but the box with its buttons must fit on
+  // it: a long text (a file's name in it, a large face) is drawn smaller.
+  float scale = std::clamp(height / kReferenceHeight, 1.0f, 4.0f);
+  float line = 0.0f, margin = 0.0f, textHeight = 0.0f;
   TwoDee::Text::TextLayout layout;
   layout.hAlign = TwoDee::Text::kAlignCentre;
-  layout.wrapWidth = panelWidth - 2.0f * margin;
-  layout.scale = qon::Vector2(scale, scale);
   layout.shadow = false;
   layout.colour.a = opacity;
-  const auto measure = [&](const char* begin, uint32_t bytes) { return font->MeasureRun(begin, bytes).x * scale; };
-  const std::string words = BreakLongWords(host->LookupText(text != nullptr ? text : ""), layout.wrapWidth, measure);
-  const float textHeight = TwoDee::Text::MeasureLayoutHeight(words.c_str(), *font, layout);
+  std::string words;
+  for (int32_t attempt = 0; attempt < 4; ++attempt) {
+    line = font->GetLineHeight() * scale;
+    margin = line;
+    layout.wrapWidth = panelWidth - 2.0f * margin;
+    layout.scale = qon::Vector2(scale, scale);
+    const auto measure = [&](const char* begin, uint32_t bytes) { return font->MeasureRun(begin, bytes).x * scale; };
+    words = BreakLongWords(looked, layout.wrapWidth, measure);
+    textHeight = TwoDee::Text::MeasureLayoutHeight(words.c_str(), *font, layout);
+    const float rows = keyCount > 0 ? 2.0f + 2.0f * kButtonPadRows : 0.0f;  // the gap and the buttons' row, in lines
+    const float needed = textHeight + rows * line + 2.0f * margin;
+    if (needed <= height * kFitShare || scale <= kLeastScale) break;
+    scale = std::max(kLeastScale, scale * height * kFitShare / needed);
+  }
 
   // The buttons' row under the text, each caption on its button; the first
   // (what Return chooses) shows focused, as the box with its own pictures does.

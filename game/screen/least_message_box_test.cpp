@@ -82,4 +82,36 @@ TEST(LeastMessageBoxLook, TheFirstButtonShowsTheFocus) {
   }
 }
 
+// A text longer than the screen is tall (a box that names a file, drawn in a
+// large face) is drawn smaller: its button stays on the screen to be seen.
+TEST(LeastMessageBoxLook, ALongTextIsDrawnSmallerSoTheButtonStaysOnTheScreen) {
+  TwoDee::Testing::TestWorld world;
+  ASSERT_TRUE(world.Ready());
+  Renderer::SetWindowedViewport({1280, 720, 4, 0});
+  const std::vector<uint8_t> file = TwoDee::Testing::TestFontFile();
+  std::unique_ptr<TwoDee::Text::SpriteFont> font(TwoDee::Text::SpriteFont::Create(
+      TwoDee::Testing::TestWorld::Texture(80, 40, Renderer::kFormatR8), file.data(), file.size()));
+  ASSERT_NE(font, nullptr);
+  FontHost host;
+  host.font = font.get();
+  std::string text;
+  const int lines = static_cast<int>(720.0f / font->GetLineHeight()) + 4;
+  for (int i = 0; i < lines; ++i) text += "line\n";
+  text += "(ui/saveloadmenu.bundle)";
+  const char* const keys[] = {"OK"};
+  TwoDee::SpriteBuffer buffer(4096, 0, false, false);
+  DrawLeastMessageBox(&host, &buffer, text.c_str(), keys, 1, 1.0f);
+  bool button = false;
+  for (uint32_t i = 0; i < buffer.GetCount(); ++i) {
+    const TwoDee::SpriteRecord& sprite = buffer.GetRecord(i);
+    const qon::Colour& c = sprite.colours[0];
+    if (sprite.depth == 0.25f && c.r == 0.0f && c.g == 120.0f / 255.0f && c.b == 240.0f / 255.0f) {
+      button = true;
+      EXPECT_GE(sprite.corners[0].y, 0.0f);
+      EXPECT_LE(sprite.corners[1].y, 720.0f) << "the button lies below the screen";
+    }
+  }
+  EXPECT_TRUE(button);
+}
+
 }  // namespace

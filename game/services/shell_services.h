@@ -117,9 +117,11 @@ class SaveManagerService {
   // The name, within the save folder, under which the slot's damaged file
   // would be kept aside now; false when there is none to give.
   virtual bool GetNameToKeepAside(int32_t /*slot*/, char* /*name*/, size_t /*size*/) { return false; }
-  // Any thread: settings the player changed could not be written (the
-  // window's placement, say); the player hears of it once a session.
-  virtual void TellSettingsNotKept() {}
+  // Any thread: settings the player changed could not be written to `file`
+  // (the window's placement, say), for `error` (an errno; 0 when none
+  // applies). The player hears of it in a box once a session; stderr names
+  // each file the first time it fails, with the cause.
+  virtual void TellSettingsNotKept(const char* /*file*/, int /*error*/) {}
   // The earlier game's eleven slots (0 its autosave), as its menus use them.
   virtual void LoadAllZindleSlots(bool /*report*/) {}   // every slot file there is, read now
   virtual bool ConfirmOverwrite(int32_t /*zindleSlot*/) { return false; }  // asks when used, then saves

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "game/shell/least_shell_services.h"
 #include "game/tasks/ui_task_interfaces.h"
 #include "game/text/builtin_texts.h"
+#include "platform/file.h"
 #include "render/render_device.h"
 #include "render/render_resources.h"
 #include "render/texture_cache.h"
@@ -63,6 +65,8 @@ constexpr FontEntry kFontTable[8] = {{1, 36}, {0, 24}, {1, 36}, {2, 42}, {4, 32}
 
 const char* const kClassicDataFiles[] = {"classic/en/quorbant.000", "classic/en/quorbant.001"};
 constexpr const char* kArchiveName = "quorb.ant";
+// The fatal box's reason when a file could not be opened for want of descriptors.
+constexpr const char* kTooManyFilesOpenKey = "MENU_TOO_MANY_FILES_OPEN";
 
 }  // namespace
 
@@ -322,18 +326,37 @@ bool Game::ReadClassicFiles() {
 void Game::FailStartup(const char* key, const char* file, const char* why, FileFault fault) {
   std::string shown = file != nullptr ? file : "";
   std::string detail = why != nullptr ? why : key;
+  const bool given = !shown.empty();
+  // Whatever the reader made of it, a file whose open the system refused for
+  // want of descriptors is no fault of the data: the player is told the cause.
+  bool unopened = given && platform::WasOpenRefusedForWantOfDescriptors(shown.c_str());
   if (fault == FileFault::kInData || fault == FileFault::kUnreadableInData) {
     const bool unreadable = fault == FileFault::kUnreadableInData;
     NameTheFilePlayersHave(&shown, &detail, &fault);
     if (unreadable && fault == FileFault::kDamaged) fault = FileFault::kUnreadable;
   }
   const bool named = !shown.empty();
+  // A member of the archive: the archive's own open may be the one refused.
+  const bool member = given && shown != file;
+  if (given && !unopened && member) unopened = platform::WasOpenRefusedForWantOfDescriptors(shown.c_str());
+  // A file that is not there at all is missing, whatever opens of its name
+  // were refused before.
+  if (unopened && (fault == FileFault::kMemberMissing || fault == FileFault::kMissing)) {
+    const bool held = archiveMounted_ && qon::FileSystem::Instance().IsArchiveMember(qon::Path(file));
+    unopened = held || access(file, F_OK) == 0;
+  }
+  if (unopened && fault != FileFault::kNone) {
+    detail = member ? std::string(file) + ": " + platform::kNoDescriptorsWords : platform::kNoDescriptorsWords;
+    fault = FileFault::kNoDescriptors;
+    if (std::strcmp(key, "MENU_DATA_FAIL") == 0) key = kTooManyFilesOpenKey;
+  }
   std::fprintf(stderr, "zembrolia: %s%s%s\n", shown.c_str(), named ? ": " : "", detail.c_str());
   if (!startupFailed_ && named) {
     failedFile_ = shown;
     failedWhy_ = detail;
     failedFault_ = fault;
-    failedMember_ = fault == FileFault::kMemberMissing && file != nullptr ? file : "";
+    const bool namesMember = fault == FileFault::kMemberMissing || (fault == FileFault::kNoDescriptors && member);
+    failedMember_ = namesMember && file != nullptr ? file : "";
   }
   startupFailed_ = true;
   ShowFatalStartupError(key);

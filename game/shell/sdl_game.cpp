@@ -269,11 +269,14 @@ void SdlGame::ShowFatalStartupError(const char* key) {
       case FileFault::kMemberMissing:
         words = LookupText("MENU_FILE_MISSING");
         break;
+      case FileFault::kNoDescriptors:  // the reason says it: the file is only named
       case FileFault::kNone:
         break;
     }
-    // A member the archive lacks is named with it: the archive is whole.
-    const std::string member = GetFailedFault() == FileFault::kMemberMissing && GetFailedMember()[0] != 0
+    // A member the archive lacks is named with it: the archive is whole. So is
+    // one that could not be opened.
+    const bool namesMember = GetFailedFault() == FileFault::kMemberMissing || GetFailedFault() == FileFault::kNoDescriptors;
+    const std::string member = namesMember && GetFailedMember()[0] != 0
                                    ? std::string(": ") + GetFailedMember()
                                    : std::string();
     file = std::string("(") + GetFailedFile() + member + (words != nullptr ? ": " : "") + (words != nullptr ? words : "") +

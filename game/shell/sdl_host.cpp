@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,8 +128,11 @@ void OnMouseWheel(const SDL_MouseWheelEvent& event) {
 // player hears of it, once a session, as of the other settings.
 void KeepWindowSettings(const WindowSettings& settings) {
   if (HostWriteSettings(settings)) return;
+  const int why = errno;
   Game* game = Game::Get();
-  if (SaveManagerService* saves = game != nullptr ? game->GetSaveManager() : nullptr) saves->TellSettingsNotKept();
+  if (SaveManagerService* saves = game != nullptr ? game->GetSaveManager() : nullptr) {
+    saves->TellSettingsNotKept(SettingsFilePath().c_str(), why);
+  }
 }
 
 void OnWindowEvent(const SDL_WindowEvent& event) {

@@ -24,7 +24,8 @@ constexpr BuiltIn kTexts[] = {
     {"MENU_FILE_DAMAGED", "the file is damaged"},
     {"MENU_FILE_UNREADABLE", "the file could not be read"},
     {"MENU_SCREEN_UNREADABLE",
-     "This screen cannot be opened now:\na game file could not be read.\nClose other programs and try again."},
+     "This screen cannot be opened now:\na game file could not be read ({0}).\nClose other programs and try again."},
+    {"MENU_TOO_MANY_FILES_OPEN", "Too many files are open: a game file could not be opened."},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/text/localization.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -7,6 +8,7 @@
 
 #include "game/text/localization_format.h"
 #include "game/text/localization_text.h"
+#include "platform/file.h"
 #include "runtime/byte_order.h"
 #include "runtime/debug_log.h"
 #include "runtime/hash_name.h"
@@ -192,8 +194,11 @@ void Localization::Fail(const char* name, const std::string& why, bool speech) {
 bool Localization::ReadTable(const char* path, bool speech) {
   lastError_.clear();
   qon::FileStream file;
+  errno = 0;
   if (!file.Open(qon::Path(path), qon::OpenExisting, qon::AccessRead)) {
-    Fail(path, "the file is missing", speech);
+    // A table the system would not open for want of descriptors is whole.
+    const bool unopened = platform::IsDescriptorShortage(errno) || platform::WasOpenRefusedForWantOfDescriptors(path);
+    Fail(path, unopened ? platform::kNoDescriptorsWords : "the file is missing", speech);
     return false;
   }
   const uint32_t size = file.GetSize();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "game/text/localization_service.h"
 #include "game/text/localization_text.h"
+#include "platform/file.h"
 #include "runtime/hash_name.h"
 #include "runtime/io/file_system.h"
 #include "runtime/io/path.h"
@@ -344,6 +346,20 @@ TEST_F(LocalizationFiles, AMissingTableFailsTheLoadAndShowsKeys) {
   // Every block went back to the heap.
   EXPECT_EQ(heap.GetTotalFree(), freeBefore);
   heap.Shutdown();
+}
+
+// A table the system would not open for want of file descriptors is named
+// with that cause, not called missing.
+TEST_F(LocalizationFiles, ATableNotOpenedForWantOfDescriptorsIsNotCalledMissing) {
+  Write("localization/en.uitext.info", TextTable({{"MENU_YES", "Yes"}}));
+  platform::ForgetDescriptorRefusalsForTesting();
+  Localization texts;
+  platform::SetFileOpenFaultForTesting(EMFILE);
+  const bool loaded = texts.Load(0, nullptr);
+  platform::SetFileOpenFaultForTesting(0);
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(texts.GetLastError(), "localization/en.uitext.info: the file could not be opened: too many files are open");
+  platform::ForgetDescriptorRefusalsForTesting();
 }
 
 TEST_F(LocalizationFiles, TheShellServiceRebuildsTheInstanceForEachLanguage) {

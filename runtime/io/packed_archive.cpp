@@ -1,11 +1,13 @@
 #include "runtime/io/packed_archive.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <utility>
 #include <vector>
 
+#include "platform/file.h"
 #include "runtime/debug_log.h"
 #include "runtime/io/compressed_stream.h"
 #include "runtime/io/file_stream.h"
@@ -215,9 +217,12 @@ impl::PackedFile* PackedArchive::OpenMember(const Path& path, int32_t, int32_t) 
     auto* compressed = CompressedStream<FileStream>::Create(archivePath_, start, entry->storedSize,
                                                             kCompressedBlockSize, entry->unpackedSize, heap_);
     if (!compressed->IsOpen()) {
+      // Refused for want of descriptors, the member is whole: its report can say so.
+      if (platform::IsDescriptorShortage(errno)) platform::RememberOpenRefusedForWantOfDescriptors(path.GetText());
       delete compressed;
       return nullptr;
     }
+    platform::ForgetOpenRefusal(path.GetText());
     memberStream = compressed;
   } else {
     memberStream = new PackedFileStream(stream_, static_cast<uint32_t>(start), entry->storedSize);

@@ -1,13 +1,16 @@
 #include "ui/menus/menu_task.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "game/screen/game_task.h"
 #include "game/screen/game_task_host.h"
 #include "game/tasks/task_stack.h"
+#include "game/text/builtin_texts.h"
 #include "game/text/localization.h"
+#include "platform/file.h"
 #include "platform/thread.h"
 #include "render/render_device.h"
 #include "runtime/critical_section.h"
@@ -41,6 +44,18 @@ constexpr uint32_t kBackAction = 5;
 constexpr uint32_t kStartAction = 8;
 constexpr float kCaptionWidthSlack = 0.01f;  // keeps a caption that exactly fits from wrapping
 constexpr const char* kUnopenedKey = "MENU_SCREEN_UNREADABLE";  // a menu whose file cannot be opened now
+
+// The words of the box of a menu whose file cannot be opened now, naming the
+// file at "{0}" (a table without it shows its words as they are). They live
+// as long as the box: the last such box's words are the ones kept.
+const char* UnopenedScreenWords(const char* file) {
+  static std::string words;
+  words = TextOrBuiltIn(kUnopenedKey, UI::MenuTask::Translate(kUnopenedKey));
+  const size_t at = words.find("{0}");
+  if (at == std::string::npos) return kUnopenedKey;
+  words.replace(at, 3, file);
+  return words.c_str();
+}
 
 int32_t CurrentLanguage() {
   const Localization* localization = GetLocalization();
@@ -175,13 +190,23 @@ bool MenuTask::ReportFailedBundle() {
   // It is damaged only when it opens now: a member that cannot even be opened
   // was not read, and the player is not told to mend a file that is whole.
   qon::FileStream probe;
+  errno = 0;
   const bool opens = there && probe.Open(qon::Path(file.CStr()), qon::OpenExisting, qon::AccessRead);
+  const int openError = errno;
   if (opens) probe.Close();
   if (there && !opens) {
-    std::fprintf(stderr, "zembrolia: %s: the menu's bundle %s could not be read now; the menu is not opened\n",
-                 file.CStr(), tried);
+    // For want of descriptors, now or when the bundle was read: the player
+    // is told that cause, not that the file is unreadable.
+    if (platform::IsDescriptorShortage(openError) || platform::WasOpenRefusedForWantOfDescriptors(file.CStr())) {
+      std::fprintf(stderr, "zembrolia: %s: the menu's bundle %s: %s; the menu is not opened\n", file.CStr(), tried,
+                   platform::kNoDescriptorsWords);
+    } else {
+      std::fprintf(stderr, "zembrolia: %s: the menu's bundle %s could not be read now; the menu is not opened\n",
+                   file.CStr(), tried);
+    }
     // Its text is one of the program's own (built in too): it needs no file.
-    MessageBoxTask::ShowStandard(kUnopenedKey, 0.0f, MessageBoxRequest::kOk, nullptr, nullptr, nullptr, 0);
+    MessageBoxTask::ShowStandard(UnopenedScreenWords(file.CStr()), 0.0f, MessageBoxRequest::kOk, nullptr, nullptr,
+                                 nullptr, 0);
     return false;
   }
   const std::string why = std::string("the menu's bundle ") + tried + (there ? " is damaged" : " is missing");

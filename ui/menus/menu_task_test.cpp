@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <string>
 #include <vector>
 
@@ -15,8 +17,8 @@
 #include "twodee/ui/control.h"
 #include "twodee/ui/fade.h"
 #include "twodee/ui/navigation.h"
-#include "game/saves/no_descriptors_left_for_tests.h"
 #include "game/text/localization.h"
+#include "platform/file.h"
 #include "scene/credits_test_support.h"
 #include "scene/font_directory.h"
 #include "scene/index.h"
@@ -370,35 +372,54 @@ TEST(MenuTaskBundle, ANextMenuWhoseBundleFailedIsPushedAndTold) {
 }
 
 // A menu whose bundle is whole but cannot be opened now (no file descriptor
-// left) is no fault of the data: the menu is not opened, the one under it is
-// woken again, the program goes on, and a box says why (stderr names the
-// file). The game in progress is not lost to a data-fault box.
+// left, or no permission) is no fault of the data: the menu is not opened,
+// the one under it is woken again, the program goes on, and a box says why,
+// naming the file. stderr names the file, and says when the cause is that too
+// many files are open. The game in progress is not lost to a data-fault box.
 TEST(MenuTaskBundle, AMenuWhoseBundleCannotBeOpenedNowStaysClosedWithABox) {
+  struct Case {
+    int error;
+    const char* line;
+  } const cases[] = {
+      {EMFILE,
+       "zembrolia: ui/bundle0.bundle: the menu's bundle Probe: the file could not be opened: too many files are open; "
+       "the menu is not opened\n"},
+      {ENFILE,
+       "zembrolia: ui/bundle0.bundle: the menu's bundle Probe: the file could not be opened: too many files are open; "
+       "the menu is not opened\n"},
+      {EACCES, "zembrolia: ui/bundle0.bundle: the menu's bundle Probe could not be read now; the menu is not opened\n"},
+  };
   menus_testing::MenuBundles bundles;
   bundles.Add("Probe", {"background 30 30"});
   bundles.Mount();
-  MenuWorld world;
-  auto* opener = new ProbeMenu();
-  opener->AddRef();
-  ASSERT_EQ(world.Menus()->Push(opener), 0);
-  testing::internal::CaptureStderr();
-  {
-    FileOpensFail noDescriptors;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    platform::ForgetDescriptorRefusalsForTesting();
+    MenuWorld world;
+    auto* opener = new ProbeMenu();
+    opener->AddRef();
+    ASSERT_EQ(world.Menus()->Push(opener), 0);
+    testing::internal::CaptureStderr();
+    platform::SetFileOpenFaultForTesting(c.error);
     auto* menu = new UI::MenuTask("Probe Menu", "Probe", nullptr, nullptr, false);
     EXPECT_TRUE(menu->HasBundleFailed());
     EXPECT_GT(world.Menus()->Push(menu), 0) << "the menu was opened without its bundle";
     menu->Release();  // refused: still ours
+    platform::SetFileOpenFaultForTesting(0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(world.host.log, std::vector<std::string>{}) << "a data fault was told";
+    EXPECT_EQ(errors, c.line);
+    EXPECT_EQ(world.Menus()->GetTop(), opener);
+    world.Frames(16, 2);
+    auto* box = dynamic_cast<UI::MessageBoxTask*>(world.Menus()->GetTop());
+    ASSERT_NE(box, nullptr) << "no box says why";
+    EXPECT_STREQ(box->GetTextKey(),
+                 "This screen cannot be opened now:\na game file could not be read (ui/bundle0.bundle).\n"
+                 "Close other programs and try again.");
+    while (!world.Menus()->IsEmpty()) world.Menus()->Pop();
+    opener->Release();
   }
-  const std::string errors = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(world.host.log, std::vector<std::string>{}) << "a data fault was told";
-  EXPECT_EQ(errors, "zembrolia: ui/bundle0.bundle: the menu's bundle Probe could not be read now; the menu is not opened\n");
-  EXPECT_EQ(world.Menus()->GetTop(), opener);
-  world.Frames(16, 2);
-  auto* box = dynamic_cast<UI::MessageBoxTask*>(world.Menus()->GetTop());
-  ASSERT_NE(box, nullptr) << "no box says why";
-  EXPECT_STREQ(box->GetTextKey(), "MENU_SCREEN_UNREADABLE");
-  while (!world.Menus()->IsEmpty()) world.Menus()->Pop();
-  opener->Release();
+  platform::ForgetDescriptorRefusalsForTesting();
 }
 
 // A FontSpec is looked up in the font directory at its size times the

@@ -10,11 +10,13 @@
 #include "classic/host/classic_frame_snapshot.h"
 #include "classic/host/host_hooks.h"
 #include "game/input/input_controller_host.h"
+#include "platform/file.h"
 #include "render/render_device.h"
 #include "runtime/resource_manager.h"
 #include "scene/font_directory.h"
 #include "scene/index.h"
 #include "scene/presentation_index.h"
+#include "twodee/text/font_file.h"
 #include "twodee/text/sprite_font.h"
 #include "twodee/twodee_resources.h"
 #include "twodee/ui/context.h"
@@ -80,6 +82,14 @@ int32_t Dialog::Start() {
   if (!ChooseFont()) {
     // The font's own file, or the directory that offers none for the dialogue.
     missing_ = font_.IsNull() ? FontDirectory::kFileName : font_.GetEntry()->key.name.CStr();
+    // A font whose glyph sheet the system would not open for want of
+    // descriptors is whole: the sheet is the file named, and the report then
+    // says why.
+    std::string sheet;
+    if (!font_.IsNull() && TwoDee::Text::MakeFontSheetName(missing_.c_str(), sheet) &&
+        platform::WasOpenRefusedForWantOfDescriptors(sheet.c_str())) {
+      missing_ = sheet;
+    }
     return 1;
   }
   missing_.clear();

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "game/saves/no_descriptors_left_for_tests.h"
+#include "platform/file.h"
 #include "runtime/io/async_io.h"
 #include "runtime/memory_manager.h"
 #include "runtime/thread_manager.h"
@@ -87,6 +90,7 @@ class StartedDialogTest : public OverlayFixture {
     ASSERT_TRUE(qon::AsyncIO::Instance().Initialize(qon::MemoryManager::Instance().GetGlobalHeap()));
     mounted_ = true;
     ASSERT_TRUE(CreateRootIndexList(&world_.Manager(), {qon::String(kRootIndexName)}));
+    if (!startDialog_) return;
     dialog_ = new UI::Dialog(overlay_);
     ASSERT_EQ(dialog_->Start(), 0) << "the bundle or the font did not load";
   }
@@ -123,8 +127,31 @@ class StartedDialogTest : public OverlayFixture {
 
   TwoDee::Testing::TestWorld world_;
   bool mounted_ = false;
+  bool startDialog_ = true;  // false: the test starts its own
   UI::Dialog* dialog_ = nullptr;
 };
+
+class UnstartedDialogTest : public StartedDialogTest {
+ protected:
+  UnstartedDialogTest() { startDialog_ = false; }
+};
+
+// A font whose glyph sheet the system would not open for want of file
+// descriptors is whole: the list names the sheet as the file it lacks, so the
+// start's report can say why, not the font's own file as if it were damaged.
+TEST_F(UnstartedDialogTest, AFontWhoseSheetWasNotOpenedForWantOfDescriptorsNamesTheSheet) {
+  platform::ForgetDescriptorRefusalsForTesting();
+  {
+    FileOpensFail noDescriptors;
+    platform::File sheet;
+    EXPECT_FALSE(sheet.Open("fonts/body.ftx", true, false, platform::FileCreation::kOpenExisting));
+  }
+  ASSERT_TRUE(std::filesystem::remove("fonts/body.ftx"));  // it stays unloadable after
+  dialog_ = new UI::Dialog(overlay_);
+  EXPECT_NE(dialog_->Start(), 0);
+  EXPECT_STREQ(dialog_->GetMissingData(), "fonts/body.ftx");
+  platform::ForgetDescriptorRefusalsForTesting();
+}
 
 // Stopping the list while one of its lines has the focus: the teardown's
 // unfocusing reaches a list that has let go of its controls.
