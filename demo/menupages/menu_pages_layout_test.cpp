@@ -82,12 +82,10 @@ TEST_P(MenuPageWords, KeepApartFromEachOtherAndTheRulesInEveryLanguage) {
   }
 }
 
-// On the how-to-play pages a word drawn on a box the page places (the back
-// button, the picture's frame, a key cap) stays inside it, clear of the box's
-// frame, and on the back button clear of its arrow too.
-TEST(HowToPlayPageWords, StayInsideTheBoxTheyAreDrawnOnInEveryLanguage) {
-  constexpr double kFrame = 6;        // a placed box's frame (4) and a margin inside it
-  constexpr double kBackArrow = 86;   // the back button's arrow, from the button's left
+// Every language's how-to-play pages as the composer draws them, each handed
+// to `check` (with the source it was drawn from) under a trace naming it.
+template <typename Check>
+void ForEachHowToPlayPage(Check check) {
   for (const char* code : {"en", "fr", "it", "de", "sp"}) {
     for (int page = 0; page < 6; ++page) {
       SCOPED_TRACE(std::string(code) + " page " + std::to_string(page + 1));
@@ -96,25 +94,36 @@ TEST(HowToPlayPageWords, StayInsideTheBoxTheyAreDrawnOnInEveryLanguage) {
       Assets::ComposedPicture picture;
       std::string error;
       ASSERT_TRUE(Assets::ComposePictureFile(source, &picture, &error)) << error;
-      ASSERT_FALSE(picture.placed.empty()) << source << " places nothing";
-      bool back = false;
-      for (const Assets::ComposedBox& word : picture.lettering) {
-        for (const Assets::ComposedBox& placed : picture.placed) {
-          const Box box = Of(placed);
-          if (word.x < box.left || word.x >= box.right || word.y < box.top || word.y >= box.bottom) continue;
-          const bool backButton = placed.text.ends_with("back_box.picture.txt");
-          back = back || backButton;
-          const Box inside{box.left + (backButton ? kBackArrow : kFrame), box.top + kFrame, box.right - kFrame,
-                           box.bottom - kFrame};
-          const Box w = Of(word);
-          EXPECT_TRUE(w.left >= inside.left && w.top >= inside.top && w.right <= inside.right &&
-                      w.bottom <= inside.bottom)
-              << Where(word) << " crosses the edge of " << placed.text << " at " << box.left << "," << box.top;
-        }
-      }
-      EXPECT_TRUE(back) << "no word on the back button";
+      check(source, picture);
     }
   }
+}
+
+// On the how-to-play pages a word drawn on a box the page places (the back
+// button, the picture's frame, a key cap) stays inside it, clear of the box's
+// frame, and on the back button clear of its arrow too.
+TEST(HowToPlayPageWords, StayInsideTheBoxTheyAreDrawnOnInEveryLanguage) {
+  constexpr double kFrame = 6;        // a placed box's frame (4) and a margin inside it
+  constexpr double kBackArrow = 86;   // the back button's arrow, from the button's left
+  ForEachHowToPlayPage([&](const std::string& source, const Assets::ComposedPicture& picture) {
+    ASSERT_FALSE(picture.placed.empty()) << source << " places nothing";
+    bool back = false;
+    for (const Assets::ComposedBox& word : picture.lettering) {
+      for (const Assets::ComposedBox& placed : picture.placed) {
+        const Box box = Of(placed);
+        if (word.x < box.left || word.x >= box.right || word.y < box.top || word.y >= box.bottom) continue;
+        const bool backButton = placed.text.ends_with("back_box.picture.txt");
+        back = back || backButton;
+        const Box inside{box.left + (backButton ? kBackArrow : kFrame), box.top + kFrame, box.right - kFrame,
+                         box.bottom - kFrame};
+        const Box w = Of(word);
+        EXPECT_TRUE(w.left >= inside.left && w.top >= inside.top && w.right <= inside.right &&
+                    w.bottom <= inside.bottom)
+            << Where(word) << " crosses the edge of " << placed.text << " at " << box.left << "," << box.top;
+      }
+    }
+    EXPECT_TRUE(back) << "no word on the back button";
+  });
 }
 
 // The how-to-play pictures show the game's screen: a box drawn on it (the
@@ -122,32 +131,24 @@ TEST(HowToPlayPageWords, StayInsideTheBoxTheyAreDrawnOnInEveryLanguage) {
 // such a box stays inside it, in every language.
 TEST(HowToPlayPictures, BoxesOnTheGamesScreenStayOnItAndHoldTheirWords) {
   constexpr double kMargin = 4;
-  for (const char* code : {"en", "fr", "it", "de", "sp"}) {
-    for (int page = 0; page < 6; ++page) {
-      SCOPED_TRACE(std::string(code) + " page " + std::to_string(page + 1));
-      const std::string source =
-          std::string(ZEM_MENU_PAGES_DIR) + "/" + code + "/howtoplay_" + std::to_string(page) + ".picture.txt";
-      Assets::ComposedPicture picture;
-      std::string error;
-      ASSERT_TRUE(Assets::ComposePictureFile(source, &picture, &error)) << error;
-      for (const Assets::ComposedBox& placed : picture.placed) {
-        if (!placed.text.ends_with("room.picture.txt")) continue;
-        const Box screen = Of(placed);
-        for (const Assets::ComposedBox& rect : picture.rects) {
-          const Box r = Of(rect);
-          if (r.left < screen.left || r.left >= screen.right || r.top < screen.top || r.top >= screen.bottom) continue;
-          EXPECT_TRUE(r.right <= screen.right && r.bottom <= screen.bottom)
-              << "the box at " << r.left << "," << r.top << " runs off the game's screen";
-          for (const Assets::ComposedBox& word : picture.lettering) {
-            if (!Overlap(Of(word), r)) continue;
-            const Box w = Of(word);
-            EXPECT_TRUE(w.left >= r.left + kMargin && w.right <= r.right - kMargin)
-                << Where(word) << " crosses the edge of the box at " << r.left << "," << r.top;
-          }
+  ForEachHowToPlayPage([&](const std::string&, const Assets::ComposedPicture& picture) {
+    for (const Assets::ComposedBox& placed : picture.placed) {
+      if (!placed.text.ends_with("room.picture.txt")) continue;
+      const Box screen = Of(placed);
+      for (const Assets::ComposedBox& rect : picture.rects) {
+        const Box r = Of(rect);
+        if (r.left < screen.left || r.left >= screen.right || r.top < screen.top || r.top >= screen.bottom) continue;
+        EXPECT_TRUE(r.right <= screen.right && r.bottom <= screen.bottom)
+            << "the box at " << r.left << "," << r.top << " runs off the game's screen";
+        for (const Assets::ComposedBox& word : picture.lettering) {
+          if (!Overlap(Of(word), r)) continue;
+          const Box w = Of(word);
+          EXPECT_TRUE(w.left >= r.left + kMargin && w.right <= r.right - kMargin)
+              << Where(word) << " crosses the edge of the box at " << r.left << "," << r.top;
         }
       }
     }
-  }
+  });
 }
 
 // The bonus desk's way back is a card with an arrow on its left and the word

@@ -46,19 +46,34 @@ class FontHost : public FakeGameHost {
   const TwoDee::Text::SpriteFont* font = nullptr;
 };
 
+// The focused button's box: the box's blue, under the captions.
+bool IsFocusBox(const TwoDee::SpriteRecord& sprite) {
+  const qon::Colour& c = sprite.colours[0];
+  return sprite.depth == 0.25f && c.r == 0.0f && c.g == 120.0f / 255.0f && c.b == 240.0f / 255.0f;
+}
+
+// A 1280 x 720 screen and a host with the test font.
+class LeastMessageBoxLook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(world.Ready());
+    Renderer::SetWindowedViewport({1280, 720, 4, 0});
+    const std::vector<uint8_t> file = TwoDee::Testing::TestFontFile();
+    font.reset(TwoDee::Text::SpriteFont::Create(
+        TwoDee::Testing::TestWorld::Texture(80, 40, Renderer::kFormatR8), file.data(), file.size()));
+    ASSERT_NE(font, nullptr);
+    host.font = font.get();
+  }
+
+  TwoDee::Testing::TestWorld world;
+  std::unique_ptr<TwoDee::Text::SpriteFont> font;
+  FontHost host;
+};
+
 // The focused button's box (the box's blue, under the captions) is the first
 // button's: what accept chooses. Two buttons of one width lie either side of
 // the screen's middle; one lies across it.
-TEST(LeastMessageBoxLook, TheFirstButtonShowsTheFocus) {
-  TwoDee::Testing::TestWorld world;
-  ASSERT_TRUE(world.Ready());
-  Renderer::SetWindowedViewport({1280, 720, 4, 0});
-  const std::vector<uint8_t> file = TwoDee::Testing::TestFontFile();
-  std::unique_ptr<TwoDee::Text::SpriteFont> font(TwoDee::Text::SpriteFont::Create(
-      TwoDee::Testing::TestWorld::Texture(80, 40, Renderer::kFormatR8), file.data(), file.size()));
-  ASSERT_NE(font, nullptr);
-  FontHost host;
-  host.font = font.get();
+TEST_F(LeastMessageBoxLook, TheFirstButtonShowsTheFocus) {
   const char* const keys[] = {"YES", "NOT"};
   for (const int32_t count : {1, 2}) {
     TwoDee::SpriteBuffer buffer(1024, 0, false, false);
@@ -66,8 +81,7 @@ TEST(LeastMessageBoxLook, TheFirstButtonShowsTheFocus) {
     std::vector<float> lefts, rights;
     for (uint32_t i = 0; i < buffer.GetCount(); ++i) {
       const TwoDee::SpriteRecord& sprite = buffer.GetRecord(i);
-      const qon::Colour& c = sprite.colours[0];
-      if (sprite.depth == 0.25f && c.r == 0.0f && c.g == 120.0f / 255.0f && c.b == 240.0f / 255.0f) {
+      if (IsFocusBox(sprite)) {
         lefts.push_back(sprite.corners[0].x);
         rights.push_back(sprite.corners[1].x);
       }
@@ -84,16 +98,7 @@ TEST(LeastMessageBoxLook, TheFirstButtonShowsTheFocus) {
 
 // A text longer than the screen is tall (a box that names a file, drawn in a
 // large face) is drawn smaller: its button stays on the screen to be seen.
-TEST(LeastMessageBoxLook, ALongTextIsDrawnSmallerSoTheButtonStaysOnTheScreen) {
-  TwoDee::Testing::TestWorld world;
-  ASSERT_TRUE(world.Ready());
-  Renderer::SetWindowedViewport({1280, 720, 4, 0});
-  const std::vector<uint8_t> file = TwoDee::Testing::TestFontFile();
-  std::unique_ptr<TwoDee::Text::SpriteFont> font(TwoDee::Text::SpriteFont::Create(
-      TwoDee::Testing::TestWorld::Texture(80, 40, Renderer::kFormatR8), file.data(), file.size()));
-  ASSERT_NE(font, nullptr);
-  FontHost host;
-  host.font = font.get();
+TEST_F(LeastMessageBoxLook, ALongTextIsDrawnSmallerSoTheButtonStaysOnTheScreen) {
   std::string text;
   const int lines = static_cast<int>(720.0f / font->GetLineHeight()) + 4;
   for (int i = 0; i < lines; ++i) text += "line\n";
@@ -104,8 +109,7 @@ TEST(LeastMessageBoxLook, ALongTextIsDrawnSmallerSoTheButtonStaysOnTheScreen) {
   bool button = false;
   for (uint32_t i = 0; i < buffer.GetCount(); ++i) {
     const TwoDee::SpriteRecord& sprite = buffer.GetRecord(i);
-    const qon::Colour& c = sprite.colours[0];
-    if (sprite.depth == 0.25f && c.r == 0.0f && c.g == 120.0f / 255.0f && c.b == 240.0f / 255.0f) {
+    if (IsFocusBox(sprite)) {
       button = true;
       EXPECT_GE(sprite.corners[0].y, 0.0f);
       EXPECT_LE(sprite.corners[1].y, 720.0f) << "the button lies below the screen";
