@@ -158,15 +158,28 @@ TEST_F(FileTest, AnOpenRefusedForWantOfDescriptorsIsRememberedByName) {
     if (file.Open(missing.c_str(), true, false, FileCreation::kOpenExisting)) return 1;
     const rlimit few{64, 64};
     if (setrlimit(RLIMIT_NOFILE, &few) != 0) return 2;
-    int last = -1;
-    for (int taken = dup(0); taken >= 0; taken = dup(0)) last = taken;
-    if (file.Open(whole.c_str(), true, false, FileCreation::kOpenExisting)) return 3;
-    report << (errno == EMFILE ? "EMFILE" : std::strerror(errno)) << "\n";
-    report << WasOpenRefusedForWantOfDescriptors(whole.c_str()) << WasOpenRefusedForWantOfDescriptors("fonts_a.ftx")
-           << WasOpenRefusedForWantOfDescriptors("./fonts_a.ftx") << WasOpenRefusedForWantOfDescriptors("s_a.ftx")
-           << WasOpenRefusedForWantOfDescriptors(missing.c_str()) << WasOpenRefusedForWantOfDescriptors("") << "\n";
-    // Once a descriptor is free again, the file opens: the refusal is over.
-    if (last < 0 || close(last) != 0) return 5;
+    int last = -1, before = -1;
+    for (int taken = dup(0); taken >= 0; taken = dup(0)) {
+      before = last;
+      last = taken;
+    }
+    const bool opened = file.Open(whole.c_str(), true, false, FileCreation::kOpenExisting);
+    const int error = errno;
+    const bool refused[] = {WasOpenRefusedForWantOfDescriptors(whole.c_str()),
+                            WasOpenRefusedForWantOfDescriptors("fonts_a.ftx"),
+                            WasOpenRefusedForWantOfDescriptors("./fonts_a.ftx"),
+                            WasOpenRefusedForWantOfDescriptors("s_a.ftx"),
+                            WasOpenRefusedForWantOfDescriptors(missing.c_str()),
+                            WasOpenRefusedForWantOfDescriptors("")};
+    // Two descriptors are freed before anything is written to the report: the
+    // undefined-behaviour sanitizer checks a stream's type through a pipe of
+    // its own, and with no descriptor left it takes the stream for no object.
+    if (before < 0 || close(last) != 0 || close(before) != 0) return 5;
+    if (opened) return 3;
+    report << (error == EMFILE ? "EMFILE" : std::strerror(error)) << "\n";
+    for (const bool r : refused) report << r;
+    report << "\n";
+    // Once descriptors are free again, the file opens: the refusal is over.
     if (!file.Open(whole.c_str(), true, false, FileCreation::kOpenExisting)) return 4;
     report << WasOpenRefusedForWantOfDescriptors("fonts_a.ftx") << "\n";
     return 0;
