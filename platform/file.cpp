@@ -251,6 +251,10 @@ bool WasOpenRefusedForWantOfDescriptors(const char* name) {
   return false;
 }
 
+bool FailedForWantOfDescriptors(const char* name, int error) {
+  return IsDescriptorShortage(error) || WasOpenRefusedForWantOfDescriptors(name);
+}
+
 void RememberOpenRefusedForWantOfDescriptors(const char* name) {
   if (name != nullptr && name[0] != '\0') RememberRefusal(name, EMFILE);
 }

@@ -61,6 +61,9 @@ inline constexpr const char* kNoDescriptorsWords = "the file could not be opened
 // from. A later open of the same name that succeeds clears it, so a file
 // refused once and damaged later is called damaged. The last few are kept.
 bool WasOpenRefusedForWantOfDescriptors(const char* name);
+// Whether an open of `name` that just failed with `error` failed for want of
+// descriptors, now or at an earlier open of it whose refusal is told late.
+bool FailedForWantOfDescriptors(const char* name, int error);
 // For an opener that opens on behalf of another name (an archive's member
 // read through a file of its own): the member's open was refused so, or went
 // well.

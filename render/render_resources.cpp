@@ -55,7 +55,7 @@ void* LoadSurface(qon::ResourceManager*, const qon::String* name, qon::ResourceL
   errno = 0;
   if (surface->GetTextureRecord()->LoadFromFile(name->CStr(), context)) return surface;
   const int why = errno;
-  if (platform::IsDescriptorShortage(why) || platform::WasOpenRefusedForWantOfDescriptors(name->CStr())) {
+  if (platform::FailedForWantOfDescriptors(name->CStr(), why)) {
     std::fprintf(stderr, "zembrolia: %s: %s; the game goes on without it\n", name->CStr(),
                  platform::kNoDescriptorsWords);
   } else if (context != nullptr && qon::FileSystem::Instance().Exists(qon::Path(name->CStr()))) {

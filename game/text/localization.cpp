@@ -197,7 +197,7 @@ bool Localization::ReadTable(const char* path, bool speech) {
   errno = 0;
   if (!file.Open(qon::Path(path), qon::OpenExisting, qon::AccessRead)) {
     // A table the system would not open for want of descriptors is whole.
-    const bool unopened = platform::IsDescriptorShortage(errno) || platform::WasOpenRefusedForWantOfDescriptors(path);
+    const bool unopened = platform::FailedForWantOfDescriptors(path, errno);
     Fail(path, unopened ? platform::kNoDescriptorsWords : "the file is missing", speech);
     return false;
   }

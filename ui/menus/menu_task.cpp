@@ -197,7 +197,7 @@ bool MenuTask::ReportFailedBundle() {
   if (there && !opens) {
     // For want of descriptors, now or when the bundle was read: the player
     // is told that cause, not that the file is unreadable.
-    if (platform::IsDescriptorShortage(openError) || platform::WasOpenRefusedForWantOfDescriptors(file.CStr())) {
+    if (platform::FailedForWantOfDescriptors(file.CStr(), openError)) {
       std::fprintf(stderr, "zembrolia: %s: the menu's bundle %s: %s; the menu is not opened\n", file.CStr(), tried,
                    platform::kNoDescriptorsWords);
     } else {
